@@ -1,0 +1,38 @@
+#!/bin/sh
+# Installs every Debian package that building, testing and the interop tests
+# need. Non-interactive and idempotent; run as root (or through sudo).
+set -eu
+
+PACKAGES="
+  build-essential cmake pkg-config ninja-build
+  libsqlite3-dev
+  mdbtools mdbtools-dev
+  libpcre2-dev
+  nettle-dev
+  qt6-base-dev libqscintilla2-qt6-dev
+  libgtest-dev libgmock-dev
+  python3 python3-dbfread python3-dbf pgdbf libdbd-xbase-perl gdal-bin
+  libshp-dev
+  clang libclang-rt-14-dev
+  xvfb xauth
+"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=""
+for p in $PACKAGES; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+
+if [ -n "$missing" ]; then
+  echo "Installing:$missing"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  # shellcheck disable=SC2086
+  $SUDO apt-get install -y -qq --no-install-recommends $missing
+else
+  echo "All packages present."
+fi

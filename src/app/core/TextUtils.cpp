@@ -1,0 +1,125 @@
+#include "app/core/TextUtils.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace velmora {
+
+std::string TextBefore(const std::string& s, const std::string& sub) {
+    auto p = s.find(sub);
+    return p == std::string::npos ? std::string() : s.substr(0, p);
+}
+
+std::string TextAfter(const std::string& s, const std::string& sub) {
+    auto p = s.find(sub);
+    return p == std::string::npos ? std::string() : s.substr(p + sub.size());
+}
+
+std::string TextBetween(const std::string& s, const std::string& a, const std::string& b) {
+    return TextBefore(TextAfter(s, a), b);
+}
+
+std::string RightChars(const std::string& s, size_t n) { return n >= s.size() ? s : s.substr(s.size() - n); }
+
+std::string DropRight(const std::string& s, size_t n) { return n >= s.size() ? std::string() : s.substr(0, s.size() - n); }
+
+std::string StripTrailingChar(const std::string& s, char c) {
+    return !s.empty() && s.back() == c ? s.substr(0, s.size() - 1) : s;
+}
+
+void SplitText(const std::string& s, char separator, std::vector<std::string>& list) {
+    list.clear();
+    std::string t = Trim(s);
+    size_t start = 0;
+    for (;;) {
+        auto p = t.find(separator, start);
+        if (p == std::string::npos) {
+            list.push_back(t.substr(start));
+            return;
+        }
+        list.push_back(t.substr(start, p - start));
+        start = p + 1;
+    }
+}
+
+std::string Dequote(const std::string& s, char q) {
+    if (s.empty()) return s;
+    size_t b = 0, e = s.size();
+    if (s[0] == q) b = 1;
+    if (e > b && s[e - 1] == q) --e;
+    std::string inner = s.substr(b, e - b);
+    if (b == 1 && e == s.size() - 1) {
+        std::string out;
+        for (size_t i = 0; i < inner.size(); ++i) {
+            out += inner[i];
+            if (inner[i] == q && i + 1 < inner.size() && inner[i + 1] == q) ++i;
+        }
+        return out;
+    }
+    return inner;
+}
+
+std::string BytesToHex(std::string_view bytes) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string LowerCase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string UpperCase(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+    return s;
+}
+
+static bool IsBlank(unsigned char c) { return c <= ' '; }
+
+std::string TrimLeft(const std::string& s) {
+    size_t b = 0;
+    while (b < s.size() && IsBlank(s[b])) ++b;
+    return s.substr(b);
+}
+
+std::string TrimRight(const std::string& s) {
+    size_t e = s.size();
+    while (e > 0 && IsBlank(s[e - 1])) --e;
+    return s.substr(0, e);
+}
+
+std::string Trim(const std::string& s) { return TrimLeft(TrimRight(s)); }
+
+bool SameText(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+bool ContainsText(const std::string& s, const std::string& sub) {
+    return LowerCase(s).find(LowerCase(sub)) != std::string::npos;
+}
+
+bool StartsText(std::string_view prefix, std::string_view s) {
+    return s.size() >= prefix.size() && SameText(s.substr(0, prefix.size()), prefix);
+}
+
+bool EndsText(std::string_view suffix, std::string_view s) {
+    return s.size() >= suffix.size() && SameText(s.substr(s.size() - suffix.size()), suffix);
+}
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+    if (from.empty()) return s;
+    size_t p = 0;
+    while ((p = s.find(from, p)) != std::string::npos) {
+        s.replace(p, from.size(), to);
+        p += to.size();
+    }
+    return s;
+}
+
+} // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// Text before / after the first occurrence of `sub`; "" when it does not occur.
+std::string TextBefore(const std::string& s, const std::string& sub);
+std::string TextAfter(const std::string& s, const std::string& sub);
+std::string TextBetween(const std::string& s, const std::string& a, const std::string& b);
+std::string RightChars(const std::string& s, size_t n);
+std::string DropRight(const std::string& s, size_t n);
+std::string StripTrailingChar(const std::string& s, char c);
+// Clears `list`, trims `s` and adds the pieces between the one-character
+// separators, the last piece included.
+void SplitText(const std::string& s, char separator, std::vector<std::string>& list);
+// Removes the quote `q` around `s`; doubled inner quotes become single, a lone
+// leading or trailing quote is dropped.
+std::string Dequote(const std::string& s, char q);
+std::string BytesToHex(std::string_view bytes);
+
+// Small helpers with the usual meaning.
+std::string LowerCase(std::string s);
+std::string UpperCase(std::string s);
+std::string Trim(const std::string& s);
+std::string TrimLeft(const std::string& s);
+std::string TrimRight(const std::string& s);
+bool SameText(std::string_view a, std::string_view b);
+bool ContainsText(const std::string& s, const std::string& sub); // ignores case
+bool StartsText(std::string_view prefix, std::string_view s);    // ignores case
+bool EndsText(std::string_view suffix, std::string_view s);      // ignores case
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to);
+
+} // namespace velmora

@@ -1,0 +1,178 @@
+#include "platform/CodePage.h"
+
+#include "platform/Folders.h"
+#include "platform/Exception.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <iconv.h>
+
+namespace velmora {
+
+namespace {
+
+std::atomic<int> GCodePage{0};
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+// Section "DBF", key "CodePage" of config.ini in the program's data folder.
+std::string ConfigCodePage() {
+    std::ifstream in(AppDataFolder("Velmora") + "config.ini");
+    std::string line;
+    bool inSection = false;
+    while (std::getline(in, line)) {
+        line = Trim(line);
+        if (!line.empty() && line.front() == '[') {
+            inSection = Lower(line) == "[dbf]";
+            continue;
+        }
+        auto eq = line.find('=');
+        if (inSection && eq != std::string::npos && Lower(Trim(line.substr(0, eq))) == "codepage")
+            return Trim(line.substr(eq + 1));
+    }
+    return {};
+}
+
+int InitialCodePage() {
+    const char* env = std::getenv("VELMORA_DBF_CODEPAGE");
+    int cp = env ? ParseCodePage(env) : 0;
+    if (cp == 0) {
+        try {
+            cp = ParseCodePage(ConfigCodePage());
+        } catch (const EPlatformError&) {
+            cp = 0; // no data folder: keep the default
+        }
+    }
+    return cp == 0 ? 1252 : cp;
+}
+
+bool IsAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// Runs iconv over the whole input; an input sequence that cannot be converted
+// (or is invalid) is replaced by "?" and counted. `skip` tells how many input
+// bytes make up the offending character.
+template <class TSkip>
+std::string Convert(void* handle, std::string_view in, size_t* bad, TSkip skip) {
+    auto cd = static_cast<iconv_t>(handle);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    std::string out;
+    out.resize(in.size() * 4 + 8);
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = out.data();
+    size_t dstLeft = out.size();
+    size_t count = 0;
+    while (srcLeft > 0) {
+        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) != static_cast<size_t>(-1)) break;
+        if (errno == E2BIG) {
+            size_t used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+            continue;
+        }
+        // EILSEQ or EINVAL: replace one character.
+        size_t n = std::min(srcLeft, skip(static_cast<unsigned char>(*src)));
+        src += n;
+        srcLeft -= n;
+        if (dstLeft == 0) {
+            size_t used = dst - out.data();
+            out.resize(out.size() * 2);
+            dst = out.data() + used;
+            dstLeft = out.size() - used;
+        }
+        *dst++ = '?';
+        --dstLeft;
+        ++count;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    // Flush any shift state.
+    iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+    out.resize(dst - out.data());
+    if (bad) *bad += count;
+    return out;
+}
+
+void* OpenIconv(const std::string& to, const std::string& from) {
+    iconv_t cd = iconv_open(to.c_str(), from.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        throw EPlatformError("Unsupported code page conversion from " + from + " to " + to);
+    return cd;
+}
+
+} // namespace
+
+int ParseCodePage(const std::string& text) {
+    std::string t = Lower(Trim(text));
+    if (t == "utf-8" || t == "utf8") return 65001;
+    for (const char* prefix : {"windows-", "cp", "ibm"})
+        if (t.rfind(prefix, 0) == 0) {
+            t = t.substr(std::char_traits<char>::length(prefix));
+            break;
+        }
+    if (t.empty() || !std::all_of(t.begin(), t.end(), ::isdigit) || t.size() > 5) return 0;
+    return std::atoi(t.c_str());
+}
+
+std::string CodePageCharset(int codePage) {
+    if (codePage == 65001) return "UTF-8";
+    return "CP" + std::to_string(codePage);
+}
+
+int DbfCodePage() {
+    int cp = GCodePage.load();
+    if (cp == 0) {
+        cp = InitialCodePage();
+        GCodePage.store(cp);
+    }
+    return cp;
+}
+
+void SetDbfCodePage(int codePage) { GCodePage.store(codePage); }
+
+TCodePageConverter::TCodePageConverter(int codePage) : FCodePage(codePage) {
+    std::string cs = CodePageCharset(codePage);
+    FToCp = OpenIconv(cs, "UTF-8");
+    FFromCp = OpenIconv("UTF-8", cs);
+}
+
+TCodePageConverter::~TCodePageConverter() {
+    iconv_close(static_cast<iconv_t>(FToCp));
+    iconv_close(static_cast<iconv_t>(FFromCp));
+}
+
+std::string TCodePageConverter::FromUtf8(std::string_view text, size_t* unconvertible) const {
+    if (IsAscii(text)) return std::string(text);
+    return Convert(FToCp, text, unconvertible, Utf8Length);
+}
+
+std::string TCodePageConverter::ToUtf8(std::string_view bytes, size_t* unconvertible) const {
+    if (IsAscii(bytes)) return std::string(bytes);
+    // Double-byte code pages may need two bytes per character; a single bad
+    // byte is the safe unit to drop.
+    return Convert(FFromCp, bytes, unconvertible, [](unsigned char) -> size_t { return 1; });
+}
+
+} // namespace velmora

@@ -1,0 +1,20 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace velmora {
+
+// Base of every failure the program raises: the message is the English text
+// shown or logged as it stands.
+class Exception : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised by the platform layer for file-system and process failures.
+class EPlatformError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+} // namespace velmora
