@@ -1,0 +1,124 @@
+#pragma once
+#include "app/core/Object.h"
+#include "dac/DacMetaTable.h"
+#include "dac/DacTypes.h"
+#include "dac/SqliteDatabase.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class TDacConnection;
+
+// What a connection hands to its provider on connect.
+struct TDacConnectParams {
+    std::string Database;
+    std::string Username;
+    std::string Password;
+    TDacOptions SpecificOptions; // provider options, names ignore case
+};
+
+// How a result column is described to the data sets.
+struct TDacColumnDesc {
+    std::string Name;
+    TFieldType DataType = ftUnknown;
+    int Size = 0;
+    int Precision = 0;
+    int Scale = 0;
+    std::string TableName;  // origin table ("" for expressions)
+    std::string OriginName; // origin column ("" for expressions)
+    std::string DeclType;   // declared type of the origin column
+};
+
+// The live side of a provider: owns the in-memory SQLite database and may take
+// statements before SQLite sees them. TDacConnection creates one per Connect
+// and frees it on Disconnect. The defaults serve a plain SQLite database.
+class TDacProviderConnection {
+public:
+    virtual ~TDacProviderConnection() = default;
+
+    // Opens whatever the provider serves and the SQLite database. The default
+    // opens `Database` as an SQLite file name (":memory:" when empty).
+    virtual void Connect(const TDacConnectParams& params);
+    // Frees the provider's objects and closes SQLite. The connection has
+    // closed every data set before.
+    virtual void Disconnect();
+    TSqliteDatabase& Sqlite() { return FSqlite; }
+
+    // A statement the provider runs itself (the DBF-only statements). Return
+    // true when handled and set `rowsAffected`; false hands it to SQLite.
+    virtual bool ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected);
+    // The text SQLite prepares for `sql` (dialect translation); may raise, for
+    // example to refuse writes. Called once per prepare.
+    virtual std::string TranslateSql(const std::string& sql);
+    // Called right before SQLite prepares (declare virtual tables not yet declared).
+    virtual void BeforePrepare() {}
+
+    // Transactions; the defaults run BEGIN / COMMIT / ROLLBACK.
+    virtual void StartTransaction();
+    virtual void Commit();
+    virtual void Rollback();
+
+    virtual std::string ServerVersion() const; // default: SQLite's version
+    virtual std::string ClientVersion() const;
+
+    // Metadata of `kind` with restrictions by name. The default answers from
+    // SQLite's own catalogue (tables, views, pragma table_info/index_list/...).
+    virtual TDacMetaTable GetMetaData(const std::string& kind, const TDacOptions& restrictions);
+
+    // Describes result column `col` of a prepared statement. The default maps
+    // the declared type (FieldTypeFromDeclType); expressions get ftUnknown and
+    // are typed from their first value by the data set.
+    virtual void DescribeColumn(const TSqliteStatement& stmt, int col, TDacColumnDesc& desc);
+
+    // The row count of `sql` when the provider knows it without running it
+    // (for example a plain table select); -1 otherwise.
+    virtual std::int64_t KnownRecordCount(const std::string& sql);
+
+    // Cached updates are refused with this message when not empty.
+    virtual std::string ReadOnlyMessage() const { return {}; }
+
+protected:
+    TSqliteDatabase FSqlite;
+};
+
+// A provider as registered by name ("Access", "DBF"). Created by name through
+// TRttiUtil as well ("DBFDacProvider.TDBFDacProvider"), so it is a TObject.
+class TDacProvider : public TObject {
+public:
+    virtual std::string GetProviderName() const = 0;
+    virtual std::unique_ptr<TDacProviderConnection> CreateConnection() = 0;
+
+    // Capabilities as a connect dialog would ask them.
+    virtual bool IsServerSupported() const { return false; }
+    virtual bool IsDatabaseSupported() const { return true; }
+    virtual bool IsPortSupported() const { return false; }
+    virtual bool IsInOutParamSupported() const { return false; }
+    virtual bool IsPoolingSupported() const { return false; }
+    // Specific options with their default values.
+    virtual TDacOptions DefaultSpecificOptions() const { return {}; }
+};
+
+// The process-wide provider registry: provider name (ignoring case) to a
+// function that makes the provider.
+class TDacProviders {
+public:
+    using TFactory = std::function<std::unique_ptr<TDacProvider>()>;
+
+    static void Register(const std::string& name, TFactory factory);
+    template <class T>
+    static void Register(const std::string& name) {
+        Register(name, [] { return std::unique_ptr<TDacProvider>(new T()); });
+    }
+    static void Unregister(const std::string& name);
+    static bool IsRegistered(const std::string& name);
+    static std::vector<std::string> Names();
+    // Raises EDacError "Provider \"<name>\" is not registered" for an unknown name.
+    static std::unique_ptr<TDacProvider> Create(const std::string& name);
+};
+
+} // namespace velmora

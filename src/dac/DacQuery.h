@@ -1,0 +1,83 @@
+#pragma once
+#include "dac/DacDataSet.h"
+#include "dac/DacParams.h"
+#include "dac/SqliteDatabase.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// An SQL statement on a connection: parameters written ":name" (each name
+// once, bound by position), prepare/execute, and the result as a data set.
+class TDacQuery : public TDacDataSet {
+public:
+    explicit TDacQuery(TDacConnection* connection = nullptr);
+    ~TDacQuery() override;
+
+    const std::string& SQL() const { return FSql; }
+    // Closes and unprepares; parameters are re-collected (values of names that
+    // stay are kept).
+    void SetSQL(const std::string& sql);
+
+    TDacParams& Params() { return FParams; }
+    int ParamCount() const { return FParams.Count(); }
+    TDacParam& ParamByName(std::string_view name) { return FParams.ParamByName(name); }
+    TDacParam* FindParam(std::string_view name) { return FParams.FindParam(name); }
+
+    // Options of the provider ("FetchAll" = "True"/"False"; others kept).
+    // "FetchAll" is applied at Open.
+    TDacOptions& SpecificOptions() { return FSpecificOptions; }
+
+    // Explicit preparing keeps the statement until Unprepare, a new SQL text
+    // or a disconnect. Execute prepares on its own when needed and also keeps
+    // the statement for the next run.
+    void Prepare();
+    void Unprepare();
+    bool Prepared() const { return FPrepared; }
+    bool AutoPrepare() const { return FAutoPrepare; }
+    void SetAutoPrepare(bool v) { FAutoPrepare = v; }
+
+    // Runs the statement. A statement that returns rows is opened (the data
+    // set becomes active); otherwise RowsAffected tells the changed rows.
+    void Execute();
+    std::int64_t RowsAffected() const { return FRowsAffected; }
+    // Whether the prepared statement returns rows (prepares when needed;
+    // false for statements the provider runs itself).
+    bool IsQuery();
+
+    void ConnectionClosing() override;
+
+protected:
+    std::vector<TFieldDesc> InternalOpen() override;
+    void InternalClose() override;
+    bool SourceNext() override;
+    TDacValueView SourceCell(int col) const override { return FStmt.ColumnValue(col + FFirstColumn); }
+    std::int64_t SourceRowId() const override;
+    std::int64_t SourceRecordCount() override;
+    std::string UpdateTableName() const override { return FUpdateTable; }
+    std::string ReadOnlyReason() const override;
+
+private:
+    bool EnsurePrepared(); // false when the provider runs the statement itself
+    void BindParams();
+    void ResetStatement();
+
+    std::string FSql;
+    TDacParams FParams;
+    TDacOptions FSpecificOptions;
+    TSqliteStatement FStmt;
+    std::vector<int> FParamMap;     // SQLite parameter index - 1 -> our parameter index (-1: none)
+    bool FStmtReady = false;        // FStmt holds the prepared text of FSql
+    bool FProviderStatement = false;// FSql is run by the provider itself
+    bool FPrepared = false;
+    bool FAutoPrepare = true;
+    bool FPendingFirstRow = false;  // Open stepped onto the first row already
+    int FFirstColumn = 0;           // 1 when a hidden rowid column leads the result
+    std::string FUpdateTable;
+    std::string FRowIdSql;          // the statement with a leading rowid, when editable
+    std::int64_t FRowsAffected = 0;
+};
+
+} // namespace velmora
