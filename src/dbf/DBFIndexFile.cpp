@@ -1,0 +1,30 @@
+#include "dbf/DBFIndexFile.h"
+
+#include "app/core/TextUtils.h"
+
+#include <map>
+
+namespace velmora {
+
+int TDBFIndexFile::GetIndexNo(const std::string& name) const {
+    for (int i = 0; i < GetIndexCount(); ++i)
+        if (SameText(GetIndexName(i), name)) return i;
+    return -1;
+}
+
+static std::map<TIndexFileType, TDBFIndexClass>& IndexClasses() {
+    static std::map<TIndexFileType, TDBFIndexClass> classes;
+    return classes;
+}
+
+void RegisterDBFIndexClass(TIndexFileType type, TDBFIndexClass factory) {
+    IndexClasses()[type] = std::move(factory);
+}
+
+const TDBFIndexClass* FindDBFIndexClass(TIndexFileType type) {
+    auto& classes = IndexClasses();
+    auto it = classes.find(type);
+    return it == classes.end() ? nullptr : &it->second;
+}
+
+} // namespace velmora
