@@ -1,0 +1,14 @@
+#include "parse/ParseClassInit.h"
+
+#include "app/core/RttiUtil.h"
+#include "parse/AccessDateFormatParser.h"
+#include "parse/DBFDateFormatParser.h"
+
+namespace velmora {
+
+void RegisterParseClasses() {
+    TRttiUtil::RegisterType<TAccessDateFormatParser>("UAccessDateFormatParser.TAccessDateFormatParser");
+    TRttiUtil::RegisterType<TDBFDateFormatParser>("UDBFDateFormatParser.TDBFDateFormatParser");
+}
+
+} // namespace velmora
