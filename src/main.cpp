@@ -1,5 +1,21 @@
-// Program entry: register the classes of every folder, then run the one
-// application object.
+// Program entry: register the classes of every folder, install the
+// command-line and window runners, then run the one application object.
 #include "app/Velmora.h"
 
-int main(int argc, char** argv) { return velmora::RunVelmora(argc, argv); }
+#ifdef VELMORA_HAVE_UI
+#include "ui/GuiRunner.h"
+#endif
+
+namespace {
+
+void RegisterClasses() {}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegisterClasses();
+#ifdef VELMORA_HAVE_UI
+    velmora::TDBToDB::SetGuiRunner(velmora::RunMainWindow);
+#endif
+    return velmora::RunVelmora(argc, argv);
+}

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -16,11 +17,16 @@ namespace velmora {
 struct TClassArgs {
     std::string ItemType;
     std::string SetType;
-    std::string FileName;
-    std::string LogFile;
-    TObject* Subject = nullptr;  // not owned
-    TObject* Subject2 = nullptr; // not owned
-    TComponent* Owner = nullptr; // not owned
+    std::map<std::string, std::string> Values; // further named texts
+    TObject* Subject = nullptr;                // not owned
+    TObject* Subject2 = nullptr;               // not owned
+    const TObject* Setting = nullptr;          // not owned
+    TComponent* Owner = nullptr;               // not owned
+
+    std::string Value(const std::string& name) const {
+        auto it = Values.find(name);
+        return it == Values.end() ? std::string() : it->second;
+    }
 };
 
 // The process-wide class registry: qualified name ("UDBFDBHelper.TDBFDBHelper")

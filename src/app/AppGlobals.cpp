@@ -1,0 +1,10 @@
+#include "app/AppGlobals.h"
+
+namespace velmora {
+
+TAppGlobals& AppGlobals() {
+    static TAppGlobals globals;
+    return globals;
+}
+
+} // namespace velmora
