@@ -1,0 +1,148 @@
+#pragma once
+#include "dac/access/MdbValueDecoder.h"
+#include "platform/Exception.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// Raised for files that cannot be read: not Access, truncated, encrypted,
+// damaged, or a missing table.
+class EMdbError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct TMdbColumnInfo {
+    std::string Name;
+    int Type = 0;        // mdbText, mdbLong, ...
+    int Size = 0;        // bytes in the row (text: bytes of the stored form)
+    int Length = 0;      // characters for Text, bytes for Binary, else Size
+    int Precision = 0;   // Numeric only
+    int Scale = 0;       // Numeric only
+    bool Nullable = true;
+    bool AutoIncrement = false;
+    bool Calculated = false; // value wrapped in the calculated-column header
+    bool HasDefault = false;
+    std::string DefaultValue;
+};
+
+struct TMdbIndexInfo {
+    std::string Name;
+    bool Unique = false;
+    bool Primary = false;
+    std::vector<std::string> Columns; // key order
+    std::vector<bool> Descending;
+};
+
+struct TMdbTableInfo {
+    std::string Name;
+    std::vector<TMdbColumnInfo> Columns;
+    std::vector<TMdbIndexInfo> Indexes;
+    int64_t RowCount = 0; // as the table definition records it
+    int ColumnIndex(const std::string& name) const; // -1 when absent (case-insensitive)
+};
+
+// A saved query: its name, its Access SQL text rebuilt from the query
+// catalog, and whether it is a plain select query.
+struct TMdbQueryInfo {
+    std::string Name;
+    std::string Sql;
+    bool IsSelect = false;
+};
+
+class TMdbTableReader;
+
+// One open Access file (Jet 3, Jet 4, ACE), read-only.
+class TMdbDatabase {
+public:
+    // Jet 3 text is stored in a code page; `codePage` names it (0: the file's
+    // own setting, else 1252).
+    explicit TMdbDatabase(const std::string& fileName, int codePage = 0);
+    // Opens a copy of the bytes in memory (fuzzing, tests).
+    static std::unique_ptr<TMdbDatabase> FromBytes(const std::string& bytes, int codePage = 0);
+    ~TMdbDatabase();
+    TMdbDatabase(const TMdbDatabase&) = delete;
+    TMdbDatabase& operator=(const TMdbDatabase&) = delete;
+
+    const std::string& FileName() const { return FFileName; }
+    bool IsJet3() const;
+    // "Jet3", "Jet4", "ACE12", "ACE14", "ACE15", "ACE16", "ACE17".
+    std::string FormatName() const;
+    int CodePage() const { return FCodePage; }
+
+    // User tables in catalog order (system tables left out).
+    const std::vector<std::string>& TableNames() const { return FTableNames; }
+    // Saved queries in catalog order; select queries carry their SQL text.
+    const std::vector<TMdbQueryInfo>& Queries();
+    bool HasTable(const std::string& name) const;
+    // Definition of a user table; names compare case-insensitively.
+    const TMdbTableInfo& Table(const std::string& name);
+    // A new cursor over the rows of a user table (or, with `system`, of a
+    // system table such as MSysQueries).
+    std::unique_ptr<TMdbTableReader> OpenReader(const std::string& name, bool system = false);
+
+    void* Handle() const { return FHandle; } // MdbHandle*
+
+private:
+    TMdbDatabase() = default;
+    void Init();
+    std::string CanonicalTableName(const std::string& name) const;
+
+    std::string FFileName;
+    std::string FBuffer; // backing bytes of an in-memory file
+    void* FHandle = nullptr;
+    int FCodePage = 1252;
+    std::vector<std::string> FTableNames;
+    std::map<std::string, std::unique_ptr<TMdbTableInfo>> FTables; // by lower-case name
+    bool FQueriesRead = false;
+    std::vector<TMdbQueryInfo> FQueries;
+};
+
+// Forward-only cursor over one table's rows. Each cursor owns its own page
+// buffers, so several may be open on the same table at once.
+class TMdbTableReader {
+public:
+    TMdbTableReader(TMdbDatabase& db, const TMdbTableInfo& info, const std::string& name, bool system);
+    ~TMdbTableReader();
+    TMdbTableReader(const TMdbTableReader&) = delete;
+    TMdbTableReader& operator=(const TMdbTableReader&) = delete;
+
+    const TMdbTableInfo& Info() const { return FInfo; }
+    int ColumnCount() const { return int(FInfo.Columns.size()); }
+    // Moves to the next live row; false at the end.
+    bool Next();
+    // Back before the first row.
+    void Rewind();
+    // Decodes column `col` of the current row.
+    void Read(int col, TMdbValue& value);
+    int64_t RowsRead() const { return FRowsRead; }
+
+private:
+    void ReadLongValue(const unsigned char* header, size_t size, std::string& out);
+    void DecodeText(const unsigned char* p, size_t n, std::string& out);
+
+    TMdbDatabase& FDb;
+    const TMdbTableInfo& FInfo;
+    void* FHandle = nullptr; // cloned MdbHandle
+    void* FTable = nullptr;  // MdbTableDef
+    std::vector<int> FColumnMap; // our column -> libmdb column index
+    struct TField {
+        int Start = 0;
+        int Size = 0;
+        bool IsNull = true;
+    };
+    std::vector<TField> FFields;
+    std::vector<unsigned char> FFieldBuf; // libmdb MdbField array
+    std::string FScratch;
+    bool FStarted = false;
+    bool FEof = false;
+    int64_t FRowsRead = 0;
+    std::unique_ptr<class TCodePageConverter> FConverter;
+};
+
+} // namespace velmora
