@@ -1,7 +1,7 @@
 #include "app/ConvertApp.h"
 
 #include "app/AppGlobals.h"
-#include "app/DBNames.h"
+#include "app/core/DBNames.h"
 #include "app/core/RttiUtil.h"
 #include "platform/Exception.h"
 

@@ -1,6 +1,6 @@
 #include "app/ConvertSessionObjectFactory.h"
 
-#include "app/DBNames.h"
+#include "app/core/DBNames.h"
 #include "app/core/Environment.h"
 #include "app/core/TextUtils.h"
 

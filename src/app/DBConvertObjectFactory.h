@@ -1,5 +1,5 @@
 #pragma once
-#include "app/DBNames.h"
+#include "app/core/DBNames.h"
 #include "app/core/RttiUtil.h"
 
 #include <memory>

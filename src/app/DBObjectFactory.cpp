@@ -1,6 +1,6 @@
 #include "app/DBObjectFactory.h"
 
-#include "app/LogonAccess.h"
+#include "app/core/LogonAccess.h"
 #include "dac/DacConnection.h"
 
 namespace velmora {

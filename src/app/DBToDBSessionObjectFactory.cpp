@@ -1,6 +1,6 @@
 #include "app/DBToDBSessionObjectFactory.h"
 
-#include "app/DBNames.h"
+#include "app/core/DBNames.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 #include "app/ConvertTypeInfo.h"
-#include "app/DBNames.h"
+#include "app/core/DBNames.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>

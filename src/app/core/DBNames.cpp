@@ -1,4 +1,4 @@
-#include "app/DBNames.h"
+#include "app/core/DBNames.h"
 
 #include "app/core/TextUtils.h"
 

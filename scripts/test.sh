@@ -1,0 +1,9 @@
+#!/bin/sh
+# Installs what is needed, builds, and runs every test suite (unit, e2e,
+# interop, ui). Exits non-zero when anything fails.
+set -eu
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh
+sh scripts/build.sh
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "${BUILD_DIR:-build}" --output-on-failure -j "$(nproc)" --timeout 600
