@@ -148,6 +148,11 @@ const TRegex& FractionRegex() {
     return re;
 }
 
+const TRegex& ClockBeforeRegex() {
+    static const TRegex re("\\d{1,2}[:.]\\d{1,2}[:.]\\d{1,2}$");
+    return re;
+}
+
 char DefaultDecimalSeparator() {
     static const char separator = SystemDecimalSeparator();
     return separator;
@@ -522,10 +527,10 @@ void TDateFormatParser::PostProcessForDatabase() {
     // 6. Fraction digits.
     if (info.HasF || info.HasISODate) {
         size_t start, length;
-        if (FractionRegex().Find(v, start, length, 1)) {
-            // Without fraction digits in the format, ":ss" is seconds, not a fraction.
-            if (info.HasF || v[start] == '.') v.erase(start, length);
-        }
+        // Only digits after a full hh:mi:ss are a fraction; otherwise the match
+        // is the seconds (no fraction written, or already cut off).
+        if (FractionRegex().Find(v, start, length, 1) && ClockBeforeRegex().IsMatch(std::string_view(v).substr(0, start)))
+            v.erase(start, length);
     }
     // 7. The "T" between date and time.
     for (size_t i = 1; i + 1 < v.size(); ++i) {
