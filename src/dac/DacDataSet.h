@@ -180,20 +180,22 @@ private:
     enum class TRowState : std::uint8_t { Unchanged, Modified, Inserted, Deleted };
     struct TRow {
         std::vector<TDacValue> Values;
-        std::vector<TDacValue> Original; // kept at the first change
+        std::vector<TDacValue> Original; // values as read, kept at the first change
         std::int64_t RowId = 0;
         TRowState State = TRowState::Unchanged;
     };
 
     TDacValueView CurrentCell(int col) const;
     void SetCurrentCell(int col, TDacValue v);
-    bool FetchBlock(size_t wanted); // buffered: fetch until rows >= wanted or source end
+    bool FetchOne();                 // buffered: one more row from the source
     void FetchRest();
-    void GoToRow(std::int64_t index); // buffered, index among visible rows
+    void SetCurrent(std::int64_t index);
     void ApplyRow(TRow& row);
     void ResolveUnknownTypes();
-    void ClearEdit();
-    int VisibleCount() const;
+    void CheckBrowse() const;
+    void CheckBuffered(const char* operation) const;
+    void CheckModify() const;
+    void ApplyNowUnlessCached();
 
     TDacConnection* FConnection = nullptr;
     bool FActive = false;
@@ -204,7 +206,8 @@ private:
     int FRecNo = 0;
     TDataSetState FState = dsInactive;
     std::vector<std::unique_ptr<TDacField>> FFields;
-    std::vector<TRow> FRows;      // buffered rows (deleted ones stay until applied)
+    std::vector<TRow> FRows;      // buffered rows, in result order
+    std::vector<TRow> FDeleted;   // deleted rows waiting for ApplyUpdates
     std::int64_t FCurrent = -1;   // index into FRows
     TRow FEditRow;                // row being edited or inserted
     std::int64_t FInsertAt = -1;

@@ -11,6 +11,7 @@ namespace velmora {
 class TDacMetaData : public TDacDataSet {
 public:
     explicit TDacMetaData(TDacConnection* connection = nullptr);
+    ~TDacMetaData() override;
 
     const std::string& MetaDataKind() const { return FKind; }
     void SetMetaDataKind(const std::string& kind) { FKind = kind; }

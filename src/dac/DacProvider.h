@@ -44,14 +44,19 @@ public:
     // Opens whatever the provider serves and the SQLite database. The default
     // opens `Database` as an SQLite file name (":memory:" when empty).
     virtual void Connect(const TDacConnectParams& params);
+    // The parameters of the current connect (set before Connect is called).
+    const TDacConnectParams& ConnectParams() const { return FConnectParams; }
+    void SetConnectParams(const TDacConnectParams& params) { FConnectParams = params; }
     // Frees the provider's objects and closes SQLite. The connection has
     // closed every data set before.
     virtual void Disconnect();
     TSqliteDatabase& Sqlite() { return FSqlite; }
 
-    // A statement the provider runs itself (the DBF-only statements). Return
-    // true when handled and set `rowsAffected`; false hands it to SQLite.
-    virtual bool ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected);
+    // Statements the provider runs itself (the DBF-only statements): when
+    // IsOwnStatement accepts a text, it is never prepared by SQLite; running it
+    // calls ExecuteOwnStatement, which sets `rowsAffected`.
+    virtual bool IsOwnStatement(const std::string& sql);
+    virtual void ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected);
     // The text SQLite prepares for `sql` (dialect translation); may raise, for
     // example to refuse writes. Called once per prepare.
     virtual std::string TranslateSql(const std::string& sql);
@@ -84,6 +89,7 @@ public:
 
 protected:
     TSqliteDatabase FSqlite;
+    TDacConnectParams FConnectParams;
 };
 
 // A provider as registered by name ("Access", "DBF"). Created by name through

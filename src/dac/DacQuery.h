@@ -1,6 +1,7 @@
 #pragma once
 #include "dac/DacDataSet.h"
 #include "dac/DacParams.h"
+#include "dac/DacProvider.h"
 #include "dac/SqliteDatabase.h"
 
 #include <cstdint>
@@ -48,6 +49,7 @@ public:
     bool IsQuery();
 
     void ConnectionClosing() override;
+    void SetConnection(TDacConnection* connection) override;
 
 protected:
     std::vector<TFieldDesc> InternalOpen() override;
@@ -61,22 +63,25 @@ protected:
 
 private:
     bool EnsurePrepared(); // false when the provider runs the statement itself
-    void BindParams();
+    void PrepareText(TDacProviderConnection& pc, const std::string& text);
+    void TryRowIdStatement(TDacProviderConnection& pc);
+    void BindParams(TSqliteStatement& stmt, const std::vector<int>& map);
+    std::vector<int> ParamMap(const TSqliteStatement& stmt) const;
     void ResetStatement();
+    TDacProviderConnection& ProviderConnection() const;
 
     std::string FSql;
     TDacParams FParams;
     TDacOptions FSpecificOptions;
     TSqliteStatement FStmt;
-    std::vector<int> FParamMap;     // SQLite parameter index - 1 -> our parameter index (-1: none)
-    bool FStmtReady = false;        // FStmt holds the prepared text of FSql
-    bool FProviderStatement = false;// FSql is run by the provider itself
+    std::vector<int> FParamMap;      // SQLite parameter index - 1 -> our parameter index (-1: none)
+    bool FStmtReady = false;         // FStmt holds the prepared text of FSql
+    bool FProviderStatement = false; // FSql is run by the provider itself
     bool FPrepared = false;
     bool FAutoPrepare = true;
-    bool FPendingFirstRow = false;  // Open stepped onto the first row already
-    int FFirstColumn = 0;           // 1 when a hidden rowid column leads the result
+    bool FRowIdTried = false;
+    int FFirstColumn = 0;            // 1 when a hidden rowid column leads the result
     std::string FUpdateTable;
-    std::string FRowIdSql;          // the statement with a leading rowid, when editable
     std::int64_t FRowsAffected = 0;
 };
 

@@ -103,7 +103,9 @@ public:
     bool IsOpen() const { return FDb != nullptr; }
     sqlite3* Handle() const { return FDb; }
 
-    TSqliteStatement Prepare(std::string_view sql);
+    // Prepares the first statement of `sql`; `tail` (when given) receives the
+    // text after it.
+    TSqliteStatement Prepare(std::string_view sql, std::string_view* tail = nullptr);
     // Runs statements without results (several allowed, separated by ";").
     void Exec(const std::string& sql);
     // Convenience: first column of the first row as an integer (0 without rows).
