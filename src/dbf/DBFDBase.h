@@ -8,7 +8,7 @@
 //   t->Commit();                                              // records + header on disk
 //   t->Close();
 //   auto r = OpenDBFTable(folder, "ORDERS");                  // flavour from the file
-//   for (r->First(); !r->EOF(); r->Next()) {
+//   for (r->First(); !r->Eof(); r->Next()) {
 //       r->ReadRecord();
 //       if (r->GetRecordDeleted()) continue;
 //       TVirtualValue v = r->GetFieldValue(0);
@@ -150,7 +150,7 @@ public:
     // ---- records
     void First();
     void Next();
-    bool EOF() const;
+    bool Eof() const; // current record number >= record count
     int RecNo() const { return FCurrentRecNo; }
     void SetRecno(int recNo);
     bool ReadRecord();
@@ -344,9 +344,12 @@ public:
     TVirtualFieldDesc DescribeField(int fieldNo) override;
     void SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMode mode) override;
     int GetNullableFieldCount() const override { return FNullableCount; }
+    void CreateTable(const std::string& database, const std::string& tableName,
+                     const TTableMembers& members) override;
 
 protected:
     TMemoRef ReadMemoReference(int fieldNo) const override;
+    void AfterOpen() override { AssignNullBits(); }
 
 private:
     int FNullableCount = 0; // V/Q columns plus nullable columns, while creating

@@ -12,7 +12,7 @@
 //   t->Close();                                     // also commits
 //
 //   auto r = OpenDBFTable("/data", "ORDERS");       // flavour from the file's first byte
-//   for (r->First(); !r->EOF(); r->Next()) {
+//   for (r->First(); !r->Eof(); r->Next()) {
 //       r->ReadRecord();
 //       if (r->GetRecordDeleted()) continue;
 //       std::string name = r->GetFieldValue(0).AsText();
