@@ -125,7 +125,10 @@ void RewriteConcatenation(std::vector<TSqlToken>& t) {
         if (start == i || end == ops.back() + 1)
             throw EAccessSqlError("Operator & needs an operand on both sides");
         // Access concatenation treats NULL as empty text.
-        for (size_t op : ops) t[op] = Make(TSqlTokenKind::Symbol, ",");
+        for (size_t op : ops) {
+            t[op] = Make(TSqlTokenKind::Symbol, ",");
+            if (op > 0 && IsSpace(t[op - 1])) t[op - 1].Text.clear();
+        }
         t.insert(t.begin() + long(end), Make(TSqlTokenKind::Symbol, ")"));
         t.insert(t.begin() + long(start), Make(TSqlTokenKind::Symbol, "("));
         t.insert(t.begin() + long(start), Make(TSqlTokenKind::Word, "acc_concat", "acc_concat"));
@@ -183,7 +186,6 @@ void RewriteLike(std::vector<TSqlToken>& t) {
                 out += char(std::tolower(static_cast<unsigned char>(c)));
             }
         }
-        size_t start = OperandStart(t, i);
         // NOT LIKE keeps its NOT in front of GLOB.
         size_t likeAt = i;
         t[p].Text = QuoteString(out);
@@ -191,8 +193,9 @@ void RewriteLike(std::vector<TSqlToken>& t) {
         size_t operandEnd = likeAt;
         size_t before = SkipSpaceBack(t, likeAt - 1);
         if (before != size_t(-1) && t[before].IsWord("NOT")) operandEnd = before;
+        size_t start = OperandStart(t, operandEnd);
         if (start >= operandEnd) throw EAccessSqlError("LIKE needs a value to compare");
-        t.insert(t.begin() + long(operandEnd), Make(TSqlTokenKind::Symbol, ")"));
+        t.insert(t.begin() + long(SkipSpaceBack(t, operandEnd - 1) + 1), Make(TSqlTokenKind::Symbol, ")"));
         t.insert(t.begin() + long(start), Make(TSqlTokenKind::Symbol, "("));
         t.insert(t.begin() + long(start), Make(TSqlTokenKind::Word, "lower", "lower"));
         i += 3;

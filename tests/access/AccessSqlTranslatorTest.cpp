@@ -1,0 +1,84 @@
+#include "dac/access/AccessSqlTranslator.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(AccessSqlTranslator, Spellings) {
+    struct Case {
+        const char* Access;
+        const char* Sqlite;
+    } cases[] = {
+        {"select [Order ID], [a]![b] from [Order Details]", R"(select "Order ID", "a"."b" from "Order Details")"},
+        {R"(select * from T where Name = "O'Brien" and X = 'say "hi"')",
+         R"(select * from T where Name = 'O''Brien' and X = 'say "hi"')"},
+        {"select [a\"b] from t", R"(select "a""b" from t)"},
+        {"select * from T where D >= #1/31/2024# and D < #2024-02-01 13:45#",
+         "select * from T where D >= '2024-01-31 00:00:00' and D < '2024-02-01 13:45:00'"},
+        {"select * from T where T1 = #1:30 PM# or T1 = #5-Mar-99#",
+         "select * from T where T1 = '1899-12-30 13:30:00' or T1 = '1999-03-05 00:00:00'"},
+        {"select * from T where Active = True or Gone = false", "select * from T where Active = 1 or Gone = 0"},
+        {"select top 10 * from T order by x", "select   * from T order by x LIMIT 10"},
+        {"select distinct top 3 a from T;", "select distinct   a from T LIMIT 3;"},
+        {"select a from T where b in (select top 1 b from U) and c = 1",
+         "select a from T where b in (select   b from U LIMIT 1) and c = 1"},
+        {"select a & b from T", "select acc_concat(a, b) from T"},
+        {"select [First] & ', ' & Left([Last], 1) & '.' as N from T where x & y = 'ab'",
+         R"(select acc_concat("First", ', ', acc_left("Last", 1), '.') as N from T where acc_concat(x, y) = 'ab')"},
+        {"select (a & b) & c from T", "select acc_concat((acc_concat(a, b)), c) from T"},
+        {"select Price * Qty & ' EUR' from T", "select acc_concat(Price * Qty, ' EUR') from T"},
+        {"select * from T where N like 'A*b?%_'", R"(select * from T where N like 'A%b_\%\_' ESCAPE '\')"},
+        {"select * from T where N not like '[!a-c]#*'",
+         "select * from T where lower(N) not GLOB '[^a-c][0-9]*'"},
+        {"select * from T where N like :pat", R"(select * from T where N like acc_likepattern(:pat) ESCAPE '\')"},
+        {"select IIf(x > 1, 'big', Nz(y, 0)), UCase$(n), Mid(n, 2) from T",
+         "select acc_iif(x > 1, 'big', acc_nz(y, 0)), acc_ucase(n), acc_mid(n, 2) from T"},
+        {"select a from T left join U on T.id = U.id", "select a from T left join U on T.id = U.id"},
+        {"select a mod 2 from T -- note\nwhere b = 1", "select a % 2 from T  \nwhere b = 1"},
+        {"select distinctrow a from T with owneraccess option", "select DISTINCT a from T   "},
+        {"select Date(), Year(d) from T", "select acc_date(), acc_year(d) from T"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TranslateAccessSql(c.Access), c.Sqlite) << c.Access;
+}
+
+TEST(AccessSqlTranslator, Refusals) {
+    const char* bad[] = {
+        "select top 10 percent * from T",
+        "TRANSFORM Sum(x) SELECT a FROM T GROUP BY a PIVOT b",
+        "PARAMETERS p Long; select * from T where x = p",
+        "select * from T where d = #31/31/2024#",
+        "select * from T where n = 'open",
+        "select [open from T",
+        "select & b from T",
+        "select * from T where N like '[abc'",
+    };
+    for (const char* sql : bad) EXPECT_THROW(TranslateAccessSql(sql), EAccessSqlError) << sql;
+}
+
+TEST(AccessSqlTranslator, StatementClassification) {
+    struct Case {
+        const char* Sql;
+        const char* Writing;
+        const char* Plain;
+    } cases[] = {
+        {"select * from [Order Details]", "", "Order Details"},
+        {"SELECT ID, T.Name FROM T;", "", "T"},
+        {"select count(*) from T", "", ""},
+        {"select * from T where x = 1", "", ""},
+        {"select top 5 * from T", "", ""},
+        {"select * from A, B", "", ""},
+        {"insert into T values (1)", "INSERT", ""},
+        {" update T set x = 1", "UPDATE", ""},
+        {"delete from T", "DELETE", ""},
+        {"select * into Copy from T", "SELECT INTO", ""},
+        {"create table X (a int)", "CREATE", ""},
+        {"with q as (select 1) delete from T", "DELETE", ""},
+        {"pragma table_info('T')", "", ""},
+        {"pragma user_version = 3", "PRAGMA", ""},
+    };
+    for (const auto& c : cases) {
+        auto tokens = TokenizeAccessSql(c.Sql);
+        EXPECT_EQ(WritingStatementKind(tokens), c.Writing) << c.Sql;
+        EXPECT_EQ(PlainSelectTable(tokens), c.Plain) << c.Sql;
+    }
+}
