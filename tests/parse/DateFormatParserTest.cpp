@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 
 using namespace velmora;
@@ -246,6 +247,20 @@ TEST(DateFormatParser, LocalNamesAreTranslatedUnderTheirFormatsOnly) {
     dbf->DetectOne("2020-01-31");
     EXPECT_TRUE(dbf->MonthNameCache().empty());
     EXPECT_TRUE(dbf->DayPeriodCache().empty());
+
+    // The running locale's own names: the C locale's are the English ones.
+    {
+        const char* old = std::getenv("LC_ALL");
+        std::string saved = old ? old : "";
+        setenv("LC_ALL", "C", 1);
+        TDateLocaleTranslator c;
+        if (old) setenv("LC_ALL", saved.c_str(), 1);
+        else unsetenv("LC_ALL");
+        EXPECT_EQ(c.LocalMonthNames(), EnglishNames);
+        EXPECT_EQ(c.LocalAM(), "AM");
+        EXPECT_EQ(c.LocalPM(), "PM");
+        EXPECT_EQ(c.TranslateMonthNames("5 May 2020"), "5 may 2020");
+    }
 
     // Markers the locale leaves empty never count as found.
     TDateLocaleTranslator none(GermanNames, "", "");
