@@ -18,3 +18,13 @@ public:
 };
 
 } // namespace velmora
+
+namespace velmora {
+
+// A silent abort: ends an operation without any message being shown.
+class EAbort : public Exception {
+public:
+    EAbort() : Exception("Operation aborted") {}
+};
+
+} // namespace velmora
