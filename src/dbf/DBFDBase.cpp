@@ -610,6 +610,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     FCurrentRecNo = -1;
     AfterOpen();
 
+    // The table file is locked first, so that a table in use elsewhere is
+    // refused before any of its files is touched.
+    FFileStream.Create(FFileName);
     try {
         if (FHasDbtMemoFiles) CreateMemo();
         if (indexClass) {
@@ -620,12 +623,12 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
             for (int i = 0; i < FFieldCount; ++i)
                 for (auto& k : keys) FKeyFields[i] = FKeyFields[i] || SameText(k, FFieldInfo[i].Name);
         }
-        FFileStream.Create(FFileName);
         FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
         FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
         FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
     } catch (...) {
         FFileStream.Close();
+        DbfDeleteFile(FFileName);
         if (FMemo) FMemo->Close();
         FMemo.reset();
         if (FIndexFile) FIndexFile->Close();
