@@ -1,6 +1,7 @@
 #include "dac/DacConnection.h"
 
 #include "dac/DacDataSet.h"
+#include "dac/DacQuery.h"
 
 #include <algorithm>
 
@@ -84,6 +85,14 @@ void TDacConnection::Rollback() {
 
 std::string TDacConnection::ServerVersion() const { return CheckConnected().ServerVersion(); }
 std::string TDacConnection::ClientVersion() const { return CheckConnected().ClientVersion(); }
+
+std::int64_t TDacConnection::ExecSQL(const std::string& sql) {
+    CheckConnected();
+    TDacQuery q(this);
+    q.SetSQL(sql);
+    q.Execute();
+    return q.RowsAffected();
+}
 
 void TDacConnection::AttachDataSet(TDacDataSet* ds) {
     if (std::find(FDataSets.begin(), FDataSets.end(), ds) == FDataSets.end()) FDataSets.push_back(ds);

@@ -259,7 +259,7 @@ const std::vector<std::string>& AccessSqlFunctions() {
         "iif",   "nz",     "len",  "left",   "right", "mid",    "ucase", "lcase",      "trim", "ltrim",
         "rtrim", "instr",  "now",  "date",   "time",  "year",   "month", "day",        "hour", "minute",
         "second", "dateserial", "cstr", "clng", "cint", "cdbl", "csng",  "val",  "format", "isnull",
-        "int",   "fix",    "chr",  "asc",    "space", "first",  "last"};
+        "int",   "fix",    "chr",  "asc",    "space", "first",  "last", "ccur"};
     return names;
 }
 
@@ -425,10 +425,11 @@ std::string TranslateAccessSql(const std::string& sql) {
         case TSqlTokenKind::Word: {
             if (k.IsWord("TRANSFORM")) throw EAccessSqlError("Crosstab queries (TRANSFORM) are not supported");
             if (k.IsWord("PARAMETERS")) throw EAccessSqlError("Parameter declarations (PARAMETERS) are not supported");
-            if (k.IsWord("TRUE")) k.Text = "1";
-            else if (k.IsWord("FALSE")) k.Text = "0";
+            if (k.IsWord("TRUE") || k.IsWord("YES")) k.Text = "1";
+            else if (k.IsWord("FALSE") || k.IsWord("NO")) k.Text = "0";
             else if (k.IsWord("MOD")) k.Text = "%";
-            else if (k.IsWord("DISTINCTROW")) k.Text = "DISTINCT";
+            // DISTINCTROW drops only duplicate source rows, which a table never has.
+            else if (k.IsWord("DISTINCTROW")) k.Text.clear();
             else if (k.IsWord("OWNERACCESS")) {
                 // WITH OWNERACCESS OPTION only concerns Access security.
                 size_t w = SkipSpaceBack(t, i - 1);

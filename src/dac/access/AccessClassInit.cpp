@@ -1,0 +1,13 @@
+#include "dac/access/AccessClassInit.h"
+
+#include "app/core/RttiUtil.h"
+#include "dac/access/AccessDacProvider.h"
+
+namespace velmora {
+
+void RegisterAccessProvider() {
+    TDacProviders::Register<TAccessDacProvider>("Access");
+    TRttiUtil::RegisterType<TAccessDacProvider>("AccessDacProvider.TAccessDacProvider");
+}
+
+} // namespace velmora

@@ -1,0 +1,478 @@
+#include "dac/access/AccessDacProvider.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dac/access/AccessSqlFunctions.h"
+#include "dac/access/AccessSqlTranslator.h"
+#include "platform/CodePage.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+
+std::string QuoteIdent(const std::string& s) { return "\"" + ReplaceAll(s, "\"", "\"\"") + "\""; }
+
+TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
+TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
+
+// The declared SQLite type of a column; SQLite only derives affinity from it.
+std::string DeclaredType(const TAccessColumnType& t) {
+    if (t.TypeName == "VARCHAR" || t.TypeName == "BINARY") return t.TypeName + "(" + std::to_string(t.Size) + ")";
+    if (t.TypeName == "NUMERIC")
+        return t.TypeName + "(" + std::to_string(t.Precision) + "," + std::to_string(t.Scale) + ")";
+    return t.TypeName;
+}
+
+// Decimal text without trailing fraction zeros ("1.5000" -> "1.5", "2.00" -> "2").
+std::string Normalized(const std::string& s) {
+    if (s.find('.') == std::string::npos) return s;
+    std::string r = s;
+    while (!r.empty() && r.back() == '0') r.pop_back();
+    if (!r.empty() && r.back() == '.') r.pop_back();
+    if (r == "-0") r = "0";
+    return r;
+}
+
+class TAccessCursor : public TSqliteVirtualCursor {
+public:
+    explicit TAccessCursor(std::unique_ptr<TMdbTableReader> reader) : FReader(std::move(reader)) {
+        FValues.resize(size_t(FReader->ColumnCount()));
+    }
+    void Filter(int, const char*, int, sqlite3_value**) override {
+        FReader->Rewind();
+        FRow = 0;
+        Next();
+    }
+    void Next() override {
+        FEof = !FReader->Next();
+        ++FRow;
+    }
+    bool Eof() const override { return FEof; }
+    std::int64_t RowId() override { return FRow; }
+
+    void Column(TSqliteResult& result, int col) override {
+        TMdbValue& v = FValues[size_t(col)];
+        FReader->Read(col, v);
+        switch (v.Kind) {
+        case TMdbValueKind::Null:
+            result.SetNull();
+            break;
+        case TMdbValueKind::Boolean:
+        case TMdbValueKind::Integer:
+            result.SetInt64(v.Int);
+            break;
+        case TMdbValueKind::Single: {
+            // The double nearest to the single's shortest text, so 0.1f reads 0.1.
+            char buf[32];
+            auto r = std::to_chars(buf, buf + sizeof buf - 1, float(v.Dbl));
+            *r.ptr = '\0';
+            result.SetDouble(std::strtod(buf, nullptr));
+            break;
+        }
+        case TMdbValueKind::Double:
+            result.SetDouble(v.Dbl);
+            break;
+        case TMdbValueKind::Money: {
+            // A number when the double carries the exact amount, else exact text.
+            double d = double(v.Int) / 10000.0;
+            if (std::llabs(v.Int) < (int64_t(1) << 53) && mdbdecode::FormatDouble(d) == Normalized(mdbdecode::FormatMoney(v.Int))) {
+                result.SetDouble(d);
+            } else {
+                v.Str = mdbdecode::FormatMoney(v.Int);
+                result.SetTextStatic(v.Str);
+            }
+            break;
+        }
+        case TMdbValueKind::Decimal:
+            if (mdbdecode::FormatDouble(v.Dbl) == Normalized(v.Str))
+                result.SetDouble(v.Dbl);
+            else
+                result.SetTextStatic(v.Str);
+            break;
+        case TMdbValueKind::DateTime:
+            v.Str.clear();
+            mdbdecode::AppendDateTime(v.Str, v.Dbl);
+            result.SetTextStatic(v.Str);
+            break;
+        case TMdbValueKind::Text:
+        case TMdbValueKind::Guid:
+            result.SetTextStatic(v.Str);
+            break;
+        case TMdbValueKind::Blob:
+            sqlite3_result_blob(result.Handle(), v.Str.data(), int(v.Str.size()), SQLITE_STATIC);
+            break;
+        }
+    }
+
+private:
+    std::unique_ptr<TMdbTableReader> FReader;
+    std::vector<TMdbValue> FValues;
+    std::int64_t FRow = 0;
+    bool FEof = true;
+};
+
+class TAccessTable : public TSqliteVirtualTable {
+public:
+    TAccessTable(TMdbDatabase& db, std::string name) : FDb(db), FName(std::move(name)) {}
+    std::unique_ptr<TSqliteVirtualCursor> OpenCursor() override {
+        return std::make_unique<TAccessCursor>(FDb.OpenReader(FName));
+    }
+    std::string ReadOnlyMessage() const override {
+        return "Table \"" + FName + "\" is read-only: the Access provider does not change Access files";
+    }
+
+private:
+    TMdbDatabase& FDb;
+    std::string FName;
+};
+
+} // namespace
+
+class TAccessModule : public TSqliteModule {
+public:
+    explicit TAccessModule(TMdbDatabase& db) : FDb(db) {}
+    std::unique_ptr<TSqliteVirtualTable> Connect(sqlite3*, int argc, const char* const* argv,
+                                                 std::string& declaration) override {
+        if (argc < 3) throw EDacError("Access table name missing");
+        const TMdbTableInfo& info = FDb.Table(argv[2]);
+        declaration = "CREATE TABLE x(";
+        for (size_t i = 0; i < info.Columns.size(); ++i) {
+            if (i) declaration += ", ";
+            declaration += QuoteIdent(info.Columns[i].Name) + " " + DeclaredType(AccessColumnType(info.Columns[i]));
+        }
+        declaration += ")";
+        return std::make_unique<TAccessTable>(FDb, info.Name);
+    }
+
+private:
+    TMdbDatabase& FDb;
+};
+
+TAccessColumnType AccessColumnType(const TMdbColumnInfo& col) {
+    TAccessColumnType t;
+    switch (col.Type) {
+    case mdbText: t = {ftWideString, "VARCHAR", col.Length, 0, 0}; break;
+    case mdbMemo: t = {ftWideMemo, "LONGCHAR", 0, 0, 0}; break;
+    case mdbByte: t = {ftByte, "BYTE", 0, 3, 0}; break;
+    case mdbInteger: t = {ftSmallint, "SMALLINT", 0, 5, 0}; break;
+    case mdbLong:
+        t = col.AutoIncrement ? TAccessColumnType{ftAutoInc, "COUNTER", 0, 10, 0} : TAccessColumnType{ftInteger, "INTEGER", 0, 10, 0};
+        break;
+    case mdbComplex: t = {ftInteger, "INTEGER", 0, 10, 0}; break;
+    case mdbBigInt: t = {ftLargeint, "BIGINT", 0, 19, 0}; break;
+    case mdbSingle: t = {ftFloat, "REAL", 0, 7, 0}; break;
+    case mdbDouble: t = {ftFloat, "DOUBLE", 0, 15, 0}; break;
+    case mdbMoney: t = {ftCurrency, "CURRENCY", 0, 19, 4}; break;
+    case mdbNumeric: t = {ftFMTBcd, "NUMERIC", 0, col.Precision, col.Scale}; break;
+    case mdbDateTime: t = {ftDateTime, "DATETIME", 0, 0, 0}; break;
+    case mdbBoolean: t = {ftBoolean, "BIT", 0, 0, 0}; break;
+    case mdbBinary: t = {ftVarBytes, "BINARY", col.Length, 0, 0}; break;
+    case mdbOle: t = {ftBlob, "LONGBINARY", 0, 0, 0}; break;
+    case mdbGuid: t = {ftGuid, "GUID", 38, 0, 0}; break;
+    default: t = {ftBlob, "LONGBINARY", 0, 0, 0}; break;
+    }
+    return t;
+}
+
+std::unique_ptr<TDacProviderConnection> TAccessDacProvider::CreateConnection() {
+    return std::make_unique<TAccessProviderConnection>();
+}
+
+TDacOptions TAccessDacProvider::DefaultSpecificOptions() const {
+    TDacOptions o;
+    o.SetValue("UseUnicode", "True");
+    o.SetValue("DriverVersion", "dvAuto");
+    o.SetValue("CodePage", "");
+    return o;
+}
+
+TAccessProviderConnection::TAccessProviderConnection() = default;
+
+TAccessProviderConnection::~TAccessProviderConnection() { Disconnect(); }
+
+namespace {
+
+// Refuses every change to the in-memory database except the provider's own
+// declarations; the statement check in TranslateSql gives the clear message.
+int Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
+    if (*static_cast<bool*>(self)) return SQLITE_OK;
+    switch (action) {
+    case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE: case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX: case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW: case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW: case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE: case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW: case SQLITE_ALTER_TABLE: case SQLITE_ATTACH:
+    case SQLITE_DETACH: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+        return SQLITE_DENY;
+    default:
+        return SQLITE_OK;
+    }
+}
+
+} // namespace
+
+void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
+    if (Trim(params.Database).empty()) throw EDacError("Access database file name is empty");
+    int codePage = 0;
+    std::string cp = Trim(params.SpecificOptions.Values("CodePage"));
+    if (!cp.empty()) {
+        codePage = ParseCodePage(cp);
+        if (codePage == 0) throw EDacError("Unknown code page \"" + cp + "\" in option CodePage");
+    }
+    FDb = std::make_unique<TMdbDatabase>(params.Database, codePage);
+    try {
+        FSqlite.Open(":memory:");
+        FModule = std::make_unique<TAccessModule>(*FDb);
+        FSqlite.CreateModule("access_table", FModule.get());
+        RegisterAccessSqlFunctions(FSqlite.Handle());
+        DeclareTables();
+        DeclareViews();
+        sqlite3_set_authorizer(FSqlite.Handle(), Authorize, &FDeclaring);
+    } catch (...) {
+        Disconnect();
+        throw;
+    }
+    TLog::Global().Debug("Access provider: opened " + params.Database + " (" + FDb->FormatName() + ", " +
+                         std::to_string(FDb->TableNames().size()) + " tables, " + std::to_string(FViews.size()) +
+                         " views)");
+}
+
+void TAccessProviderConnection::Disconnect() {
+    if (FSqlite.IsOpen()) FSqlite.Close();
+    FModule.reset();
+    FDb.reset();
+    FViews.clear();
+    FViewNames.clear();
+    FBrokenViews.clear();
+}
+
+void TAccessProviderConnection::DeclareTables() {
+    FDeclaring = true;
+    for (const auto& name : FDb->TableNames())
+        FSqlite.Exec("CREATE VIRTUAL TABLE " + QuoteIdent(name) + " USING access_table");
+    FDeclaring = false;
+}
+
+void TAccessProviderConnection::DeclareViews() {
+    struct TPending {
+        std::string Name, Sql, Error;
+    };
+    std::vector<TPending> pending;
+    for (const auto& q : FDb->Queries()) {
+        if (!q.IsSelect) continue;
+        if (FDb->HasTable(q.Name)) continue;
+        FViews.push_back(q.Name);
+        FViewNames[LowerCase(q.Name)] = q.Name;
+        if (q.Sql.empty()) {
+            FBrokenViews[LowerCase(q.Name)] = "View \"" + q.Name + "\" cannot be read: its definition is incomplete";
+            continue;
+        }
+        try {
+            pending.push_back({q.Name, TranslateAccessSql(q.Sql), ""});
+        } catch (const EAccessSqlError& e) {
+            FBrokenViews[LowerCase(q.Name)] = "View \"" + q.Name + "\" cannot be read: " + e.what();
+        }
+    }
+    // Views may use views declared later in the catalog: repeat while some
+    // view becomes readable.
+    FDeclaring = true;
+    bool progress = true;
+    while (progress && !pending.empty()) {
+        progress = false;
+        for (auto it = pending.begin(); it != pending.end();) {
+            std::string view = QuoteIdent(it->Name);
+            try {
+                FSqlite.Exec("CREATE VIEW " + view + " AS " + it->Sql);
+                try {
+                    FSqlite.Prepare("SELECT * FROM " + view);
+                } catch (const Exception&) {
+                    FSqlite.Exec("DROP VIEW " + view);
+                    throw;
+                }
+                it = pending.erase(it);
+                progress = true;
+            } catch (const Exception& e) {
+                it->Error = e.what();
+                ++it;
+            }
+        }
+    }
+    FDeclaring = false;
+    for (const auto& p : pending)
+        FBrokenViews[LowerCase(p.Name)] = "View \"" + p.Name + "\" cannot be read: " + p.Error;
+}
+
+std::string TAccessProviderConnection::TranslateSql(const std::string& sql) {
+    std::vector<TSqlToken> tokens = TokenizeAccessSql(sql);
+    std::string writing = WritingStatementKind(tokens);
+    if (!writing.empty())
+        throw EDacError("The Access database \"" + FConnectParams.Database + "\" is read-only: " + writing +
+                        " statements are not supported");
+    for (const auto& t : tokens) {
+        std::string name;
+        if (t.Kind == TSqlTokenKind::Name || t.Kind == TSqlTokenKind::Word ||
+            (t.Kind == TSqlTokenKind::String && t.Text[0] == '"'))
+            name = t.Kind == TSqlTokenKind::Word ? t.Text : t.Value;
+        if (name.empty()) continue;
+        auto it = FBrokenViews.find(LowerCase(name));
+        if (it != FBrokenViews.end()) throw EDacError(it->second);
+    }
+    return TranslateAccessSql(sql);
+}
+
+std::string TAccessProviderConnection::ServerVersion() const { return FDb ? FDb->FormatName() : std::string(); }
+
+std::string TAccessProviderConnection::ReadOnlyMessage() const {
+    return "The Access database \"" + FConnectParams.Database + "\" is read-only: changes cannot be saved";
+}
+
+std::int64_t TAccessProviderConnection::KnownRecordCount(const std::string& sql) {
+    if (!FDb) return -1;
+    std::string table;
+    try {
+        table = PlainSelectTable(TokenizeAccessSql(sql));
+    } catch (const EAccessSqlError&) {
+        return -1;
+    }
+    if (table.empty() || !FDb->HasTable(table)) return -1;
+    return FDb->Table(table).RowCount;
+}
+
+void TAccessProviderConnection::DescribeColumn(const TSqliteStatement& stmt, int col, TDacColumnDesc& desc) {
+    TDacProviderConnection::DescribeColumn(stmt, col, desc);
+    if (!FDb || desc.TableName.empty() || !FDb->HasTable(desc.TableName)) return;
+    const TMdbTableInfo& info = FDb->Table(desc.TableName);
+    int c = info.ColumnIndex(desc.OriginName);
+    if (c < 0) return;
+    TAccessColumnType t = AccessColumnType(info.Columns[size_t(c)]);
+    desc.DataType = t.DataType;
+    desc.Size = t.Size;
+    desc.Precision = t.Precision;
+    desc.Scale = t.Scale;
+}
+
+TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, const TDacOptions& r) {
+    using namespace DacMeta;
+    static const std::vector<std::string> kinds = {MetaDataKinds, Restrictions, Tables, Columns,
+                                                   Indexes,       IndexColumns, SpecialColumns};
+    if (SameText(kind, MetaDataKinds)) return MetaDataKindsTable(kinds);
+    if (SameText(kind, Restrictions)) {
+        TDacMetaTable t = RestrictionsTable(kinds);
+        std::string want = r.Values("METADATA_NAME");
+        std::erase_if(t.Rows(), [&](const auto& row) { return !MatchesRestriction(want, row[0].Bytes); });
+        return t;
+    }
+    TDacMetaTable t = NewMetaTable(kind);
+    if (!FDb) throw EDacError("Connection is not active");
+    const std::string catalog = FConnectParams.Database;
+    if (!MatchesRestriction(r.Values("TABLE_SCHEMA"), "") || !MatchesRestriction(r.Values("TABLE_CATALOG"), catalog))
+        return t;
+    const std::string tableR = r.Values("TABLE_NAME");
+    auto head = [&](const std::string& table) -> std::vector<TDacValue> {
+        return {Text(catalog), Text(""), Text(table)};
+    };
+
+    if (SameText(kind, Tables)) {
+        std::string typeR = r.Values("TABLE_TYPE");
+        if (MatchesRestriction(typeR, "TABLE"))
+            for (const auto& name : FDb->TableNames())
+                if (MatchesRestriction(tableR, name)) {
+                    auto row = head(name);
+                    row.push_back(Text("TABLE"));
+                    t.AddRow(std::move(row));
+                }
+        if (MatchesRestriction(typeR, "VIEW"))
+            for (const auto& name : FViews)
+                if (MatchesRestriction(tableR, name)) {
+                    auto row = head(name);
+                    row.push_back(Text("VIEW"));
+                    t.AddRow(std::move(row));
+                }
+        return t;
+    }
+
+    if (SameText(kind, Columns)) {
+        std::string columnR = r.Values("COLUMN_NAME");
+        for (const auto& name : FDb->TableNames()) {
+            if (!MatchesRestriction(tableR, name)) continue;
+            const TMdbTableInfo& info = FDb->Table(name);
+            for (size_t i = 0; i < info.Columns.size(); ++i) {
+                const TMdbColumnInfo& c = info.Columns[i];
+                if (!MatchesRestriction(columnR, c.Name)) continue;
+                TAccessColumnType ct = AccessColumnType(c);
+                auto row = head(name);
+                TDacValue length, precision, scale;
+                if (ct.TypeName == "VARCHAR" || ct.TypeName == "BINARY") length = Int(ct.Size);
+                if (ct.TypeName == "NUMERIC") {
+                    precision = Int(ct.Precision);
+                    scale = Int(ct.Scale);
+                }
+                row.insert(row.end(), {Text(c.Name), Int(std::int64_t(i) + 1), Text(ct.TypeName), length, precision,
+                                       scale, Int(c.Nullable ? 1 : 0), c.HasDefault ? Text(c.DefaultValue) : TDacValue()});
+                t.AddRow(std::move(row));
+            }
+        }
+        // Columns of readable views, typed from the columns they show.
+        for (const auto& name : FViews) {
+            if (!MatchesRestriction(tableR, name) || FBrokenViews.count(LowerCase(name))) continue;
+            TSqliteStatement st = FSqlite.Prepare("SELECT * FROM " + QuoteIdent(name));
+            for (int i = 0; i < st.ColumnCount(); ++i) {
+                TDacColumnDesc d;
+                DescribeColumn(st, i, d);
+                if (!MatchesRestriction(columnR, d.Name)) continue;
+                std::string type = "VARCHAR";
+                TDacValue length = Int(255);
+                if (FDb->HasTable(d.TableName)) {
+                    int k = FDb->Table(d.TableName).ColumnIndex(d.OriginName);
+                    if (k >= 0) {
+                        TAccessColumnType ct = AccessColumnType(FDb->Table(d.TableName).Columns[size_t(k)]);
+                        type = ct.TypeName;
+                        length = ct.TypeName == "VARCHAR" || ct.TypeName == "BINARY" ? Int(ct.Size) : TDacValue();
+                    }
+                }
+                auto row = head(name);
+                row.insert(row.end(), {Text(d.Name), Int(i + 1), Text(type), length, TDacValue(), TDacValue(), Int(1),
+                                       TDacValue()});
+                t.AddRow(std::move(row));
+            }
+        }
+        return t;
+    }
+
+    std::string indexR = r.Values("INDEX_NAME");
+    for (const auto& name : FDb->TableNames()) {
+        if (!MatchesRestriction(tableR, name)) continue;
+        const TMdbTableInfo& info = FDb->Table(name);
+        for (const auto& ix : info.Indexes) {
+            if (SameText(kind, SpecialColumns)) {
+                if (!ix.Primary) continue;
+                for (size_t k = 0; k < ix.Columns.size(); ++k) {
+                    auto row = head(name);
+                    row.insert(row.end(), {Text(ix.Columns[k]), Int(std::int64_t(k) + 1)});
+                    t.AddRow(std::move(row));
+                }
+                continue;
+            }
+            if (!MatchesRestriction(indexR, ix.Name)) continue;
+            if (SameText(kind, Indexes)) {
+                auto row = head(name);
+                row.insert(row.end(), {Text(catalog), Text(""), Text(ix.Name), Int(ix.Unique ? 1 : 0)});
+                t.AddRow(std::move(row));
+            } else if (SameText(kind, IndexColumns)) {
+                for (size_t k = 0; k < ix.Columns.size(); ++k) {
+                    auto row = head(name);
+                    row.insert(row.end(), {Text(catalog), Text(""), Text(ix.Name), Text(ix.Columns[k]),
+                                           Int(std::int64_t(k) + 1), Text(ix.Descending[k] ? "DESC" : "ASC")});
+                    t.AddRow(std::move(row));
+                }
+            }
+        }
+    }
+    return t;
+}
+
+} // namespace velmora
