@@ -1,0 +1,46 @@
+#pragma once
+#include "cmdline/CmdLineProcessor.h"
+
+namespace velmora {
+
+class TDBObjectFactory;
+class TDBConvertObjectFactory;
+
+// The command line of a database-to-database product: logs on to both sides
+// (from logon arguments or the session file's "SourceDB"/"TargetDB"
+// sections), then runs a workspace, a session or an SQL script file.
+class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
+public:
+    TDBConvertCmdLineProcessor(TDBObjectFactory* sourceDB, TDBObjectFactory* destDB,
+                               TDBConvertObjectFactory* sourceConvert, TDBConvertObjectFactory* destConvert,
+                               TSessionObjectFactory* sessionObjectFactory);
+
+    bool Run() override;
+
+    const std::string& WorkspaceFile() const { return FWorkspaceFile; }
+    const std::string& SessionFile() const { return FSessionFile; }
+    const std::string& SqlFile() const { return FSqlFile; }
+    const std::string& SqlTarget() const { return FSqlTarget; }
+
+protected:
+    bool Logon();
+    bool RunWorkspace();
+    bool RunSession(const std::string& file);
+    bool RunSqlFile();
+
+private:
+    bool HasLogonParams() const;
+    bool SessionHasSection(const std::string& section) const;
+    bool LogonSide(TDBObjectFactory* factory, bool useParams, const std::string& section);
+
+    TDBObjectFactory* FSourceDBObjectFactory;
+    TDBObjectFactory* FDestDBObjectFactory;
+    TDBConvertObjectFactory* FSourceConvertObjectFactory;
+    TDBConvertObjectFactory* FDestConvertObjectFactory;
+    std::string FWorkspaceFile;
+    std::string FSessionFile;
+    std::string FSqlFile;
+    std::string FSqlTarget;
+};
+
+} // namespace velmora

@@ -1,0 +1,35 @@
+#include "db/DBClassInit.h"
+
+#include "app/core/DBNames.h"
+#include "app/core/RttiUtil.h"
+#include "db/AccessDBHelper.h"
+#include "db/AccessDBLogonOption.h"
+#include "db/DBFDBHelper.h"
+#include "db/DBFDBLogonOption.h"
+#include "db/DBLogon.h"
+#include "db/DacSqlExecutor.h"
+
+namespace velmora {
+
+namespace {
+
+void RegisterShared() {
+    TRttiUtil::RegisterType<TDBLogon>("UDBLogon.TDBLogon");
+    TRttiUtil::RegisterType<TDacSqlExecutor>("UDacSqlExecutor.TDacSqlExecutor");
+}
+
+} // namespace
+
+void UAccessDBClassInit() {
+    RegisterShared();
+    TRttiUtil::RegisterType<TAccessDBLogonOption>(DBClassName("Access", "DBLogonOption"));
+    TRttiUtil::RegisterType<TAccessDBHelper>(DBClassName("Access", "DBHelper"));
+}
+
+void UDBFDBClassInit() {
+    RegisterShared();
+    TRttiUtil::RegisterType<TDBFDBLogonOption>(DBClassName("Dbf", "DBLogonOption"));
+    TRttiUtil::RegisterType<TDBFDBHelper>(DBClassName("Dbf", "DBHelper"));
+}
+
+} // namespace velmora

@@ -1,0 +1,28 @@
+#include "db/DBFacade.h"
+
+#include "app/core/RttiUtil.h"
+#include "dac/DacConnection.h"
+#include "db/DBLogon.h"
+
+namespace velmora {
+
+TDBLogon* TDBFacade::Logon() const { return FGetLogon ? TRttiUtil::Cast<TDBLogon>(FGetLogon()) : nullptr; }
+
+bool TDBFacade::IsConnected() const {
+    TDBLogon* logon = Logon();
+    return logon && logon->GetConnection()->Connected();
+}
+
+bool TDBFacade::Logoff() {
+    TDBLogon* logon = Logon();
+    if (!logon) return true;
+    logon->Disconnect();
+    return !logon->GetConnection()->Connected();
+}
+
+std::string TDBFacade::GetDisplayText() const {
+    TDBLogon* logon = Logon();
+    return logon ? logon->GetConnectionName() : std::string();
+}
+
+} // namespace velmora

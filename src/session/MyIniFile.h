@@ -1,0 +1,47 @@
+#pragma once
+#include "db/CustomIniFile.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// A session file: Windows-style profile text. Reading: section and key names
+// ignore case, a value is the rest of its line after the first "=" with the
+// blanks around it and one pair of enclosing double or single quotes removed,
+// cut to 307,200 characters; the first line that carries a key gives its
+// value. Writing replaces the first line of a key in place, appends a new key
+// at the end of its section and a new section at the end of the file, never
+// removes lines, and saves the file (UTF-8, CR LF) at once.
+class TMyIniFile : public TCustomIniFile {
+public:
+    static constexpr size_t MaxValueLength = 307200;
+
+    // The name is expanded to a full path; a missing file reads as empty and
+    // is created by the first write.
+    explicit TMyIniFile(const std::string& fileName);
+
+    const std::string& FileName() const override { return FFileName; }
+    bool SectionExists(const std::string& section) const override;
+    bool ValueExists(const std::string& section, const std::string& key) const override;
+    std::string ReadString(const std::string& section, const std::string& key,
+                           const std::string& def) const override;
+    // A value holding a line break raises: it would split into two lines.
+    void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
+    void RestrictToOwner() override;
+
+    std::vector<std::string> ReadSections() const;
+    // Reads the file again (other writers may have changed it).
+    void Reload();
+
+private:
+    // Index of the line of the key within the section, or -1.
+    long FindKey(const std::string& section, const std::string& key) const;
+    void Save() const;
+
+    std::string FFileName;
+    std::vector<std::string> FLines;
+    bool FOwnerOnly = false;
+};
+
+} // namespace velmora
