@@ -13,8 +13,7 @@ using namespace velmora;
 
 namespace {
 
-template <class F>
-void Run(const char* name, size_t count, F&& body) {
+template <class F> void Run(const char* name, size_t count, F&& body) {
     auto t0 = std::chrono::steady_clock::now();
     size_t sink = body();
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -24,7 +23,8 @@ void Run(const char* name, size_t count, F&& body) {
 std::vector<std::string> Cycle(const std::vector<std::string>& base, size_t count) {
     std::vector<std::string> out;
     out.reserve(count);
-    for (size_t i = 0; i < count; ++i) out.push_back(base[i % base.size()]);
+    for (size_t i = 0; i < count; ++i)
+        out.push_back(base[i % base.size()]);
     return out;
 }
 
@@ -35,8 +35,8 @@ int main(int argc, char** argv) {
 
     TDBFDateFormatParser parser;
     parser.SetTranslator(std::make_unique<TDateLocaleTranslator>(
-        TDateLocaleTranslator::TMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct",
-                                           "Nov", "Dec"},
+        TDateLocaleTranslator::TMonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep",
+                                           "Oct", "Nov", "Dec"},
         "AM", "PM"));
 
     // Fixed formats: a plain one, a rearranged one and one with clean-up.
@@ -55,17 +55,20 @@ int main(int argc, char** argv) {
     auto fraction = Cycle(fractionValues, count);
     Run("Parse fixed yyyy-mm-dd hh:mi:ss", count, [&] {
         size_t n = 0;
-        for (const auto& v : iso) n += parser.Parse(v, "yyyy-mm-dd hh:mi:ss").size();
+        for (const auto& v : iso)
+            n += parser.Parse(v, "yyyy-mm-dd hh:mi:ss").size();
         return n;
     });
     Run("Parse fixed yyyymmdd (rearranged)", count, [&] {
         size_t n = 0;
-        for (const auto& v : compact) n += parser.Parse(v, "yyyymmdd").size();
+        for (const auto& v : compact)
+            n += parser.Parse(v, "yyyymmdd").size();
         return n;
     });
     Run("Parse fixed yyyy-mm-dd hh:mi:ss.nnn", count, [&] {
         size_t n = 0;
-        for (const auto& v : fraction) n += parser.Parse(v, "yyyy-mm-dd hh:mi:ss.nnn").size();
+        for (const auto& v : fraction)
+            n += parser.Parse(v, "yyyy-mm-dd hh:mi:ss.nnn").size();
         return n;
     });
 
@@ -77,7 +80,8 @@ int main(int argc, char** argv) {
                        count);
     Run("Parse detect per record (mixed)", count, [&] {
         size_t n = 0;
-        for (const auto& v : mixed) n += parser.Parse(v, "detect per record").size();
+        for (const auto& v : mixed)
+            n += parser.Parse(v, "detect per record").size();
         return n;
     });
 
@@ -87,12 +91,14 @@ int main(int argc, char** argv) {
                               count);
     Run("Number Classify+Convert SQL", count, [&] {
         size_t n = 0;
-        for (const auto& v : numberValues) n += numbers.Convert(v, numbers.Classify(v), "SQL").size();
+        for (const auto& v : numberValues)
+            n += numbers.Convert(v, numbers.Classify(v), "SQL").size();
         return n;
     });
     Run("Number Classify+Convert DB", count, [&] {
         size_t n = 0;
-        for (const auto& v : numberValues) n += numbers.Convert(v, numbers.Classify(v), "DB").size();
+        for (const auto& v : numberValues)
+            n += numbers.Convert(v, numbers.Classify(v), "DB").size();
         return n;
     });
     return 0;

@@ -39,7 +39,9 @@ const char* const AccessOwnFormats[] = {
 
 } // namespace
 
-TAccessDateFormatParser::TAccessDateFormatParser() : TDateFormatParser(TNoInit{}) { Initialize(); }
+TAccessDateFormatParser::TAccessDateFormatParser() : TDateFormatParser(TNoInit{}) {
+    Initialize();
+}
 
 void TAccessDateFormatParser::FillOwnFormats() {
     FOwnFormats.assign(std::begin(AccessOwnFormats), std::end(AccessOwnFormats));
@@ -47,9 +49,13 @@ void TAccessDateFormatParser::FillOwnFormats() {
 
 // Access keeps the time zone of the year-last spelling and also takes the
 // underscore and "dd/mon/yyyy:" spellings apart.
-void TAccessDateFormatParser::Rearrange() { RearrangeForDatabase(true); }
+void TAccessDateFormatParser::Rearrange() {
+    RearrangeForDatabase(true);
+}
 
-void TAccessDateFormatParser::PostProcess() { PostProcessForDatabase(); }
+void TAccessDateFormatParser::PostProcess() {
+    PostProcessForDatabase();
+}
 
 std::string TAccessDateFormatParser::ConvertFormat(const std::string& format) const {
     return ConvertFormatForDatabase(format);

@@ -36,13 +36,21 @@ const char* const DBFOwnFormats[] = {
 
 } // namespace
 
-TDBFDateFormatParser::TDBFDateFormatParser() : TDateFormatParser(TNoInit{}) { Initialize(); }
+TDBFDateFormatParser::TDBFDateFormatParser() : TDateFormatParser(TNoInit{}) {
+    Initialize();
+}
 
-void TDBFDateFormatParser::FillOwnFormats() { FOwnFormats.assign(std::begin(DBFOwnFormats), std::end(DBFOwnFormats)); }
+void TDBFDateFormatParser::FillOwnFormats() {
+    FOwnFormats.assign(std::begin(DBFOwnFormats), std::end(DBFOwnFormats));
+}
 
-void TDBFDateFormatParser::Rearrange() { RearrangeForDatabase(false); }
+void TDBFDateFormatParser::Rearrange() {
+    RearrangeForDatabase(false);
+}
 
-void TDBFDateFormatParser::PostProcess() { PostProcessForDatabase(); }
+void TDBFDateFormatParser::PostProcess() {
+    PostProcessForDatabase();
+}
 
 std::string TDBFDateFormatParser::ConvertFormat(const std::string& format) const {
     return ConvertFormatForDatabase(format);

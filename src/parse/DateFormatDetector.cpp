@@ -108,7 +108,10 @@ bool StartsWithAt(const std::string& s, size_t i, const char* token) {
 std::vector<TDateFormatEntry> BuildEntries() {
     std::vector<TDateFormatEntry> entries;
     auto add = [&entries](std::string expression, std::string name) {
-        entries.push_back({std::move(expression), std::move(name), nullptr});
+        TDateFormatEntry entry;
+        entry.Expression = std::move(expression);
+        entry.FormatName = std::move(name);
+        entries.push_back(std::move(entry));
     };
     for (const char* name : FormatNames) {
         std::string format = name;
@@ -116,7 +119,8 @@ std::vector<TDateFormatEntry> BuildEntries() {
             add("^ISODATE", format);
         } else if (format == IrregularDotted) {
             // The date dots stay unescaped, so any character may stand there.
-            add("^(\\d{4}).(1[0-2]|0?[0-9]).([1|2][0-9]|3[0-1]|0?[0-9])\\s+(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):"
+            add("^(\\d{4}).(1[0-2]|0?[0-9]).([1|2][0-9]|3[0-1]|0?[0-9])\\s+(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-"
+                "9]):"
                 "(0?[0-9]|[1-5][0-9])\\.(\\d{3})$",
                 format);
         } else {
@@ -139,6 +143,10 @@ struct TCompiledEntries {
         for (auto& e : Entries) {
             Regexes.push_back(std::make_unique<TRegex>(e.Expression));
             e.Regex = Regexes.back().get();
+            e.MinLength = e.Regex->MinLength();
+            // Every expression starts with "^" and has no top-level "|", so the
+            // bytes its unanchored body can start with are those a match can.
+            if (!TRegex(e.Expression.substr(1)).FirstBytes(e.FirstBytes)) e.FirstBytes.set();
         }
     }
 };
@@ -149,7 +157,9 @@ const TCompiledEntries& SharedEntries() {
 }
 
 // Trimming drops blanks and control characters at both ends.
-bool IsSpaceChar(char c) { return static_cast<unsigned char>(c) <= ' '; }
+bool IsSpaceChar(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
+}
 
 } // namespace
 
@@ -189,7 +199,8 @@ std::string TDateFormatDetector::BuildExpression(const std::string& format, bool
             i += 2;
         } else if (format[i] == 'f') {
             size_t n = 0;
-            while (i + n < format.size() && format[i + n] == 'f') ++n;
+            while (i + n < format.size() && format[i + n] == 'f')
+                ++n;
             re += n == 1 ? std::string("(\\d)") : "(\\d{" + std::to_string(n) + "})";
             i += n;
         } else if (StartsWithAt(format, i, "AM")) {
@@ -219,8 +230,10 @@ TDateFormatDetector::TDateFormatDetector() : FEntries(&SharedEntries().Entries) 
 
 int TDateFormatDetector::DetectIndex(std::string_view text) const {
     size_t b = 0, e = text.size();
-    while (b < e && IsSpaceChar(text[b])) ++b;
-    while (e > b && IsSpaceChar(text[e - 1])) --e;
+    while (b < e && IsSpaceChar(text[b]))
+        ++b;
+    while (e > b && IsSpaceChar(text[e - 1]))
+        --e;
     // Short texts stay on the stack.
     char local[128];
     std::string heap;
@@ -236,8 +249,12 @@ int TDateFormatDetector::DetectIndex(std::string_view text) const {
     }
     std::string_view upper(buffer, n);
     const auto& entries = *FEntries;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].Regex->IsMatch(upper)) return static_cast<int>(i);
+    const unsigned char first = n ? static_cast<unsigned char>(upper[0]) : 0;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        if (n < entry.MinLength || (n && !entry.FirstBytes.test(first))) continue;
+        if (entry.Regex->IsMatch(upper)) return static_cast<int>(i);
+    }
     return -1;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@ struct TDateFormatEntry {
     std::string Expression;
     std::string FormatName;
     const TRegex* Regex = nullptr; // shared, compiled once per process
+    // Cheap pre-checks: texts shorter than MinLength, or starting with a byte
+    // outside FirstBytes, cannot match.
+    size_t MinLength = 0;
+    std::bitset<256> FirstBytes;
 };
 
 // Tells which of a fixed, ordered list of date and time spellings a text is

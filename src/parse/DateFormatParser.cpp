@@ -1,8 +1,8 @@
 #include "parse/DateFormatParser.h"
 
 #include "app/core/TextUtils.h"
-#include "parse/Regex.h"
 #include "parse/ParseError.h"
+#include "parse/Regex.h"
 #include "platform/SystemInfo.h"
 
 #include <charconv>
@@ -136,7 +136,9 @@ std::string DottedDayFirstToIso(const std::string& date) {
     return part(2) + "-" + part(1) + "-" + part(0);
 }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 const TRegex& ZoneRegex() {
     static const TRegex re("[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$");
@@ -170,11 +172,13 @@ std::string TwoDigits(long long v) {
 
 } // namespace
 
-TDateFormatParser::TDateFormatParser() : TDateFormatParser(TNoInit{}) { Initialize(); }
+TDateFormatParser::TDateFormatParser() : TDateFormatParser(TNoInit{}) {
+    Initialize();
+}
 
 TDateFormatParser::TDateFormatParser(TNoInit)
-    : FDetector(std::make_unique<TDateFormatDetector>()), FTranslator(std::make_unique<TDateLocaleTranslator>()),
-      FDecimalSeparator(DefaultDecimalSeparator()) {}
+    : FDetector(std::make_unique<TDateFormatDetector>()),
+      FTranslator(std::make_unique<TDateLocaleTranslator>()), FDecimalSeparator(DefaultDecimalSeparator()) {}
 
 TDateFormatParser::~TDateFormatParser() = default;
 
@@ -190,10 +194,12 @@ void TDateFormatParser::Initialize() {
     FillOwnFormats();
     FOfferedFormats.clear();
     FOfferedFormats.push_back(AutoDetectFormat);
-    for (const auto& pair : FConvertedFormats) FOfferedFormats.push_back(pair.first);
+    for (const auto& pair : FConvertedFormats)
+        FOfferedFormats.push_back(pair.first);
 
     FEntryInfo.clear();
-    for (const auto& entry : FDetector->Entries()) FEntryInfo.push_back(MakeInfo(entry.FormatName));
+    for (const auto& entry : FDetector->Entries())
+        FEntryInfo.push_back(MakeInfo(entry.FormatName));
     FCannotDetectInfo = MakeInfo(CannotDetectFormat);
     FRequestedInfo.clear();
     FLastRequested.clear();
@@ -223,7 +229,8 @@ const TDateFormatParser::TFormatInfo& TDateFormatParser::InfoForRequested(const 
     auto it = FRequestedInfo.find(format);
     if (it == FRequestedInfo.end()) {
         auto g = FGenericByConverted.find(LowerCase(format));
-        it = FRequestedInfo.emplace(format, MakeInfo(g == FGenericByConverted.end() ? format : g->second)).first;
+        it = FRequestedInfo.emplace(format, MakeInfo(g == FGenericByConverted.end() ? format : g->second))
+                 .first;
     }
     FLastRequested = format;
     FLastRequestedInfo = &it->second;
@@ -233,8 +240,12 @@ const TDateFormatParser::TFormatInfo& TDateFormatParser::InfoForRequested(const 
 void TDateFormatParser::FillOwnFormats() {}
 void TDateFormatParser::Rearrange() {}
 void TDateFormatParser::PostProcess() {}
-std::string TDateFormatParser::ConvertFormat(const std::string& format) const { return format; }
-std::string TDateFormatParser::PassThrough(const std::string& text) const { return text; }
+std::string TDateFormatParser::ConvertFormat(const std::string& format) const {
+    return format;
+}
+std::string TDateFormatParser::PassThrough(const std::string& text) const {
+    return text;
+}
 
 std::string TDateFormatParser::DetectConverted(const std::string& text) {
     std::string format = ConvertFormat(FDetector->Detect(text));
@@ -242,7 +253,9 @@ std::string TDateFormatParser::DetectConverted(const std::string& text) {
     return format;
 }
 
-std::string TDateFormatParser::GetDefaultFormat() const { return ConvertFormat("yyyy-mm-dd hh24:mi:ss"); }
+std::string TDateFormatParser::GetDefaultFormat() const {
+    return ConvertFormat("yyyy-mm-dd hh24:mi:ss");
+}
 
 void TDateFormatParser::ClearCaches() {
     FMonthNameCache.clear();
@@ -261,7 +274,9 @@ std::string TDateFormatParser::DetectOne(const std::string& text) {
 
 namespace {
 
-bool IsMonthFirstStart(const std::string& f) { return f.rfind("mm/dd", 0) == 0 || f.rfind("mm-dd", 0) == 0; }
+bool IsMonthFirstStart(const std::string& f) {
+    return f.rfind("mm/dd", 0) == 0 || f.rfind("mm-dd", 0) == 0;
+}
 bool IsMonthFirstAnywhere(const std::string& f) {
     return f.find("mm/dd") != std::string::npos || f.find("mm-dd") != std::string::npos;
 }
@@ -331,8 +346,10 @@ std::string TDateFormatParser::ExcelSerialToText(const std::string& value, char 
     if (!normal.empty() && normal[0] == '+') normal.erase(0, 1);
     bool hasDigit = false;
     for (char c : normal) {
-        if (IsAsciiDigit(c)) hasDigit = true;
-        else if (c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E') InvalidFloat(value);
+        if (IsAsciiDigit(c))
+            hasDigit = true;
+        else if (c != '.' && c != '-' && c != '+' && c != 'e' && c != 'E')
+            InvalidFloat(value);
     }
     if (!hasDigit) InvalidFloat(value);
     double serial = 0;
@@ -350,8 +367,8 @@ std::string TDateFormatParser::ExcelSerialToText(const std::string& value, char 
     long long ms = std::llround(serial * static_cast<double>(MSecsPerDay));
     long long day = ms / MSecsPerDay; // towards zero, as the date type counts
     long long time = std::llabs(ms) % MSecsPerDay;
-    std::string clock = TwoDigits(time / 3600000) + ":" + TwoDigits(time / 60000 % 60) + ":" +
-                        TwoDigits(time / 1000 % 60);
+    std::string clock =
+        TwoDigits(time / 3600000) + ":" + TwoDigits(time / 60000 % 60) + ":" + TwoDigits(time / 1000 % 60);
     if (serial < 1) return clock;
 
     using namespace std::chrono;
@@ -359,7 +376,8 @@ std::string TDateFormatParser::ExcelSerialToText(const std::string& value, char 
     char date[16];
     std::snprintf(date, sizeof date, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
                   static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    bool hasFraction = text.find('.') != std::string::npos || text.find(decimalSeparator) != std::string::npos;
+    bool hasFraction =
+        text.find('.') != std::string::npos || text.find(decimalSeparator) != std::string::npos;
     return hasFraction ? std::string(date) + " " + clock : std::string(date);
 }
 
@@ -402,7 +420,8 @@ void TDateFormatParser::RearrangeForDatabase(bool accessRows) {
         }
         break;
     case rrMonthDayShortYear:
-        if (n >= 9) v = Trim(After(v, ",")) + " " + Trim(Before(v, " ")) + " " + Trim(Before(After(v, " "), ","));
+        if (n >= 9)
+            v = Trim(After(v, ",")) + " " + Trim(Before(v, " ")) + " " + Trim(Before(After(v, " "), ","));
         break;
     case rrIsoT:
         v = ReplaceChar(v, 'T', ' ');
@@ -441,8 +460,8 @@ void TDateFormatParser::RearrangeForDatabase(bool accessRows) {
         if (n >= 22) v = ReplaceChar(Copy(v, 1, 19), '.', '-');
         break;
     case rrPackedDateTime:
-        v = Copy(v, 1, 4) + "-" + Copy(v, 5, 2) + "-" + Copy(v, 7, 2) + " " + Copy(v, 9, 2) + ":" + Copy(v, 11, 2) +
-            ":" + Copy(v, 13, 2);
+        v = Copy(v, 1, 4) + "-" + Copy(v, 5, 2) + "-" + Copy(v, 7, 2) + " " + Copy(v, 9, 2) + ":" +
+            Copy(v, 11, 2) + ":" + Copy(v, 13, 2);
         break;
     case rrTrailingDot:
         v = DottedDayFirstToIso(v);
@@ -462,7 +481,8 @@ void TDateFormatParser::RearrangeForDatabase(bool accessRows) {
         std::string zone = RightChars(rest, 5);
         rest = DropRight(rest, 6);
         std::string clock = RightChars(rest, 8);
-        if (auto p = rest.find(clock); !clock.empty() && p != std::string::npos) rest.replace(p, clock.size(), " ");
+        if (auto p = rest.find(clock); !clock.empty() && p != std::string::npos)
+            rest.replace(p, clock.size(), " ");
         v = rest + year + " " + clock;
         if (accessRows) v += " " + zone;
         break;
@@ -508,7 +528,8 @@ void TDateFormatParser::PostProcessForDatabase() {
     // 4. Time-zone offset, then a trailing "GMT".
     if (info.HasTZR || info.HasISODate) {
         size_t start, length;
-        if (ZoneRegex().Find(v, start, length) && length > 0) {
+        // A zone is at most six bytes ("+08:00") and ends the text (or a final line break).
+        if (ZoneRegex().Find(v, start, length, 0, v.size() > 7 ? v.size() - 7 : 0) && length > 0) {
             // Digits right after ":" belong to the clock, not to a zone (the
             // zone may already be gone); an ISO text only has a zone after its
             // time part.
@@ -529,7 +550,9 @@ void TDateFormatParser::PostProcessForDatabase() {
         size_t start, length;
         // Only digits after a full hh:mi:ss are a fraction; otherwise the match
         // is the seconds (no fraction written, or already cut off).
-        if (FractionRegex().Find(v, start, length, 1) && ClockBeforeRegex().IsMatch(std::string_view(v).substr(0, start)))
+        // The match is at most 13 bytes (".123456789 PM") and ends the text (or a final line break).
+        if (FractionRegex().Find(v, start, length, 1, v.size() > 14 ? v.size() - 14 : 0) &&
+            ClockBeforeRegex().IsMatch(std::string_view(v).substr(0, start)))
             v.erase(start, length);
     }
     // 7. The "T" between date and time.

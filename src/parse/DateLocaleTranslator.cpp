@@ -57,10 +57,12 @@ const TDateLocaleTranslator::TMonthNames& TDateLocaleTranslator::EnglishMonthNam
 }
 
 TDateLocaleTranslator::TDateLocaleTranslator() {
-    locale_t loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, TimeLocaleName().c_str(), static_cast<locale_t>(0));
+    locale_t loc =
+        newlocale(LC_TIME_MASK | LC_CTYPE_MASK, TimeLocaleName().c_str(), static_cast<locale_t>(0));
     if (!loc) loc = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
     if (!loc) {
-        FLocalMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        FLocalMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         FLocalAM = "AM";
         FLocalPM = "PM";
         return;
@@ -97,7 +99,8 @@ bool TDateLocaleTranslator::HasLocalMonthName(const std::string& text) const {
 std::string TDateLocaleTranslator::TranslateMonthNames(const std::string& text) const {
     std::string result = text;
     const auto& english = EnglishMonthNames();
-    for (size_t i = 0; i < FLocalMonthNames.size(); ++i) ReplaceFirst(result, FLocalMonthNames[i], english[i]);
+    for (size_t i = 0; i < FLocalMonthNames.size(); ++i)
+        ReplaceFirst(result, FLocalMonthNames[i], english[i]);
     return result;
 }
 

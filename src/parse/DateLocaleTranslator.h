@@ -15,7 +15,8 @@ public:
     // Reads the names from the C library locale named by LC_ALL / LC_TIME / LANG.
     TDateLocaleTranslator();
     // Given names, for a locale other than the running one.
-    TDateLocaleTranslator(const TMonthNames& localMonthNames, const std::string& localAM, const std::string& localPM);
+    TDateLocaleTranslator(const TMonthNames& localMonthNames, const std::string& localAM,
+                          const std::string& localPM);
 
     bool HasLocalDayPeriod(const std::string& text) const;
     std::string TranslateDayPeriod(const std::string& text) const;

@@ -20,8 +20,10 @@ char LocaleDecimalSeparator() {
 
 std::string_view TrimView(std::string_view s) {
     size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ')
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ')
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -29,7 +31,9 @@ bool IsTrueOrFalse(std::string_view t) {
     return (t.size() == 4 && SameText(t, "true")) || (t.size() == 5 && SameText(t, "false"));
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Removes one pair of enclosing quotes; doubled quotes inside become single.
 void Unquote(std::string& s, char q) {
@@ -47,7 +51,8 @@ std::string HexToDecimal(std::string_view text) {
     uint64_t value = 0;
     for (char c : text) {
         unsigned digit = IsDigit(c) ? static_cast<unsigned>(c - '0') : static_cast<unsigned>(c - 'A' + 10);
-        if (value > (UINT64_MAX >> 4)) throw EParseError("'" + std::string(text) + "' is not a valid integer value");
+        if (value > (UINT64_MAX >> 4))
+            throw EParseError("'" + std::string(text) + "' is not a valid integer value");
         value = (value << 4) | digit;
     }
     return std::to_string(value);
@@ -86,7 +91,8 @@ TNumberFormat TNumberFormatParser::Classify(std::string_view text) const {
     if (IsTrueOrFalse(trimmed) || trimmed == Yes || trimmed == No) return nfBoolean;
     bool hexOnly = !text.empty(), anyLetter = false;
     for (char c : text) {
-        if (c >= 'A' && c <= 'F') anyLetter = true;
+        if (c >= 'A' && c <= 'F')
+            anyLetter = true;
         else if (!IsDigit(c)) {
             hexOnly = false;
             break;
@@ -99,7 +105,8 @@ TNumberFormat TNumberFormatParser::Classify(std::string_view text) const {
     return nfNormal;
 }
 
-std::string TNumberFormatParser::Convert(std::string_view text, TNumberFormat kind, std::string_view target) const {
+std::string TNumberFormatParser::Convert(std::string_view text, TNumberFormat kind,
+                                         std::string_view target) const {
     const bool db = SameText(target, "DB");
     std::string result;
     switch (kind) {
@@ -134,7 +141,8 @@ std::string TNumberFormatParser::Convert(std::string_view text, TNumberFormat ki
     case nfNumberLong: {
         std::string_view prefix = kind == nfNumberInt ? "NumberInt(" : "NumberLong(";
         auto p = text.find(prefix);
-        std::string_view inner = p == std::string_view::npos ? std::string_view() : text.substr(p + prefix.size());
+        std::string_view inner =
+            p == std::string_view::npos ? std::string_view() : text.substr(p + prefix.size());
         inner = TrimView(inner);
         if (!inner.empty() && inner.back() == ')') inner.remove_suffix(1);
         result = inner;

@@ -5,7 +5,16 @@
 namespace velmora {
 
 // Spellings of numeric text; nfUndefined is the caller's "not decided yet".
-enum class TNumberFormat { nfUndefined, nfNethedland, nfBoolean, nfHex, nfDollar, nfNumberInt, nfNumberLong, nfNormal };
+enum class TNumberFormat {
+    nfUndefined,
+    nfNethedland,
+    nfBoolean,
+    nfHex,
+    nfDollar,
+    nfNumberInt,
+    nfNumberLong,
+    nfNormal
+};
 using enum TNumberFormat;
 
 // Recognises how a numeric text is spelled and rewrites it as plain number

@@ -1,4 +1,5 @@
 #pragma once
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -19,7 +20,14 @@ public:
     bool IsMatch(std::string_view text) const;
     // Finds the first match; on success fills the byte range of the whole match
     // (group 0) or of the given group. A group that did not take part gives false.
-    bool Find(std::string_view text, size_t& start, size_t& length, int group = 0) const;
+    // `from` skips leading bytes that cannot begin a match (the match still
+    // sees the whole text for "$").
+    bool Find(std::string_view text, size_t& start, size_t& length, int group = 0, size_t from = 0) const;
+
+    // The fewest bytes a match can have.
+    size_t MinLength() const;
+    // The bytes a match can begin with; false when the pattern does not say.
+    bool FirstBytes(std::bitset<256>& bytes) const;
 
 private:
     std::string FPattern;

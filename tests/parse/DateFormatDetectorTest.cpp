@@ -105,17 +105,21 @@ TEST(DateFormatDetector, ExpressionsFollowTheTokenRules) {
     TDateFormatDetector detector;
     const auto& e = detector.Entries();
     ASSERT_EQ(e.size(), 84u);
-    EXPECT_EQ(e[0].Expression,
-              "^([1|2][0-9]|3[0-1]|0?[0-9])/([^\\d\\s\\-\\\\]*)/(\\d{4}):(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):"
-              "(0?[0-9]|[1-5][0-9])\\s+[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$");
+    EXPECT_EQ(
+        e[0].Expression,
+        "^([1|2][0-9]|3[0-1]|0?[0-9])/([^\\d\\s\\-\\\\]*)/(\\d{4}):(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):"
+        "(0?[0-9]|[1-5][0-9])\\s+[+|-]?(2[0-4]|1[0-9]|0?[0-9]):?([0-5]?[0-9])?$");
     EXPECT_EQ(e[13].Expression, "^(\\d{4})(1[0-2]|0[0-9])([1|2][0-9]|3[0-1]|0[0-9])$");
-    EXPECT_EQ(e[18].Expression, "^(\\d{4})-(1[0-2]|0?[0-9])-([1|2][0-9]|3[0-1]|0?[0-9])\\s+(2[0-4]|1[0-9]|0?[0-9]):"
-                                "([0-5]?[0-9]):(0?[0-9]|[1-5][0-9])$");
-    EXPECT_EQ(e[53].Expression, "^\\w{3},\\s+([1|2][0-9]|3[0-1]|0?[0-9])\\s+([^\\d\\s\\-\\\\]*)\\s+(\\d{4})$");
+    EXPECT_EQ(e[18].Expression,
+              "^(\\d{4})-(1[0-2]|0?[0-9])-([1|2][0-9]|3[0-1]|0?[0-9])\\s+(2[0-4]|1[0-9]|0?[0-9]):"
+              "([0-5]?[0-9]):(0?[0-9]|[1-5][0-9])$");
+    EXPECT_EQ(e[53].Expression,
+              "^\\w{3},\\s+([1|2][0-9]|3[0-1]|0?[0-9])\\s+([^\\d\\s\\-\\\\]*)\\s+(\\d{4})$");
     // The irregular entries.
-    EXPECT_EQ(e[25].Expression,
-              "^(\\d{4}).(1[0-2]|0?[0-9]).([1|2][0-9]|3[0-1]|0?[0-9])\\s+(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):"
-              "(0?[0-9]|[1-5][0-9])\\.(\\d{3})$");
+    EXPECT_EQ(
+        e[25].Expression,
+        "^(\\d{4}).(1[0-2]|0?[0-9]).([1|2][0-9]|3[0-1]|0?[0-9])\\s+(2[0-4]|1[0-9]|0?[0-9]):([0-5]?[0-9]):"
+        "(0?[0-9]|[1-5][0-9])\\.(\\d{3})$");
     EXPECT_EQ(e[57].Expression, "^ISODATE");
     // Compact formats take two-digit months; "yyyy-mm" is one of them.
     EXPECT_EQ(e[37].Expression, "^(\\d{4})-(1[0-2]|0[0-9])$");
@@ -163,7 +167,12 @@ TEST(DateFormatDetector, OrderSettlesAmbiguity) {
         {"202013", "Cannot Detect"},
         {"123456789", "Cannot Detect"},
         {"abc", "Cannot Detect"},
+        // The day piece's class "[1|2]" takes a "|" too.
+        {"|5/02/2020", "dd/mm/yyyy"},
+        // Day names are word characters, digits included.
+        {"123, 02 Jan 2020", "dy, dd mon yyyy"},
     };
     TDateFormatDetector detector;
-    for (const auto& c : cases) EXPECT_EQ(detector.Detect(c.Text), c.Format) << "'" << c.Text << "'";
+    for (const auto& c : cases)
+        EXPECT_EQ(detector.Detect(c.Text), c.Format) << "'" << c.Text << "'";
 }

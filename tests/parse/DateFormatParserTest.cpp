@@ -18,7 +18,7 @@ namespace {
 const TDateLocaleTranslator::TMonthNames EnglishNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 const TDateLocaleTranslator::TMonthNames GermanNames = {"Jan", "Feb", "M\xC3\xA4r", "Apr", "Mai", "Jun",
-                                                        "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+                                                        "Jul", "Aug", "Sep",        "Okt", "Nov", "Dez"};
 
 // Parsers with a fixed locale, whatever the machine's.
 template <class TParser>
@@ -41,7 +41,8 @@ TEST(DateFormatParser, ConvertedAndOfferedFormats) {
     const auto& converted = dbf->ConvertedFormats();
     const auto& entries = dbf->Detector().Entries();
     ASSERT_EQ(converted.size(), entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(converted[i].second, entries[i].FormatName);
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(converted[i].second, entries[i].FormatName);
     EXPECT_EQ(converted[23].first, "yyyy-mm-dd hh:mi:ss.nnn");
     EXPECT_EQ(converted[23].second, "yyyy-mm-dd hh24:mi:ss.fff");
     EXPECT_EQ(dbf->GetDefaultFormat(), "yyyy-mm-dd hh:mi:ss");
@@ -77,7 +78,8 @@ TEST(DateFormatParser, OwnFormatsPerDatabase) {
     EXPECT_EQ(a.back(), "dd/mon/yyyy:hh24:mi:ss TZR");
     EXPECT_FALSE(Holds(d, "yyyy_mm_dd hh24:mi:ss"));
     EXPECT_FALSE(Holds(d, "dd/mon/yyyy:hh24:mi:ss TZR"));
-    for (const auto& f : d) EXPECT_TRUE(Holds(a, f)) << f;
+    for (const auto& f : d)
+        EXPECT_TRUE(Holds(a, f)) << f;
 }
 
 // Every rearranged spelling, and what the clean-up afterwards leaves; both
@@ -178,7 +180,8 @@ TEST(DateFormatParser, PostProcessCleansDecorations) {
         {"dy, dd mon yyyy", "TUE, 06 OCT 2020", "06 OCT 2020"},
     };
     auto dbf = MakeParser<TDBFDateFormatParser>();
-    for (const auto& c : cases) EXPECT_EQ(dbf->Parse(c.Value, c.Format), c.Result) << c.Format << " <- " << c.Value;
+    for (const auto& c : cases)
+        EXPECT_EQ(dbf->Parse(c.Value, c.Format), c.Result) << c.Format << " <- " << c.Value;
 }
 
 TEST(DateFormatParser, DetectPerRecord) {
@@ -254,8 +257,10 @@ TEST(DateFormatParser, LocalNamesAreTranslatedUnderTheirFormatsOnly) {
         std::string saved = old ? old : "";
         setenv("LC_ALL", "C", 1);
         TDateLocaleTranslator c;
-        if (old) setenv("LC_ALL", saved.c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (old)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
         EXPECT_EQ(c.LocalMonthNames(), EnglishNames);
         EXPECT_EQ(c.LocalAM(), "AM");
         EXPECT_EQ(c.LocalPM(), "PM");

@@ -55,7 +55,8 @@ TEST(NumberFormatParser, DecimalPointLocale) {
         {"", nfNormal, "", ""},
     };
     TNumberFormatParser parser('.');
-    for (const auto& c : cases) Check(parser, c);
+    for (const auto& c : cases)
+        Check(parser, c);
 }
 
 TEST(NumberFormatParser, DecimalCommaLocale) {
@@ -73,7 +74,8 @@ TEST(NumberFormatParser, DecimalCommaLocale) {
         {"'12.5'", nfNormal, "12.5", "12,5"},
     };
     TNumberFormatParser parser(',');
-    for (const auto& c : cases) Check(parser, c);
+    for (const auto& c : cases)
+        Check(parser, c);
 }
 
 TEST(NumberFormatParser, OtherSeparatorsApplyToTheDatabaseForm) {
