@@ -548,12 +548,15 @@ void TDateFormatParser::PostProcessForDatabase() {
     // 6. Fraction digits.
     if (info.HasF || info.HasISODate) {
         size_t start, length;
-        // Only digits after a full hh:mi:ss are a fraction; otherwise the match
-        // is the seconds (no fraction written, or already cut off).
-        // The match is at most 13 bytes (".123456789 PM") and ends the text (or a final line break).
-        if (FractionRegex().Find(v, start, length, 1, v.size() > 14 ? v.size() - 14 : 0) &&
-            ClockBeforeRegex().IsMatch(std::string_view(v).substr(0, start)))
-            v.erase(start, length);
+        // The match is at most 13 bytes (".123456789 PM") and ends the text (or
+        // a final line break), so the search can start late.
+        if (FractionRegex().Find(v, start, length, 1, v.size() > 14 ? v.size() - 14 : 0)) {
+            // Only digits after a full hh:mi:ss are a fraction; otherwise the
+            // match is the seconds (no fraction written, or already cut off).
+            size_t from = start > 9 ? start - 9 : 0;
+            if (ClockBeforeRegex().IsMatch(std::string_view(v).substr(from, start - from)))
+                v.erase(start, length);
+        }
     }
     // 7. The "T" between date and time.
     for (size_t i = 1; i + 1 < v.size(); ++i) {
