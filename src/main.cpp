@@ -1,6 +1,7 @@
 // Program entry: register the classes of every folder, install the
 // command-line and window runners, then run the one application object.
 #include "app/Velmora.h"
+#include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
 #include "ui/GuiRunner.h"
@@ -8,7 +9,9 @@
 
 namespace {
 
-void RegisterClasses() {}
+// Static libraries drop objects nobody references, so each folder's classes
+// are registered by an explicit call.
+void RegisterClasses() { velmora::RegisterParseClasses(); }
 
 } // namespace
 

@@ -17,10 +17,6 @@ public:
     using Exception::Exception;
 };
 
-} // namespace velmora
-
-namespace velmora {
-
 // A silent abort: ends an operation without any message being shown.
 class EAbort : public Exception {
 public:
