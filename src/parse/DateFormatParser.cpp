@@ -228,6 +228,9 @@ const TDateFormatParser::TFormatInfo& TDateFormatParser::InfoForRequested(const 
     if (FLastRequestedInfo && format == FLastRequested) return *FLastRequestedInfo;
     auto it = FRequestedInfo.find(format);
     if (it == FRequestedInfo.end()) {
+        // Formats come per column, so the map stays small; a caller that
+        // invents formats per value must not make it grow without end.
+        if (FRequestedInfo.size() >= 1024) FRequestedInfo.clear();
         auto g = FGenericByConverted.find(LowerCase(format));
         it = FRequestedInfo.emplace(format, MakeInfo(g == FGenericByConverted.end() ? format : g->second))
                  .first;
