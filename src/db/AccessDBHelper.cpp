@@ -10,11 +10,10 @@ std::string TAccessDBHelper::QuoteName(const std::string& name) const {
 }
 
 std::string TAccessDBHelper::LimitRows(const std::string& sql, int n) const {
-    size_t pos = sql.find("select");
-    // The lower-case keyword is looked for first, as statements built here
-    // spell it; a statement written in upper case still gets its limit, and
-    // one without any "select" is not mangled.
-    if (pos == std::string::npos) pos = LowerCase(sql).find("select");
+    // The keyword is found in any letter case, so "SELECT a ... 'select'"
+    // is limited at its keyword and not inside the literal; a statement
+    // without one is left as it is.
+    size_t pos = LowerCase(sql).find("select");
     if (pos == std::string::npos) return sql;
     return "select top " + std::to_string(n) + sql.substr(pos + 6);
 }

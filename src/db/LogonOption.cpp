@@ -40,12 +40,18 @@ bool RegistryBool(const TRegistryStore& store, const std::string& key, const std
 
 } // namespace
 
+// The settings store takes both "\\" and "/" as key separators, so neither
+// may stay in an entry name: a backslash becomes "_$slash$_" (which older
+// lists used as well) and a slash "_$fslash$_". Names written with "//" for a
+// backslash are still listed correctly.
 std::string TLogonOption::EntryKeyName(const std::string& displayName) {
-    return ReplaceAll(displayName, "\\", "//");
+    return ReplaceAll(ReplaceAll(displayName, "\\", "_$slash$_"), "/", "_$fslash$_");
 }
 
 std::string TLogonOption::EntryDisplayName(const std::string& keyName) {
-    return ReplaceAll(ReplaceAll(keyName, "//", "\\"), "_$slash$_", "\\");
+    std::string name = ReplaceAll(keyName, "//", "\\");
+    name = ReplaceAll(name, "_$fslash$_", "/");
+    return ReplaceAll(name, "_$slash$_", "\\");
 }
 
 std::string TLogonOption::EntryKey(const std::string& entryName) const {

@@ -49,7 +49,8 @@ public:
     std::string ReadLastEntry(const std::string& role) const;
     void WriteLastEntry(const std::string& role, const std::string& entryName) const;
 
-    // Registry key names cannot hold backslashes: "C:\data" is kept as "C://data".
+    // Key names of the settings store cannot hold "\\" or "/":
+    // "C:\data" is kept as "C:_$slash$_data", "/data" as "_$fslash$_data".
     static std::string EntryKeyName(const std::string& displayName);
     static std::string EntryDisplayName(const std::string& keyName);
 

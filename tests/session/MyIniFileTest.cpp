@@ -1,0 +1,81 @@
+#include "platform/Exception.h"
+#include "session/MyIniFile.h"
+#include "support/TestEnv.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+TEST(MyIniFile, ReadsByTheProfileRules) {
+    std::string file = test::MakeTempDir() + "/a.uld";
+    test::WriteFileBytes(file, "[Load]\r\n"
+                               "ConvertType = TableToTable \r\n"
+                               "Sql=\"select 'a'\"\r\n"
+                               "Quoted='x'\r\n"
+                               "Half=\"x\r\n"
+                               "Eq=a=b\r\n"
+                               "convertType=second\r\n"
+                               "noequals\r\n"
+                               "[Other]\n"
+                               "Key=other\n"
+                               "[LOAD]\n"
+                               "Late=1\n");
+    TMyIniFile ini(file);
+    EXPECT_TRUE(ini.SectionExists("load"));
+    EXPECT_FALSE(ini.SectionExists("SourceDB"));
+    EXPECT_EQ(ini.ReadString("load", "CONVERTTYPE", ""), "TableToTable"); // first line wins
+    EXPECT_EQ(ini.ReadString("Load", "Sql", ""), "select 'a'");
+    EXPECT_EQ(ini.ReadString("Load", "Quoted", ""), "x");
+    EXPECT_EQ(ini.ReadString("Load", "Half", ""), "\"x");
+    EXPECT_EQ(ini.ReadString("Load", "Eq", ""), "a=b");
+    EXPECT_EQ(ini.ReadString("Load", "Key", "def"), "def");
+    EXPECT_EQ(ini.ReadString("Load", "Late", ""), "1");
+    EXPECT_EQ(ini.ReadString("Other", "Key", ""), "other");
+    EXPECT_EQ(ini.ReadBool("Load", "Late", false), true);
+    EXPECT_EQ(ini.ReadInteger("Load", "ConvertType", 7), 7);
+    EXPECT_EQ(ini.FileName(), file);
+}
+
+TEST(MyIniFile, LongValuesAreCut) {
+    std::string file = test::MakeTempDir() + "/long.ulq";
+    test::WriteFileBytes(file, "[Load]\r\nSql=" + std::string(TMyIniFile::MaxValueLength + 10, 'x') + "\r\n");
+    EXPECT_EQ(TMyIniFile(file).ReadString("Load", "Sql", "").size(), TMyIniFile::MaxValueLength);
+}
+
+TEST(MyIniFile, WritesInPlaceAndNeverRemovesLines) {
+    std::string dir = test::MakeTempDir();
+    std::string file = dir + "/w.uld";
+    test::WriteFileBytes(file, "[Load]\r\nLoadType=0\r\nUpdateKey=ID\r\n\r\n[Other]\r\nK=v\r\n");
+    {
+        TMyIniFile ini(file);
+        ini.WriteString("load", "LoadType", "2");
+        ini.WriteString("Load", "LogFile", "/tmp/x.log");
+        ini.WriteBool("TargetDB", "UseSSH", false);
+    }
+    EXPECT_EQ(test::ReadFileBytes(file), "[Load]\r\nLoadType=2\r\nUpdateKey=ID\r\nLogFile=/tmp/x.log\r\n\r\n"
+                                         "[Other]\r\nK=v\r\n\r\n[TargetDB]\r\nUseSSH=0\r\n");
+
+    TMyIniFile fresh(dir + "/sub/../new.uld");
+    EXPECT_EQ(fresh.FileName(), dir + "/new.uld");
+    fresh.WriteString("Load", "A", "1");
+    EXPECT_EQ(test::ReadFileBytes(dir + "/new.uld"), "[Load]\r\nA=1\r\n");
+    EXPECT_THROW(fresh.WriteString("Load", "Sql", "a\r\nb"), Exception);
+}
+
+TEST(MyIniFile, OwnerOnlyFiles) {
+    namespace fs = std::filesystem;
+    std::string dir = test::MakeTempDir();
+    const fs::perms others = fs::perms::group_all | fs::perms::others_all;
+
+    TMyIniFile created(dir + "/p.uld");
+    created.RestrictToOwner();
+    created.WriteString("SourceDB", "Password", "00");
+    EXPECT_EQ(fs::status(dir + "/p.uld").permissions() & others, fs::perms::none);
+
+    test::WriteFileBytes(dir + "/q.uld", "[Load]\r\n");
+    fs::permissions(dir + "/q.uld", fs::perms::others_read, fs::perm_options::add);
+    TMyIniFile existing(dir + "/q.uld");
+    existing.RestrictToOwner();
+    EXPECT_EQ(fs::status(dir + "/q.uld").permissions() & others, fs::perms::none);
+}
