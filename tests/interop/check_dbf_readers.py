@@ -36,6 +36,8 @@ def note(text):
 
 def norm(value):
     """Reader value -> plain Python value comparable with expected.json."""
+    if type(value).__name__ == 'NullType':  # python3-dbf's Null
+        return None
     if isinstance(value, datetime.datetime):
         value = value.replace(microsecond=0) if value.microsecond < 500000 else \
             (value + datetime.timedelta(seconds=1)).replace(microsecond=0)
@@ -285,14 +287,17 @@ def dbf_reader():
         unchecked_types = {'GENERAL'}
 
         def caps(self, table):
-            return {}
+            # python3-dbf numbers the null bits by field position, not among
+            # the nullable fields as Visual FoxPro does, so its null answers
+            # only hold by chance; nulls are then accepted as empty values.
+            return {'null_flags': False} if table['flavour'] == 'dfVisualFoxPro' else {}
 
         def read(self, path, table, codepage):
             t = dbf.Table(path, codepage=codepage)
             t.open(dbf.READ_ONLY)
             try:
                 rows = []
-                names = [c['name'] for c in table['columns']]
+                names = [c['name'] for c in table['columns'] if c['type'] not in self.unchecked_types]
                 for rec in t:
                     row = {}
                     for name in names:
