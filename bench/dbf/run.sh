@@ -19,7 +19,8 @@ shapelib=$build/bench/dbf/velmora_bench_dbf_shapelib
 work=$(mktemp -d "${TMPDIR:-/tmp}/velmora-bench-dbf.XXXXXX")
 trap 'rm -rf "$work"' EXIT INT TERM
 
-# measure <label> <command...>: runs the command once, prints one line.
+# measure <label> <command...>: runs the command once, prints one line and
+# keeps "label<TAB>rows/s<TAB>MB" for the comparison at the end.
 measure() {
     label=$1
     shift
@@ -29,16 +30,22 @@ measure() {
         return 1
     fi
     read -r seconds rss_kb <"$work/time"
-    awk -v label="$label" -v rows="$rows" -v s="$seconds" -v kb="$rss_kb" 'BEGIN {
+    awk -v label="$label" -v rows="$rows" -v s="$seconds" -v kb="$rss_kb" -v summary="$work/summary" 'BEGIN {
         rate = s > 0 ? rows / s : 0
-        printf "%-18s %9d rows %8.2f s %12.0f rows/s   peak RSS %7.1f MB\n", label, rows, s, rate, kb / 1024
-    }' | tee -a "$work/summary"
+        printf "%-22s %9d rows %8.2f s %12.0f rows/s   peak RSS %7.1f MB\n", label, rows, s, rate, kb / 1024
+        printf "%s\t%.0f\t%.1f\n", label, rate, kb / 1024 >> summary
+    }'
 }
 
 echo "DBF write benchmark, $rows rows"
 status=0
 if [ -x "$engine" ]; then
-    measure "velmora" "$engine" "$work/velmora.dbf" "$rows" || status=1
+    # Like for like with shapelib: the same five columns of dBase III.
+    measure "velmora" "$engine" "$work/velmora.dbf" "$rows" dbase3 peer || status=1
+    # For information: ten columns with a memo, dBase VII and Visual FoxPro.
+    measure "velmora dBase VII full" "$engine" "$work/velmora7.dbf" "$rows" dbase7 full || status=1
+    measure "velmora VFP full" "$engine" "$work/velmoravfp.dbf" "$rows" vfp full || status=1
+    rm -f "$work"/velmora*.*
 else
     echo "velmora: $engine not built" >&2
     status=1
@@ -52,13 +59,15 @@ fi
 
 # Our engine against the faster of the two shapelib runs.
 if [ -s "$work/summary" ]; then
-    awk '
-        /^velmora /            { ours = $(NF-5); rss = $(NF-1) }
-        /^shapelib/            { if ($(NF-5) > best) best = $(NF-5) }
+    awk -F '\t' '
+        $1 == "velmora"       { ours = $2; rss = $3 }
+        $1 ~ /^velmora/       { if ($3 > peak) peak = $3 }
+        $1 ~ /^shapelib/      { if ($2 > best) best = $2 }
         END {
             if (ours > 0 && best > 0)
-                printf "velmora / best shapelib: %.2fx rows/s (target >= 3x); velmora peak RSS %.1f MB (target < 50 MB)\n",
-                       ours / best, rss
+                printf "velmora / best shapelib: %.2fx rows/s (target >= 3x)\n", ours / best
+            if (peak > 0)
+                printf "velmora peak RSS, largest run: %.1f MB (target < 50 MB)\n", peak
         }' "$work/summary"
 fi
 exit $status

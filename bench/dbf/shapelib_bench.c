@@ -25,7 +25,7 @@ static double Now(void) {
     return (double)ts.tv_sec + (double)ts.tv_nsec / 1e9;
 }
 
-/* The values of row i, the same for both modes. */
+/* The values of row i (from 0), as the engine benchmark writes them. */
 static void RowValues(long i, char* name, size_t nameSize, double* amount, char* born, int* active) {
     snprintf(name, nameSize, "Customer %ld", i);
     *amount = (double)(i % 100000) / 4.0;
@@ -65,14 +65,14 @@ int main(int argc, char** argv) {
     char record[512];
     double start = Now();
     for (long i = 0; i < rows; ++i) {
-        RowValues(i + 1, name, sizeof name, &amount, born, &active);
+        RowValues(i, name, sizeof name, &amount, born, &active);
         int ok = 1;
         if (raw) {
-            snprintf(record, sizeof record, " %10ld%-30.30s%12.2f%.8s%c", i + 1, name, amount, born,
+            snprintf(record, sizeof record, " %10ld%-30.30s%12.2f%.8s%c", i, name, amount, born,
                      active ? 'T' : 'F');
             ok = DBFWriteTuple(dbf, (int)i, record);
         } else {
-            ok = DBFWriteIntegerAttribute(dbf, (int)i, fId, (int)(i + 1)) &&
+            ok = DBFWriteIntegerAttribute(dbf, (int)i, fId, (int)i) &&
                  DBFWriteStringAttribute(dbf, (int)i, fName, name) &&
                  DBFWriteDoubleAttribute(dbf, (int)i, fAmount, amount) &&
                  DBFWriteAttributeDirectly(dbf, (int)i, fBorn, born) && /* no date call in 1.5 */
