@@ -11,7 +11,15 @@ namespace velmora {
 
 namespace {
 
-std::string QuoteIdent(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+std::string QuoteIdent(const std::string& name) {
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "\"" + s + "\"".
+    std::string q;
+    q.reserve(name.size() + 2);
+    q += '"';
+    q += ReplaceAll(name, "\"", "\"\"");
+    q += '"';
+    return q;
+}
 
 bool ParseInt64(std::string_view s, std::int64_t& out) {
     std::string t = Trim(std::string(s));

@@ -104,9 +104,8 @@ void TDacParam::LoadFromStream(std::string_view bytes, TFieldType type) {
 }
 
 TDacParam* TDacParams::FindParam(std::string_view name) {
-    for (auto& p : FItems)
-        if (SameText(p->Name(), name)) return p.get();
-    return nullptr;
+    int i = IndexOf(name);
+    return i < 0 ? nullptr : FItems[static_cast<size_t>(i)].get();
 }
 
 TDacParam& TDacParams::ParamByName(std::string_view name) {
@@ -115,8 +114,19 @@ TDacParam& TDacParams::ParamByName(std::string_view name) {
 }
 
 int TDacParams::IndexOf(std::string_view name) const {
-    for (size_t i = 0; i < FItems.size(); ++i)
-        if (SameText(FItems[i]->Name(), name)) return static_cast<int>(i);
+    const size_t n = FItems.size();
+    if (FHint < n && FItems[FHint]->Name() == name) {
+        size_t i = FHint;
+        FHint = i + 1 == n ? 0 : i + 1;
+        return static_cast<int>(i);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        size_t i = (FHint + k) % n;
+        if (SameText(FItems[i]->Name(), name)) {
+            FHint = i + 1 == n ? 0 : i + 1;
+            return static_cast<int>(i);
+        }
+    }
     return -1;
 }
 

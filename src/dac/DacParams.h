@@ -71,6 +71,9 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDacParam>> FItems;
+    // Callers look parameters up in the same order row after row; trying the
+    // one after the last hit first makes that lookup a single comparison.
+    mutable size_t FHint = 0;
 };
 
 } // namespace velmora

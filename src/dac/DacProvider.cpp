@@ -22,7 +22,15 @@ TRegistry& Registry() {
 TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
 TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
 
-std::string Quoted(const std::string& name) { return "\"" + ReplaceAll(name, "\"", "\"\"") + "\""; }
+std::string Quoted(const std::string& name) {
+    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "\"" + s + "\"".
+    std::string q;
+    q.reserve(name.size() + 2);
+    q += '"';
+    q += ReplaceAll(name, "\"", "\"\"");
+    q += '"';
+    return q;
+}
 
 const std::vector<std::string>& DefaultKinds() {
     static const std::vector<std::string> kinds = {DacMeta::MetaDataKinds, DacMeta::Restrictions,

@@ -42,6 +42,7 @@ void TDacQuery::ResetStatement() {
     FStmt.Finalize();
     FParamMap.clear();
     FStmtReady = false;
+    FReturnsRows = false;
     FProviderStatement = false;
     FPrepared = false;
     FRowIdTried = false;
@@ -82,6 +83,7 @@ void TDacQuery::PrepareText(TDacProviderConnection& pc, const std::string& text)
     if (!DacSql::IsBlankTail(tail))
         throw EDacError("A query runs one statement; several statements need a script");
     FParamMap = ParamMap(stmt);
+    FReturnsRows = stmt.ColumnCount() > 0;
     FStmt = std::move(stmt);
     FStmtReady = true;
 }
@@ -125,7 +127,7 @@ void TDacQuery::BindParams(TSqliteStatement& stmt, const std::vector<int>& map) 
     }
 }
 
-bool TDacQuery::IsQuery() { return EnsurePrepared() && FStmt.ColumnCount() > 0; }
+bool TDacQuery::IsQuery() { return EnsurePrepared() && FReturnsRows; }
 
 void TDacQuery::Execute() {
     TDacProviderConnection& pc = ProviderConnection();
@@ -136,7 +138,7 @@ void TDacQuery::Execute() {
         FRowsAffected = n;
         return;
     }
-    if (FStmt.ColumnCount() > 0) {
+    if (FReturnsRows) {
         Close();
         FRowsAffected = 0;
         Open();

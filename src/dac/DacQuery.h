@@ -76,6 +76,7 @@ private:
     TSqliteStatement FStmt;
     std::vector<int> FParamMap;      // SQLite parameter index - 1 -> our parameter index (-1: none)
     bool FStmtReady = false;         // FStmt holds the prepared text of FSql
+    bool FReturnsRows = false;       // FStmt has result columns
     bool FProviderStatement = false; // FSql is run by the provider itself
     bool FPrepared = false;
     bool FAutoPrepare = true;

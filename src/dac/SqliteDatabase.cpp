@@ -55,25 +55,7 @@ std::string TSqliteStatement::ParameterName(int index1) const {
     return s ? s : "";
 }
 
-namespace {
-void CheckBind(sqlite3* db, int rc) {
-    if (rc != SQLITE_OK) throw ESqliteError(rc, sqlite3_errmsg(db));
-}
-} // namespace
-
-void TSqliteStatement::BindNull(int i) { CheckBind(FDb, sqlite3_bind_null(FStmt, i)); }
-void TSqliteStatement::BindInt64(int i, std::int64_t v) { CheckBind(FDb, sqlite3_bind_int64(FStmt, i, v)); }
-void TSqliteStatement::BindDouble(int i, double v) { CheckBind(FDb, sqlite3_bind_double(FStmt, i, v)); }
-void TSqliteStatement::BindTextStatic(int i, std::string_view v) {
-    CheckBind(FDb, sqlite3_bind_text(FStmt, i, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_STATIC));
-}
-void TSqliteStatement::BindBlobStatic(int i, std::string_view v) {
-    CheckBind(FDb, sqlite3_bind_blob(FStmt, i, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_STATIC));
-}
-void TSqliteStatement::BindText(int i, std::string_view v) {
-    CheckBind(FDb,
-              sqlite3_bind_text(FStmt, i, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_TRANSIENT));
-}
+void TSqliteStatement::RaiseBindError(int rc) const { throw ESqliteError(rc, sqlite3_errmsg(FDb)); }
 
 void TSqliteStatement::BindValue(int i, const TDacValueView& v) {
     switch (v.Kind) {
@@ -103,24 +85,30 @@ std::string TSqliteStatement::ColumnOriginName(int col) const {
 }
 
 TDacValueView TSqliteStatement::ColumnValue(int col) const {
+    // One API call for the value, then the cheap value accessors.
+    sqlite3_value* sv = sqlite3_column_value(FStmt, col);
     TDacValueView v;
-    switch (sqlite3_column_type(FStmt, col)) {
+    switch (sqlite3_value_type(sv)) {
     case SQLITE_INTEGER:
         v.Kind = TDacValueKind::Integer;
-        v.Int = sqlite3_column_int64(FStmt, col);
+        v.Int = sqlite3_value_int64(sv);
         break;
     case SQLITE_FLOAT:
         v.Kind = TDacValueKind::Float;
-        v.Float = sqlite3_column_double(FStmt, col);
+        v.Float = sqlite3_value_double(sv);
         break;
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
         v.Kind = TDacValueKind::Text;
-        v.Bytes = ColumnText(col);
+        const unsigned char* p = sqlite3_value_text(sv);
+        if (p) v.Bytes = std::string_view(reinterpret_cast<const char*>(p), sqlite3_value_bytes(sv));
         break;
-    case SQLITE_BLOB:
+    }
+    case SQLITE_BLOB: {
         v.Kind = TDacValueKind::Blob;
-        v.Bytes = ColumnBlob(col);
+        const void* p = sqlite3_value_blob(sv);
+        if (p) v.Bytes = std::string_view(static_cast<const char*>(p), sqlite3_value_bytes(sv));
         break;
+    }
     default: break;
     }
     return v;
@@ -130,8 +118,18 @@ TSqliteDatabase::~TSqliteDatabase() { Close(); }
 
 void TSqliteDatabase::Open(const std::string& fileName) {
     Close();
+    // Memory statistics take a process-wide lock on every allocation; nothing
+    // here reads them. Only possible before SQLite initialises, so at most once.
+    static const bool memStatusOff = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)memStatusOff;
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI,
+    // One connection is used by one thread at a time, so SQLite's per-call
+    // connection mutex is pure cost (two lock pairs per column read).
+    int rc = sqlite3_open_v2(fileName.c_str(), &db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
                              nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);

@@ -52,13 +52,21 @@ public:
     int ParameterCount() const { return sqlite3_bind_parameter_count(FStmt); }
     // ":name" with its prefix; "" for a nameless "?".
     std::string ParameterName(int index1) const;
-    void BindNull(int index1);
-    void BindInt64(int index1, std::int64_t v);
-    void BindDouble(int index1, double v);
+    // Binding is inline: it runs for every parameter of every row.
+    void BindNull(int index1) { Check(sqlite3_bind_null(FStmt, index1)); }
+    void BindInt64(int index1, std::int64_t v) { Check(sqlite3_bind_int64(FStmt, index1, v)); }
+    void BindDouble(int index1, double v) { Check(sqlite3_bind_double(FStmt, index1, v)); }
     // The bytes must stay valid until the statement is reset or re-bound.
-    void BindTextStatic(int index1, std::string_view v);
-    void BindBlobStatic(int index1, std::string_view v);
-    void BindText(int index1, std::string_view v); // copies
+    void BindTextStatic(int index1, std::string_view v) {
+        Check(sqlite3_bind_text(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_STATIC));
+    }
+    void BindBlobStatic(int index1, std::string_view v) {
+        Check(sqlite3_bind_blob(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_STATIC));
+    }
+    void BindText(int index1, std::string_view v) { // copies
+        Check(sqlite3_bind_text(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()),
+                                SQLITE_TRANSIENT));
+    }
     void BindValue(int index1, const TDacValueView& v); // static bytes
 
     int ColumnCount() const { return sqlite3_column_count(FStmt); }
@@ -83,6 +91,11 @@ public:
     TDacValueView ColumnValue(int col) const;
 
 private:
+    void Check(int rc) const {
+        if (rc != SQLITE_OK) RaiseBindError(rc);
+    }
+    [[noreturn]] void RaiseBindError(int rc) const;
+
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FStmt = nullptr;
 };
