@@ -8,6 +8,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -438,8 +439,9 @@ TVirtualFieldDesc TDBFDBase::DescribeField(int fieldNo) {
     return d;
 }
 
-bool TDBFDBase::GetIndexKeyData(const TVirtualValue&, int, std::string& key, int) {
+bool TDBFDBase::GetIndexKeyData(const TVirtualValue& value, int fieldNo, std::string& key, int idxNo) {
     // The key formats belong to the index files; without one there is no key.
+    if (FIndexFile) return FIndexFile->BuildKey(value, fieldNo, key, idxNo);
     key.clear();
     return false;
 }
@@ -994,6 +996,18 @@ void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present)
     uint8_t* p = FieldPtr(fieldNo);
     std::memset(p, ' ', f.Length);
     if (!present) return;
+    if (value.ValueType == vtText) {
+        // Plain ASCII is the same in every code page we write: copy it as it is.
+        const std::string& t = value.Text;
+        size_t n = std::min(t.size(), static_cast<size_t>(f.Length));
+        bool ascii = true;
+        for (size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(t[i]) < 0x80;
+        if (ascii) {
+            std::memcpy(p, t.data(), n);
+            if (t.size() > n) ++FCutCounts[fieldNo];
+            return;
+        }
+    }
     std::string bytes = value.ValueType == vtBlob ? value.Text : ToDbfText(fieldNo, value.AsText());
     if (bytes.size() > static_cast<size_t>(f.Length)) {
         bytes.resize(f.Length);
@@ -1007,14 +1021,45 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
     if (!std::isfinite(v))
         DbfRaise("Value %g cannot be stored in field %s N(%d,%d)", v, fieldName.c_str(), len, decimals);
     char buf[400];
-    snprintf(buf, sizeof buf, "%.0f", std::trunc(std::fabs(v)));
-    std::string intText = (v <= -1 ? "-" : "") + std::string(buf);
+    double whole = std::trunc(std::fabs(v));
+    std::string intText = v <= -1 ? "-" : "";
+    if (whole < 9e18) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
+        intText.append(buf, r.ptr);
+    } else {
+        snprintf(buf, sizeof buf, "%.0f", whole);
+        intText += buf;
+    }
     if (static_cast<int>(intText.size()) > len) {
         std::string shown = GeneralFormat(v, 17);
         DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", shown.c_str(),
                  fieldName.c_str(), len, decimals, static_cast<int>(intText.size()));
     }
     int p = std::min(len, 15);
+    {
+        // Fast path: the shortest exact fixed form is what the general format
+        // gives whenever it has at most p significant digits.
+        double a = std::fabs(v);
+        if (v == 0) return "0";
+        if (a >= 0.00001 && a < 1e15) {
+            auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+            if (r.ec == std::errc()) {
+                int significant = 0;
+                bool leading = true;
+                for (const char* c = buf; c < r.ptr; ++c) {
+                    if (*c < '0' || *c > '9') continue;
+                    if (leading && *c == '0') continue;
+                    leading = false;
+                    ++significant;
+                }
+                // Trailing zeros of an integer are not significant digits here.
+                const char* dot = static_cast<const char*>(std::memchr(buf, '.', r.ptr - buf));
+                if (!dot)
+                    for (const char* c = r.ptr - 1; c > buf && *c == '0' && significant > 1; --c) --significant;
+                if (significant <= p && r.ptr - buf <= len) return std::string(buf, r.ptr);
+            }
+        }
+    }
     if (std::fabs(v) >= 1 && static_cast<int>(intText.size()) - (v < 0) > p) {
         // More integer digits than significant ones: plain digits, never the
         // scientific form that would drop some of them.
@@ -1083,6 +1128,22 @@ void TDBFDBase::WriteDate(int fieldNo, const TVirtualValue& value, bool present)
     if (value.ValueType == vtDate || value.ValueType == vtDateTime) {
         digits = FormatDate(value.FloatValue);
         digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+    } else if (value.ValueType == vtText && value.Text.size() >= 10 && value.Text[4] == '-' &&
+               value.Text[7] == '-' && (value.Text.size() == 10 || value.Text[10] == ' ' || value.Text[10] == 'T')) {
+        // The usual "yyyy-mm-dd[ hh:nn:ss]" text.
+        const char* t = value.Text.data();
+        char d8[8] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9]};
+        bool digitsOnly = true;
+        for (char c : d8) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+        int y = digitsOnly ? (d8[0] - '0') * 1000 + (d8[1] - '0') * 100 + (d8[2] - '0') * 10 + (d8[3] - '0') : 0;
+        int mo = digitsOnly ? (d8[4] - '0') * 10 + (d8[5] - '0') : 0;
+        int dd = digitsOnly ? (d8[6] - '0') * 10 + (d8[7] - '0') : 0;
+        static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        if (!digitsOnly || mo < 1 || mo > 12 || dd < 1 || dd > mdays[mo - 1] || (mo == 2 && dd == 29 && !leap))
+            DbfRaise("Invalid date value '%s' for field %s", value.AsText().c_str(), f.Name.c_str());
+        std::memcpy(p, d8, 8);
+        return;
     } else {
         std::string text = value.AsText();
         text.erase(std::remove(text.begin(), text.end(), '-'), text.end());

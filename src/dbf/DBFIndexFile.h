@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "dbf/VirtualValue.h"
+
 namespace velmora {
 
 class TDBFDBase;
@@ -48,6 +50,12 @@ public:
     // recNo is 1-based; key is exactly the tag's key length.
     virtual void Add(int /*idxNo*/, int /*recNo*/, const std::string& /*key*/) {}
     virtual void Delete(int /*idxNo*/, int /*recNo*/, const std::string& /*key*/) {}
+    // Builds tag idxNo's key for a value of column fieldNo; false when the
+    // file has no key format for it.
+    virtual bool BuildKey(const TVirtualValue& /*value*/, int /*fieldNo*/, std::string& key, int /*idxNo*/) {
+        key.clear();
+        return false;
+    }
     // Record numbers (1-based, index order) that may satisfy "column op key";
     // may hold more than match, never fewer.
     virtual void FillCandidates(int /*idxNo*/, TDBFCompareOp /*op*/, const std::string& /*key*/,
@@ -66,6 +74,8 @@ using TDBFIndexClass = std::function<std::unique_ptr<TDBFIndexFile>(
     TDBFDBase* parent, const std::string& fileName, const std::vector<TIndexFieldValue>& fields, bool isNew)>;
 
 void RegisterDBFIndexClass(TIndexFileType type, TDBFIndexClass factory);
+// Registers the MDX and CDX classes; FindDBFIndexClass runs it once on first use.
+void RegisterDBFIndexFormats();
 // nullptr while no class of that type is registered.
 const TDBFIndexClass* FindDBFIndexClass(TIndexFileType type);
 
