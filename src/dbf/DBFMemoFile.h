@@ -12,7 +12,9 @@ namespace velmora {
 // next free block and never overwrite earlier ones.
 //
 // TDBFMemoFile itself is the dBase III ".DBT" format: 512-byte blocks, a
-// 4-byte header (next free block), each value followed by 0x1A 0x1A.
+// 4-byte header (next free block), each value followed by 0x1A 0x1A. Since
+// 0x1A ends a value (other programs stop at the first one), a value holding
+// that byte is refused with an error rather than stored and read back cut.
 //
 // Usage: Create(FileName, true) makes a new file ready for use;
 // Create(FileName, false) followed by Open() opens an existing one. The file

@@ -173,6 +173,17 @@ TEST_F(MemoFileTest, DBaseIIITerminatorMaySpanBlocks) {
     EXPECT_EQ(b, std::string(511, 'b'));
 }
 
+TEST_F(MemoFileTest, DBaseIIIReadsAnUnpaddedLastBlock) {
+    // Other programs end the file right after the last end mark.
+    WriteFileBytes(Path("P.DBT"), Bytes({3, 0, 0, 0}) + Zeros(508) + std::string(600, 'p') + "\x1A\x1A");
+    TDBFMemoFile memo;
+    memo.Create(Path("P.DBT"), false);
+    memo.Open();
+    std::string blob;
+    memo.Read(blob, 1);
+    EXPECT_EQ(blob, std::string(600, 'p'));
+}
+
 TEST_F(MemoFileTest, DBaseIIIRefusesTheEndMarkByteAndLeavesTheFileAlone) {
     TDBFMemoFile memo;
     memo.Create(Path("S.DBT"), true);
