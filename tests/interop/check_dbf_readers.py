@@ -115,7 +115,7 @@ def matches(column, expected, actual, caps):
 def dbfread_reader():
     import dbfread
     from dbfread import DBF, FieldParser
-    from dbfread.memo import MemoFile, VFPMemoFile, DB3MemoFile
+    from dbfread.memo import MemoFile
 
     class DB4Memo(MemoFile):
         """dBase IV/V/VII memo file.
