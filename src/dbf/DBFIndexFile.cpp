@@ -3,6 +3,7 @@
 #include "app/core/TextUtils.h"
 
 #include <map>
+#include <mutex>
 
 namespace velmora {
 
@@ -22,6 +23,8 @@ void RegisterDBFIndexClass(TIndexFileType type, TDBFIndexClass factory) {
 }
 
 const TDBFIndexClass* FindDBFIndexClass(TIndexFileType type) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { RegisterDBFIndexFormats(); });
     auto& classes = IndexClasses();
     auto it = classes.find(type);
     return it == classes.end() ? nullptr : &it->second;

@@ -1,0 +1,332 @@
+#include "dbf/IndexTree.h"
+
+#include "dbf/DBFDBase.h"
+#include "dbf/DBFError.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace velmora {
+
+namespace {
+// Deeper trees than this only come from damaged files (a loop of children).
+constexpr size_t kMaxDepth = 48;
+} // namespace
+
+std::string EncodeOrderedDouble(double v) {
+    if (std::isnan(v) || v == 0) v = 0.0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    bits = (bits >> 63) ? ~bits : bits ^ (uint64_t{1} << 63);
+    std::string out(8, '\0');
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(bits >> (56 - 8 * i));
+    return out;
+}
+
+double DecodeOrderedDouble(const uint8_t* p) {
+    uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
+    if (bits == 0) return 0.0;
+    bits = (bits >> 63) ? bits & ~(uint64_t{1} << 63) : ~bits;
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+TDBFIndexTree::TDBFIndexTree(TDBFDBase* parent, std::string fileName)
+    : TDBFIndexFile(parent, std::move(fileName)) {}
+
+TDBFIndexTree::~TDBFIndexTree() = default;
+
+const TDBFExpressionValue& TDBFIndexTree::GetIndexExpression(int idxNo) const {
+    if (idxNo < 0 || idxNo >= static_cast<int>(FExpressions.size()))
+        DbfRaise("Index number %d out of range (%d tags)", idxNo, static_cast<int>(FExpressions.size()));
+    return FExpressions[idxNo];
+}
+
+std::string TDBFIndexTree::GetIndexExpressionFieldName(int idxNo) const {
+    int f = GetIndexExpression(idxNo).FieldNo;
+    return f >= 0 && f < FDBF->FieldCount() ? FDBF->Field(f).Name : std::string();
+}
+
+int TDBFIndexTree::GetIndexKeyFieldNo(int idxNo) const {
+    if (idxNo < 0 || idxNo >= static_cast<int>(FExpressions.size())) return -1;
+    return FExpressions[idxNo].FieldNo;
+}
+
+int TDBFIndexTree::Compare(int idxNo, const std::string& a, const std::string& b) const {
+    int c = CompareKeys(GetIndexKeyType(idxNo), a, b);
+    return GetIndexIsDescending(idxNo) ? -c : c;
+}
+
+TIndexNodePtr TDBFIndexTree::GetNode(int idxNo, uint32_t blockNo) {
+    auto it = FCache.find(blockNo);
+    if (it != FCache.end()) return it->second;
+    auto node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
+    ++FNodeReads;
+    // Bounded: start over rather than track ages; the hot path (root and
+    // the current branch) comes back with the next few reads.
+    if (FCache.size() >= FCacheLimit) FCache.clear();
+    FCache.emplace(blockNo, node);
+    return node;
+}
+
+void TDBFIndexTree::PutNode(int idxNo, TIndexNode node) {
+    EncodeNode(idxNo, node);
+    if (FCache.size() >= FCacheLimit) FCache.clear();
+    FCache[node.BlockNo] = std::make_shared<TIndexNode>(std::move(node));
+}
+
+int TDBFIndexTree::ChildCount(const TIndexNode& n) const {
+    if (n.IsLeaf) return 0;
+    return static_cast<int>(n.Entries.size()) + (FRightmostChild ? 1 : 0);
+}
+
+uint32_t TDBFIndexTree::ChildAt(const TIndexNode& n, int i) const {
+    if (i >= 0 && i < static_cast<int>(n.Entries.size())) return n.Entries[i].Child;
+    if (FRightmostChild && i == static_cast<int>(n.Entries.size())) return n.Rightmost;
+    throw EDBFAssertion(DbfFormat("Index node %u has no child %d", n.BlockNo, i));
+}
+
+void TDBFIndexTree::CheckDepth(const TDBFIndexPosition& pos) const {
+    if (pos.size() > kMaxDepth)
+        DbfRaise("Index file %s is damaged: its tree is deeper than %d levels", FFileName.c_str(),
+                 static_cast<int>(kMaxDepth));
+}
+
+void TDBFIndexTree::DescendLeftmost(int idxNo, uint32_t block, TDBFIndexPosition& pos) {
+    for (;;) {
+        CheckDepth(pos);
+        TIndexNodePtr n = GetNode(idxNo, block);
+        pos.push_back({block, 0, n->IsLeaf});
+        if (n->IsLeaf) return;
+        if (ChildCount(*n) == 0)
+            throw EDBFAssertion(DbfFormat("Index node %u has no entries", block));
+        block = ChildAt(*n, 0);
+    }
+}
+
+void TDBFIndexTree::DescendRightmost(int idxNo, uint32_t block, TDBFIndexPosition& pos) {
+    for (;;) {
+        CheckDepth(pos);
+        TIndexNodePtr n = GetNode(idxNo, block);
+        if (n->IsLeaf) {
+            pos.push_back({block, static_cast<int>(n->Entries.size()) - 1, true});
+            return;
+        }
+        int c = ChildCount(*n);
+        if (c == 0) throw EDBFAssertion(DbfFormat("Index node %u has no entries", block));
+        pos.push_back({block, c - 1, false});
+        block = ChildAt(*n, c - 1);
+    }
+}
+
+TDBFIndexPosition TDBFIndexTree::FindFirstEntry(int idxNo, const std::string& key, bool& found) {
+    TDBFIndexPosition pos;
+    uint32_t block = RootBlock(idxNo);
+    found = false;
+    for (;;) {
+        CheckDepth(pos);
+        TIndexNodePtr n = GetNode(idxNo, block);
+        auto it = std::lower_bound(n->Entries.begin(), n->Entries.end(), key,
+                                   [&](const TIndexNodeEntry& e, const std::string& k) {
+                                       return Compare(idxNo, e.Key, k) < 0;
+                                   });
+        int i = static_cast<int>(it - n->Entries.begin());
+        if (n->IsLeaf) {
+            pos.push_back({block, i, true});
+            found = it != n->Entries.end() && Compare(idxNo, it->Key, key) == 0;
+            return pos;
+        }
+        int c = ChildCount(*n);
+        if (c == 0) throw EDBFAssertion(DbfFormat("Index node %u has no entries", block));
+        if (i >= c) i = c - 1;
+        pos.push_back({block, i, false});
+        block = ChildAt(*n, i);
+    }
+}
+
+bool TDBFIndexTree::EntryAt(const TDBFIndexPosition& pos, int idxNo, TIndexNodeEntry& entry) {
+    if (pos.empty()) return false;
+    TIndexNodePtr n = GetNode(idxNo, pos.back().BlockNo);
+    int e = pos.back().EntryNo;
+    if (e < 0 || e >= static_cast<int>(n->Entries.size())) return false;
+    entry = n->Entries[e];
+    return true;
+}
+
+TDBFIndexPosition TDBFIndexTree::FindLastEntry(int idxNo, const std::string& key, bool& found) {
+    TDBFIndexPosition pos = FindFirstEntry(idxNo, key, found);
+    if (!found) return pos;
+    TIndexNodeEntry e;
+    for (;;) {
+        TDBFIndexPosition next = pos;
+        if (!IncEntryNo(next, idxNo) || !EntryAt(next, idxNo, e) || Compare(idxNo, e.Key, key) != 0) break;
+        pos = std::move(next);
+    }
+    return pos;
+}
+
+TDBFIndexPosition TDBFIndexTree::GetLeftmostEntry(int idxNo) {
+    TDBFIndexPosition pos;
+    DescendLeftmost(idxNo, RootBlock(idxNo), pos);
+    return pos;
+}
+
+TDBFIndexPosition TDBFIndexTree::GetRightmostEntry(int idxNo) {
+    TDBFIndexPosition pos;
+    DescendRightmost(idxNo, RootBlock(idxNo), pos);
+    TIndexNodeEntry e;
+    if (!EntryAt(pos, idxNo, e)) DecEntryNo(pos, idxNo);
+    return pos;
+}
+
+bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) {
+    for (;;) {
+        if (pos.empty()) return false;
+        TIndexNodePtr leaf = GetNode(idxNo, pos.back().BlockNo);
+        int e = pos.back().EntryNo;
+        if (e >= 0 && e < static_cast<int>(leaf->Entries.size())) return true;
+        pos.pop_back();
+        while (!pos.empty()) {
+            auto& top = pos.back();
+            TIndexNodePtr n = GetNode(idxNo, top.BlockNo);
+            if (++top.EntryNo < ChildCount(*n)) {
+                DescendLeftmost(idxNo, ChildAt(*n, top.EntryNo), pos);
+                break;
+            }
+            pos.pop_back();
+        }
+    }
+}
+
+bool TDBFIndexTree::IncEntryNo(TDBFIndexPosition& pos, int idxNo) {
+    if (pos.empty()) return false;
+    ++pos.back().EntryNo;
+    return Normalize(pos, idxNo);
+}
+
+bool TDBFIndexTree::DecEntryNo(TDBFIndexPosition& pos, int idxNo) {
+    if (pos.empty()) return false;
+    --pos.back().EntryNo;
+    for (;;) {
+        if (pos.empty()) return false;
+        TIndexNodePtr leaf = GetNode(idxNo, pos.back().BlockNo);
+        int e = pos.back().EntryNo;
+        if (e >= 0 && e < static_cast<int>(leaf->Entries.size())) return true;
+        pos.pop_back();
+        while (!pos.empty()) {
+            auto& top = pos.back();
+            TIndexNodePtr n = GetNode(idxNo, top.BlockNo);
+            if (--top.EntryNo >= 0 && top.EntryNo < ChildCount(*n)) {
+                DescendRightmost(idxNo, ChildAt(*n, top.EntryNo), pos);
+                break;
+            }
+            pos.pop_back();
+        }
+    }
+}
+
+void TDBFIndexTree::FillListByEntries(const TDBFIndexPosition& first, const TDBFIndexPosition& last,
+                                      std::vector<int>& list, int idxNo) {
+    TDBFIndexPosition p = first;
+    if (!Normalize(p, idxNo)) return;
+    TIndexNodeEntry e;
+    while (EntryAt(p, idxNo, e)) {
+        list.push_back(static_cast<int>(e.RecNo));
+        if (!last.empty() && p.back().BlockNo == last.back().BlockNo && p.back().EntryNo == last.back().EntryNo)
+            break;
+        if (!IncEntryNo(p, idxNo)) break;
+    }
+}
+
+void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::string& key, std::vector<int>& list) {
+    list.clear();
+    if (idxNo < 0 || idxNo >= GetIndexCount()) return;
+    if (GetIndexIsDescending(idxNo)) {
+        // Tag order runs the other way: the numerically greater keys come first.
+        switch (op) {
+        case coGreater: op = coLess; break;
+        case coLess: op = coGreater; break;
+        case coGreaterEqual: op = coLessEqual; break;
+        case coLessEqual: op = coGreaterEqual; break;
+        default: break;
+        }
+    }
+    TIndexNodeEntry e;
+    auto equal = [&] {
+        bool found;
+        TDBFIndexPosition p = FindFirstEntry(idxNo, key, found);
+        if (!found) return;
+        while (EntryAt(p, idxNo, e) && Compare(idxNo, e.Key, key) == 0) {
+            list.push_back(static_cast<int>(e.RecNo));
+            if (!IncEntryNo(p, idxNo)) break;
+        }
+    };
+    auto less = [&] {
+        TDBFIndexPosition p = GetLeftmostEntry(idxNo);
+        if (!Normalize(p, idxNo)) return;
+        while (EntryAt(p, idxNo, e) && Compare(idxNo, e.Key, key) < 0) {
+            list.push_back(static_cast<int>(e.RecNo));
+            if (!IncEntryNo(p, idxNo)) break;
+        }
+    };
+    auto greater = [&] {
+        bool found;
+        TDBFIndexPosition p = FindFirstEntry(idxNo, key, found);
+        if (!Normalize(p, idxNo)) return;
+        while (EntryAt(p, idxNo, e)) {
+            if (Compare(idxNo, e.Key, key) > 0) list.push_back(static_cast<int>(e.RecNo));
+            if (!IncEntryNo(p, idxNo)) break;
+        }
+    };
+    switch (op) {
+    case coEqual: equal(); break;
+    case coGreater: greater(); break;
+    case coLess: less(); break;
+    case coGreaterEqual: equal(); greater(); break;
+    case coLessEqual: less(); equal(); break;
+    case coNotEqual: less(); greater(); break;
+    default:
+        WalkTag(idxNo, [&](const std::string&, uint32_t r) { list.push_back(static_cast<int>(r)); });
+        break;
+    }
+}
+
+void TDBFIndexTree::WalkTag(int idxNo, const std::function<void(const std::string&, uint32_t)>& visit) {
+    TDBFIndexPosition p = GetLeftmostEntry(idxNo);
+    if (!Normalize(p, idxNo)) return;
+    TIndexNodeEntry e;
+    while (EntryAt(p, idxNo, e)) {
+        visit(e.Key, e.RecNo);
+        if (!IncEntryNo(p, idxNo)) break;
+    }
+}
+
+bool TDBFIndexTree::Present(const TVirtualValue& v) const {
+    if (v.IsNull()) return false;
+    if ((v.ValueType == vtText || v.ValueType == vtBlob) && v.Text.empty()) return false;
+    return true;
+}
+
+std::string TDBFIndexTree::AnsiText(const TVirtualValue& v) {
+    if (v.ValueType == vtBlob) return v.Text;
+    if (!FConverter || FConverter->CodePage() != FDBF->CodePage())
+        FConverter = std::make_unique<TCodePageConverter>(FDBF->CodePage());
+    return FConverter->FromUtf8(v.AsText());
+}
+
+double TDBFIndexTree::NumberOf(const TVirtualValue& v, bool& ok) {
+    ok = true;
+    try {
+        double d = v.AsFloat();
+        if (std::isfinite(d)) return d;
+    } catch (const Exception&) {
+    }
+    ok = false;
+    return 0;
+}
+
+} // namespace velmora

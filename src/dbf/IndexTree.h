@@ -1,0 +1,135 @@
+#pragma once
+// What the MDX and CDX files share: decoded nodes kept in a bounded cache,
+// positions in a tag, walking, finding and the candidate lists of searches.
+#include "dbf/DBFIndexFile.h"
+#include "dbf/IndexExpression.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmora {
+
+class TCodePageConverter;
+
+// One entry of a decoded node. A leaf entry holds a record number; an
+// interior entry the child's block (MDX page or CDX file offset), and in a
+// CDX file also the record number of the child's last key.
+struct TIndexNodeEntry {
+    std::string Key;
+    uint32_t RecNo = 0;
+    uint32_t Child = 0;
+};
+
+struct TIndexNode {
+    uint32_t BlockNo = 0;
+    bool IsLeaf = true;
+    std::vector<TIndexNodeEntry> Entries;
+    uint32_t Rightmost = 0;     // MDX interior: child after the last entry
+    uint32_t PrevBlock = 0;     // MDX: second word of the block
+    uint16_t Attributes = 0;    // CDX: 1 root, 2 leaf
+    int32_t LeftSibling = -1;   // CDX
+    int32_t RightSibling = -1;  // CDX
+};
+using TIndexNodePtr = std::shared_ptr<const TIndexNode>;
+
+// One level of a position: the node and the entry within it (for interior
+// nodes the child taken). A position is the chain from the root to a leaf.
+struct TDBFLinkedListEntry {
+    uint32_t BlockNo = 0;
+    int EntryNo = 0;
+    bool IsLeaf = false;
+};
+using TDBFIndexPosition = std::vector<TDBFLinkedListEntry>;
+
+class TDBFIndexTree : public TDBFIndexFile {
+public:
+    TDBFIndexTree(TDBFDBase* parent, std::string fileName);
+    ~TDBFIndexTree() override;
+
+    // Compares an entry's key with a searched key in the tag's own order
+    // (a descending tag reverses it). The raw comparison is CompareKeys.
+    virtual int CompareKeys(char keyType, const std::string& a, const std::string& b) const = 0;
+    virtual char GetIndexKeyType(int idxNo) const = 0;
+    virtual int GetIndexKeyLength(int idxNo) const = 0;
+    const TDBFExpressionValue& GetIndexExpression(int idxNo) const;
+    std::string GetIndexExpressionFieldName(int idxNo) const;
+    int GetIndexKeyFieldNo(int idxNo) const override;
+
+    // Positions; Found tells whether the key is present.
+    TDBFIndexPosition FindFirstEntry(int idxNo, const std::string& key, bool& found);
+    TDBFIndexPosition FindLastEntry(int idxNo, const std::string& key, bool& found);
+    TDBFIndexPosition GetLeftmostEntry(int idxNo);
+    TDBFIndexPosition GetRightmostEntry(int idxNo);
+    bool IncEntryNo(TDBFIndexPosition& pos, int idxNo);
+    bool DecEntryNo(TDBFIndexPosition& pos, int idxNo);
+    // Moves a position that sits after the last entry of its leaf to the
+    // next entry; false at the end of the tag.
+    bool Normalize(TDBFIndexPosition& pos, int idxNo);
+    // The entry a position names; false when it names none.
+    bool EntryAt(const TDBFIndexPosition& pos, int idxNo, TIndexNodeEntry& entry);
+    void FillListByEntries(const TDBFIndexPosition& first, const TDBFIndexPosition& last, std::vector<int>& list,
+                           int idxNo);
+    void FillCandidates(int idxNo, TDBFCompareOp op, const std::string& key, std::vector<int>& list) override;
+    // Every entry of a tag in index order.
+    void WalkTag(int idxNo, const std::function<void(const std::string& key, uint32_t recNo)>& visit);
+
+    // Nodes read from the file since the object was made (for tests and
+    // benchmarks of the cache).
+    int64_t NodeReads() const { return FNodeReads; }
+
+protected:
+    // Format side.
+    virtual TIndexNode DecodeNode(int idxNo, uint32_t blockNo) = 0;
+    virtual void EncodeNode(int idxNo, const TIndexNode& node) = 0;
+    virtual uint32_t RootBlock(int idxNo) const = 0;
+    virtual int ExpressionCount() const { return static_cast<int>(FExpressions.size()); }
+
+    int Compare(int idxNo, const std::string& a, const std::string& b) const;
+    TIndexNodePtr GetNode(int idxNo, uint32_t blockNo);
+    void PutNode(int idxNo, TIndexNode node); // writes through
+    void ClearCache() { FCache.clear(); }
+    int ChildCount(const TIndexNode& n) const;
+    uint32_t ChildAt(const TIndexNode& n, int i) const;
+    void DescendLeftmost(int idxNo, uint32_t block, TDBFIndexPosition& pos);
+    void DescendRightmost(int idxNo, uint32_t block, TDBFIndexPosition& pos);
+    void CheckDepth(const TDBFIndexPosition& pos) const;
+
+    // Key building helpers for the formats.
+    bool Present(const TVirtualValue& v) const;
+    std::string AnsiText(const TVirtualValue& v);
+    static double NumberOf(const TVirtualValue& v, bool& ok);
+
+    std::vector<TDBFExpressionValue> FExpressions;
+    bool FRightmostChild = false; // interior nodes have a child after the last entry
+    std::unordered_map<uint32_t, TIndexNodePtr> FCache;
+    size_t FCacheLimit = 4096;
+    int64_t FNodeReads = 0;
+    std::unique_ptr<TCodePageConverter> FConverter;
+};
+
+// Big- and little-endian helpers shared by the formats.
+inline uint32_t IdxLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+inline uint16_t IdxLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint32_t IdxBE32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
+inline void IdxPutLE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+inline void IdxPutLE16(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void IdxPutBE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
+}
+// The order-preserving double encoding: sign bit flipped for values >= 0,
+// every bit flipped for negative ones, big-endian.
+std::string EncodeOrderedDouble(double v);
+double DecodeOrderedDouble(const uint8_t* p);
+// Julian day number of a date given as days since 30 December 1899.
+inline double JulianDayOfDays(double days) { return days + 2415019.0; }
+
+} // namespace velmora
