@@ -1,0 +1,77 @@
+// A writer killed at any moment leaves a table that opens, counts only
+// committed rows and reads every one of them.
+#include "DBFTestUtil.h"
+
+#include <random>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+constexpr int kCommitEvery = 1000;
+constexpr int kRowsPerChild = 40000;
+
+// The child: appends rows numbered on from the table's count, committing
+// every kCommitEvery rows, and never returns.
+[[noreturn]] void AppendForever(const std::string& dir) {
+    try {
+        auto t = OpenDBFTable(dir, "CRASH");
+        int next = t->GetRecordCount();
+        for (int i = 0; i < kRowsPerChild; ++i, ++next) {
+            t->InsertRecord({Int(next), Text("row " + std::to_string(next)), Text("memo of row " + std::to_string(next))});
+            if ((i + 1) % kCommitEvery == 0) t->Commit();
+        }
+        t->Close();
+        _exit(0);
+    } catch (...) {
+        _exit(3);
+    }
+}
+
+class DBFCrashTest : public DbfTest {};
+
+TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
+    for (TDBFFormat format : {dfdBaseIII, dfVisualFoxPro}) {
+        SCOPED_TRACE(DBFFormatName(format));
+        TTableMembers m;
+        m.Add("ID", "NUMERIC", 9).Add("NAME", "CHAR", 16).Add("NOTE", "MEMO");
+        Create(format, "CRASH", m)->Close();
+        std::mt19937 random(42);
+        int killed = 0;
+        for (int round = 0; round < 6; ++round) {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) AppendForever(Dir);
+            usleep(std::uniform_int_distribution<int>(2000, 60000)(random));
+            kill(pid, SIGKILL);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            if (WIFEXITED(status)) {
+                ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer failed";
+            }
+            killed += WIFSIGNALED(status) ? 1 : 0;
+
+            auto t = OpenDBFTable(Dir, "CRASH");
+            int count = t->GetRecordCount();
+            EXPECT_EQ(count % kCommitEvery, 0) << "round " << round;
+            int n = 0;
+            for (t->First(); !t->Eof(); t->Next(), ++n) {
+                ASSERT_TRUE(t->ReadRecord()) << "record " << n;
+                ASSERT_EQ(t->GetFieldValue(0).AsText(), std::to_string(n));
+                ASSERT_EQ(t->GetFieldValue(1).AsText(), "row " + std::to_string(n));
+                ASSERT_EQ(t->GetFieldValue(2).AsText(), "memo of row " + std::to_string(n));
+            }
+            EXPECT_EQ(n, count);
+        }
+        EXPECT_GT(killed, 0) << "no writer was caught in the middle";
+        DbfDeleteFile(Path("CRASH.DBF"));
+        DbfDeleteFile(Path("CRASH.DBT"));
+        DbfDeleteFile(Path("CRASH.FPT"));
+    }
+}
+
+} // namespace
