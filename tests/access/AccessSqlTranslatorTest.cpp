@@ -35,7 +35,7 @@ TEST(AccessSqlTranslator, Spellings) {
          "select acc_iif(x > 1, 'big', acc_nz(y, 0)), acc_ucase(n), acc_mid(n, 2) from T"},
         {"select a from T left join U on T.id = U.id", "select a from T left join U on T.id = U.id"},
         {"select a mod 2 from T -- note\nwhere b = 1", "select a % 2 from T  \nwhere b = 1"},
-        {"select distinctrow a from T with owneraccess option", "select DISTINCT a from T   "},
+        {"select distinctrow a from T where b = Yes with owneraccess option", "select  a from T where b = 1   "},
         {"select Date(), Year(d) from T", "select acc_date(), acc_year(d) from T"},
     };
     for (const auto& c : cases) EXPECT_EQ(TranslateAccessSql(c.Access), c.Sqlite) << c.Access;

@@ -6,6 +6,7 @@
 #include "dac/access/AccessSqlTranslator.h"
 #include "platform/CodePage.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 
