@@ -397,7 +397,7 @@ void TDacDataSet::First() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) Post();
     if (!FBuffered) {
-        if (FRecNo <= 1 && !FSourceEnd) return;
+        if (FRecNo == 0 || (FRecNo == 1 && !FSourceEnd)) return; // nothing read past yet
         throw EDacError("First: operation not allowed on a unidirectional dataset");
     }
     SetCurrent(FRows.empty() ? -1 : 0);

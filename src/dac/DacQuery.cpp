@@ -147,12 +147,18 @@ void TDacQuery::Execute() {
     TSqliteDatabase& db = pc.Sqlite();
     BindParams(FStmt, FParamMap);
     const std::int64_t before = db.TotalChanges();
-    while (FStmt.Step()) {
+    try {
+        while (FStmt.Step()) {
+        }
+    } catch (...) {
+        if (!FPrepared && !FAutoPrepare) ResetStatement();
+        throw;
     }
     FStmt.Reset();
     // sqlite3_changes keeps the count of the last DML statement; only trust it
     // when this statement changed something.
     FRowsAffected = db.TotalChanges() != before ? sqlite3_changes64(db.Handle()) : 0;
+    if (!FPrepared && !FAutoPrepare) ResetStatement();
 }
 
 void TDacQuery::TryRowIdStatement(TDacProviderConnection& pc) {
@@ -220,7 +226,8 @@ std::vector<TDacDataSet::TFieldDesc> TDacQuery::InternalOpen() {
 }
 
 void TDacQuery::InternalClose() {
-    if (FStmt.Valid()) FStmt.Reset();
+    if (!FPrepared && !FAutoPrepare) ResetStatement();
+    else if (FStmt.Valid()) FStmt.Reset();
 }
 
 bool TDacQuery::SourceNext() { return FStmt.Step(); }

@@ -32,8 +32,9 @@ public:
     TDacOptions& SpecificOptions() { return FSpecificOptions; }
 
     // Explicit preparing keeps the statement until Unprepare, a new SQL text
-    // or a disconnect. Execute prepares on its own when needed and also keeps
-    // the statement for the next run.
+    // or a disconnect. Without it, Execute and Open prepare on their own and
+    // keep the statement for the next run while AutoPrepare is on (the
+    // default); with AutoPrepare off it is freed after each run.
     void Prepare();
     void Unprepare();
     bool Prepared() const { return FPrepared; }

@@ -101,7 +101,8 @@ private:
 };
 
 // Owns one sqlite3 connection (normally ":memory:") and the virtual-table
-// modules registered on it.
+// modules registered on it. The connection is opened without SQLite's own
+// mutex: use it from one thread at a time.
 class TSqliteDatabase {
 public:
     TSqliteDatabase() = default;

@@ -164,6 +164,30 @@ TEST_F(DacTest, ForwardOnlyResultStreamsAndCountsOnRequest) {
     EXPECT_EQ(q.RecordCount(), 1); // rows read so far
 }
 
+TEST_F(DacTest, StatementsAreKeptForReuseUnlessAutoPrepareIsOff) {
+    Exec("create table t (a integer)");
+    auto live = [&] {
+        int n = 0;
+        for (sqlite3_stmt* s = nullptr; (s = sqlite3_next_stmt(Provider().Sqlite().Handle(), s));) ++n;
+        return n;
+    };
+    TDacQuery q(&Conn);
+    q.SetSQL("insert into t values (:a)");
+    for (int i = 0; i < 3; ++i) {
+        q.ParamByName("a").SetAsInteger(i);
+        q.Execute();
+    }
+    EXPECT_EQ(live(), 1);
+    q.SetAutoPrepare(false);
+    q.Unprepare();
+    q.Execute();
+    EXPECT_EQ(live(), 0);
+    q.Prepare(); // explicit preparing wins
+    q.Execute();
+    EXPECT_EQ(live(), 1);
+    EXPECT_EQ(Count("t"), 5);
+}
+
 TEST_F(DacTest, EmptyResultIsEofAtOnce) {
     Exec("create table t (a integer)");
     TDacQuery q(&Conn);
@@ -173,6 +197,7 @@ TEST_F(DacTest, EmptyResultIsEofAtOnce) {
     EXPECT_TRUE(q.Eof());
     EXPECT_TRUE(q.IsEmpty());
     EXPECT_EQ(q.RecNo(), 0);
+    EXPECT_NO_THROW(q.First());
     EXPECT_EQ(q.FieldNames(), std::vector<std::string>{"a"});
 }
 
