@@ -1,6 +1,7 @@
 #include "db/PasswordCipher.h"
 
 #include "platform/Exception.h"
+#include "platform/TextFile.h"
 
 #include <nettle/des.h>
 #include <nettle/md5.h>
@@ -51,6 +52,42 @@ des_ctx CipherContext() {
     return ctx;
 }
 
+// The cipher works on 8-bit characters. A password whose characters all lie
+// in Latin-1 is enciphered as those characters, as passwords stored by
+// earlier versions were; any other password as its UTF-8 bytes, so that it
+// survives the round trip instead of losing its characters.
+std::string PasswordBytes(const std::string& utf8) {
+    std::string latin1;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            latin1 += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < utf8.size() &&
+                   (static_cast<unsigned char>(utf8[i + 1]) & 0xC0) == 0x80) {
+            latin1 += static_cast<char>(((c & 0x03) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F));
+            ++i;
+        } else {
+            return utf8;
+        }
+    }
+    return latin1;
+}
+
+// The way back: valid UTF-8 is taken as it is, anything else as Latin-1.
+std::string PasswordText(const std::string& bytes) {
+    if (IsValidUtf8(bytes)) return bytes;
+    std::string utf8;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            utf8 += static_cast<char>(c);
+        } else {
+            utf8 += static_cast<char>(0xC0 | (c >> 6));
+            utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -63,7 +100,7 @@ int HexDigit(char c) {
 std::string EncryptPassword(const std::string& password) {
     if (password.empty()) return {};
     if (password.back() == '\0') throw Exception("Error: the last char is NULL char.");
-    std::string plain = password;
+    std::string plain = PasswordBytes(password);
     while (plain.size() % DES_BLOCK_SIZE != 0) plain += '\0';
     std::string cipher(plain.size(), '\0');
     des_ctx ctx = CipherContext();
@@ -99,7 +136,7 @@ std::string DecryptPassword(const std::string& hexText) {
                     reinterpret_cast<const uint8_t*>(bytes.data()));
     }
     while (!plain.empty() && plain.back() == '\0') plain.pop_back();
-    return plain;
+    return PasswordText(plain);
 }
 
 } // namespace velmora

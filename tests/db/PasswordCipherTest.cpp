@@ -26,6 +26,16 @@ TEST(PasswordCipher, RoundTripsBlockBoundaries) {
     }
 }
 
+TEST(PasswordCipher, NonAsciiPasswords) {
+    // Latin-1 characters are enciphered as single bytes, as stored passwords
+    // of earlier versions were ("p\xE4ss" in Latin-1).
+    EXPECT_EQ(EncryptPassword("p\u00e4ss"), "6b43fe31535da057");
+    EXPECT_EQ(DecryptPassword("6b43fe31535da057"), "p\u00e4ss");
+    // Anything beyond Latin-1 survives as UTF-8.
+    for (const char* pw : {"\u041c\u0438\u0440", "\u00e4\u20ac", "\xF0\x9F\x94\x91key"})
+        EXPECT_EQ(DecryptPassword(EncryptPassword(pw)), pw) << pw;
+}
+
 TEST(PasswordCipher, OddLengthAndPartialBlocksAreIgnored) {
     EXPECT_EQ(DecryptPassword("5b36484b98f16589a"), "abc");    // odd last digit
     EXPECT_EQ(DecryptPassword("5b36484b98f16589ab12"), "abc"); // partial second block
