@@ -138,6 +138,16 @@ TDBFIndexPosition TDBFIndexTree::FindFirstEntry(int idxNo, const std::string& ke
         if (n->IsLeaf) {
             pos.push_back({block, i, true});
             found = it != n->Entries.end() && Compare(idxNo, it->Key, key) == 0;
+            if (it == n->Entries.end()) {
+                // Separators are never lowered after deletions, so the equal
+                // keys may start in a following leaf.
+                TDBFIndexPosition next = pos;
+                TIndexNodeEntry e;
+                if (Normalize(next, idxNo) && EntryAt(next, idxNo, e) && Compare(idxNo, e.Key, key) == 0) {
+                    found = true;
+                    return next;
+                }
+            }
             return pos;
         }
         int c = ChildCount(*n);
@@ -291,7 +301,24 @@ void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::strin
     case coNotEqual: less(); greater(); break;
     default:
         WalkTag(idxNo, [&](const std::string&, uint32_t r) { list.push_back(static_cast<int>(r)); });
-        break;
+        return;
+    }
+    std::string odd;
+    if (op != coEqual && OutOfOrderKey(idxNo, odd) && Compare(idxNo, odd, key) != 0) {
+        // Keys stored out of value order may satisfy any range: take them too.
+        std::vector<int> extra;
+        bool found;
+        TDBFIndexPosition p = FindFirstEntry(idxNo, odd, found);
+        while (found && EntryAt(p, idxNo, e) && Compare(idxNo, e.Key, odd) == 0) {
+            extra.push_back(static_cast<int>(e.RecNo));
+            if (!IncEntryNo(p, idxNo)) break;
+        }
+        if (!extra.empty()) {
+            std::vector<int> sorted = list;
+            std::sort(sorted.begin(), sorted.end());
+            for (int r : extra)
+                if (!std::binary_search(sorted.begin(), sorted.end(), r)) list.push_back(r);
+        }
     }
 }
 

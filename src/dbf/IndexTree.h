@@ -88,6 +88,9 @@ protected:
     virtual uint32_t RootBlock(int idxNo) const = 0;
     virtual int ExpressionCount() const { return static_cast<int>(FExpressions.size()); }
 
+    // A key the tag's byte order puts away from its value order (dBase VII
+    // stores the integer 0 as four zero bytes, before every negative key).
+    virtual bool OutOfOrderKey(int /*idxNo*/, std::string& /*key*/) const { return false; }
     int Compare(int idxNo, const std::string& a, const std::string& b) const;
     TIndexNodePtr GetNode(int idxNo, uint32_t blockNo);
     void PutNode(int idxNo, TIndexNode node); // writes through
