@@ -35,8 +35,9 @@ bool TDacMetaData::SourceNext() {
 }
 
 TDacValueView TDacMetaData::SourceCell(int col) const {
+    // Providers may fill rows directly; a short row reads as nulls.
     const auto& row = FTable.Rows()[static_cast<size_t>(FPos)];
-    return row[static_cast<size_t>(col)];
+    return static_cast<size_t>(col) < row.size() ? TDacValueView(row[static_cast<size_t>(col)]) : TDacValueView();
 }
 
 } // namespace velmora

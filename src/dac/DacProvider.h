@@ -47,8 +47,10 @@ public:
     // The parameters of the current connect (set before Connect is called).
     const TDacConnectParams& ConnectParams() const { return FConnectParams; }
     void SetConnectParams(const TDacConnectParams& params) { FConnectParams = params; }
-    // Frees the provider's objects and closes SQLite. The connection has
-    // closed every data set before.
+    // Closes SQLite (the default). The connection has closed every data set
+    // before. An override closes SQLite first (FSqlite.Close(), or this base
+    // call) and frees its own objects after: closing SQLite disconnects the
+    // virtual tables, whose objects may still refer to them.
     virtual void Disconnect();
     TSqliteDatabase& Sqlite() { return FSqlite; }
 
