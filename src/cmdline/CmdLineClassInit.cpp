@@ -9,8 +9,8 @@ void InstallCommandLineRunner() {
     TDBConvertApp::SetCommandLineRunner([](TDBConvertApp& app) -> int {
         try {
             TDBConvertCmdLineProcessor processor(app.SourceDBObjectFactory(), app.DestDBObjectFactory(),
-                                                 app.SourceConvertObjectFactory(), app.DestConvertObjectFactory(),
-                                                 app.SessionObjectFactory());
+                                                 app.SourceConvertObjectFactory(),
+                                                 app.DestConvertObjectFactory(), app.SessionObjectFactory());
             return processor.Execute(TApp::CommandLine()) ? 0 : 1;
         } catch (...) {
             // The log file itself failed (the guard's own error line could

@@ -9,7 +9,9 @@ TCmdLineProcessor::~TCmdLineProcessor() {
     if (FLogAppender) FLogger->RemoveAppender(FLogAppender.get());
 }
 
-std::string TCmdLineProcessor::ParamValue(const std::string& name) const { return velmora::ParamValue(FParams, name); }
+std::string TCmdLineProcessor::ParamValue(const std::string& name) const {
+    return velmora::ParamValue(FParams, name);
+}
 
 bool TCmdLineProcessor::Execute(const std::vector<std::string>& args) {
     if (args.empty()) return false;

@@ -16,7 +16,9 @@ TConvertSessionCmdHandler::TSessionRun& SessionRun() {
 
 } // namespace
 
-void TConvertSessionCmdHandler::SetSessionRun(TSessionRun run) { SessionRun() = std::move(run); }
+void TConvertSessionCmdHandler::SetSessionRun(TSessionRun run) {
+    SessionRun() = std::move(run);
+}
 
 bool TConvertSessionCmdHandler::Run(const std::string& sessionFile, const std::string& logFile) {
     if (!FFactory) throw Exception("No session object factory to run " + sessionFile);

@@ -67,7 +67,8 @@ bool TDBConvertCmdLineProcessor::HasLogonParams() const {
         size_t eq = p.find('=');
         if (eq == std::string::npos) continue;
         std::string name = LowerCase(p.substr(0, eq));
-        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos) return true;
+        if (name.find("database") != std::string::npos || name.find("server") != std::string::npos)
+            return true;
     }
     return false;
 }
@@ -77,7 +78,8 @@ bool TDBConvertCmdLineProcessor::SessionHasSection(const std::string& section) c
     return TMyIniFile(FSessionFile).SectionExists(section);
 }
 
-bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, bool useParams, const std::string& section) {
+bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, bool useParams,
+                                           const std::string& section) {
     try {
         TDBLogon* logon = factory->LogonAs<TDBLogon>();
         if (useParams) return logon->LogonFromParams(FParams);

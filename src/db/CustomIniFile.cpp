@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-long long TCustomIniFile::ReadInteger(const std::string& section, const std::string& key, long long def) const {
+long long TCustomIniFile::ReadInteger(const std::string& section, const std::string& key,
+                                      long long def) const {
     std::string text = Trim(ReadString(section, key, ""));
     long long v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);

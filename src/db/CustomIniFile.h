@@ -15,7 +15,8 @@ public:
     virtual bool ValueExists(const std::string& section, const std::string& key) const = 0;
     virtual std::string ReadString(const std::string& section, const std::string& key,
                                    const std::string& def) const = 0;
-    virtual void WriteString(const std::string& section, const std::string& key, const std::string& value) = 0;
+    virtual void WriteString(const std::string& section, const std::string& key,
+                             const std::string& value) = 0;
     // From now on the file is kept readable by its owner only (it is about to
     // hold a password).
     virtual void RestrictToOwner() = 0;

@@ -6,7 +6,9 @@
 
 namespace velmora {
 
-TDBLogon* TDBFacade::Logon() const { return FGetLogon ? TRttiUtil::Cast<TDBLogon>(FGetLogon()) : nullptr; }
+TDBLogon* TDBFacade::Logon() const {
+    return FGetLogon ? TRttiUtil::Cast<TDBLogon>(FGetLogon()) : nullptr;
+}
 
 bool TDBFacade::IsConnected() const {
     TDBLogon* logon = Logon();

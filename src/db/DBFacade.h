@@ -13,8 +13,7 @@ class TDBLogon;
 // logon, so any type with GetLogon() will do.
 class TDBFacade : public TObject {
 public:
-    template <class TFactory>
-    void SetFactory(TFactory* factory) {
+    template <class TFactory> void SetFactory(TFactory* factory) {
         if (factory)
             FGetLogon = [factory] { return factory->GetLogon(); };
         else

@@ -5,7 +5,9 @@
 
 namespace velmora {
 
-std::string TDBHelper::QuoteText(const std::string& text) const { return ReplaceAll(text, "'", "''"); }
+std::string TDBHelper::QuoteText(const std::string& text) const {
+    return ReplaceAll(text, "'", "''");
+}
 
 std::string TDBHelper::GetUpsertSql(const std::string&, const std::vector<std::string>&,
                                     const std::vector<std::string>&) const {
@@ -21,11 +23,14 @@ std::string TDBHelper::LobPlaceholder(const std::string& paramName, const std::s
 }
 
 std::string TDBHelper::GetStringToDateFunction() const {
-    if (UsesStringToDate()) throw Exception("Class: " + ClassName() + " Should implement GetStringToDateFunction");
+    if (UsesStringToDate())
+        throw Exception("Class: " + ClassName() + " Should implement GetStringToDateFunction");
     return {};
 }
 
-bool TDBHelper::CanCountRecords(TDacConnection*, const std::string&) const { return true; }
+bool TDBHelper::CanCountRecords(TDacConnection*, const std::string&) const {
+    return true;
+}
 
 std::string TDBHelper::QualifiedName(const std::string& schema, const std::string& table) const {
     std::string s = Trim(schema);

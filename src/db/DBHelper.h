@@ -31,7 +31,10 @@ public:
     // A statement that proves a connection alive; "" when the open state is enough.
     virtual std::string GetTestSql() const { return {}; }
     // The statement rewritten to return its first `n` rows.
-    virtual std::string LimitRows(const std::string& sql, int n) const { (void)n; return sql; }
+    virtual std::string LimitRows(const std::string& sql, int n) const {
+        (void)n;
+        return sql;
+    }
     virtual std::string QuoteSchemaName(const std::string& name) const { return QuoteName(name); }
     virtual std::string QuoteTableName(const std::string& name) const { return QuoteName(name); }
     virtual std::string GetBlobTypeName() const { return "BLOB"; }

@@ -11,9 +11,13 @@
 
 namespace velmora {
 
-TDBLogon::TDBLogon(const TClassArgs& args) : FDBType(args.ItemType) { Construct(); }
+TDBLogon::TDBLogon(const TClassArgs& args) : FDBType(args.ItemType) {
+    Construct();
+}
 
-TDBLogon::TDBLogon(const std::string& dbType) : FDBType(dbType) { Construct(); }
+TDBLogon::TDBLogon(const std::string& dbType) : FDBType(dbType) {
+    Construct();
+}
 
 TDBLogon::~TDBLogon() {
     // The connection goes before the provider that serves it.
@@ -22,11 +26,16 @@ TDBLogon::~TDBLogon() {
 
 std::string TDBLogon::ProviderClassName(const std::string& dbType) {
     std::string t = CanonicalDBType(dbType);
-    if (t == "Postgres") t = "PostgreSQL";
-    else if (t == "Mysql") t = "MySQL";
-    else if (t == "MsSql") t = "SQLServer";
-    else if (t == "Sqlite") t = "SQLite";
-    else if (t == "Dbf") t = "DBF";
+    if (t == "Postgres")
+        t = "PostgreSQL";
+    else if (t == "Mysql")
+        t = "MySQL";
+    else if (t == "MsSql")
+        t = "SQLServer";
+    else if (t == "Sqlite")
+        t = "SQLite";
+    else if (t == "Dbf")
+        t = "DBF";
     return t + "DacProvider.T" + t + "DacProvider";
 }
 
@@ -37,9 +46,8 @@ void TDBLogon::Construct() {
     FProvider = TRttiUtil::CreateAs<TDacProvider>(providerClass);
     std::string providerName = FProvider->GetProviderName();
     if (!TDacProviders::IsRegistered(providerName))
-        TDacProviders::Register(providerName, [providerClass] {
-            return TRttiUtil::CreateAs<TDacProvider>(providerClass);
-        });
+        TDacProviders::Register(providerName,
+                                [providerClass] { return TRttiUtil::CreateAs<TDacProvider>(providerClass); });
 
     FConnection = std::make_unique<TDacConnection>();
     FConnection->SetLoginPrompt(false);
@@ -57,7 +65,8 @@ bool TDBLogon::Logon(const std::string& how) {
         if (FConnection->Connected()) FConnection->Disconnect();
         FConnection->Connect();
     } catch (const std::exception& e) {
-        throw Exception("Can not via " + how + " login database " + FLogonOption->GetDatabase() + ". " + e.what());
+        throw Exception("Can not via " + how + " login database " + FLogonOption->GetDatabase() + ". " +
+                        e.what());
     }
     FLogonOption->AfterLogon(*FConnection);
     return FConnection->Connected();
@@ -103,7 +112,9 @@ bool TDBLogon::EnsureConnected() {
     return FConnection->Connected();
 }
 
-std::string TDBLogon::GetConnectionName() const { return FLogonOption->GetConnectionName(*FConnection); }
+std::string TDBLogon::GetConnectionName() const {
+    return FLogonOption->GetConnectionName(*FConnection);
+}
 
 void TDBLogon::Disconnect() {
     FConnection->Disconnect();

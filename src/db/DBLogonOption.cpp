@@ -21,7 +21,9 @@ std::string TDBLogonOption::GetListKey() const {
     return "Software\\Corvanta\\" + ListKeyName(GetDBType()) + "List";
 }
 
-bool TDBLogonOption::IsTrueText(const std::string& v) { return SameText(Trim(v), "true"); }
+bool TDBLogonOption::IsTrueText(const std::string& v) {
+    return SameText(Trim(v), "true");
+}
 
 std::string TDBLogonOption::UnicodeParam(const std::string& value) {
     std::string v = LowerCase(Trim(value));

@@ -44,8 +44,9 @@ bool TOfficeVersionSolution::Analyse(const std::string& errorText, const std::st
     FProductTag = "Access2007";
     bool oldOrOther = officeBitness == "x64" || (officeBitness == "x86" && MajorVersion(officeVersion) < 12);
     if (!oldOrOther) return false;
-    FSolution = "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and install "
-                "Microsoft Access Database Engine.";
+    FSolution =
+        "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please download and install "
+        "Microsoft Access Database Engine.";
     FHelpKey = "office_engine";
     return true;
 }

@@ -13,7 +13,8 @@ public:
     bool Analyse(const std::string& errorText);
     // The text analysis with the Access application's bitness and version
     // text given.
-    bool Analyse(const std::string& errorText, const std::string& officeBitness, const std::string& officeVersion);
+    bool Analyse(const std::string& errorText, const std::string& officeBitness,
+                 const std::string& officeVersion);
 
     const std::string& Solution() const { return FSolution; }
     const std::string& HelpKey() const { return FHelpKey; }

@@ -37,9 +37,11 @@ std::array<uint8_t, 8> CipherKey() {
         keyText += kHexUpper[b >> 4];
         keyText += kHexUpper[b & 0xF];
     }
-    while (keyText.size() < 8) keyText += '\0';
+    while (keyText.size() < 8)
+        keyText += '\0';
     std::array<uint8_t, 8> key{};
-    for (size_t i = 0; i < 8; ++i) key[i] = static_cast<uint8_t>(keyText[i]);
+    for (size_t i = 0; i < 8; ++i)
+        key[i] = static_cast<uint8_t>(keyText[i]);
     return key;
 }
 
@@ -101,7 +103,8 @@ std::string EncryptPassword(const std::string& password) {
     if (password.empty()) return {};
     if (password.back() == '\0') throw Exception("Error: the last char is NULL char.");
     std::string plain = PasswordBytes(password);
-    while (plain.size() % DES_BLOCK_SIZE != 0) plain += '\0';
+    while (plain.size() % DES_BLOCK_SIZE != 0)
+        plain += '\0';
     std::string cipher(plain.size(), '\0');
     des_ctx ctx = CipherContext();
     des_encrypt(&ctx, plain.size(), reinterpret_cast<uint8_t*>(cipher.data()),
@@ -135,7 +138,8 @@ std::string DecryptPassword(const std::string& hexText) {
         des_decrypt(&ctx, bytes.size(), reinterpret_cast<uint8_t*>(plain.data()),
                     reinterpret_cast<const uint8_t*>(bytes.data()));
     }
-    while (!plain.empty() && plain.back() == '\0') plain.pop_back();
+    while (!plain.empty() && plain.back() == '\0')
+        plain.pop_back();
     return PasswordText(plain);
 }
 

@@ -41,7 +41,9 @@ std::string CleanValue(std::string v) {
     return v;
 }
 
-std::string ErrorText(int err) { return std::strerror(err); }
+std::string ErrorText(int err) {
+    return std::strerror(err);
+}
 
 } // namespace
 
@@ -74,7 +76,8 @@ std::vector<std::string> TMyIniFile::ReadSections() const {
     for (const std::string& line : FLines)
         if (SectionName(line, name)) {
             bool known = false;
-            for (const std::string& s : out) known = known || SameText(s, name);
+            for (const std::string& s : out)
+                known = known || SameText(s, name);
             if (!known) out.push_back(name);
         }
     return out;
@@ -104,7 +107,8 @@ bool TMyIniFile::ValueExists(const std::string& section, const std::string& key)
     return FindKey(section, key) >= 0;
 }
 
-std::string TMyIniFile::ReadString(const std::string& section, const std::string& key, const std::string& def) const {
+std::string TMyIniFile::ReadString(const std::string& section, const std::string& key,
+                                   const std::string& def) const {
     long i = FindKey(section, key);
     if (i < 0) return def;
     std::string k, v;
@@ -155,7 +159,8 @@ void TMyIniFile::RestrictToOwner() {
 
 void TMyIniFile::Save() const {
     std::string text;
-    for (const std::string& line : FLines) text += line + "\r\n";
+    for (const std::string& line : FLines)
+        text += line + "\r\n";
     // A new file holding a password must never be readable by others, not
     // even for a moment: create it with the right mode instead of fixing it
     // afterwards.

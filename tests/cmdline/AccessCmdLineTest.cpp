@@ -22,7 +22,9 @@ extern "C" void VelmoraTestRegisterClasses() {
 
 namespace {
 
-std::string Log(const std::string& file) { return test::ReadFileBytes(file); }
+std::string Log(const std::string& file) {
+    return test::ReadFileBytes(file);
+}
 
 struct TCmdRun {
     std::string dir = test::MakeTempDir();
@@ -44,7 +46,8 @@ TEST(AccessCmdLine, SqlFileOnARealAccessFile) {
     VELMORA_REQUIRE_FIXTURES();
     TCmdRun run;
     std::string mdb = test::FixturesDir() + "/access/real/testV2000.mdb";
-    test::WriteFileBytes(run.dir + "/q.sql", "select count(*) from Table1;\nselect * from [Table1] where 1=0;");
+    test::WriteFileBytes(run.dir + "/q.sql",
+                         "select count(*) from Table1;\nselect * from [Table1] where 1=0;");
     EXPECT_TRUE(run({"database=" + mdb, "dbf_database=" + run.dir, "source_sql=" + run.dir + "/q.sql"}));
     EXPECT_EQ(run.source.GetConnection()->SpecificOptions().Values("DriverVersion"), "dvAuto");
     EXPECT_EQ(Log(run.log).find("[error]"), std::string::npos) << Log(run.log);
@@ -55,7 +58,8 @@ TEST(AccessCmdLine, SqlFileOnARealAccessFile) {
     size_t start = text.rfind("start execute sql.");
     size_t error = text.find("[error]\texception: ", start);
     size_t end = text.find("end execute sql.", start);
-    EXPECT_TRUE(start != std::string::npos && error != std::string::npos && end != std::string::npos && error < end)
+    EXPECT_TRUE(start != std::string::npos && error != std::string::npos && end != std::string::npos &&
+                error < end)
         << text;
 }
 
@@ -64,7 +68,8 @@ TEST(AccessCmdLine, SessionSectionsLogOnToAnAccdbFile) {
     TCmdRun run;
     std::string accdb = test::FixturesDir() + "/access/real/testV2010.accdb";
     std::string session = run.dir + "/s.xyz";
-    test::WriteFileBytes(session, "[SourceDB]\r\nDatabase=" + accdb + "\r\n[TargetDB]\r\nDatabase=" + run.dir + "\r\n");
+    test::WriteFileBytes(session, "[SourceDB]\r\nDatabase=" + accdb +
+                                      "\r\n[TargetDB]\r\nDatabase=" + run.dir + "\r\n");
     EXPECT_FALSE(run({"session=" + session})); // logged on, then the unknown extension is refused
     EXPECT_TRUE(run.source.IsConnected());
     EXPECT_EQ(run.source.GetConnection()->SpecificOptions().Values("DriverVersion"), "dvAccdb");
@@ -74,10 +79,11 @@ TEST(AccessCmdLine, SessionSectionsLogOnToAnAccdbFile) {
 TEST(AccessCmdLine, PasswordProtectedOrMissingFilesFailTheLogon) {
     VELMORA_REQUIRE_FIXTURES();
     TCmdRun run;
-    for (const std::string& file : {test::FixturesDir() + "/access/real/V2010_with-password.accdb",
-                                   run.dir + "/missing.mdb"}) {
+    for (const std::string& file :
+         {test::FixturesDir() + "/access/real/V2010_with-password.accdb", run.dir + "/missing.mdb"}) {
         EXPECT_FALSE(run({"access_database=" + file, "dbf_database=" + run.dir}));
-        EXPECT_NE(Log(run.log).find("[error]\tCan not via cmd login database " + file + ". "), std::string::npos)
+        EXPECT_NE(Log(run.log).find("[error]\tCan not via cmd login database " + file + ". "),
+                  std::string::npos)
             << Log(run.log);
     }
 }

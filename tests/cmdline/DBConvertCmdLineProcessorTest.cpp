@@ -1,8 +1,8 @@
+#include "cmdline/DBConvertCmdLineProcessor.h"
 #include "app/DBObjectFactory.h"
 #include "app/DBToDBSessionObjectFactory.h"
 #include "app/Velmora.h"
 #include "cmdline/CmdLineClassInit.h"
-#include "cmdline/DBConvertCmdLineProcessor.h"
 #include "dac/DacConnection.h"
 #include "db/DBClassInit.h"
 #include "db/TestProviders.h"
@@ -61,8 +61,8 @@ protected:
 
     std::string Session(const std::string& name, const std::string& sections) {
         std::string file = dir + "/" + name;
-        test::WriteFileBytes(file, "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n" +
-                                       sections);
+        test::WriteFileBytes(
+            file, "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n" + sections);
         return file;
     }
 
@@ -76,7 +76,8 @@ protected:
 
 TEST_F(CmdLine, OnlyLogFileFailsTheLogon) {
     EXPECT_FALSE(Run({}));
-    EXPECT_EQ(LogLines(log), std::vector<std::string>{"[error]\tCan not logon Source DB, no cmd params, no ini values."});
+    EXPECT_EQ(LogLines(log),
+              std::vector<std::string>{"[error]\tCan not logon Source DB, no cmd params, no ini values."});
 }
 
 TEST_F(CmdLine, LogonFailures) {
@@ -88,31 +89,35 @@ TEST_F(CmdLine, LogonFailures) {
 
     // A logon argument naming a missing file.
     EXPECT_FALSE(Run({"access_database=" + dir + "/none.mdb", "dbf_database=" + out}));
-    EXPECT_EQ(LogLines(log).back(), "[error]\tCan not via cmd login database " + dir + "/none.mdb. Cannot open \"" +
-                                        dir + "/none.mdb\"");
+    EXPECT_EQ(LogLines(log).back(), "[error]\tCan not via cmd login database " + dir +
+                                        "/none.mdb. Cannot open \"" + dir + "/none.mdb\"");
     EXPECT_FALSE(dest.IsConnected()); // a failed source logon ends the logon step
 }
 
 TEST_F(CmdLine, LogonArgumentsOverrideTheSessionSections) {
-    std::string s = Session("a.txt", "[SourceDB]\r\nDatabase=/nowhere.mdb\r\n[TargetDB]\r\nDatabase=/nowhere\r\n");
+    std::string s =
+        Session("a.txt", "[SourceDB]\r\nDatabase=/nowhere.mdb\r\n[TargetDB]\r\nDatabase=/nowhere\r\n");
     EXPECT_FALSE(Run({"session=" + s, "ACCESS_DATABASE=" + mdb, "dbf_database=" + out}));
     EXPECT_EQ(source.GetConnection()->Database(), mdb);
     EXPECT_EQ(dest.GetConnection()->Database(), out);
     // The session's extension is none of the session kinds.
-    EXPECT_EQ(LogLines(log), (std::vector<std::string>{"[info]\t" + s, "[error]\tinvalid session file: " + s}));
+    EXPECT_EQ(LogLines(log),
+              (std::vector<std::string>{"[info]\t" + s, "[error]\tinvalid session file: " + s}));
 }
 
 TEST_F(CmdLine, WorkspaceRunsInsteadOfTheSession) {
-    std::string s = Session("logon.uld", "[SourceDB]\r\nDatabase=" + mdb + "\r\n[TargetDB]\r\nDatabase=" + out +
-                                             "\r\nDBFFormat=dfFoxPro2\r\n");
+    std::string s =
+        Session("logon.uld", "[SourceDB]\r\nDatabase=" + mdb + "\r\n[TargetDB]\r\nDatabase=" + out +
+                                 "\r\nDBFFormat=dfFoxPro2\r\n");
     std::string bad = Session("other.xyz", "");
     std::string ws = dir + "/list.txt";
     test::WriteFileBytes(ws, dir + "/missing.uld\n" + bad + "\r\n");
     EXPECT_FALSE(Run({"session=" + s, "workspace=" + ws}));
     EXPECT_EQ(dest.GetConnection()->SpecificOptions().Values("DBFFormat"), "dfFoxPro2"); // from the session
-    EXPECT_EQ(LogLines(log), (std::vector<std::string>{"[info]\t" + ws,
-                                                       "[error]\tsession file: " + dir + "/missing.uld not exists.",
-                                                       "[info]\t" + bad, "[error]\tinvalid session file: " + bad}));
+    EXPECT_EQ(LogLines(log),
+              (std::vector<std::string>{"[info]\t" + ws,
+                                        "[error]\tsession file: " + dir + "/missing.uld not exists.",
+                                        "[info]\t" + bad, "[error]\tinvalid session file: " + bad}));
 
     EXPECT_FALSE(Run({"session=" + s, "workspace=" + dir + "/nolist.txt"}));
     EXPECT_EQ(LogLines(log).back(), "[error]\tworkspace file: " + dir + "/nolist.txt not exists.");
@@ -126,9 +131,10 @@ TEST_F(CmdLine, SqlFileRuns) {
     auto args = logon;
     args.push_back("dest_sql=" + ok);
     EXPECT_TRUE(Run(args));
-    EXPECT_EQ(LogLines(log), (std::vector<std::string>{"[info]\tstart execute sql.",
-                                                       "[info]\tcreate table t(a int);\ninsert into t values (1);",
-                                                       "[info]\tend execute sql."}));
+    EXPECT_EQ(LogLines(log),
+              (std::vector<std::string>{"[info]\tstart execute sql.",
+                                        "[info]\tcreate table t(a int);\ninsert into t values (1);",
+                                        "[info]\tend execute sql."}));
 
     std::string bad = dir + "/bad.sql";
     test::WriteFileBytes(bad, "create table t(a int); insert into nosuch values (1);");
@@ -157,7 +163,8 @@ TEST_F(CmdLine, SqlWithoutFactories) {
     TDBConvertCmdLineProcessor p(nullptr, nullptr, nullptr, nullptr, sessions.get());
     EXPECT_FALSE(p.Execute({"sql=/x.sql", "logfile=" + log}));
     EXPECT_EQ(LogLines(log),
-              std::vector<std::string>{"[error]\tcan not execute sql file, check your parameter sql/source_sql/dest_sql."});
+              std::vector<std::string>{
+                  "[error]\tcan not execute sql file, check your parameter sql/source_sql/dest_sql."});
     EXPECT_FALSE(p.Execute({}));
 }
 
@@ -167,7 +174,8 @@ TEST(CmdLineRunner, ExitStatusOfTheProgram) {
     InstallCommandLineRunner();
     auto run = [](std::vector<std::string> args) {
         std::vector<char*> argv{const_cast<char*>("velmora")};
-        for (std::string& a : args) argv.push_back(a.data());
+        for (std::string& a : args)
+            argv.push_back(a.data());
         return RunVelmora(static_cast<int>(argv.size()), argv.data());
     };
     EXPECT_EQ(run({"logfile=" + log}), 1);
@@ -175,8 +183,8 @@ TEST(CmdLineRunner, ExitStatusOfTheProgram) {
 
     test::WriteFileBytes(dir + "/a.mdb", "x");
     test::WriteFileBytes(dir + "/ok.sql", "select 1;");
-    EXPECT_EQ(run({"access_database=" + dir + "/a.mdb", "dbf_database=" + dir, "source_sql=" + dir + "/ok.sql",
-                   "logfile=" + log}),
+    EXPECT_EQ(run({"access_database=" + dir + "/a.mdb", "dbf_database=" + dir,
+                   "source_sql=" + dir + "/ok.sql", "logfile=" + log}),
               0);
     EXPECT_EQ(LogLines(log).back(), "[info]\tend execute sql.");
 }

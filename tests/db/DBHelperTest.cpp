@@ -62,14 +62,16 @@ TEST(DBHelper, TypeNamesAndFlags) {
 TEST(AccessCreator, ConnectionTextsAndRefusal) {
     EXPECT_EQ(TAccessCreator("/d/new.accdb", "u", "").ConnectionString(),
               "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/d/new.accdb");
-    EXPECT_EQ(TAccessCreator("/d/new.mdb", "u", "pw").ConnectionString(),
-              "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/new.mdb;User ID=u;Jet OLEDB:Database Password=pw");
+    EXPECT_EQ(
+        TAccessCreator("/d/new.mdb", "u", "pw").ConnectionString(),
+        "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=/d/new.mdb;User ID=u;Jet OLEDB:Database Password=pw");
     try {
         TAccessCreator("/d/new.mdb", "", "").CreateDatabase();
         ADD_FAILURE();
     } catch (const Exception& e) {
         std::string m = e.what();
-        EXPECT_EQ(m.substr(m.size() - std::string("  Access file: /d/new.mdb").size()), "  Access file: /d/new.mdb");
+        EXPECT_EQ(m.substr(m.size() - std::string("  Access file: /d/new.mdb").size()),
+                  "  Access file: /d/new.mdb");
     }
 }
 
@@ -84,7 +86,7 @@ TEST(OfficeVersionSolution, TextAnalysis) {
     const Case cases[] = {
         {"cannot open c:\\a.accdb", "x64", "v16.0.1 build 2", true, "Access2007"},
         {"cannot open c:\\a.accdb", "x86", "v11.0.0 build 1", true, "Access2007"},
-        {"cannot open c:\\a.accdb", "x86", "", true, "Access2007"},   // no version counts as old
+        {"cannot open c:\\a.accdb", "x86", "", true, "Access2007"},     // no version counts as old
         {"cannot open c:\\a.accdb", "x86", "vX.1", true, "Access2007"}, // not a number counts as old
         {"cannot open c:\\a.accdb", "x86", "v12.0.0 build 1", false, "Access2007"},
         {"cannot open c:\\a.mdb", "x64", "v16.0.1 build 2", false, ""},
@@ -98,8 +100,9 @@ TEST(OfficeVersionSolution, TextAnalysis) {
         EXPECT_EQ(s.HelpKey(), c.advised ? "office_engine" : "");
         EXPECT_EQ(s.ExeBitness(), "x86");
         if (c.advised) {
-            EXPECT_EQ(s.Solution(), "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please "
-                                    "download and install Microsoft Access Database Engine.");
+            EXPECT_EQ(s.Solution(),
+                      "If you can not open Office 2007 and above file (*.accdb, *.xlsx), please "
+                      "download and install Microsoft Access Database Engine.");
         }
     }
     // Without a recorded Access application path the bitness counts as x86

@@ -1,10 +1,10 @@
+#include "db/DBLogon.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/AccessDBLogonOption.h"
 #include "db/DBClassInit.h"
 #include "db/DBFDBLogonOption.h"
 #include "db/DBFacade.h"
-#include "db/DBLogon.h"
 #include "db/DacSqlExecutor.h"
 #include "db/PasswordCipher.h"
 #include "db/TestProviders.h"
@@ -52,8 +52,10 @@ TEST(DBLogon, ConstructionMakesProviderConnectionAndOption) {
     EXPECT_EQ(TDBLogon::ProviderClassName("Access"), "AccessDacProvider.TAccessDacProvider");
     EXPECT_EQ(TDBLogon::ProviderClassName("Dbf"), "DBFDacProvider.TDBFDacProvider");
     EXPECT_EQ(TDBLogon::ProviderClassName("PostgreSQL 9"), "PostgreSQLDacProvider.TPostgreSQLDacProvider");
-    EXPECT_EQ(TDBLogon::ProviderClassName("Microsoft SQL Server"), "SQLServerDacProvider.TSQLServerDacProvider");
-    EXPECT_EQ(ErrorOf([] { TDBLogon("Oracle"); }), "Can not find class type: OracleDacProvider.TOracleDacProvider");
+    EXPECT_EQ(TDBLogon::ProviderClassName("Microsoft SQL Server"),
+              "SQLServerDacProvider.TSQLServerDacProvider");
+    EXPECT_EQ(ErrorOf([] { TDBLogon("Oracle"); }),
+              "Can not find class type: OracleDacProvider.TOracleDacProvider");
 
     // A provider class that is no provider.
     TRttiUtil::RegisterType<TAccessDBLogonOption>("MySQLDacProvider.TMySQLDacProvider");
@@ -66,7 +68,8 @@ TEST(DBLogon, LogonFromParamsAndIni) {
     test::WriteFileBytes(dir + "/a.accdb", "x");
 
     TDBLogon access("Access");
-    EXPECT_TRUE(access.LogonFromParams({"database=" + dir + "/a.accdb", "password=pw", "access_unicode=True"}));
+    EXPECT_TRUE(
+        access.LogonFromParams({"database=" + dir + "/a.accdb", "password=pw", "access_unicode=True"}));
     EXPECT_TRUE(access.GetConnection()->Connected());
     EXPECT_EQ(test::LastConnectParams().Password, "pw");
     EXPECT_EQ(test::LastConnectParams().SpecificOptions.Values("DriverVersion"), "dvAccdb");
@@ -81,7 +84,8 @@ TEST(DBLogon, LogonFromParamsAndIni) {
     test::WriteFileBytes(session, "[Load]\r\nConvertType=TableToTable\r\n[TargetDB]\r\nDatabase=" + dir +
                                       "\r\nPassword=" + EncryptPassword("secret123") +
                                       "\r\nPasswordEncrypted=1\r\nUseUnicode=1\r\nUsername=u\r\n"
-                                      "[SourceDB]\r\nDatabase=" + dir + "/none\r\n");
+                                      "[SourceDB]\r\nDatabase=" +
+                                      dir + "/none\r\n");
     TMyIniFile ini(session);
     TDBLogon dbf("Dbf");
     EXPECT_TRUE(dbf.LogonFromIni(ini, "TargetDB"));
@@ -120,8 +124,10 @@ TEST(DacSqlExecutor, RunsScriptsAndStopsAtTheFirstFailure) {
     args.Subject = dbf.GetConnection();
     auto exec = TRttiUtil::CreateAs<TSqlExecutor>("UDacSqlExecutor.TDacSqlExecutor", args);
     EXPECT_TRUE(exec->Execute("create table t(a int);\ninsert into t values (1);\ninsert into t values (2)"));
-    std::string error = ErrorOf([&] { exec->Execute("insert into t values (3); insert into nosuch values (1); "
-                                                    "insert into t values (4);"); });
+    std::string error = ErrorOf([&] {
+        exec->Execute("insert into t values (3); insert into nosuch values (1); "
+                      "insert into t values (4);");
+    });
     EXPECT_NE(error.find("nosuch"), std::string::npos) << error;
 
     TDacQuery q(dbf.GetConnection());

@@ -32,7 +32,8 @@ TEST(LogonOptionRegistry, EntryNamesAreMangledAndListedBack) {
     EXPECT_EQ(TLogonOption::EntryDisplayName("C://data//dbf"), "C:\\data\\dbf");
 
     opt.WriteLastEntry("Dest", "C:\\data\\dbf");
-    EXPECT_EQ(store.ReadString("Software\\Corvanta\\DBFList", "LastDestServer").value_or(""), "C:\\data\\dbf");
+    EXPECT_EQ(store.ReadString("Software\\Corvanta\\DBFList", "LastDestServer").value_or(""),
+              "C:\\data\\dbf");
     EXPECT_EQ(opt.ReadLastEntry("Dest"), "C:\\data\\dbf");
     EXPECT_EQ(opt.ReadLastEntry("Source"), "");
 }
@@ -128,7 +129,11 @@ TEST(LogonOptionParams, AccessFallbacksAndDbfKeys) {
         {{"ACCESS_DATABASE= /b.mdb ", "database=/a.mdb"}, "/b.mdb", "", "", "False"},
         {{"access_database=", "database=/a.mdb", "username=u", "password=p"}, "/a.mdb", "u", "p", "False"},
         {{"access_username=au", "username=u", "access_unicode=TRUE"}, "", "au", "", "true"},
-        {{"access_database=/first.mdb", "access_database=/second.mdb", "noequals"}, "/first.mdb", "", "", "False"},
+        {{"access_database=/first.mdb", "access_database=/second.mdb", "noequals"},
+         "/first.mdb",
+         "",
+         "",
+         "False"},
     };
     for (const Case& c : cases) {
         TAccessDBLogonOption opt;
@@ -155,14 +160,15 @@ TEST(LogonOptionParams, CommandLineFragments) {
     a.Password = "p w";
     a.Database = "/d/a b.mdb";
     a.UseUnicode = "True";
-    EXPECT_EQ(a.GetCommandLine(),
-              " access_username=\"u\" access_password=\"p w\" access_database=\"/d/a b.mdb\" access_unicode=\"True\"");
+    EXPECT_EQ(a.GetCommandLine(), " access_username=\"u\" access_password=\"p w\" access_database=\"/d/a "
+                                  "b.mdb\" access_unicode=\"True\"");
     TDBFDBLogonOption d;
     d.Database = "/out";
     d.DBFFormat = "dfdBaseIV";
     d.UseUnicode = "False";
-    EXPECT_EQ(d.GetCommandLine(), " dbf_username=\"\" dbf_password=\"\" dbf_database=\"/out\" dbf_format=\"dfdBaseIV\""
-                                  " dbf_unicode=\"False\"");
+    EXPECT_EQ(d.GetCommandLine(),
+              " dbf_username=\"\" dbf_password=\"\" dbf_database=\"/out\" dbf_format=\"dfdBaseIV\""
+              " dbf_unicode=\"False\"");
     // What a batch line carries logs on to the same settings.
     TDBFDBLogonOption back;
     back.LoadFromParams({"dbf_database=/out", "dbf_format=dfdBaseIV", "dbf_unicode=False"});
@@ -175,8 +181,8 @@ TEST(LogonOptionConnection, WriteAndReadConnection) {
         const char* file;
         const char* driver;
     };
-    for (Case c : {Case{"/x/DB.ACCDB", "dvAccdb"}, Case{"/x/db.accdb", "dvAccdb"}, Case{"/x/db.mdb", "dvAuto"},
-                   Case{"/x/db", "dvAuto"}, Case{"/x.accdb/db", "dvAuto"}}) {
+    for (Case c : {Case{"/x/DB.ACCDB", "dvAccdb"}, Case{"/x/db.accdb", "dvAccdb"},
+                   Case{"/x/db.mdb", "dvAuto"}, Case{"/x/db", "dvAuto"}, Case{"/x.accdb/db", "dvAuto"}}) {
         TAccessDBLogonOption opt;
         opt.Database = c.file;
         opt.UseUnicode = "True";

@@ -19,7 +19,8 @@ TEST(PasswordCipher, MatchesReferenceVectors) {
 }
 
 TEST(PasswordCipher, RoundTripsBlockBoundaries) {
-    for (const std::string& pw : std::vector<std::string>{"a", "12345678", "123456789", "p@ss word!", std::string("a\0b", 3)}) {
+    for (const std::string& pw :
+         std::vector<std::string>{"a", "12345678", "123456789", "p@ss word!", std::string("a\0b", 3)}) {
         std::string hex = EncryptPassword(pw);
         EXPECT_EQ(hex.size(), (pw.size() + 7) / 8 * 16) << pw;
         EXPECT_EQ(DecryptPassword(hex), pw) << pw;

@@ -16,8 +16,7 @@ inline TDacConnectParams& LastConnectParams() {
     return params;
 }
 
-template <bool Folder>
-class TFakeConnection : public TDacProviderConnection {
+template <bool Folder> class TFakeConnection : public TDacProviderConnection {
 public:
     void Connect(const TDacConnectParams& params) override {
         LastConnectParams() = params;

@@ -1,5 +1,5 @@
-#include "platform/Exception.h"
 #include "session/MyIniFile.h"
+#include "platform/Exception.h"
 #include "support/TestEnv.h"
 
 #include <filesystem>
