@@ -43,7 +43,7 @@ TCell Text(std::string s) { return {false, std::move(s), 0, false}; }
 TCell Num(double d) { return {false, {}, d, false}; }
 TCell Bool(bool b) { return {false, {}, 0, b}; }
 
-struct TTableSpec {
+struct TTablePlan {
     TDBFFormat Format;
     std::string Dir;
     std::vector<TCol> Columns;
@@ -163,7 +163,7 @@ std::vector<TCell> ValuesFor(const TCol& c) {
     return {Null(), Null(), Null(), Null()};
 }
 
-std::vector<TTableSpec> Specs() {
+std::vector<TTablePlan> Plans() {
     const std::vector<TCol> common = {
         {"ID", "NUMERIC", 10, 0, kNumber, true}, {"NAME", "CHAR", 24, -1, kText},
         {"AMOUNT", "NUMERIC", 12, 2, kNumber},  {"BORN", "DATE", -1, -1, kDate},
@@ -229,21 +229,21 @@ int main(int argc, char** argv) {
     try {
         std::string json = "{\"codepage\": \"cp1252\", \"tables\": [\n";
         bool firstTable = true;
-        for (const auto& spec : Specs()) {
-            const std::string dir = root + "/" + spec.Dir;
+        for (const auto& plan : Plans()) {
+            const std::string dir = root + "/" + plan.Dir;
             std::filesystem::create_directories(dir);
             TTableMembers members;
-            for (const auto& c : spec.Columns)
+            for (const auto& c : plan.Columns)
                 members.Add(c.Name, c.Type, c.Length, c.Scale, c.NotNull, c.Kind == kAuto);
-            auto table = NewDBFTable(spec.Format, dir, "INTEROP");
+            auto table = NewDBFTable(plan.Format, dir, "INTEROP");
             table->CreateTable(dir, "INTEROP", members);
 
             std::vector<std::vector<TCell>> columns;
-            for (const auto& c : spec.Columns) columns.push_back(ValuesFor(c));
+            for (const auto& c : plan.Columns) columns.push_back(ValuesFor(c));
             const size_t rowCount = columns.empty() ? 0 : columns[0].size();
             for (size_t r = 0; r < rowCount; ++r) {
                 std::vector<TVirtualValue> values;
-                for (size_t i = 0; i < spec.Columns.size(); ++i) values.push_back(ToValue(spec.Columns[i], columns[i][r]));
+                for (size_t i = 0; i < plan.Columns.size(); ++i) values.push_back(ToValue(plan.Columns[i], columns[i][r]));
                 table->InsertRecord(values);
             }
             table->Commit();
@@ -252,10 +252,10 @@ int main(int argc, char** argv) {
 
             json += firstTable ? "" : ",\n";
             firstTable = false;
-            json += "  {\"flavour\": " + JsonString(DBFFormatName(spec.Format)) + ", \"dir\": " + JsonString(spec.Dir) +
+            json += "  {\"flavour\": " + JsonString(DBFFormatName(plan.Format)) + ", \"dir\": " + JsonString(plan.Dir) +
                     ", \"file\": \"INTEROP.DBF\", \"memo\": " + JsonString(memo) + ",\n   \"columns\": [";
-            for (size_t i = 0; i < spec.Columns.size(); ++i) {
-                const auto& c = spec.Columns[i];
+            for (size_t i = 0; i < plan.Columns.size(); ++i) {
+                const auto& c = plan.Columns[i];
                 json += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Name) + ", \"type\": " +
                         JsonString(c.Type) + ", \"kind\": \"" + KindName(c.Kind) + "\", \"scale\": " +
                         std::to_string(c.Scale < 0 ? 0 : c.Scale) + "}";
@@ -263,8 +263,8 @@ int main(int argc, char** argv) {
             json += "],\n   \"rows\": [";
             for (size_t r = 0; r < rowCount; ++r) {
                 json += r ? ",\n            [" : "[";
-                for (size_t i = 0; i < spec.Columns.size(); ++i)
-                    json += (i ? ", " : "") + JsonCell(spec.Columns[i], columns[i][r], int(r + 1));
+                for (size_t i = 0; i < plan.Columns.size(); ++i)
+                    json += (i ? ", " : "") + JsonCell(plan.Columns[i], columns[i][r], int(r + 1));
                 json += "]";
             }
             json += "]}";
