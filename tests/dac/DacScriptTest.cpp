@@ -1,6 +1,9 @@
 #include "DacTestSupport.h"
 
+#include "app/core/TextUtils.h"
 #include "dac/DacScript.h"
+
+#include <random>
 
 namespace velmora::test {
 namespace {
@@ -21,6 +24,35 @@ TEST(DacScriptSplit, StatementsSplitOutsideQuotesAndComments) {
         {"select 'unterminated;", {"select 'unterminated;"}},
     };
     for (const auto& c : cases) EXPECT_EQ(TDacScript::SplitStatements(c.Text), c.Want) << c.Text;
+}
+
+TEST(DacScriptSplit, AnyTextSplitsWithoutLosingStatementText) {
+    // Unterminated quotes and comments at any position must neither crash nor
+    // drop text: apart from blanks and the ";" separators, the statements hold
+    // every character of the text.
+    const char* pieces[] = {"select", " ", "'", "\"", "[", "]", "`", ";", "--", "/*", "*/", "\n", "a", ":p", "&m"};
+    auto strip = [](const std::string& s) {
+        std::string out;
+        for (char c : s)
+            if (c != ';' && static_cast<unsigned char>(c) > ' ') out += c;
+        return out;
+    };
+    std::mt19937 rng(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        int n = static_cast<int>(rng() % 12);
+        for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+        std::vector<std::string> parts;
+        ASSERT_NO_THROW(parts = TDacScript::SplitStatements(text)) << text;
+        std::string joined;
+        for (const auto& p : parts) {
+            EXPECT_FALSE(p.empty()) << text;
+            EXPECT_EQ(p, Trim(p)) << text;
+            joined += p;
+        }
+        EXPECT_EQ(strip(joined), strip(text)) << text;
+        (void)TDacScript::FindMacroNames(text);
+    }
 }
 
 TEST(DacScriptSplit, OnlyMacrosGivenAValueAreReplaced) {
