@@ -29,7 +29,9 @@ std::string Fmt(const char* format, ...) {
     return buf;
 }
 
-[[noreturn]] void Fail(const std::string& message) { throw EDBFError(message); }
+[[noreturn]] void Fail(const std::string& message) {
+    throw EDBFError(message);
+}
 
 uint32_t GetLE32(const std::string& s, size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
@@ -43,20 +45,24 @@ uint32_t GetBE32(const char* p8) {
     const auto* p = reinterpret_cast<const unsigned char*>(p8);
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
 }
-uint32_t GetBE32(const std::string& s, size_t at) { return GetBE32(s.data() + at); }
+uint32_t GetBE32(const std::string& s, size_t at) {
+    return GetBE32(s.data() + at);
+}
 uint16_t GetBE16(const std::string& s, size_t at) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data() + at);
     return uint16_t(p[0] << 8 | p[1]);
 }
 void PutLE32(std::string& s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = char((v >> (8 * i)) & 0xFF);
 }
 void PutLE16(std::string& s, size_t at, uint16_t v) {
     s[at] = char(v & 0xFF);
     s[at + 1] = char(v >> 8);
 }
 void PutBE32(std::string& s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = char((v >> (8 * (3 - i))) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        s[at + i] = char((v >> (8 * (3 - i))) & 0xFF);
 }
 void PutBE16(std::string& s, size_t at, uint16_t v) {
     s[at] = char(v >> 8);
@@ -76,7 +82,9 @@ constexpr size_t KAssembleLimit = 64 * 1024;
 
 TDBFMemoFile::TDBFMemoFile() = default;
 
-TDBFMemoFile::~TDBFMemoFile() { Close(); }
+TDBFMemoFile::~TDBFMemoFile() {
+    Close();
+}
 
 void TDBFMemoFile::Create(const std::string& FileName, bool New) {
     Close();
@@ -88,8 +96,7 @@ void TDBFMemoFile::Create(const std::string& FileName, bool New) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
-        if (err == EWOULDBLOCK)
-            Fail(Fmt("File %s is in use", FileName.c_str()));
+        if (err == EWOULDBLOCK) Fail(Fmt("File %s is in use", FileName.c_str()));
         Fail(Fmt("Cannot lock memo file %s: %s", FileName.c_str(), std::strerror(err)));
     }
     FHandle = fd;
@@ -166,20 +173,30 @@ void TDBFMemoFile::InitNewHeader() {
     FNextBlock = FirstDataBlock();
 }
 
-size_t TDBFMemoFile::HeaderSize() const { return 4; }
+size_t TDBFMemoFile::HeaderSize() const {
+    return 4;
+}
 
-size_t TDBFMemoFile::HeaderAreaSize() const { return 512; }
+size_t TDBFMemoFile::HeaderAreaSize() const {
+    return 512;
+}
 
-void TDBFMemoFile::StoreHeaderFields() { PutLE32(FHeader, 0, FNextBlock); }
+void TDBFMemoFile::StoreHeaderFields() {
+    PutLE32(FHeader, 0, FNextBlock);
+}
 
 void TDBFMemoFile::LoadHeaderFields() {
     FNextBlock = GetLE32(FHeader, 0);
     FBlockSize = 512;
 }
 
-std::string TDBFMemoFile::BlockHeader(size_t) const { return {}; }
+std::string TDBFMemoFile::BlockHeader(size_t) const {
+    return {};
+}
 
-std::string_view TDBFMemoFile::Trailer() const { return {"\x1A\x1A", 2}; }
+std::string_view TDBFMemoFile::Trailer() const {
+    return {"\x1A\x1A", 2};
+}
 
 void TDBFMemoFile::CheckValue(std::string_view Bytes, bool IsText) const {
     // The end mark is 0x1A, and other programs stop at the first one, so a
@@ -199,7 +216,8 @@ void TDBFMemoFile::CheckOpen() const {
 
 uint64_t TDBFMemoFile::FileSize() const {
     struct stat st {};
-    if (::fstat(FHandle, &st) != 0) Fail(Fmt("Cannot read memo file %s: %s", FFileName.c_str(), std::strerror(errno)));
+    if (::fstat(FHandle, &st) != 0)
+        Fail(Fmt("Cannot read memo file %s: %s", FFileName.c_str(), std::strerror(errno)));
     return uint64_t(st.st_size);
 }
 
@@ -208,8 +226,7 @@ size_t TDBFMemoFile::ReadAt(uint64_t Offset, char* Data, size_t Count) const {
     while (done < Count) {
         ssize_t n = ::pread(FHandle, Data + done, Count - done, off_t(Offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0)
-            Fail(Fmt("Cannot read memo file %s: %s", FFileName.c_str(), std::strerror(errno)));
+        if (n < 0) Fail(Fmt("Cannot read memo file %s: %s", FFileName.c_str(), std::strerror(errno)));
         if (n == 0) break;
         done += size_t(n);
     }
@@ -232,7 +249,9 @@ void TDBFMemoFile::WriteExact(uint64_t Offset, const char* Data, size_t Count) {
     if (done != Count) Fail(Fmt("Write error, written %zu instead of %zu", done, Count));
 }
 
-void TDBFMemoFile::WriteHeader() { WriteExact(0, FHeader.data(), FHeader.size()); }
+void TDBFMemoFile::WriteHeader() {
+    WriteExact(0, FHeader.data(), FHeader.size());
+}
 
 uint64_t TDBFMemoFile::CheckedBlockOffset(int64_t Block) const {
     if (Block < 0 || Block > int64_t(KMaxBlock))
@@ -315,9 +334,13 @@ void TDBFIVMemo::InitNewHeader() {
     FNextBlock = FirstDataBlock();
 }
 
-size_t TDBFIVMemo::HeaderSize() const { return 22; }
+size_t TDBFIVMemo::HeaderSize() const {
+    return 22;
+}
 
-size_t TDBFIVMemo::HeaderAreaSize() const { return 22; }
+size_t TDBFIVMemo::HeaderAreaSize() const {
+    return 22;
+}
 
 void TDBFIVMemo::StoreHeaderFields() {
     PutLE32(FHeader, 0, FNextBlock);
@@ -336,7 +359,9 @@ std::string TDBFIVMemo::BlockHeader(size_t Length) const {
     return h;
 }
 
-std::string_view TDBFIVMemo::Trailer() const { return {}; }
+std::string_view TDBFIVMemo::Trailer() const {
+    return {};
+}
 
 void TDBFIVMemo::CheckValue(std::string_view Bytes, bool) const {
     if (Bytes.size() > KMaxValueLength - 8)
@@ -368,9 +393,13 @@ void TDBFFoxProMemo::InitNewHeader() {
     FNextBlock = FirstDataBlock();
 }
 
-size_t TDBFFoxProMemo::HeaderSize() const { return 512; }
+size_t TDBFFoxProMemo::HeaderSize() const {
+    return 512;
+}
 
-size_t TDBFFoxProMemo::HeaderAreaSize() const { return 512; }
+size_t TDBFFoxProMemo::HeaderAreaSize() const {
+    return 512;
+}
 
 void TDBFFoxProMemo::StoreHeaderFields() {
     PutBE32(FHeader, 0, FNextBlock);
@@ -390,7 +419,9 @@ std::string TDBFFoxProMemo::BlockHeader(size_t Length) const {
     return h;
 }
 
-std::string_view TDBFFoxProMemo::Trailer() const { return {}; }
+std::string_view TDBFFoxProMemo::Trailer() const {
+    return {};
+}
 
 void TDBFFoxProMemo::CheckValue(std::string_view Bytes, bool) const {
     if (Bytes.size() > KMaxValueLength - 8)
@@ -419,9 +450,13 @@ void TDBFHiPerSixMemo::InitNewHeader() {
     FNextBlock = FirstDataBlock();
 }
 
-size_t TDBFHiPerSixMemo::HeaderSize() const { return 16; }
+size_t TDBFHiPerSixMemo::HeaderSize() const {
+    return 16;
+}
 
-size_t TDBFHiPerSixMemo::HeaderAreaSize() const { return 512; }
+size_t TDBFHiPerSixMemo::HeaderAreaSize() const {
+    return 512;
+}
 
 void TDBFHiPerSixMemo::StoreHeaderFields() {
     PutLE32(FHeader, 0, FNextBlock);

@@ -55,11 +55,11 @@ public:
 
 protected:
     // Per-format pieces.
-    virtual void InitNewHeader();           // block size, next block and FHeader of a new file
-    virtual size_t HeaderSize() const;      // header bytes read by Open and rewritten by Write
-    virtual size_t HeaderAreaSize() const;  // bytes at the start that no value may use
-    virtual void StoreHeaderFields();       // FNextBlock/FBlockSize -> FHeader
-    virtual void LoadHeaderFields();        // FHeader -> FNextBlock/FBlockSize
+    virtual void InitNewHeader();                         // block size, next block and FHeader of a new file
+    virtual size_t HeaderSize() const;                    // header bytes read by Open and rewritten by Write
+    virtual size_t HeaderAreaSize() const;                // bytes at the start that no value may use
+    virtual void StoreHeaderFields();                     // FNextBlock/FBlockSize -> FHeader
+    virtual void LoadHeaderFields();                      // FHeader -> FNextBlock/FBlockSize
     virtual std::string BlockHeader(size_t Length) const; // bytes before a value
     virtual std::string_view Trailer() const;             // bytes after a value
     virtual void CheckValue(std::string_view Bytes, bool IsText) const;

@@ -19,20 +19,27 @@ namespace {
 
 std::string Bytes(std::initializer_list<int> list) {
     std::string s;
-    for (int b : list) s.push_back(char(b));
+    for (int b : list)
+        s.push_back(char(b));
     return s;
 }
 
-std::string Zeros(size_t n) { return std::string(n, '\0'); }
+std::string Zeros(size_t n) {
+    return std::string(n, '\0');
+}
 
 enum class TKind { dBaseIII, dBaseIV, FoxPro, HiPerSix };
 
 std::unique_ptr<TDBFMemoFile> NewMemo(TKind kind) {
     switch (kind) {
-    case TKind::dBaseIII: return std::make_unique<TDBFMemoFile>();
-    case TKind::dBaseIV: return std::make_unique<TDBFIVMemo>();
-    case TKind::FoxPro: return std::make_unique<TDBFFoxProMemo>();
-    case TKind::HiPerSix: return std::make_unique<TDBFHiPerSixMemo>();
+    case TKind::dBaseIII:
+        return std::make_unique<TDBFMemoFile>();
+    case TKind::dBaseIV:
+        return std::make_unique<TDBFIVMemo>();
+    case TKind::FoxPro:
+        return std::make_unique<TDBFFoxProMemo>();
+    case TKind::HiPerSix:
+        return std::make_unique<TDBFHiPerSixMemo>();
     }
     return nullptr;
 }
@@ -40,9 +47,12 @@ std::unique_ptr<TDBFMemoFile> NewMemo(TKind kind) {
 const char* Ext(TKind kind) {
     switch (kind) {
     case TKind::dBaseIII:
-    case TKind::dBaseIV: return ".DBT";
-    case TKind::FoxPro: return ".FPT";
-    case TKind::HiPerSix: return ".SMT";
+    case TKind::dBaseIV:
+        return ".DBT";
+    case TKind::FoxPro:
+        return ".FPT";
+    case TKind::HiPerSix:
+        return ".SMT";
     }
     return "";
 }
@@ -79,13 +89,15 @@ TEST_F(MemoFileTest, NewFileHeaderAreaIsByteExact) {
     const TNewFileCase cases[] = {
         {TKind::dBaseIII, "ORDERS.DBT", 512, Bytes({1, 0, 0, 0}), 512, 1},
         {TKind::dBaseIV, "ORDERS.DBT", 1024,
-         Bytes({1, 0, 0, 0, 0, 0, 0, 0, 'O', 'R', 'D', 'E', 'R', 'S', 0, 0, 0, 0, 2, 1, 0x00, 0x04}), 1024, 1},
+         Bytes({1, 0, 0, 0, 0, 0, 0, 0, 'O', 'R', 'D', 'E', 'R', 'S', 0, 0, 0, 0, 2, 1, 0x00, 0x04}), 1024,
+         1},
         // Longer names keep their first eight characters.
         {TKind::dBaseIV, "CUSTOMERS2.DBT", 1024,
-         Bytes({1, 0, 0, 0, 0, 0, 0, 0, 'C', 'U', 'S', 'T', 'O', 'M', 'E', 'R', 0, 0, 2, 1, 0x00, 0x04}), 1024, 1},
+         Bytes({1, 0, 0, 0, 0, 0, 0, 0, 'C', 'U', 'S', 'T', 'O', 'M', 'E', 'R', 0, 0, 2, 1, 0x00, 0x04}),
+         1024, 1},
         {TKind::FoxPro, "ORDERS.FPT", 512, Bytes({0, 0, 0, 8, 0, 0, 0x00, 0x40}), 64, 8},
-        {TKind::HiPerSix, "ORDERS.SMT", 512, Bytes({8, 0, 0, 0, 0x40, 0, 0, 0, 'S', 'I', 'x', 'M', 'e', 'm', 'o', 0}),
-         64, 8},
+        {TKind::HiPerSix, "ORDERS.SMT", 512,
+         Bytes({8, 0, 0, 0, 0x40, 0, 0, 0, 'S', 'I', 'x', 'M', 'e', 'm', 'o', 0}), 64, 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name + " kind " + std::to_string(int(c.Kind)));
@@ -128,7 +140,7 @@ TEST_F(MemoFileTest, DBaseIVValueFillsBlocksExactly) {
     EXPECT_EQ(file.substr(0, 4), Bytes({5, 0, 0, 0}));
     EXPECT_EQ(file.substr(1024, 8), Bytes({0xFF, 0xFF, 0x08, 0x00, 0x00, 0x04, 0, 0})); // 1016 + 8
     EXPECT_EQ(file.substr(2048, 8), Bytes({0xFF, 0xFF, 0x08, 0x00, 0x01, 0x04, 0, 0})); // 1017 + 8
-    EXPECT_EQ(file.substr(2048 + 8 + 1017), Zeros(1023) + file.substr(4096)); // padding is zero
+    EXPECT_EQ(file.substr(2048 + 8 + 1017), Zeros(1023) + file.substr(4096));           // padding is zero
     EXPECT_EQ(file.substr(4096), Bytes({0xFF, 0xFF, 0x08, 0x00, 0x0D, 0, 0, 0}) + "Hello" + Zeros(1024 - 13));
 
     std::string blob = "prefix:";
@@ -189,10 +201,14 @@ TEST_F(MemoFileTest, DBaseIIIRefusesTheEndMarkByteAndLeavesTheFileAlone) {
     memo.Create(Path("S.DBT"), true);
     memo.Write("kept", true);
     std::string before = ReadFileBytes(Path("S.DBT"));
-    for (const std::string& value : {std::string("a\x1A" "b"), std::string("tail\x1A"), std::string("\x1A\x1A")}) {
-        EXPECT_NE(ErrorOf([&] { memo.Write(value, true); }).find("cannot hold the byte $1A"), std::string::npos);
+    for (const std::string& value : {std::string("a\x1A"
+                                                 "b"),
+                                     std::string("tail\x1A"), std::string("\x1A\x1A")}) {
+        EXPECT_NE(ErrorOf([&] { memo.Write(value, true); }).find("cannot hold the byte $1A"),
+                  std::string::npos);
     }
-    EXPECT_NE(ErrorOf([&] { memo.Write(std::string("\x00\x1A", 2), false); }).find("binary"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { memo.Write(std::string("\x00\x1A", 2), false); }).find("binary"),
+              std::string::npos);
     EXPECT_EQ(ReadFileBytes(Path("S.DBT")), before);
     EXPECT_EQ(memo.NextBlock(), 2u);
 }
@@ -203,7 +219,8 @@ TEST_F(MemoFileTest, FoxProValueHasBigEndianTypeAndLength) {
     EXPECT_EQ(memo.Write("Hello", true), 8);
     // Binary values carry type 1 as well; 300 bytes + 8 take five 64-byte blocks.
     std::string binary(300, '\0');
-    for (size_t i = 0; i < binary.size(); ++i) binary[i] = char(i);
+    for (size_t i = 0; i < binary.size(); ++i)
+        binary[i] = char(i);
     EXPECT_EQ(memo.Write(binary, false), 9);
     EXPECT_EQ(memo.NextBlock(), 14u);
 
@@ -250,7 +267,8 @@ TEST_P(MemoLifeCycleTest, ReopenReadAppendAndZap) {
     // Text in the DBF code page plus, except for dBase III, bytes of every value.
     std::string text = "caf\xE9 " + std::string(700, 'z');
     std::string binary;
-    for (int i = 0; i < 256; ++i) binary.push_back(char(i));
+    for (int i = 0; i < 256; ++i)
+        binary.push_back(char(i));
     if (kind == TKind::dBaseIII) binary = "no end marks here";
 
     int32_t b1, b2;
@@ -340,13 +358,34 @@ struct TCorruptCase {
 };
 
 std::string IVHeader(uint32_t next, uint16_t blockSize = 1024) {
-    std::string h = Bytes({int(next & 0xFF), int(next >> 8 & 0xFF), int(next >> 16 & 0xFF), int(next >> 24), 0, 0,
-                           0, 0, 'C', 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 1, blockSize & 0xFF, blockSize >> 8});
+    std::string h = Bytes({int(next & 0xFF),
+                           int(next >> 8 & 0xFF),
+                           int(next >> 16 & 0xFF),
+                           int(next >> 24),
+                           0,
+                           0,
+                           0,
+                           0,
+                           'C',
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           0,
+                           2,
+                           1,
+                           blockSize & 0xFF,
+                           blockSize >> 8});
     return h + Zeros(blockSize - h.size());
 }
 
 std::string FoxHeader(uint32_t next) {
-    return Bytes({int(next >> 24), int(next >> 16 & 0xFF), int(next >> 8 & 0xFF), int(next & 0xFF), 0, 0, 0, 0x40}) +
+    return Bytes({int(next >> 24), int(next >> 16 & 0xFF), int(next >> 8 & 0xFF), int(next & 0xFF), 0, 0, 0,
+                  0x40}) +
            Zeros(504);
 }
 
@@ -361,36 +400,52 @@ TEST_F(MemoFileTest, DamagedFilesGiveClearErrors) {
     const TCorruptCase cases[] = {
         {"header shorter than its format", TKind::dBaseIV, [] { return Zeros(10); }, nullptr,
          "TMemoFile.Open exception"},
-        {"FoxPro header cut short", TKind::FoxPro, [] { return Zeros(100); }, nullptr, "TMemoFile.Open exception"},
-        {"block size zero", TKind::dBaseIV, [] { return Zeros(1024); }, nullptr, "Memo file * is corrupt: block size 0"},
+        {"FoxPro header cut short", TKind::FoxPro, [] { return Zeros(100); }, nullptr,
+         "TMemoFile.Open exception"},
+        {"block size zero", TKind::dBaseIV, [] { return Zeros(1024); }, nullptr,
+         "Memo file * is corrupt: block size 0"},
         {"wrong block sign", TKind::dBaseIV,
-         [] { return IVHeader(2) + Bytes({0xFE, 0xFF, 0x08, 0x00, 9, 0, 0, 0, 'x'}) + Zeros(1015); },
+         [] {
+             return IVHeader(2) + Bytes({0xFE, 0xFF, 0x08, 0x00, 9, 0, 0, 0, 'x'}) + Zeros(1015);
+         },
          [](TDBFMemoFile& m) { Read(m, 1); }, "Wrong DBT BlockHeader Sign 0008FFFE"},
         {"block length below 8", TKind::dBaseIV,
-         [=] { return IVHeader(2) + block1 + Bytes({7, 0, 0, 0}) + Zeros(1016); },
+         [=] {
+             return IVHeader(2) + block1 + Bytes({7, 0, 0, 0}) + Zeros(1016);
+         },
          [](TDBFMemoFile& m) { Read(m, 1); }, "Wrong DBT BlockHeader Size 00000007"},
         {"block length past the end", TKind::dBaseIV,
-         [=] { return IVHeader(2) + block1 + Bytes({0xFF, 0xFF, 0xFF, 0xFF}) + Zeros(1016); },
+         [=] {
+             return IVHeader(2) + block1 + Bytes({0xFF, 0xFF, 0xFF, 0xFF}) + Zeros(1016);
+         },
          [](TDBFMemoFile& m) { Read(m, 1); }, "Memo value at block 1 of * claims 4294967287 bytes*"},
-        {"block header cut by the end of file", TKind::dBaseIV, [=] { return IVHeader(2) + block1.substr(0, 3); },
-         [](TDBFMemoFile& m) { Read(m, 1); }, "DBT read error, 3 bytes instead of 8"},
+        {"block header cut by the end of file", TKind::dBaseIV,
+         [=] { return IVHeader(2) + block1.substr(0, 3); }, [](TDBFMemoFile& m) { Read(m, 1); },
+         "DBT read error, 3 bytes instead of 8"},
         {"block past the end", TKind::dBaseIV, [] { return IVHeader(1); },
          [](TDBFMemoFile& m) { Read(m, 7); }, "Memo block 7 lies past the end of * (1024 bytes)"},
         {"block inside the header", TKind::FoxPro, [] { return FoxHeader(8); },
          [](TDBFMemoFile& m) { Read(m, 3); }, "Memo block 3 lies inside the header of *"},
-        {"negative block", TKind::FoxPro, [] { return FoxHeader(8); },
-         [](TDBFMemoFile& m) { Read(m, -1); }, "Memo block -1 is out of range in *"},
+        {"negative block", TKind::FoxPro, [] { return FoxHeader(8); }, [](TDBFMemoFile& m) { Read(m, -1); },
+         "Memo block -1 is out of range in *"},
         {"FoxPro length far past the end", TKind::FoxPro,
-         [] { return FoxHeader(9) + Bytes({0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF}) + Zeros(56); },
+         [] {
+             return FoxHeader(9) + Bytes({0, 0, 0, 1, 0x7F, 0xFF, 0xFF, 0xFF}) + Zeros(56);
+         },
          [](TDBFMemoFile& m) { Read(m, 8); }, "Memo value at block 8 of * claims 2147483647 bytes*"},
         {"dBase III value without end mark", TKind::dBaseIII,
-         [] { return Bytes({2, 0, 0, 0}) + Zeros(508) + std::string(300, 'q'); },
+         [] {
+             return Bytes({2, 0, 0, 0}) + Zeros(508) + std::string(300, 'q');
+         },
          [](TDBFMemoFile& m) { Read(m, 1); }, "DBT read error, 300 bytes instead of 512"},
         {"HiPer-Six length past the end", TKind::HiPerSix,
-         [] { return Bytes({9, 0, 0, 0, 64, 0, 0, 0}) + Zeros(504) + std::string(64, 'h'); },
+         [] {
+             return Bytes({9, 0, 0, 0, 64, 0, 0, 0}) + Zeros(504) + std::string(64, 'h');
+         },
          [](TDBFMemoFile& m) { Read(m, 8, 1000000); }, "Memo value at block 8 of * claims 1000000 bytes*"},
         {"next free block inside the header", TKind::dBaseIV, [] { return IVHeader(0); },
-         [](TDBFMemoFile& m) { m.Write("x", true); }, "Memo file * is corrupt: next free block 0 lies inside the header"},
+         [](TDBFMemoFile& m) { m.Write("x", true); },
+         "Memo file * is corrupt: next free block 0 lies inside the header"},
         {"next free block far past the end", TKind::FoxPro, [] { return FoxHeader(0x7FFFFFF0); },
          [](TDBFMemoFile& m) { m.Write("x", true); },
          "Memo file * is corrupt: next free block 2147483632 lies past the end of the file"},

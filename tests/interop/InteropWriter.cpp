@@ -38,10 +38,18 @@ struct TCell {
     bool Flag = false;
 };
 
-TCell Null() { return {}; }
-TCell Text(std::string s) { return {false, std::move(s), 0, false}; }
-TCell Num(double d) { return {false, {}, d, false}; }
-TCell Bool(bool b) { return {false, {}, 0, b}; }
+TCell Null() {
+    return {};
+}
+TCell Text(std::string s) {
+    return {false, std::move(s), 0, false};
+}
+TCell Num(double d) {
+    return {false, {}, d, false};
+}
+TCell Bool(bool b) {
+    return {false, {}, 0, b};
+}
 
 struct TTablePlan {
     TDBFFormat Format;
@@ -51,7 +59,8 @@ struct TTablePlan {
 
 std::string Bytes(int from, int count) {
     std::string s;
-    for (int i = 0; i < count; ++i) s.push_back(char((from + i) & 0xFF));
+    for (int i = 0; i < count; ++i)
+        s.push_back(char((from + i) & 0xFF));
     return s;
 }
 
@@ -59,7 +68,8 @@ std::string LongText() {
     // Several memo blocks of every format, with line breaks and characters
     // outside ASCII that the Windows-1252 code page holds.
     std::string s;
-    for (int i = 0; i < 40; ++i) s += "Zeile " + std::to_string(i) + ": Grüße aus Köln, naïve café – 5 € \r\n";
+    for (int i = 0; i < 40; ++i)
+        s += "Zeile " + std::to_string(i) + ": Grüße aus Köln, naïve café – 5 € \r\n";
     return s;
 }
 
@@ -67,10 +77,14 @@ TVirtualValue ToValue(const TCol& col, const TCell& cell) {
     if (cell.Null || col.Kind == kAuto) return TVirtualValue::Null();
     switch (col.Kind) {
     case kNumber:
-    case kCurrency: return TVirtualValue::Float(cell.Number);
-    case kBool: return TVirtualValue::Boolean(cell.Flag);
-    case kBytes: return TVirtualValue::Blob(cell.Text);
-    default: return TVirtualValue::FromText(cell.Text); // text, memo, dates as the SQL layer binds them
+    case kCurrency:
+        return TVirtualValue::Float(cell.Number);
+    case kBool:
+        return TVirtualValue::Boolean(cell.Flag);
+    case kBytes:
+        return TVirtualValue::Blob(cell.Text);
+    default:
+        return TVirtualValue::FromText(cell.Text); // text, memo, dates as the SQL layer binds them
     }
 }
 
@@ -78,11 +92,21 @@ std::string JsonString(const std::string& s) {
     std::string out = "\"";
     for (unsigned char c : s) {
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20) {
                 char buf[8];
@@ -116,23 +140,35 @@ std::string JsonCell(const TCol& col, const TCell& cell, int rowNo) {
         std::snprintf(buf, sizeof buf, "%.17g", cell.Number);
         return buf;
     }
-    case kBool: return cell.Flag ? "true" : "false";
-    case kBytes: return JsonString(Hex(cell.Text));
-    default: return JsonString(cell.Text);
+    case kBool:
+        return cell.Flag ? "true" : "false";
+    case kBytes:
+        return JsonString(Hex(cell.Text));
+    default:
+        return JsonString(cell.Text);
     }
 }
 
 const char* KindName(TKind k) {
     switch (k) {
-    case kText: return "text";
-    case kNumber: return "number";
-    case kDate: return "date";
-    case kDateTime: return "datetime";
-    case kBool: return "bool";
-    case kMemo: return "memo";
-    case kBytes: return "bytes";
-    case kCurrency: return "currency";
-    case kAuto: return "auto";
+    case kText:
+        return "text";
+    case kNumber:
+        return "number";
+    case kDate:
+        return "date";
+    case kDateTime:
+        return "datetime";
+    case kBool:
+        return "bool";
+    case kMemo:
+        return "memo";
+    case kBytes:
+        return "bytes";
+    case kCurrency:
+        return "currency";
+    case kAuto:
+        return "auto";
     }
     return "";
 }
@@ -151,7 +187,8 @@ std::vector<TCell> ValuesFor(const TCol& c) {
     if (n == "QTY") return {Num(0), Num(-2147483647), Null(), Num(2147483647)};
     if (n == "WEIGHT") return {Num(1.0), Num(-1.5), Null(), Num(1e300)};
     if (n == "STAMP")
-        return {Text("2018-03-19 14:30:00"), Text("1901-01-01 00:00:01"), Null(), Text("2024-02-29 23:59:59")};
+        return {Text("2018-03-19 14:30:00"), Text("1901-01-01 00:00:01"), Null(),
+                Text("2024-02-29 23:59:59")};
     if (n == "PICTURE") return {Text(Bytes(0, 256)), Text(Bytes(0x1A, 3000)), Null(), Text(Bytes(200, 7))};
     if (n == "OLE") return {Text(std::string("\x00\x01GIF89a", 8)), Text(Bytes(7, 70)), Null(), Text("x")};
     if (n == "DATA") return {Text(Bytes(1, 64)), Text(Bytes(0, 1500)), Null(), Text(std::string(1, '\0'))};
@@ -166,8 +203,8 @@ std::vector<TCell> ValuesFor(const TCol& c) {
 std::vector<TTablePlan> Plans() {
     const std::vector<TCol> common = {
         {"ID", "NUMERIC", 10, 0, kNumber, true}, {"NAME", "CHAR", 24, -1, kText},
-        {"AMOUNT", "NUMERIC", 12, 2, kNumber},  {"BORN", "DATE", -1, -1, kDate},
-        {"ACTIVE", "LOGICAL", -1, -1, kBool},   {"NOTES", "MEMO", -1, -1, kMemo},
+        {"AMOUNT", "NUMERIC", 12, 2, kNumber},   {"BORN", "DATE", -1, -1, kDate},
+        {"ACTIVE", "LOGICAL", -1, -1, kBool},    {"NOTES", "MEMO", -1, -1, kMemo},
     };
     auto with = [&](std::vector<TCol> extra) {
         std::vector<TCol> all = common;
@@ -239,11 +276,13 @@ int main(int argc, char** argv) {
             table->CreateTable(dir, "INTEROP", members);
 
             std::vector<std::vector<TCell>> columns;
-            for (const auto& c : plan.Columns) columns.push_back(ValuesFor(c));
+            for (const auto& c : plan.Columns)
+                columns.push_back(ValuesFor(c));
             const size_t rowCount = columns.empty() ? 0 : columns[0].size();
             for (size_t r = 0; r < rowCount; ++r) {
                 std::vector<TVirtualValue> values;
-                for (size_t i = 0; i < plan.Columns.size(); ++i) values.push_back(ToValue(plan.Columns[i], columns[i][r]));
+                for (size_t i = 0; i < plan.Columns.size(); ++i)
+                    values.push_back(ToValue(plan.Columns[i], columns[i][r]));
                 table->InsertRecord(values);
             }
             table->Commit();
@@ -252,13 +291,14 @@ int main(int argc, char** argv) {
 
             json += firstTable ? "" : ",\n";
             firstTable = false;
-            json += "  {\"flavour\": " + JsonString(DBFFormatName(plan.Format)) + ", \"dir\": " + JsonString(plan.Dir) +
+            json += "  {\"flavour\": " + JsonString(DBFFormatName(plan.Format)) +
+                    ", \"dir\": " + JsonString(plan.Dir) +
                     ", \"file\": \"INTEROP.DBF\", \"memo\": " + JsonString(memo) + ",\n   \"columns\": [";
             for (size_t i = 0; i < plan.Columns.size(); ++i) {
                 const auto& c = plan.Columns[i];
-                json += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Name) + ", \"type\": " +
-                        JsonString(c.Type) + ", \"kind\": \"" + KindName(c.Kind) + "\", \"scale\": " +
-                        std::to_string(c.Scale < 0 ? 0 : c.Scale) + "}";
+                json += (i ? ", " : "") + std::string("{\"name\": ") + JsonString(c.Name) +
+                        ", \"type\": " + JsonString(c.Type) + ", \"kind\": \"" + KindName(c.Kind) +
+                        "\", \"scale\": " + std::to_string(c.Scale < 0 ? 0 : c.Scale) + "}";
             }
             json += "],\n   \"rows\": [";
             for (size_t r = 0; r < rowCount; ++r) {
