@@ -5,6 +5,7 @@
 #include "cmdline/CmdLineClassInit.h"
 #include "dac/DacConnection.h"
 #include "db/DBClassInit.h"
+#include "db/DBFacade.h"
 #include "db/TestProviders.h"
 #include "support/TestEnv.h"
 
@@ -100,6 +101,13 @@ TEST_F(CmdLine, LogonArgumentsOverrideTheSessionSections) {
     EXPECT_FALSE(Run({"session=" + s, "ACCESS_DATABASE=" + mdb, "dbf_database=" + out}));
     EXPECT_EQ(source.GetConnection()->Database(), mdb);
     EXPECT_EQ(dest.GetConnection()->Database(), out);
+    // The main window's view of a side after such a logon.
+    TDBFacade facade;
+    facade.SetFactory(&dest);
+    EXPECT_TRUE(facade.IsConnected());
+    EXPECT_EQ(facade.GetDisplayText(), out);
+    EXPECT_TRUE(facade.Logoff());
+    EXPECT_FALSE(dest.IsConnected());
     // The session's extension is none of the session kinds.
     EXPECT_EQ(LogLines(log),
               (std::vector<std::string>{"[info]\t" + s, "[error]\tinvalid session file: " + s}));

@@ -37,6 +37,20 @@ TEST(MyIniFile, ReadsByTheProfileRules) {
     EXPECT_EQ(ini.FileName(), file);
 }
 
+TEST(MyIniFile, FilesFromOtherEncodings) {
+    std::string dir = test::MakeTempDir();
+    // Windows-1252, as the Windows product writes session files.
+    test::WriteFileBytes(dir + "/ansi.uld", "[SourceDB]\r\nDatabase=C:\\Daten\\M\xfcller.mdb\r\n");
+    EXPECT_EQ(TMyIniFile(dir + "/ansi.uld").ReadString("SourceDB", "Database", ""),
+              "C:\\Daten\\M\u00fcller.mdb");
+    // UTF-16LE with a byte-order mark.
+    std::string utf16 = "\xff\xfe";
+    for (char c : std::string("[Load]\r\nA=b\r\n"))
+        utf16 += std::string{c, '\0'};
+    test::WriteFileBytes(dir + "/wide.uld", utf16);
+    EXPECT_EQ(TMyIniFile(dir + "/wide.uld").ReadString("Load", "A", ""), "b");
+}
+
 TEST(MyIniFile, LongValuesAreCut) {
     std::string file = test::MakeTempDir() + "/long.ulq";
     test::WriteFileBytes(file, "[Load]\r\nSql=" + std::string(TMyIniFile::MaxValueLength + 10, 'x') + "\r\n");
