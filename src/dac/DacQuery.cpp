@@ -4,6 +4,8 @@
 #include "dac/DacConnection.h"
 #include "dac/DacSqlText.h"
 
+#include <charconv>
+
 namespace velmora {
 
 TDacQuery::TDacQuery(TDacConnection* connection) : TDacDataSet(connection) {}
@@ -101,6 +103,31 @@ bool TDacQuery::EnsurePrepared() {
     return true;
 }
 
+namespace {
+
+// Text whose parameter type is numeric is bound as a number when it reads as
+// one, so that typed comparisons in SQL keep working; otherwise as text.
+void BindTypedText(TSqliteStatement& stmt, int pos, TFieldType type, std::string_view text) {
+    std::string t = Trim(std::string(text));
+    if (IsIntegerFieldType(type) || type == ftBoolean) {
+        std::int64_t i = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return stmt.BindInt64(pos, i);
+        if (type == ftBoolean && (SameText(t, "true") || SameText(t, "false")))
+            return stmt.BindInt64(pos, SameText(t, "true") ? 1 : 0);
+    } else {
+        double d = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return stmt.BindDouble(pos, d);
+    }
+    stmt.BindTextStatic(pos, text);
+}
+
+} // namespace
+
+// Values keep their own kind (no text round trip); the parameter's type
+// decides only where the kind alone does not: dates given as numbers become
+// date text, text for binary types becomes a blob, numeric text a number.
 void TDacQuery::BindParams(TSqliteStatement& stmt, const std::vector<int>& map) {
     for (size_t i = 0; i < map.size(); ++i) {
         const int pos = static_cast<int>(i) + 1;
@@ -110,16 +137,22 @@ void TDacQuery::BindParams(TSqliteStatement& stmt, const std::vector<int>& map) 
         }
         const TDacParam& p = FParams.Items(map[i]);
         const TDacValue& v = p.Value();
+        const TFieldType type = p.DataType();
         switch (v.Kind) {
         case TDacValueKind::Null: stmt.BindNull(pos); break;
-        case TDacValueKind::Integer: stmt.BindInt64(pos, v.Int); break;
+        case TDacValueKind::Integer:
+            if (IsDateTimeFieldType(type))
+                stmt.BindText(pos, FormatTimeStamp(DateTimeToTimeStamp(static_cast<double>(v.Int)), type));
+            else stmt.BindInt64(pos, v.Int);
+            break;
         case TDacValueKind::Float:
-            if (IsDateTimeFieldType(p.DataType()))
-                stmt.BindText(pos, FormatTimeStamp(DateTimeToTimeStamp(v.Float), p.DataType()));
+            if (IsDateTimeFieldType(type)) stmt.BindText(pos, FormatTimeStamp(DateTimeToTimeStamp(v.Float), type));
             else stmt.BindDouble(pos, v.Float);
             break;
         case TDacValueKind::Text:
-            if (IsBinaryFieldType(p.DataType())) stmt.BindBlobStatic(pos, v.Bytes);
+            if (IsBinaryFieldType(type)) stmt.BindBlobStatic(pos, v.Bytes);
+            else if (IsIntegerFieldType(type) || IsFloatFieldType(type) || type == ftBoolean)
+                BindTypedText(stmt, pos, type, v.Bytes);
             else stmt.BindTextStatic(pos, v.Bytes);
             break;
         case TDacValueKind::Blob: stmt.BindBlobStatic(pos, v.Bytes); break;

@@ -82,6 +82,37 @@ TEST_F(DacTest, NullParametersAndTypedNulls) {
     EXPECT_EQ(Rows("select a, b from t"), std::vector<std::string>{"<null>|<null>"});
 }
 
+TEST_F(DacTest, ParametersBindByTheirDataType) {
+    struct Case {
+        TFieldType Type;
+        TDacValue Value;
+        const char* Want; // typeof and value as SQLite holds them
+    } cases[] = {
+        {ftInteger, TDacValue::FromText(" 42 "), "integer|42"},
+        {ftInteger, TDacValue::FromText("12345678901234"), "integer|12345678901234"},
+        {ftInteger, TDacValue::FromText("4x"), "text|4x"},
+        {ftBoolean, TDacValue::FromText("True"), "integer|1"},
+        {ftFloat, TDacValue::FromText("2.5"), "real|2.5"},
+        {ftDate, TDacValue::FromFloat(43178.75), "text|2018-03-19"},
+        {ftTime, TDacValue::FromFloat(0.75), "text|18:00:00"},
+        {ftDateTime, TDacValue::FromInt(43178), "text|2018-03-19 00:00:00"},
+        {ftTimeStamp, TDacValue::FromFloat(43178.5 + 0.123 / 86400), "text|2018-03-19 12:00:00.123"},
+        {ftBlob, TDacValue::FromText("ab"), "blob|ab"},
+        {ftString, TDacValue::FromInt(7), "integer|7"},
+        {ftString, TDacValue(), "null|<null>"},
+    };
+    TDacQuery q(&Conn);
+    q.SetSQL("select typeof(:p), :p");
+    for (const auto& c : cases) {
+        q.ParamByName("p").SetValue(c.Value);
+        q.ParamByName("p").SetDataType(c.Type);
+        q.Open();
+        EXPECT_EQ(q.Fields(0).AsString() + "|" + (q.Fields(1).IsNull() ? "<null>" : q.Fields(1).AsString()), c.Want)
+            << FieldTypeName(c.Type);
+        q.Close();
+    }
+}
+
 TEST_F(DacTest, FieldsDescribeDeclaredTypesAndTypeExpressionsFromValues) {
     Exec("create table t (s varchar(30), c char(4), n numeric(10,2), d datetime, i integer, m text)");
     Exec("insert into t values ('x', 'ab  ', 12.5, '2018-03-19 10:11:12', 42, 'memo')");
