@@ -161,24 +161,44 @@ void TMyIniFile::Save() const {
     std::string text;
     for (const std::string& line : FLines)
         text += line + "\r\n";
-    // A new file holding a password must never be readable by others, not
-    // even for a moment: create it with the right mode instead of fixing it
-    // afterwards.
-    int fd = ::open(FFileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FOwnerOnly ? 0600 : 0666);
+    // The new content goes to a temporary file beside the old one, which
+    // then replaces it: a failed write never leaves half a session file.
+    // A file holding a password is never readable by others, not even for a
+    // moment: the temporary file is created with the right mode.
+    struct stat old {};
+    bool exists = ::stat(FFileName.c_str(), &old) == 0;
+    std::string temp = FFileName + ".~" + std::to_string(::getpid());
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, FOwnerOnly ? 0600 : 0666);
     if (fd < 0) throw EPlatformError("Cannot write " + FFileName + ": " + ErrorText(errno));
-    if (FOwnerOnly) ::fchmod(fd, 0600);
+    auto fail = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw EPlatformError("Cannot write " + FFileName + ": " + ErrorText(err));
+    };
+    if (FOwnerOnly)
+        ::fchmod(fd, 0600);
+    else if (exists)
+        ::fchmod(fd, old.st_mode & 07777);
     size_t done = 0;
     while (done < text.size()) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            throw EPlatformError("Cannot write " + FFileName + ": " + ErrorText(err));
+            fail(errno);
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0) throw EPlatformError("Cannot write " + FFileName + ": " + ErrorText(errno));
+    if (::fsync(fd) != 0) fail(errno);
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw EPlatformError("Cannot write " + FFileName + ": " + ErrorText(err));
+    }
+    if (::rename(temp.c_str(), FFileName.c_str()) != 0) {
+        int err = errno;
+        ::unlink(temp.c_str());
+        throw EPlatformError("Cannot write " + FFileName + ": " + ErrorText(err));
+    }
 }
 
 } // namespace velmora

@@ -75,6 +75,8 @@ TEST(MyIniFile, WritesInPlaceAndNeverRemovesLines) {
     fresh.WriteString("Load", "A", "1");
     EXPECT_EQ(test::ReadFileBytes(dir + "/new.uld"), "[Load]\r\nA=1\r\n");
     EXPECT_THROW(fresh.WriteString("Load", "Sql", "a\r\nb"), Exception);
+    TMyIniFile nowhere(dir + "/nodir/x.uld");
+    EXPECT_THROW(nowhere.WriteString("Load", "A", "1"), EPlatformError);
 }
 
 TEST(MyIniFile, OwnerOnlyFiles) {
@@ -92,4 +94,14 @@ TEST(MyIniFile, OwnerOnlyFiles) {
     TMyIniFile existing(dir + "/q.uld");
     existing.RestrictToOwner();
     EXPECT_EQ(fs::status(dir + "/q.uld").permissions() & others, fs::perms::none);
+    existing.WriteString("Load", "A", "1");
+    EXPECT_EQ(fs::status(dir + "/q.uld").permissions() & others, fs::perms::none);
+
+    // Without a password a rewrite keeps the file's own mode.
+    test::WriteFileBytes(dir + "/r.uld", "[Load]\r\n");
+    fs::permissions(dir + "/r.uld", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    TMyIniFile plain(dir + "/r.uld");
+    plain.WriteString("Load", "A", "1");
+    EXPECT_EQ(fs::status(dir + "/r.uld").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
