@@ -114,45 +114,6 @@ TFieldType FieldTypeFromName(std::string_view name) {
     return ftUnknown;
 }
 
-bool IsIntegerFieldType(TFieldType t) {
-    switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
-    case ftShortint: case ftByte: return true;
-    default: return false;
-    }
-}
-
-bool IsFloatFieldType(TFieldType t) {
-    switch (t) {
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle: return true;
-    default: return false;
-    }
-}
-
-bool IsDateTimeFieldType(TFieldType t) {
-    switch (t) {
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
-    case ftTimeStampOffset: return true;
-    default: return false;
-    }
-}
-
-bool IsBinaryFieldType(TFieldType t) {
-    switch (t) {
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary: case ftOraBlob:
-    case ftParadoxOle: case ftDBaseOle: return true;
-    default: return false;
-    }
-}
-
-bool IsStringFieldType(TFieldType t) {
-    switch (t) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftMemo: case ftFmtMemo:
-    case ftWideMemo: case ftOraClob: case ftGuid: return true;
-    default: return false;
-    }
-}
-
 TDacTypeDesc FieldTypeFromDeclType(std::string_view declType) {
     TDacTypeDesc d;
     std::string decl = Trim(std::string(declType));

@@ -26,11 +26,50 @@ std::string FieldTypeName(TFieldType type);
 // Inverse of FieldTypeName, ignoring case; ftUnknown for an unknown name.
 TFieldType FieldTypeFromName(std::string_view name);
 
-bool IsIntegerFieldType(TFieldType t);  // ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftLongWord, ftShortint, ftByte
-bool IsFloatFieldType(TFieldType t);    // ftFloat, ftCurrency, ftBCD, ftFMTBcd, ftExtended, ftSingle
-bool IsDateTimeFieldType(TFieldType t); // ftDate, ftTime, ftDateTime, ftTimeStamp, ftOraTimeStamp, ftTimeStampOffset
-bool IsBinaryFieldType(TFieldType t);   // ftBytes, ftVarBytes, ftBlob, ftGraphic, ftTypedBinary, ftOraBlob, ftParadoxOle, ftDBaseOle
-bool IsStringFieldType(TFieldType t);   // text kinds, memos included
+// Kind tests; inline because binding asks them for every value.
+// Integer: ftSmallint, ftInteger, ftWord, ftAutoInc, ftLargeint, ftLongWord, ftShortint, ftByte.
+// Float: ftFloat, ftCurrency, ftBCD, ftFMTBcd, ftExtended, ftSingle.
+// Date/time: ftDate, ftTime, ftDateTime, ftTimeStamp, ftOraTimeStamp, ftTimeStampOffset.
+// Binary: ftBytes, ftVarBytes, ftBlob, ftGraphic, ftTypedBinary, ftOraBlob, ftParadoxOle, ftDBaseOle.
+// String: the text kinds, memos and GUIDs included.
+inline bool IsIntegerFieldType(TFieldType t) {
+    switch (t) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
+    case ftShortint: case ftByte: return true;
+    default: return false;
+    }
+}
+
+inline bool IsFloatFieldType(TFieldType t) {
+    switch (t) {
+    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle: return true;
+    default: return false;
+    }
+}
+
+inline bool IsDateTimeFieldType(TFieldType t) {
+    switch (t) {
+    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
+    case ftTimeStampOffset: return true;
+    default: return false;
+    }
+}
+
+inline bool IsBinaryFieldType(TFieldType t) {
+    switch (t) {
+    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary: case ftOraBlob:
+    case ftParadoxOle: case ftDBaseOle: return true;
+    default: return false;
+    }
+}
+
+inline bool IsStringFieldType(TFieldType t) {
+    switch (t) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftMemo: case ftFmtMemo:
+    case ftWideMemo: case ftOraClob: case ftGuid: return true;
+    default: return false;
+    }
+}
 
 // Field type, size, precision and scale read from a declared SQL column type
 // such as "VARCHAR(50)", "NUMERIC(10,2)" or "DATETIME". Unknown names fall back
