@@ -1,6 +1,9 @@
 // Program entry: register the classes of every folder, install the
 // command-line and window runners, then run the one application object.
 #include "app/Velmora.h"
+#include "cmdline/CmdLineClassInit.h"
+#include "dac/access/AccessClassInit.h"
+#include "db/DBClassInit.h"
 #include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
@@ -11,7 +14,13 @@ namespace {
 
 // Static libraries drop objects nobody references, so each folder's classes
 // are registered by an explicit call.
-void RegisterClasses() { velmora::RegisterParseClasses(); }
+void RegisterClasses() {
+    velmora::RegisterParseClasses();
+    velmora::RegisterAccessProvider();
+    velmora::UAccessDBClassInit();
+    velmora::UDBFDBClassInit();
+    velmora::InstallCommandLineRunner();
+}
 
 } // namespace
 

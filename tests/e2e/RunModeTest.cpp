@@ -22,16 +22,31 @@ bool AnyFileNamed(const std::string& root, const std::string& name) {
     return false;
 }
 
+struct TRun {
+    int Status = -1;
+    std::string Output;
+    std::string Log;
+};
+
+TRun RunProgram(const std::string& root, const std::string& args) {
+    TRun r;
+    r.Output = RunShellCommand(Env(root) + "'" VELMORA_EXE "' " + args, root, &r.Status);
+    if (std::filesystem::exists(root + "/run.log")) r.Log = test::ReadFileBytes(root + "/run.log");
+    return r;
+}
+
 } // namespace
 
 TEST(RunMode, AnyArgumentRunsWithoutWindowOrExceptionLog) {
+    // Nothing to log on with: the run ends normally, says why in its log and
+    // reports the failure in its exit status.
     for (const char* args : {"anything=1", "--help", "session=/no/such/file.uld"}) {
         std::string root = test::MakeTempDir();
-        int status = -1;
-        std::string out = RunShellCommand(Env(root) + "'" VELMORA_EXE "' " + args, root, &status);
-        EXPECT_EQ(status, 0) << args << ": " << out;
-        EXPECT_EQ(out.find("qt.qpa"), std::string::npos) << out; // no window toolkit started
+        TRun r = RunProgram(root, std::string(args) + " logfile=run.log");
+        EXPECT_EQ(r.Status, 1) << args << ": " << r.Output;
+        EXPECT_EQ(r.Output.find("qt."), std::string::npos) << r.Output; // no window toolkit started
         EXPECT_FALSE(AnyFileNamed(root, "exception.log")) << args;
+        EXPECT_NE(r.Log.find("Can not logon Source DB, no cmd params, no ini values."), std::string::npos) << r.Log;
         // Start-up settings are kept in the registry store.
         EXPECT_TRUE(std::filesystem::exists(root + "/config/Corvanta/registry.ini"));
     }
