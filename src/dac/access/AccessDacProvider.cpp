@@ -14,7 +14,15 @@ namespace velmora {
 
 namespace {
 
-std::string QuoteIdent(const std::string& s) { return "\"" + ReplaceAll(s, "\"", "\"\"") + "\""; }
+std::string QuoteIdent(const std::string& s) {
+    std::string r(1, '"');
+    for (char c : s) {
+        r += c;
+        if (c == '"') r += c;
+    }
+    r += '"';
+    return r;
+}
 
 TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
 TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }

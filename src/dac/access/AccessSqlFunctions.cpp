@@ -236,7 +236,12 @@ std::string FormatNumber(double v, const std::string& fmt) {
     if (intPart == "0" && body[0] == '#' && (dot == std::string::npos || body.substr(0, dot).find('0') == std::string::npos))
         intPart.clear();
     bool negative = v < 0 && std::strtod(buf, nullptr) != 0;
-    return (negative ? "-" : "") + prefix + intPart + frac + suffix;
+    std::string out = negative ? "-" : "";
+    out += prefix;
+    out += intPart;
+    out += frac;
+    out += suffix;
+    return out;
 }
 
 int64_t RoundHalfEven(double d) {

@@ -25,8 +25,18 @@ TSqlToken Make(TSqlTokenKind kind, std::string text, std::string value = {}) {
     return t;
 }
 
-std::string QuoteString(const std::string& s) { return "'" + ReplaceAll(s, "'", "''") + "'"; }
-std::string QuoteName(const std::string& s) { return "\"" + ReplaceAll(s, "\"", "\"\"") + "\""; }
+// Built by appending: GCC 12 warns falsely (-Wrestrict) on "x" + s + "y".
+std::string Enclose(char q, const std::string& s) {
+    std::string r(1, q);
+    for (char c : s) {
+        r += c;
+        if (c == q) r += c;
+    }
+    r += q;
+    return r;
+}
+std::string QuoteString(const std::string& s) { return Enclose('\'', s); }
+std::string QuoteName(const std::string& s) { return Enclose('"', s); }
 
 const std::set<std::string>& FunctionSet() {
     static const std::set<std::string> names = [] {

@@ -1,0 +1,15 @@
+#!/bin/sh
+# Builds and runs the Access provider benchmark in a release build, on the
+# generated 200,000-row Sales table in both file formats.
+#   bench/access/run.sh [build-dir]
+set -e
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$here/build-bench}
+fixtures=${VELMORA_FIXTURES:-$here/../shared/fixtures}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_UI=OFF >/dev/null
+cmake --build "$build" --target access_bench -j2 >/dev/null
+for f in bench_200k.mdb bench_200k.accdb; do
+  for run in 1 2 3; do
+    "$build/bench/access/access_bench" "$fixtures/access/generated/$f" Sales
+  done
+done
