@@ -28,6 +28,8 @@ void TDacConnection::Connect() {
     std::unique_ptr<TDacProviderConnection> conn = provider->CreateConnection();
     TDacConnectParams params;
     params.Database = FDatabase;
+    params.Server = FServer;
+    params.Port = FPort;
     params.Username = FUsername;
     params.Password = FPassword;
     params.SpecificOptions = FSpecificOptions;

@@ -27,6 +27,12 @@ public:
     void SetProviderName(const std::string& name); // raises while connected
     const std::string& Database() const { return FDatabase; }
     void SetDatabase(const std::string& v) { FDatabase = v; }
+    // Kept for server-based providers and the connection's display name; the
+    // file-based providers here do not use them.
+    const std::string& Server() const { return FServer; }
+    void SetServer(const std::string& v) { FServer = v; }
+    int Port() const { return FPort; }
+    void SetPort(int v) { FPort = v; }
     const std::string& Username() const { return FUsername; }
     void SetUsername(const std::string& v) { FUsername = v; }
     const std::string& Password() const { return FPassword; }
@@ -71,6 +77,8 @@ public:
 private:
     std::string FProviderName;
     std::string FDatabase;
+    std::string FServer;
+    int FPort = 0;
     std::string FUsername;
     std::string FPassword;
     bool FLoginPrompt = false;

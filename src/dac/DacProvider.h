@@ -17,6 +17,8 @@ class TDacConnection;
 // What a connection hands to its provider on connect.
 struct TDacConnectParams {
     std::string Database;
+    std::string Server;
+    int Port = 0;
     std::string Username;
     std::string Password;
     TDacOptions SpecificOptions; // provider options, names ignore case
