@@ -688,7 +688,14 @@ bool TDBFDBase::Open() {
             DbfRaise("Table %s: record count %d is not valid", FFileName.c_str(), GetRecordCount());
         int cp = CodePageOfLanguageDriver(FHeader[29]);
         FCodePage = cp ? cp : DbfCodePage();
-        FConverter = std::make_unique<TCodePageConverter>(FCodePage);
+        try {
+            FConverter = std::make_unique<TCodePageConverter>(FCodePage);
+        } catch (const std::exception& e) {
+            // A code page this system cannot convert: read with the setting.
+            TLog::Global().Info(FFileName + ": " + e.what() + "; using the DBF code page setting");
+            FCodePage = DbfCodePage();
+            FConverter = std::make_unique<TCodePageConverter>(FCodePage);
+        }
 
         int64_t pos = FHeaderSize;
         FFields.clear();
@@ -792,6 +799,7 @@ void TDBFDBase::Commit() {
     if (!FFileStream.Active()) return;
     FlushAppends();
     WriteHeader();
+    if (FIndexFile) FIndexFile->Flush();
 }
 
 void TDBFDBase::First() {
@@ -1946,6 +1954,10 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     if (b >= 0x30 && b <= 0x3F) return dfVisualFoxPro;
     if ((b & 0x07) == 4) return dfdBaseVII;
     if (b & 0x08) return dfdBaseV;
+    // dBase IV and V tables without memo share 0x03 with dBase III; only they
+    // carry a production index, and reading one as dBase III would leave the
+    // index behind on every change.
+    if (head[28] & 0x01) return dfdBaseIV;
     return dfdBaseIII;
 }
 
