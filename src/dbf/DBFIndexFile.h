@@ -34,6 +34,8 @@ public:
     virtual void Open() {}
     virtual void Close() {}
     virtual void ZapIndex() {}
+    // Writes changes held in memory; the table calls it when it commits.
+    virtual void Flush() {}
     virtual int GetIndexCount() const { return 0; }
     virtual std::string GetIndexName(int /*idxNo*/) const { return {}; }
     virtual int GetIndexNo(const std::string& name) const;
