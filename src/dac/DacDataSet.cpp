@@ -206,6 +206,11 @@ void TDacDataSet::SetConnection(TDacConnection* connection) {
 
 void TDacDataSet::ConnectionClosing() { Close(); }
 
+void TDacDataSet::RaiseFieldIndex(int i) const {
+    throw EDacError("Field index " + std::to_string(i) + " out of range (" + std::to_string(FFields.size()) +
+                    " fields)");
+}
+
 void TDacDataSet::CheckActive() const {
     if (!FActive) throw EDacError("Dataset is not active");
 }

@@ -104,8 +104,9 @@ public:
     std::int64_t RecordCount();
 
     int FieldCount() const { return static_cast<int>(FFields.size()); }
-    TDacField& Fields(int i) { return *FFields.at(static_cast<size_t>(i)); }
-    const TDacField& Fields(int i) const { return *FFields.at(static_cast<size_t>(i)); }
+    // Raise EDacError for an index outside the fields.
+    TDacField& Fields(int i) { return *FFields[CheckFieldIndex(i)]; }
+    const TDacField& Fields(int i) const { return *FFields[CheckFieldIndex(i)]; }
     TDacField* FindField(std::string_view name);
     TDacField& FieldByName(std::string_view name); // raises "Field '<name>' not found"
     std::vector<std::string> FieldNames() const;
@@ -172,6 +173,11 @@ protected:
     virtual std::string ReadOnlyReason() const { return "Data set is read-only"; }
 
     bool Buffered() const { return FBuffered; }
+    size_t CheckFieldIndex(int i) const {
+        if (i < 0 || static_cast<size_t>(i) >= FFields.size()) RaiseFieldIndex(i);
+        return static_cast<size_t>(i);
+    }
+    [[noreturn]] void RaiseFieldIndex(int i) const;
     void CheckActive() const;
     void CheckInactive() const;
 

@@ -58,8 +58,9 @@ private:
 class TDacParams {
 public:
     int Count() const { return static_cast<int>(FItems.size()); }
-    TDacParam& Items(int i) { return *FItems.at(static_cast<size_t>(i)); }
-    const TDacParam& Items(int i) const { return *FItems.at(static_cast<size_t>(i)); }
+    // Raise EDacError for an index outside the list.
+    TDacParam& Items(int i) { return *FItems[CheckIndex(i)]; }
+    const TDacParam& Items(int i) const { return *FItems[CheckIndex(i)]; }
     TDacParam* FindParam(std::string_view name);
     // Raises EDacError "Parameter '<name>' not found".
     TDacParam& ParamByName(std::string_view name);
@@ -70,6 +71,11 @@ public:
     void Assign(const std::vector<std::string>& names);
 
 private:
+    size_t CheckIndex(int i) const {
+        if (i < 0 || static_cast<size_t>(i) >= FItems.size())
+            throw EDacError("Parameter index " + std::to_string(i) + " out of range");
+        return static_cast<size_t>(i);
+    }
     std::vector<std::unique_ptr<TDacParam>> FItems;
     // Callers look parameters up in the same order row after row; trying the
     // one after the last hit first makes that lookup a single comparison.

@@ -286,7 +286,10 @@ bool ParseTimeStampText(std::string_view text, TDacTimeStamp& ts) {
     if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
         if (!Digits(text, 0, 4, ts.Year) || !Digits(text, 5, 2, ts.Month) || !Digits(text, 8, 2, ts.Day))
             return false;
-        if (ts.Month < 1 || ts.Month > 12 || ts.Day < 1 || ts.Day > 31) return false;
+        static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (ts.Month < 1 || ts.Month > 12 || ts.Day < 1 || ts.Day > kDays[ts.Month - 1]) return false;
+        const bool leap = (ts.Year % 4 == 0 && ts.Year % 100 != 0) || ts.Year % 400 == 0;
+        if (ts.Month == 2 && ts.Day == 29 && !leap) return false;
         hasDate = true;
         pos = 10;
         if (pos == text.size()) return true;
@@ -333,6 +336,9 @@ double TimeStampToDateTime(const TDacTimeStamp& ts) {
 }
 
 TDacTimeStamp DateTimeToTimeStamp(double dateTime) {
+    // Years 1 to 9999, as date texts can hold them.
+    if (!std::isfinite(dateTime) || dateTime < -693593.0 || dateTime > 2958466.0)
+        throw EDacError("Invalid date value " + ValueText(TDacValue::FromFloat(dateTime)));
     TDacTimeStamp ts;
     double dayPart = std::trunc(dateTime);
     double timePart = std::fabs(dateTime - dayPart);

@@ -162,6 +162,7 @@ struct TDacTimeStamp {
 // separator; false for anything else.
 bool ParseTimeStampText(std::string_view text, TDacTimeStamp& out);
 double TimeStampToDateTime(const TDacTimeStamp& ts);
+// Raises EDacError outside the years 1 to 9999.
 TDacTimeStamp DateTimeToTimeStamp(double dateTime);
 // "yyyy-mm-dd", "hh:nn:ss", "yyyy-mm-dd hh:nn:ss" by kind; ftTimeStamp adds the fraction.
 std::string FormatTimeStamp(const TDacTimeStamp& ts, TFieldType kind);

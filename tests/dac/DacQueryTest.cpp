@@ -147,6 +147,8 @@ TEST_F(DacTest, FieldsDescribeDeclaredTypesAndTypeExpressionsFromValues) {
     EXPECT_TRUE(q.FieldByName("z").IsNull());
     EXPECT_EQ(q.FieldByName("z").AsString(), "");
     EXPECT_THROW(q.FieldByName("nope"), EDacError);
+    EXPECT_THROW(q.Fields(9), EDacError);
+    EXPECT_THROW(q.Fields(-1), EDacError);
 }
 
 TEST_F(DacTest, FieldConversionsAndTheirFailures) {

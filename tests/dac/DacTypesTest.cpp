@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace velmora {
 namespace {
 
@@ -72,7 +74,10 @@ TEST(DacTypes, TimeStampsRoundTripThroughDateTime) {
     EXPECT_EQ(ts.Hour, 6);
     EXPECT_EQ(ts.Fraction, 25);
     EXPECT_EQ(FormatTimeStamp(ts, ftTime), "06:30:00");
-    for (const char* bad : {"2018-13-01", "2018-03-19x", "12:61:00", "yesterday", ""})
+    ASSERT_TRUE(ParseTimeStampText("2000-02-29", ts));
+    EXPECT_THROW(DateTimeToTimeStamp(1e12), EDacError);
+    EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EDacError);
+    for (const char* bad : {"2018-13-01", "2018-02-31", "1900-02-29", "2018-03-19x", "12:61:00", "yesterday", ""})
         EXPECT_FALSE(ParseTimeStampText(bad, ts)) << bad;
 }
 
