@@ -264,7 +264,6 @@ void TDacDataSet::Open() {
     FDeleted.clear();
     FRecordCountKnown = false;
     FRecordCount = -1;
-    FStreamed = 0;
     FBof = true;
     try {
         if (FBuffered) {
@@ -276,7 +275,6 @@ void TDacDataSet::Open() {
             FEof = FRows.empty();
         } else if (SourceNext()) {
             FRecNo = 1;
-            FStreamed = 1;
             FEof = false;
         } else {
             FSourceEnd = true;
@@ -378,7 +376,6 @@ void TDacDataSet::Next() {
     }
     if (SourceNext()) {
         ++FRecNo;
-        ++FStreamed;
         FBof = false;
     } else {
         FSourceEnd = true;

@@ -219,7 +219,6 @@ private:
     std::int64_t FInsertAt = -1;
     std::int64_t FRecordCount = -1;
     bool FRecordCountKnown = false;
-    std::int64_t FStreamed = 0;   // rows read in forward-only mode
 
     bool FUnidirectional = false;
     int FFetchRows = 25;
