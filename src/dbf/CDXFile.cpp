@@ -261,11 +261,54 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
     return n;
 }
 
-bool TCDXFile::Fits(int idxNo, const TIndexNode& node) {
-    if (!node.IsLeaf)
-        return static_cast<int>(node.Entries.size()) * (GetIndexKeyLength(idxNo) + 8) <= kInteriorSpace;
-    std::string out;
-    return CompressLeaf(node, GetIndexKeyType(idxNo), GetIndexKeyLength(idxNo), out);
+// Key bytes entry i stores after entry i - 1 (prev null: the first entry).
+static int StoredBytes(const std::string& key, const std::string* prev, char keyType) {
+    int len = static_cast<int>(key.size());
+    int trail = 0;
+    while (trail < len) {
+        char c = key[len - 1 - trail];
+        if (c == '\0' || (keyType == 'C' && c == ' '))
+            ++trail;
+        else
+            break;
+    }
+    int dup = 0;
+    if (prev) {
+        int limit = std::min(len - trail, static_cast<int>(prev->size()));
+        while (dup < limit && (*prev)[dup] == key[dup]) ++dup;
+    }
+    return len - dup - trail;
+}
+
+// Whether a leaf still fits after entry `inserted` was put in (-1: count
+// everything again). The count is kept with the node so that appending
+// to a leaf costs a few key comparisons, not a full compression.
+bool TCDXFile::Fits(int idxNo, TIndexNode& node, int inserted) {
+    int keyLen = GetIndexKeyLength(idxNo);
+    if (!node.IsLeaf) return static_cast<int>(node.Entries.size()) * (keyLen + 8) <= kInteriorSpace;
+    char keyType = GetIndexKeyType(idxNo);
+    auto& en = node.Entries;
+    int n = static_cast<int>(en.size());
+    if (node.KeyBytes < 0 || inserted < 0 || inserted >= n) {
+        node.KeyBytes = 0;
+        node.MaxRecNo = 0;
+        for (int i = 0; i < n; ++i) {
+            node.KeyBytes += StoredBytes(en[i].Key, i ? &en[i - 1].Key : nullptr, keyType);
+            node.MaxRecNo = std::max(node.MaxRecNo, en[i].RecNo);
+        }
+    } else {
+        int i = inserted;
+        const std::string* before = i ? &en[i - 1].Key : nullptr;
+        int delta = StoredBytes(en[i].Key, before, keyType);
+        if (i + 1 < n)
+            delta += StoredBytes(en[i + 1].Key, &en[i].Key, keyType) - StoredBytes(en[i + 1].Key, before, keyType);
+        node.KeyBytes += delta;
+        node.MaxRecNo = std::max(node.MaxRecNo, en[i].RecNo);
+    }
+    int d = BitsFor(static_cast<uint64_t>(keyLen));
+    int r = BitsFor(std::max<uint32_t>(node.MaxRecNo, 0xFFFF));
+    int e = (r + 2 * d + 7) / 8;
+    return node.KeyBytes + n * e <= kLeafFreeSpace;
 }
 
 void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
@@ -320,6 +363,7 @@ void TCDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FFileSize = kHeaderSize;
     WriteEmptyRoot(kHeaderSize);
     for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
+    Flush();
 }
 
 void TCDXFile::KeyTypeForField(int fieldNo, char& keyType, int& keyLength) const {
@@ -393,6 +437,15 @@ void TCDXFile::Open() {
 }
 
 void TCDXFile::Close() {
+    try {
+        Flush();
+    } catch (...) {
+        FIndexInfos.clear();
+        FExpressions.clear();
+        ClearCache();
+        FFileStream.Close();
+        throw;
+    }
     FIndexInfos.clear();
     FExpressions.clear();
     ClearCache();
@@ -400,6 +453,7 @@ void TCDXFile::Close() {
 }
 
 void TCDXFile::ZapIndex() {
+    Flush();
     ClearCache();
     FFileSize = FFileStream.Size();
     if (FFileStream.ReadAt(0, FHeader.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
@@ -480,7 +534,9 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     WriteEmptyRoot(info.RootNode);
     FIndexInfos.push_back(info);
     FExpressions.push_back(parsed);
+    Restructured();
     Add(kDirectory, static_cast<int>(s), DirectoryKey(name));
+    Flush(); // tags are written at once
 }
 
 void TCDXFile::DeleteIndex(const std::string& indexName) {
@@ -497,9 +553,11 @@ void TCDXFile::DeleteIndex(const std::string& indexName) {
         Delete(kDirectory, static_cast<int>(FIndexInfos[i].RecNo), key);
         FIndexInfos.erase(FIndexInfos.begin() + i);
         FExpressions.erase(FExpressions.begin() + i);
+        Restructured();
         any = true;
     }
     if (!any) DbfRaise("Index %s not found", indexName.c_str());
+    Flush();
 }
 
 // ---------------------------------------------------------------- keys in the tree
@@ -508,30 +566,32 @@ void TCDXFile::UpdateParentKey(int idxNo, const TDBFIndexPosition& path, int lev
     for (int l = level; l > 0; --l) {
         TIndexNodePtr child = GetNode(idxNo, path[l].BlockNo);
         if (child->Entries.empty()) return;
-        TIndexNode parent = *GetNode(idxNo, path[l - 1].BlockNo);
+        TIndexNodePtr parent = GetNode(idxNo, path[l - 1].BlockNo);
         int pi = path[l - 1].EntryNo;
-        if (pi < 0 || pi >= static_cast<int>(parent.Entries.size()))
-            throw EDBFAssertion(DbfFormat("CDX node %u has no entry %d", parent.BlockNo, pi));
+        if (pi < 0 || pi >= static_cast<int>(parent->Entries.size()))
+            throw EDBFAssertion(DbfFormat("CDX node %u has no entry %d", parent->BlockNo, pi));
         const TIndexNodeEntry& last = child->Entries.back();
-        TIndexNodeEntry& e = parent.Entries[pi];
+        TIndexNodeEntry& e = parent->Entries[pi];
         if (e.Key == last.Key && e.RecNo == last.RecNo && e.Child == child->BlockNo) return;
         e = {last.Key, last.RecNo, child->BlockNo};
-        bool wasLast = pi == static_cast<int>(parent.Entries.size()) - 1;
-        PutNode(idxNo, std::move(parent));
+        bool wasLast = pi == static_cast<int>(parent->Entries.size()) - 1;
+        Touch(idxNo, parent);
         if (!wasLast) return;
     }
 }
 
 void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry) {
-    TIndexNode node = *GetNode(idxNo, path[level].BlockNo);
-    int n = static_cast<int>(node.Entries.size());
+    TIndexNodePtr cur = GetNode(idxNo, path[level].BlockNo);
+    int n = static_cast<int>(cur->Entries.size());
     pos = std::clamp(pos, 0, n);
-    node.Entries.insert(node.Entries.begin() + pos, std::move(entry));
-    if (Fits(idxNo, node)) {
-        PutNode(idxNo, std::move(node));
+    cur->Entries.insert(cur->Entries.begin() + pos, std::move(entry));
+    if (Fits(idxNo, *cur, pos)) {
+        Touch(idxNo, cur);
         if (pos == n && level > 0) UpdateParentKey(idxNo, path, level);
         return;
     }
+    TIndexNode node = std::move(*cur);
+    Restructured();
     int s = pos < n ? n / 2 + 1 : n;
     uint16_t attrs = node.Attributes & ~kAttrRoot;
     TIndexNode left, right;
@@ -596,7 +656,13 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
         for (int i = keyLen - 1; i >= 0 && k[i] == '\0'; --i) k[i] = ' ';
     }
     bool found = false;
-    TDBFIndexPosition pos = FindLastEntry(idxNo, k, found);
+    TDBFIndexPosition searched;
+    const TDBFIndexPosition* at = AppendPosition(idxNo, k);
+    if (!at) {
+        searched = FindLastEntry(idxNo, k, found);
+        at = &searched;
+    }
+    const TDBFIndexPosition& pos = *at;
     if (found && GetIndexIsUnique(idxNo)) return;
     int entryNo = pos.back().EntryNo + (found ? 1 : 0);
     InsertEntry(idxNo, pos, static_cast<int>(pos.size()) - 1, entryNo,
@@ -604,14 +670,17 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
 }
 
 void TCDXFile::RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, int entryNo) {
-    TIndexNode node = *GetNode(idxNo, path[level].BlockNo);
-    if (entryNo < 0 || entryNo >= static_cast<int>(node.Entries.size()))
-        throw EDBFAssertion(DbfFormat("CDX node %u has no entry %d", node.BlockNo, entryNo));
-    node.Entries.erase(node.Entries.begin() + entryNo);
-    if (!node.Entries.empty()) {
-        PutNode(idxNo, std::move(node));
+    TIndexNodePtr cur = GetNode(idxNo, path[level].BlockNo);
+    if (entryNo < 0 || entryNo >= static_cast<int>(cur->Entries.size()))
+        throw EDBFAssertion(DbfFormat("CDX node %u has no entry %d", cur->BlockNo, entryNo));
+    cur->Entries.erase(cur->Entries.begin() + entryNo);
+    cur->KeyBytes = -1;
+    if (!cur->Entries.empty()) {
+        Touch(idxNo, cur);
         return;
     }
+    TIndexNode node = *cur;
+    Restructured();
     if (level == 0) {
         node.IsLeaf = true;
         node.Attributes = kAttrRoot | kAttrLeaf;

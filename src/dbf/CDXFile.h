@@ -66,7 +66,7 @@ private:
     void InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry);
     void UpdateParentKey(int idxNo, const TDBFIndexPosition& path, int level);
     void RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, int entryNo);
-    bool Fits(int idxNo, const TIndexNode& node);
+    bool Fits(int idxNo, TIndexNode& node, int inserted);
     TIndexNode DecodeNode(int idxNo, uint32_t blockNo) override;
     void EncodeNode(int idxNo, const TIndexNode& node) override;
     uint32_t RootBlock(int idxNo) const override;

@@ -66,17 +66,80 @@ TIndexNodePtr TDBFIndexTree::GetNode(int idxNo, uint32_t blockNo) {
     if (it != FCache.end()) return it->second;
     auto node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
     ++FNodeReads;
-    // Bounded: start over rather than track ages; the hot path (root and
-    // the current branch) comes back with the next few reads.
-    if (FCache.size() >= FCacheLimit) FCache.clear();
+    // Bounded: write what changed and start over rather than track ages;
+    // the hot path (root and current branch) comes back with a few reads.
+    if (FCache.size() >= FCacheLimit) TrimCache();
     FCache.emplace(blockNo, node);
     return node;
 }
 
 void TDBFIndexTree::PutNode(int idxNo, TIndexNode node) {
-    EncodeNode(idxNo, node);
-    if (FCache.size() >= FCacheLimit) FCache.clear();
-    FCache[node.BlockNo] = std::make_shared<TIndexNode>(std::move(node));
+    uint32_t block = node.BlockNo;
+    auto it = FCache.find(block);
+    if (it != FCache.end()) {
+        *it->second = std::move(node);
+    } else {
+        if (FCache.size() >= FCacheLimit) TrimCache();
+        FCache.emplace(block, std::make_shared<TIndexNode>(std::move(node)));
+    }
+    FDirty[block] = idxNo;
+}
+
+void TDBFIndexTree::Touch(int idxNo, const TIndexNodePtr& node) {
+    // The cache may have started over since the node was fetched.
+    FCache[node->BlockNo] = node;
+    FDirty[node->BlockNo] = idxNo;
+}
+
+void TDBFIndexTree::ClearCache() {
+    FCache.clear();
+    FDirty.clear();
+    Restructured();
+}
+
+const TDBFIndexPosition* TDBFIndexTree::AppendPosition(int idxNo, const std::string& key) {
+    if (GetIndexIsDescending(idxNo) || idxNo < -1) return nullptr;
+    size_t slot = static_cast<size_t>(idxNo + 1);
+    if (FAppendHints.size() <= slot) FAppendHints.resize(slot + 1);
+    TAppendHint& hint = FAppendHints[slot];
+    if (hint.Version != FVersion) {
+        hint.Path.clear();
+        DescendRightmost(idxNo, RootBlock(idxNo), hint.Path);
+        hint.Version = FVersion;
+    }
+    TIndexNodePtr leaf = GetNode(idxNo, hint.Path.back().BlockNo);
+    // An empty leaf proves nothing about the keys left of it.
+    if (leaf->Entries.empty() || Compare(idxNo, leaf->Entries.back().Key, key) >= 0) return nullptr;
+    hint.Path.back().EntryNo = static_cast<int>(leaf->Entries.size());
+    return &hint.Path;
+}
+
+void TDBFIndexTree::TrimCache() {
+    // Write what changed, then keep the interior nodes (few, and on every
+    // search path) and let the leaves go.
+    Flush();
+    size_t interior = 0;
+    for (auto it = FCache.begin(); it != FCache.end();) {
+        if (it->second->IsLeaf) {
+            it = FCache.erase(it);
+        } else {
+            ++interior;
+            ++it;
+        }
+    }
+    if (interior >= FCacheLimit / 2) FCache.clear();
+}
+
+void TDBFIndexTree::Flush() {
+    if (FDirty.empty()) return;
+    // In file order, so that appended nodes extend the file without holes.
+    std::vector<std::pair<uint32_t, int>> dirty(FDirty.begin(), FDirty.end());
+    std::sort(dirty.begin(), dirty.end());
+    for (auto& [block, idxNo] : dirty) {
+        auto it = FCache.find(block);
+        if (it != FCache.end()) EncodeNode(idxNo, *it->second);
+        FDirty.erase(block);
+    }
 }
 
 int TDBFIndexTree::ChildCount(const TIndexNode& n) const {

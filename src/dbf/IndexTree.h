@@ -33,8 +33,10 @@ struct TIndexNode {
     uint16_t Attributes = 0;    // CDX: 1 root, 2 leaf
     int32_t LeftSibling = -1;   // CDX
     int32_t RightSibling = -1;  // CDX
+    int KeyBytes = -1;          // CDX leaf: key bytes its entries store, -1 when not counted
+    uint32_t MaxRecNo = 0;      // CDX leaf: largest record number, valid with KeyBytes
 };
-using TIndexNodePtr = std::shared_ptr<const TIndexNode>;
+using TIndexNodePtr = std::shared_ptr<TIndexNode>;
 
 // One level of a position: the node and the entry within it (for interior
 // nodes the child taken). A position is the chain from the root to a leaf.
@@ -58,6 +60,7 @@ public:
     const TDBFExpressionValue& GetIndexExpression(int idxNo) const;
     std::string GetIndexExpressionFieldName(int idxNo) const;
     int GetIndexKeyFieldNo(int idxNo) const override;
+    void Flush() override;
 
     // Positions; Found tells whether the key is present.
     TDBFIndexPosition FindFirstEntry(int idxNo, const std::string& key, bool& found);
@@ -93,8 +96,19 @@ protected:
     virtual bool OutOfOrderKey(int /*idxNo*/, std::string& /*key*/) const { return false; }
     int Compare(int idxNo, const std::string& a, const std::string& b) const;
     TIndexNodePtr GetNode(int idxNo, uint32_t blockNo);
-    void PutNode(int idxNo, TIndexNode node); // writes through
-    void ClearCache() { FCache.clear(); }
+    // Stores a node; it reaches the file with the next Flush.
+    void PutNode(int idxNo, TIndexNode node);
+    // Marks a node changed in place.
+    void Touch(int idxNo, const TIndexNodePtr& node);
+    void ClearCache(); // drops unwritten changes too
+    // Called whenever nodes split, empty or move, or tags change.
+    void Restructured() { ++FVersion; }
+    // Where a key above every key of an ascending tag goes: the end of the
+    // rightmost leaf, found without a search while the tree keeps its shape.
+    // The path stays valid until the next change of the tree.
+    const TDBFIndexPosition* AppendPosition(int idxNo, const std::string& key);
+    void TrimCache();
+    bool HasChanges() const { return !FDirty.empty(); }
     int ChildCount(const TIndexNode& n) const;
     uint32_t ChildAt(const TIndexNode& n, int i) const;
     void DescendLeftmost(int idxNo, uint32_t block, TDBFIndexPosition& pos);
@@ -109,7 +123,14 @@ protected:
     std::vector<TDBFExpressionValue> FExpressions;
     bool FRightmostChild = false; // interior nodes have a child after the last entry
     std::unordered_map<uint32_t, TIndexNodePtr> FCache;
-    size_t FCacheLimit = 4096;
+    std::unordered_map<uint32_t, int> FDirty; // changed nodes and their tags
+    struct TAppendHint {
+        uint64_t Version = 0;
+        TDBFIndexPosition Path;
+    };
+    std::vector<TAppendHint> FAppendHints; // per tag, the directory first
+    uint64_t FVersion = 1;
+    size_t FCacheLimit = 8192; // nodes; a few tens of megabytes at most
     int64_t FNodeReads = 0;
     std::unique_ptr<TCodePageConverter> FConverter;
 };

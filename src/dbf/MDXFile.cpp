@@ -288,6 +288,7 @@ void TMDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     tagPages[InfoOffset() + 2] = 1; // the empty first slot's ForwardTagMore
     WriteOrFail(FFileStream, kPageSize, tagPages.data(), tagPages.size(), "Write MDX index tags exception");
     for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
+    Flush();
 }
 
 void TMDXFile::Open() {
@@ -336,6 +337,15 @@ void TMDXFile::Open() {
 }
 
 void TMDXFile::Close() {
+    try {
+        Flush();
+    } catch (...) {
+        FTags.clear();
+        FExpressions.clear();
+        ClearCache();
+        FFileStream.Close();
+        throw;
+    }
     FTags.clear();
     FExpressions.clear();
     ClearCache();
@@ -343,6 +353,7 @@ void TMDXFile::Close() {
 }
 
 void TMDXFile::ZapIndex() {
+    Flush();
     ClearCache();
     uint32_t h = HeaderPages();
     int used = static_cast<int>(FTags.size());
@@ -481,6 +492,7 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     WriteHeader("Write header exception");
     FTags.push_back(std::move(t));
     FExpressions.push_back(parsed);
+    Restructured();
 }
 
 void TMDXFile::DeleteIndex(const std::string& indexName) {
@@ -501,6 +513,7 @@ void TMDXFile::DeleteIndex(const std::string& indexName) {
         WriteTagEntry(static_cast<int>(i) + 1, zero, "TMDXFile.Open tag exception");
     FTags = std::move(kept);
     FExpressions = std::move(keptExpr);
+    Restructured();
     IdxPutLE16(&FHeader[28], static_cast<uint32_t>(FTags.size()));
     WriteHeader("Write header exception");
 }
@@ -562,24 +575,24 @@ void TMDXFile::EncodeNode(int idxNo, const TIndexNode& n) {
 void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
                            uint32_t newChild) {
     const TTag& t = Tag(idxNo);
-    TIndexNode node = *GetNode(idxNo, path[level].BlockNo);
-    int n = static_cast<int>(node.Entries.size());
+    TIndexNodePtr cur = GetNode(idxNo, path[level].BlockNo);
+    int n = static_cast<int>(cur->Entries.size());
     pos = std::clamp(pos, 0, n);
-    if (node.IsLeaf) {
-        node.Entries.insert(node.Entries.begin() + pos, entry);
-    } else {
+    cur->Entries.insert(cur->Entries.begin() + pos, entry);
+    if (!cur->IsLeaf) {
         // entry.Child is the node that was split; the child after the new
         // entry becomes the node split off it.
-        node.Entries.insert(node.Entries.begin() + pos, entry);
-        if (pos + 1 < static_cast<int>(node.Entries.size()))
-            node.Entries[pos + 1].Child = newChild;
+        if (pos + 1 < static_cast<int>(cur->Entries.size()))
+            cur->Entries[pos + 1].Child = newChild;
         else
-            node.Rightmost = newChild;
+            cur->Rightmost = newChild;
     }
-    if (static_cast<int>(node.Entries.size()) <= t.MaxNumKeys) {
-        PutNode(idxNo, std::move(node));
+    if (static_cast<int>(cur->Entries.size()) <= t.MaxNumKeys) {
+        Touch(idxNo, cur);
         return;
     }
+    TIndexNode node = std::move(*cur);
+    Restructured();
     int max = t.MaxNumKeys;
     int c = pos == max ? max : max / 2 + 1;
     int leftCount = pos < c ? c + 1 : c;
@@ -624,7 +637,13 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
         throw EDBFAssertion(DbfFormat("Key of %d bytes for a tag with %d-byte keys", static_cast<int>(key.size()),
                                       t.KeyLen()));
     bool found = false;
-    TDBFIndexPosition pos = FindLastEntry(idxNo, key, found);
+    TDBFIndexPosition searched;
+    const TDBFIndexPosition* at = AppendPosition(idxNo, key);
+    if (!at) {
+        searched = FindLastEntry(idxNo, key, found);
+        at = &searched;
+    }
+    const TDBFIndexPosition& pos = *at;
     if (found && GetIndexIsUnique(idxNo)) return;
     int entryNo = pos.back().EntryNo + (found ? 1 : 0);
     InsertEntry(idxNo, pos, static_cast<int>(pos.size()) - 1, entryNo,
@@ -644,9 +663,9 @@ void TMDXFile::Delete(int idxNo, int recNo, const std::string& key) {
     TIndexNodeEntry e;
     while (EntryAt(pos, idxNo, e) && Compare(idxNo, e.Key, key) == 0) {
         if (e.RecNo == static_cast<uint32_t>(recNo)) {
-            TIndexNode node = *GetNode(idxNo, pos.back().BlockNo);
-            node.Entries.erase(node.Entries.begin() + pos.back().EntryNo);
-            PutNode(idxNo, std::move(node));
+            TIndexNodePtr node = GetNode(idxNo, pos.back().BlockNo);
+            node->Entries.erase(node->Entries.begin() + pos.back().EntryNo);
+            Touch(idxNo, node);
             return;
         }
         if (!IncEntryNo(pos, idxNo)) return;

@@ -53,6 +53,7 @@ TEST_F(IndexFileTest, CdxOfAVisualFoxProKeyIsByteExact) {
     t->EditRecord({Text("B2")});
     auto& idx = Tree(*t);
     idx.Delete(0, 1, std::string("B2") + std::string(8, ' '));
+    idx.Flush();
     EXPECT_EQ(Range("ORDERS.CDX", 2560, 4), Bytes({0x03, 0x00, 0x00, 0x00}));
     EXPECT_TRUE(Walk(idx, 0).empty());
 }

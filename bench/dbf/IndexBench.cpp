@@ -1,0 +1,94 @@
+// Cost of keeping a production index current while appending, and point
+// lookups through it.
+//
+//   velmora_bench_dbf_index <folder> [rows] [vfp|dbase7] [asc|random] [lookups]
+//
+// Appends `rows` records (ID C(10), NAME C(20)) twice: once into a table
+// whose ID is the primary key (so every append also adds a key) and once
+// into the same table without the key. Commits every 10,000 rows. Then runs
+// `lookups` equality searches on ID through the table's data object, which
+// answers them from the tag. Prints the times, the ratio and the rows/s.
+#include "dbf/DBFData.h"
+#include "dbf/DBFEngine.h"
+#include "dbf/IndexTree.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+using namespace velmora;
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::string KeyOf(long i, bool random) {
+    // A bijection of 0..10^9-1 keeps random keys distinct.
+    unsigned long long v = random ? (static_cast<unsigned long long>(i) * 387420489ULL + 12345ULL) % 1000000000ULL
+                                  : static_cast<unsigned long long>(i);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "K%09llu", v);
+    return buf;
+}
+
+double Append(const std::string& dir, const std::string& name, TDBFFormat format, long rows, bool keyed,
+              bool random) {
+    TTableMembers m;
+    m.Add("ID", "CHAR", 10, -1, true).Add("NAME", "CHAR", 20);
+    if (keyed) {
+        TConstraintInfo c;
+        c.ConstraintType = ctPrimaryKey;
+        c.ConstraintName = "id";
+        c.Columns.push_back({0, false});
+        m.Constraints.push_back(c);
+    }
+    std::string base = dir + "/" + name;
+    for (const char* ext : {".DBF", ".CDX", ".MDX"}) std::remove((base + ext).c_str());
+    auto start = std::chrono::steady_clock::now();
+    auto t = NewDBFTable(format, dir, name);
+    t->CreateTable(dir, name, m);
+    for (long i = 0; i < rows; ++i) {
+        t->InsertRecord({TVirtualValue::FromText(KeyOf(i, random)), TVirtualValue::FromText("name of the row")});
+        if ((i + 1) % 10000 == 0) t->Commit();
+    }
+    t->Close();
+    return Seconds(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [rows] [vfp|dbase7] [asc|random] [lookups]\n", argv[0]);
+        return 2;
+    }
+    std::string dir = argv[1];
+    long rows = argc > 2 ? std::atol(argv[2]) : 1000000;
+    std::string flavour = argc > 3 ? argv[3] : "vfp";
+    bool random = argc > 4 && std::string(argv[4]) == "random";
+    long lookups = argc > 5 ? std::atol(argv[5]) : 100000;
+    TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : dfVisualFoxPro;
+
+    double plain = Append(dir, "PLAIN", format, rows, false, random);
+    double keyed = Append(dir, "KEYED", format, rows, true, random);
+    std::printf("%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f\n",
+                flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
+                keyed / plain);
+
+    TDBFData data(dir, format, "KEYED");
+    auto start = std::chrono::steady_clock::now();
+    long hits = 0;
+    for (long i = 0; i < lookups; ++i) {
+        long r = (i * 7919L) % rows;
+        data.Open({{0, coEqual, TVirtualValue::FromText(KeyOf(r, random))}});
+        if (!data.Eof()) ++hits;
+    }
+    double look = Seconds(start);
+    auto* tree = dynamic_cast<TDBFIndexTree*>(data.File()->IndexFile());
+    std::printf("%ld lookups: %.2f s (%.0f/s), %ld found, %lld node reads\n", lookups, look, lookups / look, hits,
+                tree ? static_cast<long long>(tree->NodeReads()) : -1LL);
+    return hits == lookups ? 0 : 1;
+}
