@@ -1,7 +1,7 @@
 // Cost of keeping a production index current while appending, and point
 // lookups through it.
 //
-//   velmora_bench_dbf_index <folder> [rows] [vfp|dbase7] [asc|random] [lookups]
+//   velmora_bench_dbf_index <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups]
 //
 // Appends `rows` records (ID C(10), NAME C(20)) twice: once into a table
 // whose ID is the primary key (so every append also adds a key) and once
@@ -29,7 +29,7 @@ std::string KeyOf(long i, bool random) {
     // A bijection of 0..10^9-1 keeps random keys distinct.
     unsigned long long v = random ? (static_cast<unsigned long long>(i) * 387420489ULL + 12345ULL) % 1000000000ULL
                                   : static_cast<unsigned long long>(i);
-    char buf[16];
+    char buf[32];
     std::snprintf(buf, sizeof buf, "K%09llu", v);
     return buf;
 }
@@ -62,7 +62,7 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [rows] [vfp|dbase7] [asc|random] [lookups]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups]\n", argv[0]);
         return 2;
     }
     std::string dir = argv[1];
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::string flavour = argc > 3 ? argv[3] : "vfp";
     bool random = argc > 4 && std::string(argv[4]) == "random";
     long lookups = argc > 5 ? std::atol(argv[5]) : 100000;
-    TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : dfVisualFoxPro;
+    TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : flavour == "dbase5" ? dfdBaseV : dfVisualFoxPro;
 
     double plain = Append(dir, "PLAIN", format, rows, false, random);
     double keyed = Append(dir, "KEYED", format, rows, true, random);
