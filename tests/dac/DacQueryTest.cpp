@@ -221,6 +221,20 @@ TEST_F(DacTest, StatementsAreKeptForReuseUnlessAutoPrepareIsOff) {
     EXPECT_EQ(Count("t"), 5);
 }
 
+TEST_F(DacTest, AFailedCountLeavesTheResultOpen) {
+    Exec("create table t (a integer, b text)");
+    TDacQuery q(&Conn);
+    q.SetUnidirectional(true);
+    q.SetQueryRecCount(true);
+    q.SetSQL("pragma table_info(t)"); // cannot be wrapped in a count
+    q.Open();
+    EXPECT_THROW(q.RecordCount(), EDacError);
+    ASSERT_TRUE(q.Active());
+    EXPECT_EQ(q.FieldByName("name").AsString(), "a");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("name").AsString(), "b");
+}
+
 TEST_F(DacTest, EmptyResultIsEofAtOnce) {
     Exec("create table t (a integer)");
     TDacQuery q(&Conn);
