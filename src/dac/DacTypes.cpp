@@ -364,8 +364,9 @@ std::string FormatTimeStamp(const TDacTimeStamp& ts, TFieldType kind) {
     case ftTime: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", ts.Hour, ts.Minute, ts.Second); break;
     case ftTimeStamp:
     case ftOraTimeStamp:
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%d", ts.Year, ts.Month, ts.Day, ts.Hour,
-                      ts.Minute, ts.Second, ts.Fraction);
+        // The fraction keeps its leading zeros: 5 thousandths is ".005", not ".5".
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%0*d", ts.Year, ts.Month, ts.Day, ts.Hour,
+                      ts.Minute, ts.Second, ts.FractionDigits > 0 ? ts.FractionDigits : 1, ts.Fraction);
         break;
     default:
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", ts.Year, ts.Month, ts.Day, ts.Hour,

@@ -97,6 +97,8 @@ TEST_F(DacTest, ParametersBindByTheirDataType) {
         {ftTime, TDacValue::FromFloat(0.75), "text|18:00:00"},
         {ftDateTime, TDacValue::FromInt(43178), "text|2018-03-19 00:00:00"},
         {ftTimeStamp, TDacValue::FromFloat(43178.5 + 0.123 / 86400), "text|2018-03-19 12:00:00.123"},
+        {ftTimeStamp, TDacValue::FromFloat(43178.5 + 0.005 / 86400), "text|2018-03-19 12:00:00.005"},
+        {ftTimeStamp, TDacValue::FromFloat(43178.5), "text|2018-03-19 12:00:00.0"},
         {ftBlob, TDacValue::FromText("ab"), "blob|ab"},
         {ftString, TDacValue::FromInt(7), "integer|7"},
         {ftString, TDacValue(), "null|<null>"},

@@ -74,6 +74,7 @@ TEST(DacTypes, TimeStampsRoundTripThroughDateTime) {
     EXPECT_EQ(ts.Hour, 6);
     EXPECT_EQ(ts.Fraction, 25);
     EXPECT_EQ(FormatTimeStamp(ts, ftTime), "06:30:00");
+    EXPECT_EQ(FormatTimeStamp(ts, ftTimeStamp), "0000-00-00 06:30:00.25");
     ASSERT_TRUE(ParseTimeStampText("2000-02-29", ts));
     EXPECT_THROW(DateTimeToTimeStamp(1e12), EDacError);
     EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EDacError);
