@@ -139,6 +139,18 @@ TEST(MdbDatabase, BadFilesGiveClearErrors) {
                 << e.what();
         }
     }
+    // A property record of length 0 in the catalog would make libmdb loop
+    // while it reads the catalog.
+    size_t kkd = good.find(std::string("MR2\0", 4));
+    ASSERT_NE(kkd, std::string::npos);
+    std::string looping = good;
+    looping.replace(kkd + 4, 4, std::string(4, '\0'));
+    try {
+        TMdbDatabase::FromBytes(looping);
+        ADD_FAILURE() << "a looping property record went unnoticed";
+    } catch (const EMdbError& e) {
+        EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+    }
     for (const char* encrypted : {"real/V2010_with-password.accdb", "real/office-agile-4.4.accdb"}) {
         try {
             TMdbDatabase db(Fixture(encrypted));

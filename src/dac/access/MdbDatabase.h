@@ -87,14 +87,17 @@ public:
     std::unique_ptr<TMdbTableReader> OpenReader(const std::string& name, bool system = false);
 
     void* Handle() const { return FHandle; } // MdbHandle*
+    int64_t FileSize() const { return FFileSize; }
 
 private:
     TMdbDatabase() = default;
     void Init();
+    void CheckCatalogProperties();
     std::string CanonicalTableName(const std::string& name) const;
 
     std::string FFileName;
     std::string FBuffer; // backing bytes of an in-memory file
+    int64_t FFileSize = 0;
     void* FHandle = nullptr;
     int FCodePage = 1252;
     std::vector<std::string> FTableNames;
@@ -108,6 +111,8 @@ private:
 class TMdbTableReader {
 public:
     TMdbTableReader(TMdbDatabase& db, const TMdbTableInfo& info, const std::string& name, bool system);
+    // Over a table definition read without the catalog (owned; the handle is the database's).
+    TMdbTableReader(TMdbDatabase& db, const TMdbTableInfo& info, void* table);
     ~TMdbTableReader();
     TMdbTableReader(const TMdbTableReader&) = delete;
     TMdbTableReader& operator=(const TMdbTableReader&) = delete;
@@ -129,6 +134,7 @@ private:
     TMdbDatabase& FDb;
     const TMdbTableInfo& FInfo;
     void* FHandle = nullptr; // cloned MdbHandle
+    bool FOwnsHandle = true;
     void* FTable = nullptr;  // MdbTableDef
     std::vector<int> FColumnMap; // our column -> libmdb column index
     struct TField {
