@@ -4,6 +4,7 @@
 #include "cmdline/CmdLineClassInit.h"
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
+#include "dbf/DBFClassInit.h"
 #include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
@@ -17,6 +18,7 @@ namespace {
 void RegisterClasses() {
     velmora::RegisterParseClasses();
     velmora::RegisterAccessProvider();
+    velmora::RegisterDBFProvider();
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
     velmora::InstallCommandLineRunner();
