@@ -8,6 +8,8 @@
 #include "dbf/DBFMetaData.h"
 #include "dbf/SQLiteVirtualTable.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 TDBFFormat ParseDBFFormat(const std::string& text) {
@@ -109,9 +111,35 @@ void TDBFConnection::BeforePrepare() {
     }
 }
 
-void TDBFConnection::StartTransaction() { TDBFDirectTransaction(Internal()).StartTransaction(); }
-void TDBFConnection::Commit() { TDBFDirectTransaction(Internal()).Commit(); }
-void TDBFConnection::Rollback() { TDBFDirectTransaction(Internal()).Rollback(); }
+// The tables' undo data is the transaction. SQLite's own transaction only
+// spares it starting and ending one around every statement.
+void TDBFConnection::StartTransaction() {
+    TDBFDirectTransaction(Internal()).StartTransaction();
+    if (!FSqlite.InTransaction()) FSqlite.Exec("BEGIN");
+}
+
+void TDBFConnection::Commit() {
+    TDBFDirectTransaction(Internal()).Commit();
+    if (FSqlite.InTransaction()) FSqlite.Exec("COMMIT");
+}
+
+void TDBFConnection::Rollback() {
+    TDBFDirectTransaction(Internal()).Rollback();
+    if (!FSqlite.InTransaction()) return;
+    FSqlite.Exec("ROLLBACK");
+    // Declarations made or dropped inside the transaction went back with it:
+    // bring the schema in line with the registrations again.
+    TVirtualConnection& vc = Internal();
+    std::vector<std::string> declared;
+    {
+        TSqliteStatement st = FSqlite.Prepare("select name from sqlite_master where type = 'table'");
+        while (st.Step()) declared.emplace_back(st.ColumnText(0));
+    }
+    for (auto& t : vc.Tables())
+        t->Declared = std::any_of(declared.begin(), declared.end(), [&](const std::string& n) { return SameText(n, t->Name); });
+    for (auto& n : declared)
+        if (!vc.FindTable(n)) FSqlite.Exec("DROP TABLE IF EXISTS " + QuoteSqlName(n));
+}
 
 TDacMetaTable TDBFConnection::GetMetaData(const std::string& kind, const TDacOptions& restrictions) {
     return TDBFMetaData(Internal()).GetMetaData(kind, restrictions);

@@ -158,7 +158,10 @@ TDBFCompareOp CompareOp(int code) {
 // ---------------------------------------------------------------- table
 
 TSQLiteVirtualTable::TSQLiteVirtualTable(std::string tableName, TDBFData* data, std::vector<TVirtualFieldDesc> fields)
-    : FTableName(std::move(tableName)), FData(data), FFields(std::move(fields)) {}
+    : FTableName(std::move(tableName)), FData(data), FFields(std::move(fields)) {
+    // Visual FoxPro keeps nulls in a bit mask and reads its types its own way.
+    FFastColumns = data->File()->DBFFormat() != dfVisualFoxPro;
+}
 
 void TSQLiteVirtualTable::BestIndex(sqlite3_index_info* info) {
     // The plan travels in idxStr ("column:operator;..."), so plans of
@@ -207,7 +210,8 @@ void TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, std::int64_t* n
         FData->DeleteRecord();
         return;
     }
-    std::vector<TVirtualValue> values(static_cast<size_t>(argc - 2));
+    std::vector<TVirtualValue>& values = FValues; // kept: its text buffers are reused row after row
+    values.resize(static_cast<size_t>(argc - 2));
     for (int i = 2; i < argc; ++i) AssignFromSqlite(values[static_cast<size_t>(i - 2)], argv[i]);
     if (hasOld) {
         FData->EditRecord(values);
@@ -306,6 +310,7 @@ void TSQLiteVirtualTableCursor::Column(TSqliteResult& result, int col) {
     }
     if (FBookmark == -1) return result.SetNull();
     if (data->File()->RecNo() != FBookmark - 1) data->GotoBookmark(FBookmark);
+    if (FTable->FastColumns() && ColumnFromRecord(result, col)) return;
     TVirtualValue v = data->GetFieldValue(col);
     const TVirtualFieldDesc& f = fields[static_cast<size_t>(col)];
     switch (v.ValueType) {
@@ -327,6 +332,92 @@ void TSQLiteVirtualTableCursor::Column(TSqliteResult& result, int col) {
         }
         break;
     default: result.SetText(v.AsText()); break;
+    }
+}
+
+namespace {
+
+bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+int DigitsAt(const char* p, int n) {
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < '0' || p[i] > '9') return -1;
+        v = v * 10 + (p[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col) {
+    // The common dBase types straight from the record bytes, with the same
+    // results as the table's own value reading; anything unusual (text
+    // outside ASCII that needs the code page, number text that does not
+    // parse, odd dates) goes the long way.
+    const TDBFDBase* file = FTable->Data()->File();
+    const TDBFFieldInfo& fi = file->Field(col);
+    const std::string& rec = file->RecordBuffer();
+    if (fi.Offset < 0 || fi.Length <= 0 || static_cast<size_t>(fi.Offset + fi.Length) > rec.size()) return false;
+    const char* p = rec.data() + fi.Offset;
+    int n = fi.Length;
+    switch (fi.Type) {
+    case 'C': {
+        while (n > 0 && p[n - 1] == ' ') --n;
+        if (n == 0) {
+            result.SetNull();
+            return true;
+        }
+        for (int i = 0; i < n; ++i)
+            if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+        result.SetText(std::string_view(p, static_cast<size_t>(n)));
+        return true;
+    }
+    case 'N':
+    case 'F': {
+        if (p[n - 1] == ' ') {
+            result.SetNull();
+            return true;
+        }
+        const char* b = p;
+        const char* e = p + n;
+        while (b < e && *b == ' ') ++b;
+        if (b < e && *b == '+') ++b;
+        if (fi.Decimals == 0) {
+            int64_t i = 0;
+            auto [q, ec] = std::from_chars(b, e, i);
+            if (ec == std::errc() && q == e) {
+                result.SetInt64(i);
+                return true;
+            }
+        }
+        double d = 0;
+        auto [q, ec] = std::from_chars(b, e, d);
+        if (ec != std::errc() || q != e) return false;
+        result.SetDouble(d);
+        return true;
+    }
+    case 'D': {
+        if (n != 8) return false;
+        if (p[0] == ' ') {
+            result.SetNull();
+            return true;
+        }
+        int y = DigitsAt(p, 4), m = DigitsAt(p + 4, 2), d = DigitsAt(p + 6, 2);
+        static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0)) return false;
+        char text[10] = {p[0], p[1], p[2], p[3], '-', p[4], p[5], '-', p[6], p[7]};
+        result.SetText(std::string_view(text, 10));
+        return true;
+    }
+    case 'L':
+        switch (p[0]) {
+        case 'T': case 't': case 'Y': case 'y': result.SetInt64(1); break;
+        case 'F': case 'f': case 'N': case 'n': result.SetInt64(0); break;
+        default: result.SetNull(); break;
+        }
+        return true;
+    default: return false;
     }
 }
 

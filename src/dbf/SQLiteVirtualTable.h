@@ -45,6 +45,9 @@ public:
     // Outside a connection transaction every statement ends on disk.
     void Commit() override;
 
+    // Whether plain dBase columns may be read from the record bytes directly.
+    bool FastColumns() const { return FFastColumns; }
+
     // The cursor whose position the table data currently holds.
     TSQLiteVirtualTableCursor* FPositionOwner = nullptr;
 
@@ -54,6 +57,8 @@ private:
     TDBFData* FData; // owned by the registration
     std::vector<TVirtualFieldDesc> FFields;
     std::vector<int> FOrderBy; // ORDER BY columns of the last plan (negative: descending, 1-based)
+    std::vector<TVirtualValue> FValues; // new values of the last change
+    bool FFastColumns = false;
 };
 
 class TSQLiteVirtualTableCursor : public TSqliteVirtualCursor {
@@ -71,6 +76,7 @@ private:
     // Brings the table data back to this cursor's scan when another cursor or
     // a change moved it.
     void Reclaim();
+    bool ColumnFromRecord(TSqliteResult& result, int col);
 
     TSQLiteVirtualTable* FTable;
     std::vector<TVirtualConstraint> FConstraints;
