@@ -51,3 +51,24 @@ TEST(RunMode, AnyArgumentRunsWithoutWindowOrExceptionLog) {
         EXPECT_TRUE(std::filesystem::exists(root + "/config/Corvanta/registry.ini"));
     }
 }
+
+TEST(RunMode, SqlFilesRunOnBothSides) {
+    VELMORA_REQUIRE_FIXTURES();
+    std::string root = test::MakeTempDir();
+    std::filesystem::create_directories(root + "/dbf");
+    test::WriteFileBytes(root + "/source.sql", "SELECT TOP 3 CompanyName FROM Customers ORDER BY CompanyName;\n");
+    test::WriteFileBytes(root + "/dest.sql", "CREATE TABLE T (NAME CHAR(10), N NUMERIC(8,2));\n"
+                                             "INSERT INTO T VALUES ('a', 1.5);\nINSERT INTO T VALUES ('b', -2);\n");
+    test::WriteFileBytes(root + "/bad.sql", "INSERT INTO NOSUCHTABLE VALUES (1);\n");
+    std::string logon = "access_database='" + test::FixturesDir() + "/access/real/nwind.mdb' dbf_database='" + root +
+                        "/dbf' logfile=run.log ";
+    for (const char* target : {"source_sql=source.sql", "dest_sql=dest.sql"}) {
+        TRun r = RunProgram(root, logon + target);
+        EXPECT_EQ(r.Status, 0) << target << ": " << r.Log;
+    }
+    EXPECT_TRUE(std::filesystem::exists(root + "/dbf/T.DBF"));
+    TRun bad = RunProgram(root, logon + "dest_sql=bad.sql");
+    EXPECT_EQ(bad.Status, 1);
+    EXPECT_NE(bad.Log.find("[error]\texception: "), std::string::npos) << bad.Log;
+    EXPECT_NE(bad.Log.find("end execute sql."), std::string::npos);
+}
