@@ -222,3 +222,66 @@ TEST(MdbInterop, RowCountsComeFromTheTableDefinition) {
         }
     }
 }
+
+TEST(MdbInterop, ColumnTypesMatchMdbSchema) {
+    VELMORA_REQUIRE_FIXTURES();
+    auto expectedType = [](const TMdbColumnInfo& c) -> std::string {
+        switch (c.Type) {
+        case mdbBoolean: return "Boolean";
+        case mdbByte: return "Byte";
+        case mdbInteger: return "Integer";
+        case mdbLong: return "Long Integer";
+        case mdbMoney: return "Currency";
+        case mdbSingle: return "Single";
+        case mdbDouble: return "Double";
+        case mdbDateTime: return "DateTime";
+        case mdbBinary: return "Binary";
+        case mdbText: return "Text (" + std::to_string(c.Length) + ")";
+        case mdbOle: return "OLE";
+        case mdbMemo: return "Memo/Hyperlink";
+        case mdbGuid: return "Replication ID";
+        case mdbNumeric: return "Numeric (" + std::to_string(c.Precision) + ", " + std::to_string(c.Scale) + ")";
+        default: return "";
+        }
+    };
+    size_t checked = 0;
+    for (const auto& file : AccessFixtures()) {
+        TMdbDatabase db(file);
+        std::string schema = RunCommand("mdb-schema " + Sh(file) + " access 2>/dev/null");
+        std::string table;
+        size_t i = 0;
+        while (i < schema.size()) {
+            size_t j = schema.find('\n', i);
+            if (j == std::string::npos) j = schema.size();
+            std::string line = schema.substr(i, j - i);
+            i = j + 1;
+            if (line.rfind("CREATE TABLE [", 0) == 0) {
+                table = line.substr(14, line.rfind(']') - 14);
+                continue;
+            }
+            if (line.rfind("\t[", 0) != 0 || table.empty() || !db.HasTable(table)) continue;
+            std::string name = line.substr(2, line.find(']') - 2);
+            std::string type = line.substr(line.find(']') + 1);
+            type.erase(0, type.find_first_not_of('\t'));
+            if (!type.empty() && type.back() == ' ') type.pop_back();
+            if (!type.empty() && type.back() == ',') type.pop_back();
+            bool notNull = type.size() > 9 && type.compare(type.size() - 9, 9, " NOT NULL") == 0;
+            if (notNull) type.resize(type.size() - 9);
+            const TMdbTableInfo& info = db.Table(table);
+            int c = info.ColumnIndex(name);
+            SCOPED_TRACE(file + " : " + table + "." + name);
+            ASSERT_GE(c, 0);
+            const TMdbColumnInfo& col = info.Columns[size_t(c)];
+            if (col.Calculated || type.rfind("Unknown_", 0) == 0) continue; // mdbtools reads these wrongly
+            std::string ours = expectedType(col);
+            if (ours == "OLE" || ours == "Memo/Hyperlink") {
+                EXPECT_EQ(type.substr(0, ours.size()), ours);
+            } else {
+                EXPECT_EQ(type, ours);
+            }
+            if (notNull) EXPECT_FALSE(col.Nullable);
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 600u);
+}
