@@ -279,7 +279,9 @@ TEST(MdbInterop, ColumnTypesMatchMdbSchema) {
             } else {
                 EXPECT_EQ(type, ours);
             }
-            if (notNull) EXPECT_FALSE(col.Nullable);
+            if (notNull) {
+                EXPECT_FALSE(col.Nullable);
+            }
             ++checked;
         }
     }
