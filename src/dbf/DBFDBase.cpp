@@ -24,6 +24,7 @@ namespace {
 constexpr uint8_t kTerminator = 0x0D;
 constexpr char kEof = 0x1A;
 constexpr size_t kAppendFlushBytes = 256 * 1024;
+constexpr int kReadAheadBytes = 64 * 1024;
 
 uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t GetLE32(const uint8_t* p) {
@@ -249,6 +250,8 @@ void TDBFDBase::ResetState() {
     FIndexFields.clear();
     FIndexFileType = itNDX;
     FHasDbtMemoFiles = false;
+    FReadAheadCount = 0;
+    FLastReadRecNo = -2;
 }
 
 void TDBFDBase::Close() {
@@ -789,6 +792,7 @@ void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
 
 void TDBFDBase::FlushAppends() {
     if (FAppendBuffer.empty()) return;
+    FReadAheadCount = 0;
     int64_t pos = DataOffset() + static_cast<int64_t>(FAppendFirst) * RecordLength();
     FAppendBuffer.push_back(kEof);
     FFileStream.WriteAt(pos, FAppendBuffer);
@@ -820,7 +824,28 @@ bool TDBFDBase::ReadRecord() {
     if (FCurrentRecNo < 0 || FCurrentRecNo >= GetRecordCount()) return false;
     FlushAppends();
     int recLen = RecordLength();
+    if (FCurrentRecNo >= FReadAheadFirst && FCurrentRecNo < FReadAheadFirst + FReadAheadCount) {
+        std::memcpy(FCurrentRecordBuffer.data(),
+                    FReadAhead.data() + static_cast<size_t>(FCurrentRecNo - FReadAheadFirst) * recLen, recLen);
+        FLastReadRecNo = FCurrentRecNo;
+        return true;
+    }
     int64_t pos = DataOffset() + static_cast<int64_t>(FCurrentRecNo) * recLen;
+    if (FCurrentRecNo == FLastReadRecNo + 1 && recLen > 0) {
+        // A sequential scan: read the next records in one go. Every write to
+        // the record area drops this copy.
+        int count = std::min<int>(GetRecordCount() - FCurrentRecNo, std::max<int>(1, kReadAheadBytes / recLen));
+        FReadAhead.resize(static_cast<size_t>(count) * recLen);
+        size_t got = FFileStream.ReadAt(pos, FReadAhead.data(), FReadAhead.size());
+        FReadAheadFirst = FCurrentRecNo;
+        FReadAheadCount = static_cast<int>(got / static_cast<size_t>(recLen));
+        if (FReadAheadCount > 0) {
+            std::memcpy(FCurrentRecordBuffer.data(), FReadAhead.data(), recLen);
+            FLastReadRecNo = FCurrentRecNo;
+            return true;
+        }
+    }
+    FLastReadRecNo = FCurrentRecNo;
     size_t n = FFileStream.ReadAt(pos, FCurrentRecordBuffer.data(), recLen);
     if (n < static_cast<size_t>(recLen)) {
         if (n == 0 || FCurrentRecordBuffer[0] == kEof) {
@@ -840,6 +865,7 @@ void TDBFDBase::WriteRecord() {
     CheckOpen();
     if (FCurrentRecNo < 0) DbfRaise("DBFData seek error");
     FlushAppends();
+    FReadAheadCount = 0;
     int64_t pos = DataOffset() + static_cast<int64_t>(FCurrentRecNo) * RecordLength();
     FFileStream.WriteAt(pos, FCurrentRecordBuffer);
 }
@@ -2083,6 +2109,7 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
 void TDBFDBase::ZapTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     FAppendBuffer.clear();
+    FReadAheadCount = 0;
     SetRecordCount(0);
     WriteHeader();
     FFileStream.Truncate(DataOffset());

@@ -263,6 +263,10 @@ protected:
     std::vector<TDBFTransactionBuffer> FDBFTransactionData;
     std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
     std::string FAppendBuffer;                   // records not yet written
+    std::string FReadAhead;                      // records after the last one read in a scan
+    int FReadAheadFirst = 0;                     // record number of the first of them
+    int FReadAheadCount = 0;                     // 0: no copy
+    int FLastReadRecNo = -2;
     int FAppendFirst = 0;                        // record number of the first buffered record
     int FCodePage = 1252;
     std::unique_ptr<TCodePageConverter> FConverter;
