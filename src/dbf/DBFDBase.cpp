@@ -136,6 +136,8 @@ int32_t ValueToInt32(const TVirtualValue& v, const std::string& fieldName) {
 bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, double& out) {
     if (v.ValueType == vtDate || v.ValueType == vtDateTime || v.ValueType == vtFloat) {
         out = v.FloatValue;
+        if (!std::isfinite(out) || std::fabs(out) > 3e6)
+            DbfRaise("Invalid date-time value %g for field %s", out, fieldName.c_str());
         return true;
     }
     std::string text = Trim(v.AsText());
@@ -1160,6 +1162,8 @@ void TDBFDBase::WriteDate(int fieldNo, const TVirtualValue& value, bool present)
     if (!present) return;
     std::string digits;
     if (value.ValueType == vtDate || value.ValueType == vtDateTime) {
+        if (!std::isfinite(value.FloatValue) || std::fabs(value.FloatValue) > 3e6)
+            DbfRaise("Invalid date value %g for field %s", value.FloatValue, f.Name.c_str());
         digits = FormatDate(value.FloatValue);
         digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
     } else if (value.ValueType == vtText && value.Text.size() >= 10 && value.Text[4] == '-' &&

@@ -46,6 +46,8 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
 
 void DecodeDateTime(double value, int& year, int& month, int& day, int& hour, int& minute, int& second,
                     int& msec) {
+    // Far outside any calendar a table can hold: keep the arithmetic defined.
+    if (!std::isfinite(value) || std::fabs(value) > 1e9) value = 0;
     double whole = std::trunc(value);
     int64_t ms = std::llround(std::fabs(value - whole) * 86400000.0);
     if (ms >= 86400000) {
@@ -172,9 +174,9 @@ std::string TVirtualValue::AsText() const {
     case vtDateTime:
         return FormatDateTime(FloatValue);
     case vtCurrency: {
-        int64_t a = IntValue < 0 ? -IntValue : IntValue;
+        uint64_t a = IntValue < 0 ? 0 - static_cast<uint64_t>(IntValue) : static_cast<uint64_t>(IntValue);
         std::string s = (IntValue < 0 ? "-" : "") + std::to_string(a / 10000);
-        int64_t frac = a % 10000;
+        uint64_t frac = a % 10000;
         if (frac) {
             char buf[8];
             snprintf(buf, sizeof buf, "%04d", static_cast<int>(frac));
