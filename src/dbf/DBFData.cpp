@@ -30,6 +30,21 @@ std::vector<TVirtualFieldDesc> TDBFData::DescribeFields() {
     return list;
 }
 
+double TDBFData::PrepareConstraints(const std::vector<int>& fieldNos) {
+    EnsureOpen();
+    if (fieldNos.empty()) return 10.0 * FFile->FieldCount();
+    double cost = 0;
+    for (int f : fieldNos) {
+        if (f < 0 || f >= FFile->FieldCount())
+            cost += 1;
+        else if (FFile->GetFieldIsKey(f) || FFile->DescribeField(f).IsAutoIncrement)
+            cost += 5;
+        else
+            cost += 10;
+    }
+    return cost;
+}
+
 void TDBFData::Open(const std::vector<TDBFFilterCondition>& filter) {
     EnsureOpen();
     FFilter = filter;

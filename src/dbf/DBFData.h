@@ -32,6 +32,10 @@ public:
     const std::string& TableName() const { return FTableName; }
     // Opens the table if needed; null-flag bit numbers count from 1.
     std::vector<TVirtualFieldDesc> DescribeFields();
+    // Cost estimate of a scan with conditions on these columns (-1 = the row
+    // identifier): 1 per row-identifier condition, 5 per key or
+    // autoincrement column, 10 per other column; 10 per column without any.
+    double PrepareConstraints(const std::vector<int>& fieldNos);
     // Positions before the first record, forgets any indexed search, then
     // moves to the first record that passes the filter.
     void Open(const std::vector<TDBFFilterCondition>& filter);

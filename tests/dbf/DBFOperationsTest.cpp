@@ -263,6 +263,9 @@ TEST_F(DBFOperationsTest, DataSearchAndTransactions) {
     EXPECT_EQ(names({{2, coNotEqual, Text("2018-01-01")}}), (V{"", "cid"}));
     EXPECT_EQ(names({{0, coOther, Text("zzz")}}), (V{"ann", "", "cid"}));
 
+    EXPECT_EQ(data.PrepareConstraints({}), 30);
+    EXPECT_EQ(data.PrepareConstraints({-1, 0, 2}), 21);
+
     data.Open({{0, coEqual, Text("cid")}});
     EXPECT_EQ(data.GetBookmark(), 3);
     data.GotoBookmark(1);
