@@ -181,10 +181,26 @@ int main(int argc, char** argv) {
     RegisterDBFProvider();
     try {
         if (mode == "insert") {
-            TTimes e = getenv("VELMORA_BENCH_GATEWAY_ONLY") ? TTimes{1, 1} : EngineInsert(dir, "ENGINE", format, rows);
-            TTimes g = GatewayInsert(dir, "GATEWAY", formatName, rows);
+            // Best of three runs each, taken in turns, so that a burst of
+            // other work on the machine does not decide the ratio.
+            bool gatewayOnly = getenv("VELMORA_BENCH_GATEWAY_ONLY") != nullptr;
+            TTimes e{1e9, 1e9}, g{1e9, 1e9};
+            for (int run = 0; run < (gatewayOnly ? 1 : 3); ++run) {
+                std::string suffix = std::to_string(run);
+                // Each run starts from an empty folder: the gateway registers
+                // (and its transactions touch) every table there.
+                if (!gatewayOnly) {
+                    TTimes t = EngineInsert(dir, "ENGINE" + suffix, format, rows);
+                    if (t.Cpu < e.Cpu) e = t;
+                    DbfDeleteFile(DBFTablePath(dir, "ENGINE" + suffix));
+                }
+                TTimes t = GatewayInsert(dir, "GATEWAY" + suffix, formatName, rows);
+                if (t.Cpu < g.Cpu) g = t;
+                DbfDeleteFile(DBFTablePath(dir, "GATEWAY" + suffix));
+            }
+            if (gatewayOnly) e = {1, 1};
             double er = rows / e.Cpu, gr = rows / g.Cpu;
-            printf("%s insert, %ld rows of 10 columns, commit every 1,000 rows (rates per CPU second)\n",
+            printf("%s insert, %ld rows of 10 columns, commit every 1,000 rows (best of 3, rates per CPU second)\n",
                    flavour.c_str(), rows);
             printf("  engine API   %7.2f s CPU %7.2f s wall %12.0f rows/s\n", e.Cpu, e.Wall, er);
             printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s   %.0f%% of the engine API\n", g.Cpu,

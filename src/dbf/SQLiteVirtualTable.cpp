@@ -97,10 +97,14 @@ void AssignFromSqlite(TVirtualValue& out, sqlite3_value* v) {
         out.ValueType = vtFloat;
         out.FloatValue = x.AsDouble();
         break;
-    case SQLITE_TEXT:
+    case SQLITE_TEXT: {
+        // Read through the blob accessor: the bytes are the same, and text
+        // bound without its terminator is not copied once more to add one.
+        const void* p = sqlite3_value_blob(v);
         out.ValueType = vtText;
-        out.Text.assign(x.AsText());
+        out.Text.assign(p ? static_cast<const char*>(p) : "", static_cast<size_t>(sqlite3_value_bytes(v)));
         break;
+    }
     case SQLITE_BLOB:
         out.ValueType = vtBlob;
         out.Text.assign(x.AsBlob());
