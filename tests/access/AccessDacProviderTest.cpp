@@ -125,6 +125,7 @@ TEST(AccessDacProvider, FieldTypesAndValues) {
     EXPECT_EQ(One(a.Connection, "select C_MONEY from AllTypes where ID = 7"), "922337203685477.5807");
     EXPECT_EQ(One(a.Connection, "select C_NUMERIC from AllTypes where ID = 5"), "99999999999999.9999");
     EXPECT_EQ(One(a.Connection, "select typeof(C_MONEY) || typeof(C_NUMERIC) from AllTypes where ID = 3"), "realreal");
+    EXPECT_EQ(One(a.Connection, "select typeof(C_MONEY) || typeof(C_NUMERIC) from AllTypes where ID = 7"), "textreal");
     EXPECT_EQ(One(a.Connection, "select count(*) from AllTypes where C_MONEY = 1234.5678"), "1");
     EXPECT_EQ(One(a.Connection, "select C_FLOAT from AllTypes where ID = 7"), "0.1");
     EXPECT_EQ(One(a.Connection, "select C_DATE from AllTypes where ID = 10"), "1899-12-29 06:00:00");

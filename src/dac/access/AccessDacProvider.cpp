@@ -35,6 +35,13 @@ std::string DeclaredType(const TAccessColumnType& t) {
     return t.TypeName;
 }
 
+// Shortest fixed-point text that reads back as `d`.
+std::string FixedText(double d) {
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    return r.ec == std::errc() ? std::string(buf, r.ptr) : std::string();
+}
+
 // Decimal text without trailing fraction zeros ("1.5000" -> "1.5", "2.00" -> "2").
 std::string Normalized(const std::string& s) {
     if (s.find('.') == std::string::npos) return s;
@@ -86,8 +93,9 @@ public:
             break;
         case TMdbValueKind::Money: {
             // A number when the double carries the exact amount, else exact text.
+            const int64_t exact = int64_t(1) << 53;
             double d = double(v.Int) / 10000.0;
-            if (std::llabs(v.Int) < (int64_t(1) << 53) && mdbdecode::FormatDouble(d) == Normalized(mdbdecode::FormatMoney(v.Int))) {
+            if (v.Int > -exact && v.Int < exact && FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int))) {
                 result.SetDouble(d);
             } else {
                 v.Str = mdbdecode::FormatMoney(v.Int);
@@ -96,7 +104,7 @@ public:
             break;
         }
         case TMdbValueKind::Decimal:
-            if (mdbdecode::FormatDouble(v.Dbl) == Normalized(v.Str))
+            if (FixedText(v.Dbl) == Normalized(v.Str))
                 result.SetDouble(v.Dbl);
             else
                 result.SetTextStatic(v.Str);
