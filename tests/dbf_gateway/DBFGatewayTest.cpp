@@ -2,6 +2,7 @@
 
 #include "dac/DacMetaData.h"
 #include "dac/DacScript.h"
+#include "dbf/DBFSqlParser.h"
 #include "app/core/TextUtils.h"
 
 namespace velmora {
@@ -332,6 +333,66 @@ TEST(DBFGateway, SelfJoinAndSubqueryKeepEachScanApart) {
     EXPECT_EQ(f.Rows("SELECT N FROM T"), (TRows{{"1"}, {"2"}}));
     EXPECT_EQ(f.Rows("SELECT N FROM T WHERE rowid = 2"), (TRows{{"2"}}));
     EXPECT_TRUE(f.Rows("SELECT N FROM T WHERE rowid = 3").empty()); // deleted
+}
+
+TEST(DBFGateway, FilesAreCompleteAfterEveryStatementAndCommit) {
+    TGatewayFolder f("dBaseIII");
+    f.Connect();
+    f.Exec("CREATE TABLE T (N NUMERIC(3,0))");
+    // Outside a transaction each statement ends on disk, header included.
+    f.Exec("INSERT INTO T VALUES (1)");
+    f.Exec("INSERT INTO T VALUES (2)");
+    std::string b = f.Bytes("T.DBF");
+    EXPECT_EQ(RecordCountOf(b), 2u);
+    EXPECT_EQ(b.back(), '\x1A');
+
+    // A table created inside a transaction stays declared when the
+    // transaction is rolled back (table files are not part of it).
+    f.Connection.StartTransaction();
+    f.Exec("CREATE TABLE U (N NUMERIC(3,0))");
+    f.Exec("INSERT INTO T VALUES (3)");
+    f.Connection.Rollback();
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM U"), (TRows{{"0"}}));
+    EXPECT_EQ(f.Rows("SELECT N FROM T"), (TRows{{"1"}, {"2"}}));
+
+    // Disconnecting releases the files; the next connect sees everything.
+    f.Connection.Disconnect();
+    {
+        auto t = OpenDBFTable(f.Folder, "T");
+        EXPECT_EQ(t->GetRecordCount(), 3);
+    }
+    f.Connect();
+    EXPECT_EQ(f.Rows("SELECT N FROM T"), (TRows{{"1"}, {"2"}}));
+}
+
+TEST(DBFGateway, MalformedStatementsFailCleanly) {
+    // Every prefix of a few DBF-only statements: recognised, declined or a
+    // parser message, never anything else.
+    const char* statements[] = {
+        "CREATE TABLE \"a b\" (X NUMERIC(10,2) NOT NULL DEFAULT -1, Y CHAR(3) PRIMARY KEY, CONSTRAINT c "
+        "UNIQUE (X DESC), CHECK ((X > 0)), FOREIGN KEY (Y) REFERENCES z(w))",
+        "ALTER TABLE T ADD COLUMN C NUMERIC(5, 2) NOT NULL UNIQUE PRIMARY KEY DEFAULT 'x' NEXTVALUE 1 STEP 2",
+        "CREATE INDEX IX ON T A", "DROP INDEX IX ON T", "PACK MEMO [T]", "drop table if exists 'T'",
+    };
+    TGatewayFolder f("dBaseVII");
+    f.Connect();
+    for (const char* full : statements) {
+        std::string text = full;
+        for (size_t n = 0; n <= text.size(); ++n) {
+            std::string prefix = text.substr(0, n);
+            TDBFStatement s;
+            try {
+                ParseDBFStatement(prefix, s);
+            } catch (const Exception&) {
+                continue;
+            } catch (...) {
+                ADD_FAILURE() << "unexpected exception for: " << prefix;
+            }
+        }
+    }
+    // Unterminated quotes and comments reach the parser intact.
+    EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE INDEX \"IX ON T A"); }), "TableName expected");
+    EXPECT_EQ(ErrorOf([&] { f.Exec("ZAP /* T"); }), "TableName expected");
 }
 
 TEST(DBFGateway, EngineErrorsReachTheCaller) {
