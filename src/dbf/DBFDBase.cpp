@@ -79,9 +79,16 @@ bool AllSpaces(const uint8_t* p, int n) {
     return true;
 }
 
+// Trailing blanks; some writers pad text with zero bytes instead of spaces.
 std::string TrimSpacesRight(std::string s) {
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
+}
+
+bool AllBlank(const uint8_t* p, int n) {
+    for (int i = 0; i < n; ++i)
+        if (p[i] != ' ' && p[i] != 0) return false;
+    return true;
 }
 
 // General-format number text with p significant digits: the shorter of
@@ -1354,7 +1361,7 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
     const uint8_t* p = FieldPtr(fieldNo);
     switch (f.Type) {
-    case 'C': return AllSpaces(p, f.Length);
+    case 'C': return AllBlank(p, f.Length);
     case 'N':
     case 'F': return p[f.Length - 1] == ' ';
     case 'D': return p[0] == ' ';

@@ -55,6 +55,18 @@ TEST_F(DBFCorruptTest, DamagedRecordsAndMemoReferences) {
     // dates and references read as no value.
     EXPECT_NE(OpenError(Patched(good, off + 1 + 4 + 3 + 8, {'9'})), "");
     EXPECT_EQ(OpenError(Patched(good, off + 1 + 4 + 3, {'x'})), "");
+    // Text padded with zero bytes by another writer reads like space padding.
+    WriteFileBytes(Path("Z.DBF"), Patched(Patched(good, 0, {0x03}), off + 1 + 3, {0}));
+    auto z = OpenDBFTable(Dir, "Z");
+    z->First();
+    ASSERT_TRUE(z->ReadRecord());
+    EXPECT_EQ(z->GetFieldValue(0).AsText(), "abc");
+    WriteFileBytes(Path("Z2.DBF"), Patched(Patched(good, 0, {0x03}), off + 1, {0, 0, 0, 0}));
+    auto z2 = OpenDBFTable(Dir, "Z2");
+    z2->First();
+    ASSERT_TRUE(z2->ReadRecord());
+    EXPECT_TRUE(z2->GetFieldNull(0));
+
     std::string noMemo = Patched(good, 0, {0x03});
     WriteFileBytes(Path("N.DBF"), noMemo);
     auto t = OpenDBFTable(Dir, "N");
