@@ -1324,7 +1324,7 @@ TVirtualValue TDBFDBase::ReadText(int fieldNo) const {
 
 TVirtualValue TDBFDBase::ReadNumber(int fieldNo) const {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
-    std::string t = Trim(std::string(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length));
+    std::string t = Trim(TrimSpacesRight(std::string(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length)));
     if (t.empty()) return TVirtualValue::Integer(0);
     const char* sep = localeconv()->decimal_point;
     if (sep && *sep && std::strcmp(sep, ".") != 0) t = ReplaceAll(t, ".", sep);
@@ -1363,8 +1363,8 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
     switch (f.Type) {
     case 'C': return AllBlank(p, f.Length);
     case 'N':
-    case 'F': return p[f.Length - 1] == ' ';
-    case 'D': return p[0] == ' ';
+    case 'F': return p[f.Length - 1] == ' ' || p[f.Length - 1] == 0;
+    case 'D': return p[0] == ' ' || p[0] == 0;
     case 'L': return p[0] == ' ';
     default:
         if (GetFieldTypeIsMemo(f.Type) || f.Type == 'M') return ReadMemoReference(fieldNo).Block <= 0;
