@@ -13,6 +13,7 @@
 #include "dbf/IndexTree.h"
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -34,8 +35,12 @@ std::string KeyOf(long i, bool random) {
     return buf;
 }
 
+// Processor time of this process: steadier than the wall clock on a busy machine.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 double Append(const std::string& dir, const std::string& name, TDBFFormat format, long rows, bool keyed,
-              bool random) {
+              bool random, double& cpu) {
+    double cpuStart = CpuSeconds();
     TTableMembers m;
     m.Add("ID", "CHAR", 10, -1, true).Add("NAME", "CHAR", 20);
     if (keyed) {
@@ -55,6 +60,7 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
         if ((i + 1) % 10000 == 0) t->Commit();
     }
     t->Close();
+    cpu = CpuSeconds() - cpuStart;
     return Seconds(start);
 }
 
@@ -72,11 +78,13 @@ int main(int argc, char** argv) {
     long lookups = argc > 5 ? std::atol(argv[5]) : 100000;
     TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : flavour == "dbase5" ? dfdBaseV : dfVisualFoxPro;
 
-    double plain = Append(dir, "PLAIN", format, rows, false, random);
-    double keyed = Append(dir, "KEYED", format, rows, true, random);
-    std::printf("%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f\n",
+    double plainCpu, keyedCpu;
+    double plain = Append(dir, "PLAIN", format, rows, false, random, plainCpu);
+    double keyed = Append(dir, "KEYED", format, rows, true, random, keyedCpu);
+    std::printf("%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f; "
+                "processor time %.2f s / %.2f s, ratio %.2f\n",
                 flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
-                keyed / plain);
+                keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
 
     TDBFData data(dir, format, "KEYED");
     auto start = std::chrono::steady_clock::now();

@@ -563,8 +563,8 @@ void TCDXFile::DeleteIndex(const std::string& indexName) {
 // ---------------------------------------------------------------- keys in the tree
 
 void TCDXFile::UpdateParentKey(int idxNo, const TDBFIndexPosition& path, int level) {
+    TIndexNodePtr child = GetNode(idxNo, path[level].BlockNo);
     for (int l = level; l > 0; --l) {
-        TIndexNodePtr child = GetNode(idxNo, path[l].BlockNo);
         if (child->Entries.empty()) return;
         TIndexNodePtr parent = GetNode(idxNo, path[l - 1].BlockNo);
         int pi = path[l - 1].EntryNo;
@@ -575,8 +575,9 @@ void TCDXFile::UpdateParentKey(int idxNo, const TDBFIndexPosition& path, int lev
         if (e.Key == last.Key && e.RecNo == last.RecNo && e.Child == child->BlockNo) return;
         e = {last.Key, last.RecNo, child->BlockNo};
         bool wasLast = pi == static_cast<int>(parent->Entries.size()) - 1;
-        Touch(idxNo, parent);
+        MarkDirty(idxNo, parent); // fetched just above, so cached
         if (!wasLast) return;
+        child = std::move(parent);
     }
 }
 
@@ -586,7 +587,7 @@ void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
     pos = std::clamp(pos, 0, n);
     cur->Entries.insert(cur->Entries.begin() + pos, std::move(entry));
     if (Fits(idxNo, *cur, pos)) {
-        Touch(idxNo, cur);
+        MarkDirty(idxNo, cur);
         if (pos == n && level > 0) UpdateParentKey(idxNo, path, level);
         return;
     }
@@ -786,7 +787,8 @@ bool TCDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
         [[fallthrough]];
     case 'V': {
         if (!present) return true;
-        std::string text = ApplyExpressionToText(expr, AnsiText(value));
+        std::string text = AnsiText(value);
+        if (expr.DbfExpression != deNONE) text = ApplyExpressionToText(expr, text);
         std::memcpy(key.data() + at, text.data(), std::min<size_t>(text.size(), room));
         mark();
         return true;

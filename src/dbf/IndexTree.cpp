@@ -62,36 +62,62 @@ int TDBFIndexTree::Compare(int idxNo, const std::string& a, const std::string& b
 }
 
 TIndexNodePtr TDBFIndexTree::GetNode(int idxNo, uint32_t blockNo) {
+    TIndexNodePtr& memo = FMemo[(blockNo ^ (blockNo >> 9)) % kMemoSize];
+    if (memo && memo->BlockNo == blockNo) return memo;
     auto it = FCache.find(blockNo);
-    if (it != FCache.end()) return it->second;
+    if (it != FCache.end()) {
+        memo = it->second;
+        return it->second;
+    }
     auto node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
     ++FNodeReads;
     // Bounded: write what changed and start over rather than track ages;
     // the hot path (root and current branch) comes back with a few reads.
     if (FCache.size() >= FCacheLimit) TrimCache();
     FCache.emplace(blockNo, node);
+    FMemo[(blockNo ^ (blockNo >> 9)) % kMemoSize] = node;
     return node;
+}
+
+void TDBFIndexTree::MarkDirty(int idxNo, const TIndexNodePtr& node) {
+    node->DirtyTag = idxNo;
+    if (node->Dirty) return;
+    node->Dirty = true;
+    FDirty.push_back(node);
 }
 
 void TDBFIndexTree::PutNode(int idxNo, TIndexNode node) {
     uint32_t block = node.BlockNo;
     auto it = FCache.find(block);
     if (it != FCache.end()) {
+        bool dirty = it->second->Dirty;
         *it->second = std::move(node);
-    } else {
-        if (FCache.size() >= FCacheLimit) TrimCache();
-        FCache.emplace(block, std::make_shared<TIndexNode>(std::move(node)));
+        it->second->Dirty = dirty;
+        MarkDirty(idxNo, it->second);
+        return;
     }
-    FDirty[block] = idxNo;
+    if (FCache.size() >= FCacheLimit) TrimCache();
+    auto p = std::make_shared<TIndexNode>(std::move(node));
+    p->Dirty = false;
+    FCache.emplace(block, p);
+    MarkDirty(idxNo, p);
 }
 
 void TDBFIndexTree::Touch(int idxNo, const TIndexNodePtr& node) {
     // The cache may have started over since the node was fetched.
-    FCache[node->BlockNo] = node;
-    FDirty[node->BlockNo] = idxNo;
+    auto it = FCache.find(node->BlockNo);
+    if (it == FCache.end())
+        FCache.emplace(node->BlockNo, node);
+    else if (it->second != node)
+        it->second = node;
+    TIndexNodePtr& memo = FMemo[(node->BlockNo ^ (node->BlockNo >> 9)) % kMemoSize];
+    if (memo && memo->BlockNo == node->BlockNo) memo = node;
+    MarkDirty(idxNo, node);
 }
 
 void TDBFIndexTree::ClearCache() {
+    for (auto& n : FDirty) n->Dirty = false;
+    ForgetMemo();
     FCache.clear();
     FDirty.clear();
     Restructured();
@@ -118,6 +144,7 @@ void TDBFIndexTree::TrimCache() {
     // Write what changed, then keep the interior nodes (few, and on every
     // search path) and let the leaves go.
     Flush();
+    ForgetMemo();
     size_t interior = 0;
     for (auto it = FCache.begin(); it != FCache.end();) {
         if (it->second->IsLeaf) {
@@ -133,12 +160,19 @@ void TDBFIndexTree::TrimCache() {
 void TDBFIndexTree::Flush() {
     if (FDirty.empty()) return;
     // In file order, so that appended nodes extend the file without holes.
-    std::vector<std::pair<uint32_t, int>> dirty(FDirty.begin(), FDirty.end());
-    std::sort(dirty.begin(), dirty.end());
-    for (auto& [block, idxNo] : dirty) {
-        auto it = FCache.find(block);
-        if (it != FCache.end()) EncodeNode(idxNo, *it->second);
-        FDirty.erase(block);
+    std::vector<TIndexNodePtr> dirty;
+    dirty.swap(FDirty);
+    std::sort(dirty.begin(), dirty.end(),
+              [](const TIndexNodePtr& a, const TIndexNodePtr& b) { return a->BlockNo < b->BlockNo; });
+    for (size_t i = 0; i < dirty.size(); ++i) {
+        try {
+            EncodeNode(dirty[i]->DirtyTag, *dirty[i]);
+        } catch (...) {
+            // Keep what was not written for another try.
+            FDirty.assign(dirty.begin() + static_cast<long>(i), dirty.end());
+            throw;
+        }
+        dirty[i]->Dirty = false;
     }
 }
 

@@ -35,6 +35,8 @@ struct TIndexNode {
     int32_t RightSibling = -1;  // CDX
     int KeyBytes = -1;          // CDX leaf: key bytes its entries store, -1 when not counted
     uint32_t MaxRecNo = 0;      // CDX leaf: largest record number, valid with KeyBytes
+    bool Dirty = false;         // changed since last written
+    int DirtyTag = 0;           // the tag whose key layout writes it
 };
 using TIndexNodePtr = std::shared_ptr<TIndexNode>;
 
@@ -109,6 +111,8 @@ protected:
     const TDBFIndexPosition* AppendPosition(int idxNo, const std::string& key);
     void TrimCache();
     bool HasChanges() const { return !FDirty.empty(); }
+    // Marks a node changed that is in the cache (fetched with no GetNode since).
+    void MarkDirty(int idxNo, const TIndexNodePtr& node);
     int ChildCount(const TIndexNode& n) const;
     uint32_t ChildAt(const TIndexNode& n, int i) const;
     void DescendLeftmost(int idxNo, uint32_t block, TDBFIndexPosition& pos);
@@ -123,7 +127,14 @@ protected:
     std::vector<TDBFExpressionValue> FExpressions;
     bool FRightmostChild = false; // interior nodes have a child after the last entry
     std::unordered_map<uint32_t, TIndexNodePtr> FCache;
-    std::unordered_map<uint32_t, int> FDirty; // changed nodes and their tags
+    std::vector<TIndexNodePtr> FDirty; // changed nodes, each once
+    // The last nodes fetched, checked before the cache's hash table; always
+    // a subset of the cache.
+    static constexpr size_t kMemoSize = 8;
+    TIndexNodePtr FMemo[kMemoSize];
+    void ForgetMemo() {
+        for (auto& m : FMemo) m.reset();
+    }
     struct TAppendHint {
         uint64_t Version = 0;
         TDBFIndexPosition Path;

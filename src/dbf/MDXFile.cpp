@@ -588,7 +588,7 @@ void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
             cur->Rightmost = newChild;
     }
     if (static_cast<int>(cur->Entries.size()) <= t.MaxNumKeys) {
-        Touch(idxNo, cur);
+        MarkDirty(idxNo, cur);
         return;
     }
     TIndexNode node = std::move(*cur);
@@ -800,7 +800,8 @@ bool TMDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
     case 'C': {
         key.assign(keyLen, ' ');
         if (present) {
-            std::string text = ApplyExpressionToText(expr, AnsiText(value));
+            std::string text = AnsiText(value);
+            if (expr.DbfExpression != deNONE) text = ApplyExpressionToText(expr, text);
             std::memcpy(key.data(), text.data(), std::min(text.size(), key.size()));
         }
         return true;
