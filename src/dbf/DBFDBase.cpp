@@ -244,6 +244,7 @@ TDBFDBase::~TDBFDBase() {
 }
 
 void TDBFDBase::ResetState() {
+    FHeaderDirty = false;
     FFields.clear();
     FFieldInfo.clear();
     FFieldCount = 0;
@@ -299,7 +300,10 @@ void TDBFDBase::CheckFieldNo(int fieldNo) const {
 }
 
 int TDBFDBase::GetRecordCount() const { return static_cast<int32_t>(GetLE32(&FHeader[4])); }
-void TDBFDBase::SetRecordCount(int count) { PutLE32(&FHeader[4], static_cast<uint32_t>(count)); }
+void TDBFDBase::SetRecordCount(int count) {
+    PutLE32(&FHeader[4], static_cast<uint32_t>(count));
+    FHeaderDirty = true;
+}
 int TDBFDBase::DataOffset() const { return GetLE16(&FHeader[8]); }
 int TDBFDBase::RecordLength() const { return GetLE16(&FHeader[10]); }
 
@@ -788,6 +792,7 @@ void TDBFDBase::OpenIndexFile() {
 void TDBFDBase::WriteHeader() {
     CheckOpen();
     FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
+    FHeaderDirty = false;
 }
 
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
@@ -811,7 +816,8 @@ void TDBFDBase::FlushAppends() {
 void TDBFDBase::Commit() {
     if (!FFileStream.Active()) return;
     FlushAppends();
-    WriteHeader();
+    // A table that was only read is left untouched.
+    if (FHeaderDirty) WriteHeader();
     if (FIndexFile) FIndexFile->Flush();
 }
 

@@ -262,6 +262,7 @@ protected:
     bool FInTransaction = false;
     std::vector<TDBFTransactionBuffer> FDBFTransactionData;
     std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
+    bool FHeaderDirty = false;                   // the record count changed since the last header write
     std::string FAppendBuffer;                   // records not yet written
     std::string FReadAhead;                      // records after the last one read in a scan
     int FReadAheadFirst = 0;                     // record number of the first of them

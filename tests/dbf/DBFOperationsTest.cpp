@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
+#include <utime.h>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -50,6 +52,18 @@ TEST_F(DBFOperationsTest, AppendDeleteAndAppendAgain) {
     t = OpenDBFTable(Dir, "P");
     EXPECT_EQ(t->GetRecordCount(), 2);
     EXPECT_EQ(Column(*t, 0), (V{"*ann", "bob"}));
+}
+
+TEST_F(DBFOperationsTest, ReadingLeavesTheFileUntouched) {
+    People(dfdBaseIII, "RO", {"ann"})->Close();
+    struct utimbuf old {1000000000, 1000000000};
+    ASSERT_EQ(utime(Path("RO.DBF").c_str(), &old), 0);
+    auto t = OpenDBFTable(Dir, "RO");
+    EXPECT_EQ(Column(*t, 1), (V{"note of ann"}));
+    t->Close();
+    struct stat st {};
+    ASSERT_EQ(stat(Path("RO.DBF").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, 1000000000);
 }
 
 TEST_F(DBFOperationsTest, AppendsReachTheFileOnlyAtCommit) {
