@@ -126,6 +126,9 @@ public:
     // Decodes column `col` of the current row.
     void Read(int col, TMdbValue& value);
     int64_t RowsRead() const { return FRowsRead; }
+    // Whether the memo/OLE value of column `col` in the current row has a page
+    // chain that ends (no record shorter than its link, no record twice).
+    bool LongValueChainEnds(int col);
 
 private:
     void ReadLongValue(const unsigned char* header, size_t size, std::string& out);
