@@ -1040,6 +1040,19 @@ void TDBFDBase::SetBit(int bit, bool on) {
 
 // ---------------------------------------------------------------- value encodings (all flavours)
 
+// Cuts text bytes to at most `length`, never in the middle of a character of
+// a multi-byte code page.
+static void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter) {
+    if (bytes.size() <= length) return;
+    bytes.resize(length);
+    for (int guard = 0; guard < 3 && !bytes.empty(); ++guard) {
+        size_t bad = 0;
+        converter.ToUtf8(bytes, &bad);
+        if (bad == 0) return;
+        bytes.pop_back();
+    }
+}
+
 void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present) {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
     uint8_t* p = FieldPtr(fieldNo);
@@ -1059,7 +1072,10 @@ void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present)
     }
     std::string bytes = value.ValueType == vtBlob ? value.Text : ToDbfText(fieldNo, value.AsText());
     if (bytes.size() > static_cast<size_t>(f.Length)) {
-        bytes.resize(f.Length);
+        if (value.ValueType == vtBlob)
+            bytes.resize(f.Length);
+        else
+            CutText(bytes, f.Length, *FConverter);
         ++FCutCounts[fieldNo];
     }
     std::memcpy(p, bytes.data(), bytes.size());
@@ -1894,7 +1910,10 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, const TVirtualValue& value, TD
         std::string bytes;
         if (present) bytes = f.Type == 'Q' || value.ValueType == vtBlob ? value.Text : ToDbfText(fieldNo, value.AsText());
         if (bytes.size() > static_cast<size_t>(f.Length)) {
-            bytes.resize(f.Length);
+            if (f.Type == 'Q' || value.ValueType == vtBlob)
+                bytes.resize(f.Length);
+            else
+                CutText(bytes, f.Length, *FConverter);
             ++FCutCounts[fieldNo];
         }
         std::memset(p, f.Type == 'V' ? ' ' : 0, f.Length);

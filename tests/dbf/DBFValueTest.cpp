@@ -104,6 +104,17 @@ TEST_F(DBFValueTest, CutValuesAreCountedPerColumn) {
     EXPECT_EQ(t->CutValueCounts()[1], 0);
 }
 
+TEST_F(DBFValueTest, MultiByteTextIsCutBetweenCharacters) {
+    SetDbfCodePage(936);
+    TTableMembers m;
+    m.Add("C", "CHAR", 5);
+    auto t = Create(dfdBaseIII, "GB", m);
+    t->InsertRecord({Text("中文字")}); // two bytes per character: 5 bytes hold two
+    EXPECT_EQ(t->RecordBuffer().substr(1, 5), "\xD6\xD0\xCE\xC4 ");
+    EXPECT_EQ(t->GetFieldValue(0).AsText(), "中文");
+    EXPECT_EQ(t->CutValueCounts()[0], 1);
+}
+
 TEST_F(DBFValueTest, DBaseVIIBinaryEncodings) {
     EXPECT_EQ(Stored(dfdBaseVII, "INTEGER", -1, -1, Int(0)), Bytes({0, 0, 0, 0}));
     EXPECT_EQ(Stored(dfdBaseVII, "INTEGER", -1, -1, Int(1)), Bytes({0x80, 0, 0, 1}));
