@@ -464,6 +464,8 @@ bool TDBFDBase::GetIndexKeyData(const TVirtualValue& value, int fieldNo, std::st
 
 // ---------------------------------------------------------------- layout
 
+static void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter);
+
 // The length rule of a type letter; "" when the length is fine.
 static std::string LengthRule(TDBFFormat format, char type, int length) {
     auto range = [&](int lo, int hi) -> std::string {
@@ -490,7 +492,7 @@ static std::string LengthRule(TDBFFormat format, char type, int length) {
 
 std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen, std::vector<std::string>& used) const {
     std::string bytes = FConverter->FromUtf8(name);
-    if (bytes.size() > maxLen) bytes.resize(maxLen);
+    CutText(bytes, maxLen, *FConverter);
     auto taken = [&](const std::string& candidate) {
         for (auto& u : used)
             if (SameText(u, candidate)) return true;
@@ -499,7 +501,9 @@ std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen, std:
     std::string result = bytes;
     for (int n = 1; taken(result); ++n) {
         std::string suffix = "_" + std::to_string(n);
-        result = bytes.substr(0, std::min(bytes.size(), maxLen - suffix.size())) + suffix;
+        std::string base = bytes;
+        CutText(base, maxLen - suffix.size(), *FConverter);
+        result = base + suffix;
     }
     used.push_back(result);
     return FConverter->ToUtf8(result);
