@@ -283,6 +283,21 @@ TEST(DBFGateway, MetadataRows) {
     EXPECT_TRUE(md.Eof());
     md.Close();
 
+    // The key column is declared "INTEGER PRIMARY KEY" and still reads its
+    // own values, not the row identifier.
+    f.Exec("INSERT INTO T (ID, NAME) VALUES (7, 'first')");
+    f.Exec("INSERT INTO T (ID, NAME) VALUES (8, 'second')");
+    f.Exec("DELETE FROM T WHERE NAME = 'first'");
+    f.Exec("INSERT INTO T (ID, NAME) VALUES (9, 'third')");
+    EXPECT_EQ(f.Rows("SELECT ID, NAME, rowid FROM T"), (TRows{{"8", "second", "2"}, {"9", "third", "3"}}));
+    EXPECT_EQ(f.Rows("SELECT NAME FROM T WHERE ID = 9"), (TRows{{"third"}}));
+    // Two key columns: a table-level key in the declaration.
+    f.Exec("CREATE INDEX X ON U X");
+    f.Exec("ALTER TABLE U ADD Y CHAR(2)");
+    f.Exec("CREATE INDEX Y ON U Y");
+    f.Exec("INSERT INTO U VALUES ('a', 'b')");
+    EXPECT_EQ(f.Rows("SELECT X, Y FROM U WHERE X = 'a' AND Y = 'b'"), (TRows{{"a", "b"}}));
+
     md.SetMetaDataKind("MetaDataKinds");
     md.Open();
     std::vector<std::string> kinds;
