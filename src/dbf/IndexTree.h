@@ -141,7 +141,7 @@ protected:
     };
     std::vector<TAppendHint> FAppendHints; // per tag, the directory first
     uint64_t FVersion = 1;
-    size_t FCacheLimit = 8192; // nodes; a few tens of megabytes at most
+    size_t FCacheLimit = 16384; // nodes: some 50 MB with short keys
     int64_t FNodeReads = 0;
     std::unique_ptr<TCodePageConverter> FConverter;
 };
