@@ -1090,20 +1090,6 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
     if (!std::isfinite(v))
         DbfRaise("Value %g cannot be stored in field %s N(%d,%d)", v, fieldName.c_str(), len, decimals);
     char buf[400];
-    double whole = std::trunc(std::fabs(v));
-    std::string intText = v <= -1 ? "-" : "";
-    if (whole < 9e18) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
-        intText.append(buf, r.ptr);
-    } else {
-        snprintf(buf, sizeof buf, "%.0f", whole);
-        intText += buf;
-    }
-    if (static_cast<int>(intText.size()) > len) {
-        std::string shown = GeneralFormat(v, 17);
-        DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", shown.c_str(),
-                 fieldName.c_str(), len, decimals, static_cast<int>(intText.size()));
-    }
     int p = std::min(len, 15);
     {
         // Fast path: the shortest exact fixed form is what the general format
@@ -1128,6 +1114,20 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
                 if (significant <= p && r.ptr - buf <= len) return std::string(buf, r.ptr);
             }
         }
+    }
+    double whole = std::trunc(std::fabs(v));
+    std::string intText = v <= -1 ? "-" : "";
+    if (whole < 9e18) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
+        intText.append(buf, r.ptr);
+    } else {
+        snprintf(buf, sizeof buf, "%.0f", whole);
+        intText += buf;
+    }
+    if (static_cast<int>(intText.size()) > len) {
+        std::string shown = GeneralFormat(v, 17);
+        DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", shown.c_str(),
+                 fieldName.c_str(), len, decimals, static_cast<int>(intText.size()));
     }
     if (std::fabs(v) >= 1 && static_cast<int>(intText.size()) - (v < 0) > p) {
         // More integer digits than significant ones: plain digits, never the
@@ -1178,7 +1178,8 @@ void TDBFDBase::WriteNumber(int fieldNo, const TVirtualValue& value, bool presen
     }
     std::string text;
     if (value.ValueType == vtInteger) {
-        text = std::to_string(value.IntValue);
+        char digits[24];
+        text.assign(digits, std::to_chars(digits, digits + sizeof digits, value.IntValue).ptr);
         if (static_cast<int>(text.size()) > f.Length)
             DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", text.c_str(),
                      f.Name.c_str(), f.Length, f.Decimals, static_cast<int>(text.size()));
