@@ -668,6 +668,10 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
     int entryNo = pos.back().EntryNo + (found ? 1 : 0);
     InsertEntry(idxNo, pos, static_cast<int>(pos.size()) - 1, entryNo,
                 TIndexNodeEntry{k, static_cast<uint32_t>(recNo), 0});
+    if (FWriteAfterAdd) {
+        FWriteAfterAdd = false;
+        Flush();
+    }
 }
 
 void TCDXFile::RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, int entryNo) {
@@ -702,6 +706,7 @@ void TCDXFile::RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, 
 }
 
 void TCDXFile::Delete(int idxNo, int recNo, const std::string& key) {
+    FWriteAfterAdd = true;
     std::string k = key;
     if (GetIndexKeyType(idxNo) == 'C')
         for (int i = static_cast<int>(k.size()) - 1; i >= 0 && k[i] == '\0'; --i) k[i] = ' ';

@@ -141,6 +141,10 @@ protected:
     };
     std::vector<TAppendHint> FAppendHints; // per tag, the directory first
     uint64_t FVersion = 1;
+    // An edit (a key deleted, then its new key added) is written at once,
+    // as the table writes the edited record at once; appends wait for the
+    // table's commit, as its appended records do.
+    bool FWriteAfterAdd = false;
     size_t FCacheLimit = 16384; // nodes: some 50 MB with short keys
     int64_t FNodeReads = 0;
     std::unique_ptr<TCodePageConverter> FConverter;

@@ -654,9 +654,14 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
         h[246] = 1;
         WriteTagHeader(idxNo);
     }
+    if (FWriteAfterAdd) {
+        FWriteAfterAdd = false;
+        Flush();
+    }
 }
 
 void TMDXFile::Delete(int idxNo, int recNo, const std::string& key) {
+    FWriteAfterAdd = true;
     bool found = false;
     TDBFIndexPosition pos = FindFirstEntry(idxNo, key, found);
     if (!found) return;

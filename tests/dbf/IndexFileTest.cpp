@@ -49,8 +49,10 @@ TEST_F(IndexFileTest, CdxOfAVisualFoxProKeyIsByteExact) {
     EXPECT_EQ(Hex(File("ORDERS.CDX")), Hex(img.Bytes));
 
     // Deleting the only key leaves an empty root leaf.
+    // An edit reaches the index file at once, as the record does.
     t->First();
     t->EditRecord({Text("B2")});
+    EXPECT_EQ(Range("ORDERS.CDX", 3070, 2), "B2");
     auto& idx = Tree(*t);
     idx.Delete(0, 1, std::string("B2") + std::string(8, ' '));
     idx.Flush();
