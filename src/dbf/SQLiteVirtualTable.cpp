@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmora {
 
@@ -163,8 +164,10 @@ TDBFCompareOp CompareOp(int code) {
 
 TSQLiteVirtualTable::TSQLiteVirtualTable(std::string tableName, TDBFData* data, std::vector<TVirtualFieldDesc> fields)
     : FTableName(std::move(tableName)), FData(data), FFields(std::move(fields)) {
-    // Visual FoxPro keeps nulls in a bit mask and reads its types its own way.
-    FFastColumns = data->File()->DBFFormat() != dfVisualFoxPro;
+    // Visual FoxPro keeps nulls in a bit mask; its C, N, F and L columns read
+    // like everybody's once the bit is clear.
+    FFastColumns = true;
+    FFoxProNulls = data->File()->DBFFormat() == dfVisualFoxPro;
 }
 
 void TSQLiteVirtualTable::BestIndex(sqlite3_index_info* info) {
@@ -359,17 +362,27 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
     // results as the table's own value reading; anything unusual (text
     // outside ASCII that needs the code page, number text that does not
     // parse, odd dates) goes the long way.
-    const TDBFDBase* file = FTable->Data()->File();
+    TDBFDBase* file = FTable->Data()->File();
     const TDBFFieldInfo& fi = file->Field(col);
     const std::string& rec = file->RecordBuffer();
     if (fi.Offset < 0 || fi.Length <= 0 || static_cast<size_t>(fi.Offset + fi.Length) > rec.size()) return false;
     const char* p = rec.data() + fi.Offset;
     int n = fi.Length;
+    // Visual FoxPro says null with its null-flag bits; blanks are values there.
+    const bool foxPro = FTable->FoxProNulls();
+    if (foxPro) {
+        if (!std::strchr("CNFDL", fi.Type)) return false;
+        if (file->GetFieldNull(col)) {
+            result.SetNull();
+            return true;
+        }
+    }
     switch (fi.Type) {
     case 'C': {
         while (n > 0 && p[n - 1] == ' ') --n;
         if (n == 0) {
-            result.SetNull();
+            if (foxPro) result.SetText(std::string_view());
+            else result.SetNull();
             return true;
         }
         for (int i = 0; i < n; ++i)
@@ -380,6 +393,7 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
     case 'N':
     case 'F': {
         if (p[n - 1] == ' ') {
+            if (foxPro) return false;
             result.SetNull();
             return true;
         }
@@ -404,6 +418,7 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
     case 'D': {
         if (n != 8) return false;
         if (p[0] == ' ') {
+            if (foxPro) return false;
             result.SetNull();
             return true;
         }

@@ -47,6 +47,7 @@ public:
 
     // Whether plain dBase columns may be read from the record bytes directly.
     bool FastColumns() const { return FFastColumns; }
+    bool FoxProNulls() const { return FFoxProNulls; }
 
     // The cursor whose position the table data currently holds.
     TSQLiteVirtualTableCursor* FPositionOwner = nullptr;
@@ -59,6 +60,7 @@ private:
     std::vector<int> FOrderBy; // ORDER BY columns of the last plan (negative: descending, 1-based)
     std::vector<TVirtualValue> FValues; // new values of the last change
     bool FFastColumns = false;
+    bool FFoxProNulls = false;
 };
 
 class TSQLiteVirtualTableCursor : public TSqliteVirtualCursor {
