@@ -410,6 +410,45 @@ TEST(DBFGateway, MalformedStatementsFailCleanly) {
     EXPECT_EQ(ErrorOf([&] { f.Exec("ZAP /* T"); }), "TableName expected");
 }
 
+TEST(DBFGateway, RecordBytesReadLikeTheEngineReadsThem) {
+    // Records as other writers leave them: text outside ASCII, blanks,
+    // impossible dates, unknown logicals, numbers with odd padding.
+    TGatewayFolder f("dBaseIII");
+    {
+        TTableMembers m;
+        m.Add("C", "CHAR", 6).Add("N", "NUMERIC", 6, 2).Add("D", "DATE").Add("L", "LOGICAL");
+        auto t = NewDBFTable(dfdBaseIII, f.Folder, "T");
+        t->CreateTable(f.Folder, "T", m);
+        t->InsertRecord({TVirtualValue::FromText("Grüße")});
+        for (int i = 0; i < 3; ++i) t->InsertRecord({});
+        t->Close();
+    }
+    std::string b = f.Bytes("T.DBF");
+    const size_t at = static_cast<size_t>(DataOffsetOf(b)), len = 22;
+    auto put = [&](int rec, size_t off, const std::string& bytes) { b.replace(at + rec * len + off, bytes.size(), bytes); };
+    put(0, 7, " 12.50");
+    put(0, 13, "20240229");
+    put(0, 21, "T");
+    put(1, 1, "      ");
+    put(1, 13, "20240230");
+    put(1, 21, "?");
+    put(2, 1, "ab    ");
+    put(2, 7, " -1.5 ");
+    put(2, 13, "00000000");
+    put(2, 21, "n");
+    put(3, 1, "x");
+    put(3, 7, "+00007");
+    put(3, 13, "19991231");
+    put(3, 21, "Y");
+    WriteFileBytes(f.Path("T.DBF"), b);
+    f.Connect();
+    EXPECT_EQ(f.Rows("SELECT C, N, D, L, typeof(N) FROM T"),
+              (TRows{{"Grüße", "12.5", "2024-02-29", "True", "real"},
+                     {"<null>", "<null>", "<null>", "<null>", "null"},
+                     {"ab", "<null>", "<null>", "False", "null"},
+                     {"x", "7", "1999-12-31", "True", "real"}}));
+}
+
 TEST(DBFGateway, EngineErrorsReachTheCaller) {
     TGatewayFolder f("dBaseIII");
     f.Connect();
