@@ -97,19 +97,7 @@ void TDBFConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& r
     cmd.Execute();
 }
 
-void TDBFConnection::BeforePrepare() {
-    TVirtualConnection& vc = Internal();
-    for (auto& t : vc.Tables()) {
-        if (t->Declared) continue;
-        try {
-            vc.DeclareTable(*t);
-        } catch (const std::exception& e) {
-            // One unreadable file must not take the whole folder down; the
-            // table stays undeclared and is tried again with the next statement.
-            TLog::Global().Error(e.what());
-        }
-    }
-}
+void TDBFConnection::BeforePrepare() { Internal().DeclareTables(); }
 
 // The tables' undo data is the transaction. SQLite's own transaction only
 // spares it starting and ending one around every statement.

@@ -1,6 +1,9 @@
 #include "dbf/DBFMetaData.h"
 
+#include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+
+#include <memory>
 #include "dbf/DBFError.h"
 #include "dbf/SQLiteVirtualTable.h"
 #include "dbf/VirtualConnection.h"
@@ -71,12 +74,22 @@ TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptio
     const std::string tableR = r.Values("TABLE_NAME");
     for (auto& reg : FConnection.Tables()) {
         if (!MatchesRestriction(tableR, reg->Name)) continue;
+        if (!reg->DeclareError.empty() && Trim(tableR).empty()) continue; // known to be unreadable
         if (tables) {
             t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text("TABLE")});
             continue;
         }
         TDBFData& data = *reg->Data;
-        TOpenForRequest open(data);
+        std::unique_ptr<TOpenForRequest> open;
+        try {
+            open = std::make_unique<TOpenForRequest>(data);
+        } catch (const std::exception& e) {
+            // A request for this very table reports why; a folder-wide one
+            // goes on with the tables that can be read.
+            if (!Trim(tableR).empty()) throw;
+            TLog::Global().Error("Table " + reg->Name + " left out of the metadata: " + e.what());
+            continue;
+        }
         TDBFDBase* file = data.File();
         if (columns) {
             bool foxPro = file->DBFFormat() == dfVisualFoxPro;

@@ -1,5 +1,6 @@
 #include "dbf/VirtualConnection.h"
 
+#include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "dbf/DBFError.h"
 #include "dbf/SQLiteVirtualTable.h"
@@ -63,6 +64,17 @@ TRegisteredTable& TVirtualConnection::RegisterTable(const std::string& name, con
     return *FTables.back();
 }
 
+TRegisteredTable* TVirtualConnection::RegisterFoundTable(const std::string& name, const std::string& fileName) {
+    if (Trim(name).empty()) DbfRaise("Table name cannot be empty");
+    if (FindTable(name)) DbfRaise("Table %s already registered", name.c_str());
+    try {
+        return &RegisterTable(name, fileName);
+    } catch (const EDBFError& e) {
+        TLog::Global().Error("Table file " + fileName + " left out: " + e.what());
+        return nullptr;
+    }
+}
+
 void TVirtualConnection::UnregisterTable(const std::string& name) {
     for (size_t i = 0; i < FTables.size(); ++i)
         if (SameText(FTables[i]->Name, name)) {
@@ -79,8 +91,15 @@ TRegisteredTable* TVirtualConnection::FindTable(const std::string& name) {
 }
 
 void TVirtualConnection::DeclareTables() {
-    for (auto& t : FTables)
-        if (!t->Declared) DeclareTable(*t);
+    for (auto& t : FTables) {
+        if (t->Declared || !t->DeclareError.empty()) continue;
+        try {
+            DeclareTable(*t);
+        } catch (const std::exception& e) {
+            t->DeclareError = e.what();
+            TLog::Global().Error("Table " + t->Name + " cannot be used: " + t->DeclareError);
+        }
+    }
 }
 
 void TVirtualConnection::DeclareTable(TRegisteredTable& table) {

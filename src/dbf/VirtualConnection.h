@@ -19,6 +19,7 @@ struct TRegisteredTable {
     std::string FileName; // as found in the folder ("items.dbf", "ORDERS.DBF")
     std::unique_ptr<TDBFData> Data;
     bool Declared = false;
+    std::string DeclareError; // why declaring failed; not tried again
 };
 
 class TVirtualConnection {
@@ -38,12 +39,17 @@ public:
 
     // "Table name cannot be empty", "Table %s already registered".
     TRegisteredTable& RegisterTable(const std::string& name, const std::string& fileName);
+    // The same for a file found in the folder: a file that is no table (too
+    // short to have a header) is logged and left out; nullptr then.
+    TRegisteredTable* RegisterFoundTable(const std::string& name, const std::string& fileName);
     // Drops the declaration first so SQLite holds no pointer to the data.
     void UnregisterTable(const std::string& name);
     TRegisteredTable* FindTable(const std::string& name);
     const std::vector<std::unique_ptr<TRegisteredTable>>& Tables() const { return FTables; }
 
-    // Declares every registered table not yet declared (creation mode 0).
+    // Declares every registered table not yet declared (creation mode 0). A
+    // table that cannot be declared (its file cannot be read) is logged once
+    // and left undeclared, so the rest of the folder stays usable.
     void DeclareTables();
     void DeclareTable(TRegisteredTable& table);
     void DropDeclaration(TRegisteredTable& table);

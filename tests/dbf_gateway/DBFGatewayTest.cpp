@@ -5,6 +5,8 @@
 #include "dbf/DBFSqlParser.h"
 #include "app/core/TextUtils.h"
 
+#include <set>
+
 namespace velmora {
 namespace test {
 namespace {
@@ -63,6 +65,30 @@ TEST(DBFGateway, ConnectFailures) {
 
     TGatewayFolder format("dBaseX");
     EXPECT_EQ(ErrorOf([&] { format.Connect(); }), "Unknown DBFFormat dBaseX");
+}
+
+TEST(DBFGateway, UnreadableFilesDoNotTakeTheFolderDown) {
+    TGatewayFolder f;
+    WriteTable(f.Folder, "ORDERS.DBF", dfdBaseIII, 2);
+    WriteFileBytes(f.Path("SHORT.DBF"), "\x03\x01"); // no header at all
+    std::string cut = f.Bytes("ORDERS.DBF").substr(0, 40);
+    WriteFileBytes(f.Path("CUT.DBF"), cut); // a header whose descriptors are missing
+    f.Connect();
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM ORDERS"), (TRows{{"2"}}));
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM ORDERS"), (TRows{{"2"}}));
+    EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM SHORT"); }).find("no such table"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM CUT"); }).find("no such table"), std::string::npos);
+    // Folder-wide metadata lists what can be read; asking for the broken
+    // table itself says why it cannot.
+    TDacMetaData md(&f.Connection);
+    md.SetMetaDataKind("Columns");
+    md.Open();
+    std::set<std::string> tables;
+    for (; !md.Eof(); md.Next()) tables.insert(md.FieldByName("TABLE_NAME").AsString());
+    EXPECT_EQ(tables, (std::set<std::string>{"ORDERS"}));
+    md.Close();
+    md.Restrictions().SetValue("TABLE_NAME", "CUT");
+    EXPECT_FALSE(ErrorOf([&] { md.Open(); }).empty());
 }
 
 TEST(DBFGateway, CreateTableTwiceAndUnknownTables) {
@@ -447,6 +473,34 @@ TEST(DBFGateway, RecordBytesReadLikeTheEngineReadsThem) {
                      {"<null>", "<null>", "<null>", "<null>", "null"},
                      {"ab", "<null>", "<null>", "False", "null"},
                      {"x", "7", "1999-12-31", "True", "real"}}));
+}
+
+TEST(DBFGateway, EditedRowsGoBackByRowId) {
+    // The grid of an SQL window edits a scrollable result and applies the
+    // changes as UPDATE / INSERT / DELETE by row id.
+    TGatewayFolder f("dBaseIII");
+    f.Connect();
+    f.Exec("CREATE TABLE T (N NUMERIC(3,0), S CHAR(8))");
+    for (int i = 1; i <= 3; ++i) f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 's" + std::to_string(i) + "')");
+    TDacQuery q(&f.Connection);
+    q.SetSQL("SELECT N, S FROM T");
+    q.SetCachedUpdates(true);
+    q.Open();
+    ASSERT_TRUE(q.CanModify());
+    q.Next();
+    q.Edit();
+    q.FieldByName("S").SetAsString("changed");
+    q.Post();
+    q.Next();
+    q.Delete();
+    q.Append();
+    q.FieldByName("N").SetAsInteger(4);
+    q.FieldByName("S").SetAsString("new");
+    q.Post();
+    q.ApplyUpdates();
+    q.Close();
+    EXPECT_EQ(f.Rows("SELECT N, S FROM T"), (TRows{{"1", "s1"}, {"2", "changed"}, {"4", "new"}}));
+    EXPECT_EQ(DeletionMarks(f.Bytes("T.DBF")), "  * ");
 }
 
 TEST(DBFGateway, EngineErrorsReachTheCaller) {
