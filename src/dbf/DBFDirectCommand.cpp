@@ -1,6 +1,7 @@
 #include "dbf/DBFDirectCommand.h"
 
 #include "app/core/Log.h"
+#include "app/core/TextUtils.h"
 #include "dbf/DBFDirectConnector.h"
 #include "dbf/DBFEngine.h"
 #include "dbf/DBFError.h"
@@ -34,6 +35,15 @@ void TDBFDirectCommand::CreateTable() {
         DbfRaise("Table \"%s\" already exists", FTableName.c_str());
     }
     const std::string& folder = vc.Database();
+    // A file of that name that is not registered (made after connecting, or
+    // left out as unreadable) is not overwritten either.
+    std::vector<std::string> files;
+    TDBFDatabase(folder).GetTableNames(files);
+    for (const auto& f : files)
+        if (SameText(f.substr(0, f.size() - 4), FTableName)) {
+            if (FIfNotExists) return;
+            DbfRaise("Table \"%s\" already exists", FTableName.c_str());
+        }
     {
         auto table = NewDBFTable(vc.DBFFormat(), folder, FTableName);
         table->CreateTable(folder, FTableName, FMembers);

@@ -103,6 +103,10 @@ TEST(DBFGateway, CreateTableTwiceAndUnknownTables) {
     EXPECT_EQ(ErrorOf([&] { f.Exec("ZAP U"); }), "Table \"U\" not found");
     EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE INDEX IX ON U A"); }), "Table U not found");
     f.Exec("DROP TABLE IF EXISTS U");
+    // A file that appeared after connecting is not overwritten.
+    WriteTable(f.Folder, "late.dbf", dfdBaseIII, 1);
+    EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE TABLE LATE (A CHAR(1))"); }), "Table \"LATE\" already exists");
+    EXPECT_EQ(RecordCountOf(f.Bytes("late.dbf")), 1u);
     // Created tables are queryable at once.
     f.Exec("INSERT INTO T (A, B, C) VALUES ('x', 1.25, '2024-02-29')");
     EXPECT_EQ(f.Rows("SELECT A, B, C FROM T"), (TRows{{"x", "1.25", "2024-02-29"}}));
