@@ -507,6 +507,22 @@ TEST(DBFGateway, EditedRowsGoBackByRowId) {
     EXPECT_EQ(DeletionMarks(f.Bytes("T.DBF")), "  * ");
 }
 
+TEST(DBFGateway, AutoincrementColumnsNumberNewRows) {
+    TGatewayFolder f("dBaseVII");
+    f.Connect();
+    f.Exec("CREATE TABLE A (ID AUTOINC, N CHAR(2))");
+    f.Exec("INSERT INTO A (N) VALUES ('x')");
+    f.Exec("INSERT INTO A (N) VALUES ('y')");
+    f.Exec("UPDATE A SET N = 'z' WHERE ID = 1");
+    EXPECT_EQ(f.Rows("SELECT ID, N FROM A"), (TRows{{"1", "z"}, {"2", "y"}}));
+    TDacQuery q(&f.Connection);
+    q.SetSQL("SELECT ID, N, PRAGMA_ROWS.cnt FROM A, (SELECT count(*) AS cnt FROM pragma_table_info('A')) AS PRAGMA_ROWS");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).DataType(), ftAutoInc);
+    EXPECT_EQ(q.Fields(1).DataType(), ftFixedChar);
+    EXPECT_EQ(q.Fields(2).AsString(), "2");
+}
+
 TEST(DBFGateway, EngineErrorsReachTheCaller) {
     TGatewayFolder f("dBaseIII");
     f.Connect();
