@@ -1,11 +1,20 @@
 #include "dbf/DBFDirectTransaction.h"
 
+#include "app/core/Log.h"
+#include "dbf/DBFError.h"
 #include "dbf/VirtualConnection.h"
 
 namespace velmora {
 
 void TDBFDirectTransaction::StartTransaction() {
-    for (auto& t : FConnection.Tables()) t->Data->StartTransactionNoSQLite();
+    for (auto& t : FConnection.Tables()) {
+        try {
+            t->Data->StartTransactionNoSQLite();
+        } catch (const EDBFError& e) {
+            // A table that cannot be opened cannot be changed either.
+            TLog::Global().Error("Table " + t->Name + " is not part of the transaction: " + e.what());
+        }
+    }
 }
 
 void TDBFDirectTransaction::Commit() {

@@ -78,6 +78,10 @@ TEST(DBFGateway, UnreadableFilesDoNotTakeTheFolderDown) {
     EXPECT_EQ(f.Rows("SELECT count(*) FROM ORDERS"), (TRows{{"2"}}));
     EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM SHORT"); }).find("no such table"), std::string::npos);
     EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM CUT"); }).find("no such table"), std::string::npos);
+    f.Connection.StartTransaction();
+    f.Exec("INSERT INTO ORDERS VALUES (3, 'three')");
+    f.Connection.Commit();
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM ORDERS"), (TRows{{"3"}}));
     // Folder-wide metadata lists what can be read; asking for the broken
     // table itself says why it cannot.
     TDacMetaData md(&f.Connection);
