@@ -27,7 +27,7 @@ namespace {
 // SELECT, INSERT, UPDATE, DELETE and the catalogue PRAGMAs go to SQLite
 // without a look from the DBF-only parser.
 bool IsSqliteStatement(const std::string& sql) {
-    std::vector<TDBFToken> tokens = TokenizeDBFSql(sql);
+    std::vector<TDBFToken> tokens = TokenizeDBFSql(sql, 5);
     if (tokens.empty()) return true;
     const TDBFToken& first = tokens[0];
     if (first.Is("SELECT") || first.Is("INSERT") || first.Is("UPDATE") || first.Is("DELETE")) return true;

@@ -28,10 +28,10 @@ bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '
 
 } // namespace
 
-std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql) {
+std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql, size_t maxTokens) {
     std::vector<TDBFToken> out;
     size_t i = 0, n = sql.size();
-    while (i < n) {
+    while (i < n && out.size() < maxTokens) {
         unsigned char c = static_cast<unsigned char>(sql[i]);
         if (std::isspace(c)) {
             ++i;

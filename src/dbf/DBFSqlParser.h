@@ -3,6 +3,8 @@
 // (CREATE/DROP TABLE, CREATE/DROP INDEX, PACK, ZAP, REINDEX, ALTER TABLE).
 #include "dbf/TableMembers.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,8 +24,9 @@ struct TDBFToken {
 };
 
 // Splits statement text into tokens; comments and blanks are dropped.
-// Unterminated quotes end at the end of the text.
-std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql);
+// Unterminated quotes end at the end of the text. `maxTokens` stops early
+// (the statement kind needs only the first words).
+std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql, size_t maxTokens = SIZE_MAX);
 
 enum TDBFTableAction { taNone, taCreate, taDrop, taPack, taZap, taReindex, taAlter, taCreateIndex, taDropIndex };
 enum TAlterOperation { aoNone, aoAddField, aoDropField, aoAlterField };
