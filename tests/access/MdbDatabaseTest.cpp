@@ -279,3 +279,33 @@ TEST(MdbDatabase, ReadersAreIndependent) {
     a->Read(0, va);
     EXPECT_EQ(va.ToText(), "10");
 }
+
+// Every page of a file overwritten in turn: each variant opens and reads, or
+// fails with EMdbError; none may crash or hang.
+TEST(MdbDatabase, DamagedPagesGiveErrorsNotCrashes) {
+    VELMORA_REQUIRE_FIXTURES();
+    for (const char* file : {"real/testV1997.mdb", "real/testV2007.accdb"}) {
+        SCOPED_TRACE(file);
+        std::string good = test::ReadFileBytes(Fixture(file));
+        size_t page = good[0x14] == 0 ? 2048 : 4096;
+        int failures = 0;
+        for (size_t p = 0; p * page < good.size(); ++p)
+            for (char fill : {'\x00', '\xFF'}) {
+                std::string bytes = good;
+                std::fill(bytes.begin() + long(p * page), bytes.begin() + long((p + 1) * page), fill);
+                try {
+                    auto db = TMdbDatabase::FromBytes(bytes);
+                    for (const auto& t : db->TableNames()) {
+                        auto r = db->OpenReader(t);
+                        TMdbValue v;
+                        while (r->Next())
+                            for (int c = 0; c < r->ColumnCount(); ++c) r->Read(c, v);
+                    }
+                    db->Queries();
+                } catch (const EMdbError&) {
+                    ++failures;
+                }
+            }
+        EXPECT_GT(failures, 0); // the catalog pages at least are noticed
+    }
+}
