@@ -124,6 +124,61 @@ TEST_F(DBFLayoutTest, VersionBytesAndDetectionPerFlavour) {
     EXPECT_EQ(DetectDBFFormat(Path("missing.DBF"), dfFoxPro2), dfFoxPro2);
 }
 
+TEST_F(DBFLayoutTest, ColumnDescriptions) {
+    struct Col {
+        const char* Type;
+        int Length, Scale;
+        int DbfType;
+        TDBFDataKind Kind;
+        int DescLength;
+    };
+    auto check = [&](TDBFFormat format, std::vector<Col> cols) {
+        TTableMembers m;
+        for (size_t i = 0; i < cols.size(); ++i)
+            m.Add("F" + std::to_string(i), cols[i].Type, cols[i].Length, cols[i].Scale);
+        std::string name = "D" + DBFFormatName(format);
+        Create(format, name, m)->Close();
+        auto t = OpenDBFTable(Dir, name);
+        for (size_t i = 0; i < cols.size(); ++i) {
+            TVirtualFieldDesc d = t->DescribeField(static_cast<int>(i));
+            EXPECT_EQ(d.DbfType, cols[i].DbfType) << name << " " << cols[i].Type;
+            EXPECT_EQ(d.DataKind, cols[i].Kind) << name << " " << cols[i].Type;
+            EXPECT_EQ(d.Length, cols[i].DescLength) << name << " " << cols[i].Type;
+        }
+    };
+    check(dfdBaseVII, {{"CHAR", 5, -1, dbfChar, dkFixedText, 5},
+                       {"NUMERIC", 8, 2, dbfNumeric, dkDouble, 8},
+                       {"NUMERIC", 8, 0, dbfNumeric, dkInt64, 8},
+                       {"FLOAT", 8, 1, dbfNumeric, dkDouble, 8},
+                       {"AUTOINC", -1, -1, dbfAutoincrement, dkInt32, 0},
+                       {"INTEGER", -1, -1, dbfInteger, dkInt32, 0},
+                       {"DOUBLE", -1, -1, dbfDouble, dkDouble, 0},
+                       {"TIMESTAMP", -1, -1, dbfTime, dkDateTime, 0},
+                       {"BINARY", -1, -1, dbfBlob, dkBlob, 0},
+                       {"GENERAL", -1, -1, dbfBlob, dkBlob, 0},
+                       {"MEMO", -1, -1, dbfMemo, dkMemo, 0},
+                       {"DATE", -1, -1, dbfDate, dkDate, 0},
+                       {"LOGICAL", -1, -1, dbfLogical, dkBoolean, 0}});
+    check(dfVisualFoxPro, {{"VARCHAR", 5, -1, dbfVarChar, dkVarText, 5},
+                           {"AUTOINC", -1, -1, dbfAutoincrement, dkInt32, 0},
+                           {"INTEGER", -1, -1, dbfInteger, dkInt32, 0},
+                           {"DOUBLE", -1, -1, dbfDouble, dkDouble, 0},
+                           {"CURRENCY", -1, -1, dbfCurrency, dkCurrency, 0},
+                           {"DATETIME", -1, -1, dbfTime, dkDateTime, 0},
+                           {"VARBINARY", 6, -1, dbfBlob, dkBlob, 6},
+                           {"BLOB", -1, -1, dbfBlob, dkBlob, 0},
+                           {"GENERAL", -1, -1, dbfBlob, dkBlob, 0}});
+    auto v = OpenDBFTable(Dir, "DdfVisualFoxPro");
+    TVirtualFieldDesc nf = v->DescribeField(v->FieldCount() - 1);
+    EXPECT_EQ(nf.DbfType, dbfVarBinary);
+    EXPECT_TRUE(nf.Hidden);
+    EXPECT_TRUE(v->DescribeField(1).IsAutoIncrement);
+    EXPECT_TRUE(v->DescribeField(1).Required);
+    EXPECT_FALSE(v->DescribeField(2).Required);
+    EXPECT_EQ(DbfTypeName(dbfNumeric), "Numeric");
+    EXPECT_EQ(ErrorOf([] { DbfTypeName(42); }), "Unknown dbfType 42");
+}
+
 TEST_F(DBFLayoutTest, FieldNamesAreCutAndMadeUnique) {
     TTableMembers m;
     m.Add("CUSTOMERNAME1", "CHAR", 5).Add("CUSTOMERNAME2", "CHAR", 5).Add("short", "CHAR", 5);
