@@ -184,6 +184,17 @@ TEST_F(DBFOperationsTest, AlterAddDropAndChangeColumns) {
     EXPECT_EQ(ErrorOf([&] { t->AlterTableDropField(two); }).substr(0, 44),
               "Error: Members.Columns length 2 isntead of 1");
 
+    // Adding a memo column brings the memo file back.
+    TTableMembers memo;
+    memo.Add("NOTE2", "MEMO");
+    t->AlterTableAddField(memo);
+    EXPECT_TRUE(t->HasMemo());
+    EXPECT_EQ(static_cast<uint8_t>(t->HeaderBytes()[0]), 0x8C);
+    t->First();
+    t->EditRecord({Text("an"), Int(42), Text("back")});
+    EXPECT_EQ(Column(*t, 2), (V{"back", "*"}));
+    t->AlterTableDropField(memo);
+
     // A conversion that cannot be done leaves the table as it was.
     TTableMembers toDate;
     toDate.Add("NAME", "DATE");
