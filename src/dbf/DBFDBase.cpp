@@ -758,6 +758,18 @@ bool TDBFDBase::Open() {
         }
         FCurrentRecordBuffer.assign(recLen, ' ');
         FCurrentRecNo = -1;
+        // A header that counts more records than the file holds, followed by
+        // the end-of-file byte or the end of the file: believe the file.
+        int64_t held = (FFileStream.Size() - dataOffset) / recLen;
+        if (held < 0) held = 0;
+        if (GetRecordCount() > held) {
+            uint8_t next = kEof;
+            FFileStream.ReadAt(dataOffset + held * recLen, &next, 1);
+            if (next == static_cast<uint8_t>(kEof)) {
+                SetRecordCount(static_cast<int>(held));
+                WriteHeader();
+            }
+        }
         AfterOpen();
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();

@@ -240,10 +240,16 @@ TEST_F(DBFOperationsTest, HeaderCountingTooManyRecordsIsRepaired) {
     bytes[4] = 5;
     WriteFileBytes(Path("RP.DBF"), bytes);
     t = OpenDBFTable(Dir, "RP");
-    EXPECT_EQ(Column(*t, 0), (V{"ann", "bob"}));
     EXPECT_EQ(t->GetRecordCount(), 2);
+    EXPECT_EQ(Column(*t, 0), (V{"ann", "bob"}));
     t->Close();
     EXPECT_EQ(File("RP.DBF")[4], 2);
+    // Without the end-of-file byte too.
+    bytes = File("RP.DBF");
+    bytes[4] = 9;
+    WriteFileBytes(Path("RP.DBF"), bytes.substr(0, bytes.size() - 1));
+    EXPECT_EQ(OpenDBFTable(Dir, "RP")->GetRecordCount(), 2);
+    WriteFileBytes(Path("RP.DBF"), bytes);
 
     // A record cut in the middle is an error, not a repair.
     bytes = File("RP.DBF");
