@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace velmora {
 
@@ -581,25 +582,38 @@ void TCDXFile::UpdateParentKey(int idxNo, const TDBFIndexPosition& path, int lev
     }
 }
 
-void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry) {
+void TCDXFile::SettleAppendPath(int idxNo, const TDBFIndexPosition& path) {
+    if (path.size() > 1) UpdateParentKey(idxNo, path, static_cast<int>(path.size()) - 1);
+}
+
+void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
+                           bool onAppendPath) {
     TIndexNodePtr cur = GetNode(idxNo, path[level].BlockNo);
     int n = static_cast<int>(cur->Entries.size());
     pos = std::clamp(pos, 0, n);
     cur->Entries.insert(cur->Entries.begin() + pos, std::move(entry));
     if (Fits(idxNo, *cur, pos)) {
         MarkDirty(idxNo, cur);
-        if (pos == n && level > 0) UpdateParentKey(idxNo, path, level);
+        if (pos == n && level > 0) {
+            // Appends to the rightmost leaf raise the keys above it once,
+            // when something reads them or the file is written.
+            if (onAppendPath)
+                ParentsPending(idxNo);
+            else
+                UpdateParentKey(idxNo, path, level);
+        }
         return;
     }
+    Restructured(); // settles the keys above first, while the path holds
     TIndexNode node = std::move(*cur);
-    Restructured();
     int s = pos < n ? n / 2 + 1 : n;
     uint16_t attrs = node.Attributes & ~kAttrRoot;
     TIndexNode left, right;
     left.IsLeaf = right.IsLeaf = node.IsLeaf;
     left.Attributes = right.Attributes = attrs;
-    left.Entries.assign(node.Entries.begin(), node.Entries.begin() + s);
-    right.Entries.assign(node.Entries.begin() + s, node.Entries.end());
+    auto middle = node.Entries.begin() + s;
+    left.Entries.assign(std::make_move_iterator(node.Entries.begin()), std::make_move_iterator(middle));
+    right.Entries.assign(std::make_move_iterator(middle), std::make_move_iterator(node.Entries.end()));
     right.BlockNo = AppendNode();
     if (level == 0) {
         left.BlockNo = AppendNode();
@@ -659,6 +673,7 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
     bool found = false;
     TDBFIndexPosition searched;
     const TDBFIndexPosition* at = AppendPosition(idxNo, k);
+    bool onAppendPath = at != nullptr;
     if (!at) {
         searched = FindLastEntry(idxNo, k, found);
         at = &searched;
@@ -667,7 +682,7 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
     if (found && GetIndexIsUnique(idxNo)) return;
     int entryNo = pos.back().EntryNo + (found ? 1 : 0);
     InsertEntry(idxNo, pos, static_cast<int>(pos.size()) - 1, entryNo,
-                TIndexNodeEntry{k, static_cast<uint32_t>(recNo), 0});
+                TIndexNodeEntry{std::move(k), static_cast<uint32_t>(recNo), 0}, onAppendPath);
     if (FWriteAfterAdd) {
         FWriteAfterAdd = false;
         Flush();

@@ -63,7 +63,9 @@ private:
     void ReadNodeBytes(uint32_t offset, std::string& out);
     void WriteNodeBytes(uint32_t offset, const std::string& bytes);
     uint32_t AppendNode();
-    void InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry);
+    void InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
+                     bool onAppendPath = false);
+    void SettleAppendPath(int idxNo, const TDBFIndexPosition& path) override;
     void UpdateParentKey(int idxNo, const TDBFIndexPosition& path, int level);
     void RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, int entryNo);
     bool Fits(int idxNo, TIndexNode& node, int inserted);

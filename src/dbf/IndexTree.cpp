@@ -116,6 +116,9 @@ void TDBFIndexTree::Touch(int idxNo, const TIndexNodePtr& node) {
 }
 
 void TDBFIndexTree::ClearCache() {
+    // Unwritten changes go, and with them the interior keys still owed.
+    for (auto& h : FAppendHints) h.ParentsPending = false;
+    FAnyParentsPending = false;
     for (auto& n : FDirty) n->Dirty = false;
     ForgetMemo();
     FCache.clear();
@@ -129,15 +132,35 @@ const TDBFIndexPosition* TDBFIndexTree::AppendPosition(int idxNo, const std::str
     if (FAppendHints.size() <= slot) FAppendHints.resize(slot + 1);
     TAppendHint& hint = FAppendHints[slot];
     if (hint.Version != FVersion) {
+        // Pending keys belong to the path about to be replaced.
+        SettleParents();
         hint.Path.clear();
+        hint.Leaf.reset();
         DescendRightmost(idxNo, RootBlock(idxNo), hint.Path);
+        hint.Leaf = GetNode(idxNo, hint.Path.back().BlockNo);
         hint.Version = FVersion;
     }
-    TIndexNodePtr leaf = GetNode(idxNo, hint.Path.back().BlockNo);
+    const TIndexNode& leaf = *hint.Leaf;
     // An empty leaf proves nothing about the keys left of it.
-    if (leaf->Entries.empty() || Compare(idxNo, leaf->Entries.back().Key, key) >= 0) return nullptr;
-    hint.Path.back().EntryNo = static_cast<int>(leaf->Entries.size());
+    if (leaf.Entries.empty() || Compare(idxNo, leaf.Entries.back().Key, key) >= 0) return nullptr;
+    hint.Path.back().EntryNo = static_cast<int>(leaf.Entries.size());
     return &hint.Path;
+}
+
+void TDBFIndexTree::SettleAllParents() {
+    FAnyParentsPending = false;
+    // Every change of the tree's shape settles first, so the paths are
+    // current. (Settling may fetch nodes and so start the cache over, which
+    // moves the version on but leaves the paths as they are.)
+    for (size_t slot = 0; slot < FAppendHints.size(); ++slot)
+        if (FAppendHints[slot].ParentsPending && FAppendHints[slot].Version != FVersion)
+            throw EDBFAssertion(DbfFormat("Append path of tag %d is stale", static_cast<int>(slot) - 1));
+    for (size_t slot = 0; slot < FAppendHints.size(); ++slot) {
+        TAppendHint& hint = FAppendHints[slot];
+        if (!hint.ParentsPending) continue;
+        hint.ParentsPending = false;
+        SettleAppendPath(static_cast<int>(slot) - 1, hint.Path);
+    }
 }
 
 void TDBFIndexTree::TrimCache() {
@@ -145,6 +168,7 @@ void TDBFIndexTree::TrimCache() {
     // search path) and let the leaves go.
     Flush();
     ForgetMemo();
+    Restructured(); // the append hints hold leaves
     size_t interior = 0;
     for (auto it = FCache.begin(); it != FCache.end();) {
         if (it->second->IsLeaf) {
@@ -158,6 +182,7 @@ void TDBFIndexTree::TrimCache() {
 }
 
 void TDBFIndexTree::Flush() {
+    SettleParents();
     if (FDirty.empty()) return;
     // In file order, so that appended nodes extend the file without holes.
     std::vector<TIndexNodePtr> dirty;
@@ -221,6 +246,7 @@ void TDBFIndexTree::DescendRightmost(int idxNo, uint32_t block, TDBFIndexPositio
 }
 
 TDBFIndexPosition TDBFIndexTree::FindFirstEntry(int idxNo, const std::string& key, bool& found) {
+    SettleParents();
     TDBFIndexPosition pos;
     uint32_t block = RootBlock(idxNo);
     found = false;

@@ -103,12 +103,28 @@ protected:
     // Marks a node changed in place.
     void Touch(int idxNo, const TIndexNodePtr& node);
     void ClearCache(); // drops unwritten changes too
-    // Called whenever nodes split, empty or move, or tags change.
-    void Restructured() { ++FVersion; }
+    // Called whenever nodes split, empty or move, or tags change: the
+    // append paths are settled first, as they are about to go stale.
+    void Restructured() {
+        SettleParents();
+        ++FVersion;
+    }
     // Where a key above every key of an ascending tag goes: the end of the
     // rightmost leaf, found without a search while the tree keeps its shape.
     // The path stays valid until the next change of the tree.
     const TDBFIndexPosition* AppendPosition(int idxNo, const std::string& key);
+    // Interior keys above the rightmost leaf may lag behind appends to it
+    // (a format whose interior keys are the last key of their child); they
+    // are brought up to date before anything reads them or writes the file.
+    void ParentsPending(int idxNo) {
+        FAppendHints[static_cast<size_t>(idxNo + 1)].ParentsPending = true;
+        FAnyParentsPending = true;
+    }
+    void SettleParents() {
+        if (FAnyParentsPending) SettleAllParents();
+    }
+    // Brings the interior keys on a rightmost path up to date with its leaf.
+    virtual void SettleAppendPath(int /*idxNo*/, const TDBFIndexPosition& /*path*/) {}
     void TrimCache();
     bool HasChanges() const { return !FDirty.empty(); }
     // Marks a node changed that is in the cache (fetched with no GetNode since).
@@ -138,15 +154,19 @@ protected:
     struct TAppendHint {
         uint64_t Version = 0;
         TDBFIndexPosition Path;
+        TIndexNodePtr Leaf;          // the rightmost leaf, while Version holds
+        bool ParentsPending = false; // interior keys above Leaf lag behind it
     };
     std::vector<TAppendHint> FAppendHints; // per tag, the directory first
     uint64_t FVersion = 1;
+    bool FAnyParentsPending = false;
     // An edit (a key deleted, then its new key added) is written at once,
     // as the table writes the edited record at once; appends wait for the
     // table's commit, as its appended records do.
     bool FWriteAfterAdd = false;
     size_t FCacheLimit = 16384; // nodes: some 50 MB with short keys
     int64_t FNodeReads = 0;
+    void SettleAllParents();
     std::unique_ptr<TCodePageConverter> FConverter;
 };
 
