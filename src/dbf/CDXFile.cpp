@@ -101,6 +101,11 @@ uint32_t TCDXFile::RootBlock(int idxNo) const {
     return idxNo == kDirectory ? IdxLE32(U(FHeader)) : IndexInfo(idxNo).RootNode;
 }
 
+bool TCDXFile::PlainTextKey(int idxNo) const {
+    const TCDXIndexInfo& info = IndexInfo(idxNo);
+    return info.KeyType == 'C' && !info.Nullable && GetIndexExpression(idxNo).DbfExpression == deNONE;
+}
+
 void TCDXFile::GetIndexFields(std::vector<std::string>& list) const {
     list.clear();
     for (auto& i : FIndexInfos)

@@ -455,6 +455,37 @@ void TDBFIndexTree::WalkTag(int idxNo, const std::function<void(const std::strin
     }
 }
 
+bool TDBFIndexTree::AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, int length) {
+    int count = GetIndexCount();
+    bool any = false;
+    for (int idx = 0; idx < count; ++idx) {
+        if (GetIndexKeyFieldNo(idx) != fieldNo) continue;
+        if (!PlainTextKey(idx)) return false;
+        any = true;
+    }
+    if (!any) return true;
+    // Such bytes read back as the same text and turn into the same key.
+    for (int i = 0; i < length; ++i)
+        if (bytes[i] < 0x20 || bytes[i] > 0x7E) return false;
+    int codePage = FDBF->CodePage();
+    if (FAsciiCodePage != codePage) {
+        std::string ascii;
+        for (int c = 0x20; c <= 0x7E; ++c) ascii.push_back(static_cast<char>(c));
+        TCodePageConverter converter(codePage);
+        FAsciiSame = converter.ToUtf8(ascii) == ascii && converter.FromUtf8(ascii) == ascii;
+        FAsciiCodePage = codePage;
+    }
+    if (!FAsciiSame) return false;
+    for (int idx = 0; idx < count; ++idx) {
+        if (GetIndexKeyFieldNo(idx) != fieldNo) continue;
+        size_t keyLen = static_cast<size_t>(GetIndexKeyLength(idx));
+        FKeyBuffer.assign(reinterpret_cast<const char*>(bytes), std::min(keyLen, static_cast<size_t>(length)));
+        FKeyBuffer.resize(keyLen, ' ');
+        Add(idx, recNo, FKeyBuffer);
+    }
+    return true;
+}
+
 bool TDBFIndexTree::Present(const TVirtualValue& v) const {
     if (v.IsNull()) return false;
     if ((v.ValueType == vtText || v.ValueType == vtBlob) && v.Text.empty()) return false;

@@ -82,6 +82,13 @@ public:
     // Every entry of a tag in index order.
     void WalkTag(int idxNo, const std::function<void(const std::string& key, uint32_t recNo)>& visit);
 
+    // Adds the keys of every tag on a character column straight from the
+    // column's bytes in the record. False, with nothing added, when some
+    // tag's key is not those bytes as they stand (an expression, a null
+    // flag, text outside printable ASCII): the caller then builds the keys
+    // from the column's value.
+    bool AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, int length);
+
     // Nodes read from the file since the object was made (for tests and
     // benchmarks of the cache).
     int64_t NodeReads() const { return FNodeReads; }
@@ -93,6 +100,8 @@ protected:
     virtual uint32_t RootBlock(int idxNo) const = 0;
     virtual int ExpressionCount() const { return static_cast<int>(FExpressions.size()); }
 
+    // The tag's key is the column's text, blank padded, and nothing else.
+    virtual bool PlainTextKey(int /*idxNo*/) const { return false; }
     // A key the tag's byte order puts away from its value order (dBase VII
     // stores the integer 0 as four zero bytes, before every negative key).
     virtual bool OutOfOrderKey(int /*idxNo*/, std::string& /*key*/) const { return false; }
@@ -168,6 +177,9 @@ protected:
     int64_t FNodeReads = 0;
     void SettleAllParents();
     std::unique_ptr<TCodePageConverter> FConverter;
+    int FAsciiCodePage = -1;   // the code page FAsciiSame was found for
+    bool FAsciiSame = false;   // printable ASCII is the same bytes in it and in UTF-8
+    std::string FKeyBuffer;    // reused by AddTextKeys
 };
 
 // Big- and little-endian helpers shared by the formats.

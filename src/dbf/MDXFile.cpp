@@ -183,6 +183,10 @@ uint32_t TMDXFile::NumPages() const { return IdxLE32(&FHeader[32]); }
 uint32_t TMDXFile::RootPage(int idxNo) const { return Tag(idxNo).RootPage(); }
 uint32_t TMDXFile::RootBlock(int idxNo) const { return Tag(idxNo).RootPage(); }
 
+bool TMDXFile::PlainTextKey(int idxNo) const {
+    return GetIndexKeyType(idxNo) == 'C' && GetIndexExpression(idxNo).DbfExpression == deNONE;
+}
+
 bool TMDXFile::OutOfOrderKey(int idxNo, std::string& key) const {
     if (GetIndexKeyType(idxNo) != 'I') return false;
     key.assign(4, '\0');

@@ -79,6 +79,7 @@ private:
     TIndexNode DecodeNode(int idxNo, uint32_t blockNo) override;
     void EncodeNode(int idxNo, const TIndexNode& node) override;
     uint32_t RootBlock(int idxNo) const override;
+    bool PlainTextKey(int idxNo) const override;
     bool OutOfOrderKey(int idxNo, std::string& key) const override;
     const TTag& Tag(int idxNo) const;
     char KeyTypeForField(int fieldNo) const;

@@ -129,6 +129,41 @@ TEST_F(IndexFileTest, MdxRootSplitsAfterSeventyThreeAscendingKeys) {
     for (int i = 0; i < 73; ++i) EXPECT_EQ(all[i].second, static_cast<uint32_t>(i + 1));
 }
 
+// Appends take character keys from the record bytes where those are the
+// key; every other text (non-ASCII, control bytes, blanks, cut to the column,
+// a nullable column) must still get the key its value builds.
+TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
+    const std::vector<std::string> texts = {"abc", " lead", "", "\xC3\xA9t\xC3\xA9", "a\tb", "ABCDEFGHIJ",
+                                            "zz ", "K0001", "abc"};
+    struct Case {
+        TDBFFormat Format;
+        bool Nullable;
+    };
+    for (Case c : {Case{dfVisualFoxPro, false}, Case{dfVisualFoxPro, true}, Case{dfFoxPro2, false},
+                   Case{dfdBaseVII, false}, Case{dfdBaseV, false}}) {
+        SCOPED_TRACE(DBFFormatName(c.Format) + (c.Nullable ? " nullable" : ""));
+        TTableMembers m;
+        m.Add("K", "CHAR", 6, -1, !c.Nullable);
+        m.Constraints.push_back({ctPrimaryKey, "k", {{0, false}}});
+        std::string name = "T" + std::to_string(c.Format) + (c.Nullable ? "N" : "");
+        auto t = Create(c.Format, name, m);
+        for (auto& text : texts) t->InsertRecord({Text(text)});
+        t->Commit();
+        std::vector<std::pair<std::string, uint32_t>> expected;
+        std::string key;
+        for (int r = 0; r < t->GetRecordCount(); ++r) {
+            t->SetRecno(r);
+            t->ReadRecord();
+            ASSERT_TRUE(t->GetIndexKeyData(t->GetFieldValue(0), 0, key, 0));
+            expected.emplace_back(key, static_cast<uint32_t>(r + 1));
+        }
+        auto walked = Walk(Tree(*t), 0);
+        std::sort(expected.begin(), expected.end());
+        std::sort(walked.begin(), walked.end());
+        EXPECT_EQ(walked, expected);
+    }
+}
+
 TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     TTableMembers m = KeyedTable("ID", "CHAR", 10, "pk_t");
     m.Add("N", "NUMERIC", 8, 2);
