@@ -5,6 +5,7 @@
 #include "dbf/DBFEngine.h"
 #include "dbf/DBFError.h"
 #include "dbf/DBFMemoFile.h"
+#include "dbf/IndexTree.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -953,8 +954,13 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
         const TVirtualValue& v = i < static_cast<int>(values.size()) ? values[i] : absent;
         SetFieldValue(i, v, smInsert);
         if (indexed && FKeyFields[i]) {
-            TVirtualValue stored = GetFieldValue(i);
-            UpdateIndexes(i, nullptr, &stored);
+            // Plain text keys come straight from the record bytes.
+            auto* tree = dynamic_cast<TDBFIndexTree*>(FIndexFile.get());
+            if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
+                !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
+                TVirtualValue stored = GetFieldValue(i);
+                UpdateIndexes(i, nullptr, &stored);
+            }
         }
     }
     if (FAppendBuffer.empty()) FAppendFirst = FCurrentRecNo;
