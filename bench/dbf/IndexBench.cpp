@@ -40,6 +40,9 @@ double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
 
 double Append(const std::string& dir, const std::string& name, TDBFFormat format, long rows, bool keyed,
               bool random, double& cpu) {
+    // Clearing out the files of an earlier run is not part of the work measured.
+    std::string base = dir + "/" + name;
+    for (const char* ext : {".DBF", ".CDX", ".MDX"}) std::remove((base + ext).c_str());
     double cpuStart = CpuSeconds();
     TTableMembers m;
     m.Add("ID", "CHAR", 10, -1, true).Add("NAME", "CHAR", 20);
@@ -50,8 +53,6 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
         c.Columns.push_back({0, false});
         m.Constraints.push_back(c);
     }
-    std::string base = dir + "/" + name;
-    for (const char* ext : {".DBF", ".CDX", ".MDX"}) std::remove((base + ext).c_str());
     auto start = std::chrono::steady_clock::now();
     auto t = NewDBFTable(format, dir, name);
     t->CreateTable(dir, name, m);

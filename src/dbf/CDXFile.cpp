@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -24,14 +25,7 @@ constexpr uint16_t kAttrLeaf = 2;
 uint8_t* U(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
 const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
-int BitsFor(uint64_t v) {
-    int b = 0;
-    while (v) {
-        ++b;
-        v >>= 1;
-    }
-    return b;
-}
+int BitsFor(uint64_t v) { return static_cast<int>(std::bit_width(v)); }
 
 void WriteOrFail(TDBFFileStream& f, int64_t pos, const std::string& data, const char* message) {
     try {
@@ -618,6 +612,9 @@ void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
     left.Attributes = right.Attributes = attrs;
     auto middle = node.Entries.begin() + s;
     left.Entries.assign(std::make_move_iterator(node.Entries.begin()), std::make_move_iterator(middle));
+    // A node split off at the end takes the appends that follow: room for
+    // as many entries as the full one held spares growing it step by step.
+    if (pos == n) right.Entries.reserve(node.Entries.size());
     right.Entries.assign(std::make_move_iterator(middle), std::make_move_iterator(node.Entries.end()));
     right.BlockNo = AppendNode();
     if (level == 0) {

@@ -141,8 +141,10 @@ const TDBFIndexPosition* TDBFIndexTree::AppendPosition(int idxNo, const std::str
         hint.Version = FVersion;
     }
     const TIndexNode& leaf = *hint.Leaf;
-    // An empty leaf proves nothing about the keys left of it.
-    if (leaf.Entries.empty() || Compare(idxNo, leaf.Entries.back().Key, key) >= 0) return nullptr;
+    // An empty leaf proves nothing about the keys left of it. (Ascending:
+    // the raw comparison is the tag's.)
+    if (leaf.Entries.empty() || CompareKeys(GetIndexKeyType(idxNo), leaf.Entries.back().Key, key) >= 0)
+        return nullptr;
     hint.Path.back().EntryNo = static_cast<int>(leaf.Entries.size());
     return &hint.Path;
 }

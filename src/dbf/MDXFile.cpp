@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace velmora {
 
@@ -606,7 +607,11 @@ void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
     right.BlockNo = newBlock;
     right.PrevBlock = prevLast;
     right.IsLeaf = node.IsLeaf;
-    right.Entries.assign(node.Entries.begin() + leftCount, node.Entries.end());
+    // A node split off at the end takes the appends that follow: room for
+    // a full node spares growing it step by step.
+    if (pos == max) right.Entries.reserve(static_cast<size_t>(max) + 1);
+    right.Entries.assign(std::make_move_iterator(node.Entries.begin() + leftCount),
+                         std::make_move_iterator(node.Entries.end()));
     right.Rightmost = node.IsLeaf ? 0 : node.Rightmost;
     node.Entries.resize(leftCount);
     std::string separator = node.Entries.back().Key;
