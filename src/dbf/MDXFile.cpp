@@ -259,9 +259,30 @@ uint32_t TMDXFile::AllocateBlock(int idxNo, uint32_t& prevLast) {
     IdxPutLE32(U(t.Header) + 4, IdxLE32(U(t.Header) + 4) + 2);
     IdxPutLE32(U(t.Header) + 252, block);
     IdxPutLE32(&FHeader[32], block + 2);
-    WriteTagHeader(idxNo);
-    WriteHeader("Write header exception");
+    // Written with the nodes that use the block: until then nothing in
+    // the file points at it.
+    if (FTagHeaderPending.size() < FTags.size()) FTagHeaderPending.resize(FTags.size());
+    FTagHeaderPending[idxNo] = true;
+    FHeaderPending = true;
     return block;
+}
+
+void TMDXFile::WritePendingHeaders() {
+    for (size_t i = 0; i < FTagHeaderPending.size() && i < FTags.size(); ++i) {
+        if (!FTagHeaderPending[i]) continue;
+        WriteTagHeader(static_cast<int>(i));
+        FTagHeaderPending[i] = false;
+    }
+    FTagHeaderPending.clear();
+    if (FHeaderPending) {
+        WriteHeader("Write header exception");
+        FHeaderPending = false;
+    }
+}
+
+void TMDXFile::Flush() {
+    TDBFIndexTree::Flush();
+    WritePendingHeaders();
 }
 
 // ---------------------------------------------------------------- create, open, zap
@@ -270,6 +291,8 @@ void TMDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FTags.clear();
     FExpressions.clear();
     ClearCache();
+    FHeaderPending = false;
+    FTagHeaderPending.clear();
     FHeader.fill(0);
     FHeader[0] = FVII ? 3 : 2;
     StampDate(&FHeader[1]);
@@ -300,6 +323,8 @@ void TMDXFile::Open() {
     FTags.clear();
     FExpressions.clear();
     ClearCache();
+    FHeaderPending = false;
+    FTagHeaderPending.clear();
     if (FFileStream.ReadAt(0, FHeader.data(), FHeader.size()) < FHeader.size()) DbfRaise("TMDXFile.Open exception");
     if (FHeader[26] == 43)
         FVII = true;
@@ -348,6 +373,8 @@ void TMDXFile::Close() {
         FTags.clear();
         FExpressions.clear();
         ClearCache();
+        FHeaderPending = false;
+        FTagHeaderPending.clear();
         FFileStream.Close();
         throw;
     }
@@ -501,6 +528,7 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
 }
 
 void TMDXFile::DeleteIndex(const std::string& indexName) {
+    WritePendingHeaders(); // they are kept by tag number
     std::string name = TagName(indexName);
     std::vector<TTag> kept;
     std::vector<TDBFExpressionValue> keptExpr;

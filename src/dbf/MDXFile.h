@@ -29,6 +29,7 @@ public:
 
     void Open() override;
     void Close() override;
+    void Flush() override;
     void ZapIndex() override;
     int GetIndexCount() const override { return static_cast<int>(FTags.size()); }
     std::string GetIndexName(int idxNo) const override;
@@ -70,6 +71,8 @@ private:
     void WriteHeader(const char* message);
     void WriteTagEntry(int slot, const std::string& entry, const char* message);
     void WriteTagHeader(int idxNo);
+    // Headers a new block changed: written with the nodes, not per block.
+    void WritePendingHeaders();
     std::string ReadBlock(uint32_t blockNo);
     void WriteBlock(uint32_t blockNo, const std::string& block);
     int64_t SeekBlock(uint32_t blockNo) const;
@@ -95,6 +98,8 @@ private:
     int FTagSize = 43;
     std::array<uint8_t, 47> FHeader{};
     std::vector<TTag> FTags;
+    bool FHeaderPending = false;
+    std::vector<bool> FTagHeaderPending; // per tag
 };
 
 } // namespace velmora
