@@ -147,6 +147,17 @@ TEST(AccessDacProvider, AccessSqlOnNorthwind) {
                         "on c.CategoryID = p.CategoryID group by c.CategoryName order by n desc, c.CategoryName");
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Confections", "13"}));
+    // Equality served from a row index gives what a full scan gives.
+    EXPECT_EQ(One(c, "select sum(d.Quantity) from Orders o inner join [Order Details] d on d.OrderID = o.OrderID "
+                     "where o.ShipCountry = 'Germany'"),
+              One(c, "select sum(d.Quantity) from Orders o inner join [Order Details] d on d.OrderID + 0 = o.OrderID "
+                     "where o.ShipCountry || '' = 'Germany'"));
+    EXPECT_EQ(One(c, "select ProductName from Products where ProductID = '5'"), "Chef Anton's Gumbo Mix");
+    EXPECT_EQ(One(c, "select count(*) from Products where UnitPrice = 18"), "4");
+    EXPECT_EQ(One(c, "select count(*) from Products where UnitPrice = 18"),
+              One(c, "select count(*) from Products where UnitPrice + 0 = 18"));
+    EXPECT_EQ(One(c, "select count(*) from Orders where OrderDate = #8/4/1994#"), "1");
+    EXPECT_EQ(One(c, "select count(*) from Customers where Region = NULL"), "0");
     // Access spellings and functions.
     EXPECT_EQ(One(c, "select [FirstName] & ' ' & UCase(LastName) from Employees where EmployeeID = 1"),
               "Nancy DAVOLIO");

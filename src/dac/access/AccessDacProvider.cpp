@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -52,19 +53,86 @@ std::string Normalized(const std::string& s) {
     return r;
 }
 
+// Equality keys: a value and a constraint argument that SQLite could find
+// equal share a key ("n" numbers, "t" text, "b" bytes). Extra matches are
+// harmless, SQLite checks every row it gets again.
+std::string NumberKey(double d) { return "n" + mdbdecode::FormatDouble(d); }
+
+bool ValueKey(const TMdbValue& v, std::string& key) {
+    switch (v.Kind) {
+    case TMdbValueKind::Null: return false;
+    case TMdbValueKind::Boolean:
+    case TMdbValueKind::Integer: key = NumberKey(double(v.Int)); return true;
+    case TMdbValueKind::Single: key = NumberKey(std::strtod(mdbdecode::FormatSingle(float(v.Dbl)).c_str(), nullptr)); return true;
+    case TMdbValueKind::Double: key = NumberKey(v.Dbl); return true;
+    case TMdbValueKind::Money: key = NumberKey(double(v.Int) / 10000.0); return true;
+    case TMdbValueKind::Decimal: key = NumberKey(v.Dbl); return true;
+    case TMdbValueKind::DateTime: key = "t" + mdbdecode::FormatDateTime(v.Dbl); return true;
+    case TMdbValueKind::Text:
+    case TMdbValueKind::Guid: key = "t" + v.Str; return true;
+    case TMdbValueKind::Blob: key = "b" + v.Str; return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ArgumentKeys(sqlite3_value* a) {
+    std::vector<std::string> keys;
+    switch (sqlite3_value_type(a)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        double d = sqlite3_value_double(a);
+        keys.push_back(NumberKey(d));
+        // Text rendering on a copy: the argument keeps its type.
+        sqlite3_value* copy = sqlite3_value_dup(a);
+        if (copy) {
+            const unsigned char* t = sqlite3_value_text(copy);
+            if (t) keys.push_back("t" + std::string(reinterpret_cast<const char*>(t)));
+            sqlite3_value_free(copy);
+        }
+        break;
+    }
+    case SQLITE_TEXT: {
+        std::string t(reinterpret_cast<const char*>(sqlite3_value_text(a)), size_t(sqlite3_value_bytes(a)));
+        keys.push_back("t" + t);
+        char* end = nullptr;
+        double d = std::strtod(t.c_str(), &end);
+        if (!t.empty() && end && *end == '\0') keys.push_back(NumberKey(d));
+        break;
+    }
+    case SQLITE_BLOB:
+        keys.push_back("b" + std::string(static_cast<const char*>(sqlite3_value_blob(a)), size_t(sqlite3_value_bytes(a))));
+        break;
+    default:
+        break;
+    }
+    return keys;
+}
+
+// Row places by value of one column, built by one scan when a statement
+// first asks for equality on it (joins); the file never changes under it.
+using TRowIndex = std::unordered_map<std::string, std::vector<TMdbRowPos>>;
+
+class TAccessTable;
+
 class TAccessCursor : public TSqliteVirtualCursor {
 public:
-    explicit TAccessCursor(std::unique_ptr<TMdbTableReader> reader) : FReader(std::move(reader)) {
+    TAccessCursor(TAccessTable& table, std::unique_ptr<TMdbTableReader> reader)
+        : FTable(table), FReader(std::move(reader)) {
         FValues.resize(size_t(FReader->ColumnCount()));
     }
-    void Filter(int, const char*, int, sqlite3_value**) override {
-        FReader->Rewind();
-        FRow = 0;
-        Next();
-    }
+    void Filter(int idxNum, const char*, int argc, sqlite3_value** argv) override;
     void Next() override {
-        FEof = !FReader->Next();
         ++FRow;
+        if (!FIndexed) {
+            FEof = !FReader->Next();
+            return;
+        }
+        FEof = true;
+        while (FNext < FMatches.size())
+            if (FReader->Seek(FMatches[FNext++])) {
+                FEof = false;
+                break;
+            }
     }
     bool Eof() const override { return FEof; }
     std::int64_t RowId() override { return FRow; }
@@ -125,17 +193,54 @@ public:
     }
 
 private:
+    TAccessTable& FTable;
     std::unique_ptr<TMdbTableReader> FReader;
     std::vector<TMdbValue> FValues;
     std::int64_t FRow = 0;
     bool FEof = true;
+    bool FIndexed = false;
+    std::vector<TMdbRowPos> FMatches;
+    size_t FNext = 0;
 };
 
 class TAccessTable : public TSqliteVirtualTable {
 public:
     TAccessTable(TMdbDatabase& db, std::string name) : FDb(db), FName(std::move(name)) {}
     std::unique_ptr<TSqliteVirtualCursor> OpenCursor() override {
-        return std::make_unique<TAccessCursor>(FDb.OpenReader(FName));
+        return std::make_unique<TAccessCursor>(*this, FDb.OpenReader(FName));
+    }
+    // An equality on a column is served from that column's row index; all
+    // else is a full scan, costed by the row count.
+    void BestIndex(sqlite3_index_info* info) override {
+        double rows = std::max<double>(1.0, double(FDb.Table(FName).RowCount));
+        info->idxNum = 0;
+        info->estimatedCost = rows;
+        info->estimatedRows = sqlite3_int64(rows);
+        for (int i = 0; i < info->nConstraint; ++i) {
+            const auto& c = info->aConstraint[i];
+            if (!c.usable || c.op != SQLITE_INDEX_CONSTRAINT_EQ || c.iColumn < 0) continue;
+            info->aConstraintUsage[i].argvIndex = 1;
+            info->aConstraintUsage[i].omit = 0; // SQLite checks each row again
+            info->idxNum = c.iColumn + 1;
+            info->estimatedCost = std::log2(rows) + 1.0;
+            info->estimatedRows = 10;
+            break;
+        }
+    }
+    const TRowIndex& Index(int col) {
+        auto& slot = FIndexes[col];
+        if (!slot) {
+            auto index = std::make_unique<TRowIndex>();
+            auto reader = FDb.OpenReader(FName);
+            TMdbValue v;
+            std::string key;
+            while (reader->Next()) {
+                reader->Read(col, v);
+                if (ValueKey(v, key)) (*index)[key].push_back(reader->Position());
+            }
+            slot = std::move(index);
+        }
+        return *slot;
     }
     std::string ReadOnlyMessage() const override {
         return "Table \"" + FName + "\" is read-only: the Access provider does not change Access files";
@@ -144,7 +249,26 @@ public:
 private:
     TMdbDatabase& FDb;
     std::string FName;
+    std::map<int, std::unique_ptr<TRowIndex>> FIndexes;
 };
+
+void TAccessCursor::Filter(int idxNum, const char*, int argc, sqlite3_value** argv) {
+    FRow = 0;
+    FIndexed = idxNum > 0 && argc >= 1;
+    if (!FIndexed) {
+        FReader->Rewind();
+        Next();
+        return;
+    }
+    const TRowIndex& index = FTable.Index(idxNum - 1);
+    FMatches.clear();
+    FNext = 0;
+    for (const auto& key : ArgumentKeys(argv[0])) {
+        auto it = index.find(key);
+        if (it != index.end()) FMatches.insert(FMatches.end(), it->second.begin(), it->second.end());
+    }
+    Next();
+}
 
 } // namespace
 

@@ -57,6 +57,12 @@ struct TMdbQueryInfo {
 
 class TMdbTableReader;
 
+// Where a row lives: data page and slot. Valid for the life of the file.
+struct TMdbRowPos {
+    uint32_t Page = 0;
+    uint16_t Row = 0;
+};
+
 // One open Access file (Jet 3, Jet 4, ACE), read-only.
 class TMdbDatabase {
 public:
@@ -126,11 +132,16 @@ public:
     // Decodes column `col` of the current row.
     void Read(int col, TMdbValue& value);
     int64_t RowsRead() const { return FRowsRead; }
+    // The current row's place, and a jump straight to a row found before
+    // (false when no live row is there).
+    TMdbRowPos Position() const { return FPosition; }
+    bool Seek(TMdbRowPos pos);
     // Whether the memo/OLE value of column `col` in the current row has a page
     // chain that ends (no record shorter than its link, no record twice).
     bool LongValueChainEnds(int col);
 
 private:
+    bool LoadRow(int row);
     void ReadLongValue(const unsigned char* header, size_t size, std::string& out);
     void DecodeText(const unsigned char* p, size_t n, std::string& out);
 
@@ -151,6 +162,7 @@ private:
     bool FStarted = false;
     bool FEof = false;
     int64_t FRowsRead = 0;
+    TMdbRowPos FPosition;
     std::unique_ptr<class TCodePageConverter> FConverter;
 };
 
