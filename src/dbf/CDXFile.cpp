@@ -133,8 +133,15 @@ void TCDXFile::ReadNodeBytes(uint32_t offset, std::string& out) {
 
 void TCDXFile::WriteNodeBytes(uint32_t offset, const std::string& bytes) {
     DBF_ASSERT(offset >= 1, "CDX node offset below 1");
-    WriteOrFail(FFileStream, offset, bytes, "Write FPageSize exception");
+    if (Gathering())
+        GatherNode(offset, bytes);
+    else
+        WriteNodeRun(offset, bytes);
     FFileSize = std::max<int64_t>(FFileSize, static_cast<int64_t>(offset) + kNodeSize);
+}
+
+void TCDXFile::WriteNodeRun(int64_t offset, const std::string& bytes) {
+    WriteOrFail(FFileStream, offset, bytes, "Write FPageSize exception");
 }
 
 uint32_t TCDXFile::AppendNode() {

@@ -62,6 +62,7 @@ private:
     void CreateFile(const std::vector<TIndexFieldValue>& fields);
     void ReadNodeBytes(uint32_t offset, std::string& out);
     void WriteNodeBytes(uint32_t offset, const std::string& bytes);
+    void WriteNodeRun(int64_t offset, const std::string& bytes) override;
     uint32_t AppendNode();
     void InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
                      bool onAppendPath = false);

@@ -191,16 +191,36 @@ void TDBFIndexTree::Flush() {
     dirty.swap(FDirty);
     std::sort(dirty.begin(), dirty.end(),
               [](const TIndexNodePtr& a, const TIndexNodePtr& b) { return a->BlockNo < b->BlockNo; });
-    for (size_t i = 0; i < dirty.size(); ++i) {
-        try {
-            EncodeNode(dirty[i]->DirtyTag, *dirty[i]);
-        } catch (...) {
-            // Keep what was not written for another try.
-            FDirty.assign(dirty.begin() + static_cast<long>(i), dirty.end());
-            throw;
-        }
-        dirty[i]->Dirty = false;
+    FGathering = true;
+    try {
+        for (auto& n : dirty) EncodeNode(n->DirtyTag, *n);
+        WriteGathered();
+    } catch (...) {
+        // Nothing counts as written: every node stays for another try.
+        FGathering = false;
+        FRun.clear();
+        FDirty = std::move(dirty);
+        throw;
     }
+    FGathering = false;
+    for (auto& n : dirty) n->Dirty = false;
+}
+
+void TDBFIndexTree::GatherNode(int64_t offset, const std::string& bytes) {
+    constexpr size_t kMaxRun = 1 << 20;
+    if (!FRun.empty() && FRunStart + static_cast<int64_t>(FRun.size()) == offset && FRun.size() < kMaxRun) {
+        FRun += bytes;
+        return;
+    }
+    WriteGathered();
+    FRunStart = offset;
+    FRun = bytes;
+}
+
+void TDBFIndexTree::WriteGathered() {
+    if (FRun.empty()) return;
+    WriteNodeRun(FRunStart, FRun);
+    FRun.clear();
 }
 
 int TDBFIndexTree::ChildCount(const TIndexNode& n) const {

@@ -98,6 +98,12 @@ protected:
     virtual TIndexNode DecodeNode(int idxNo, uint32_t blockNo) = 0;
     virtual void EncodeNode(int idxNo, const TIndexNode& node) = 0;
     virtual uint32_t RootBlock(int idxNo) const = 0;
+    // Writes the bytes of one or more adjacent nodes at a file offset.
+    virtual void WriteNodeRun(int64_t offset, const std::string& bytes) = 0;
+    // While Flush writes nodes, the formats hand their bytes to GatherNode:
+    // nodes that follow each other in the file go out in one write.
+    bool Gathering() const { return FGathering; }
+    void GatherNode(int64_t offset, const std::string& bytes);
     virtual int ExpressionCount() const { return static_cast<int>(FExpressions.size()); }
 
     // The tag's key is the column's text, blank padded, and nothing else.
@@ -176,6 +182,10 @@ protected:
     size_t FCacheLimit = 16384; // nodes: some 50 MB with short keys
     int64_t FNodeReads = 0;
     void SettleAllParents();
+    void WriteGathered();
+    bool FGathering = false;
+    int64_t FRunStart = 0;
+    std::string FRun; // gathered node bytes from FRunStart on
     std::unique_ptr<TCodePageConverter> FConverter;
     int FAsciiCodePage = -1;   // the code page FAsciiSame was found for
     bool FAsciiSame = false;   // printable ASCII is the same bytes in it and in UTF-8

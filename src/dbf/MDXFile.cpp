@@ -249,7 +249,14 @@ std::string TMDXFile::ReadBlock(uint32_t blockNo) {
 void TMDXFile::WriteBlock(uint32_t blockNo, const std::string& block) {
     if (block.size() != static_cast<size_t>(kBlockSize))
         throw EDBFAssertion(DbfFormat("Wrong block size %d, expected %d", static_cast<int>(block.size()), kBlockSize));
-    WriteOrFail(FFileStream, SeekBlock(blockNo), block.data(), block.size(), "Write FPageSize exception");
+    if (Gathering())
+        GatherNode(SeekBlock(blockNo), block);
+    else
+        WriteNodeRun(SeekBlock(blockNo), block);
+}
+
+void TMDXFile::WriteNodeRun(int64_t offset, const std::string& bytes) {
+    WriteOrFail(FFileStream, offset, bytes.data(), bytes.size(), "Write FPageSize exception");
 }
 
 uint32_t TMDXFile::AllocateBlock(int idxNo, uint32_t& prevLast) {

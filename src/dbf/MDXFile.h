@@ -75,6 +75,7 @@ private:
     void WritePendingHeaders();
     std::string ReadBlock(uint32_t blockNo);
     void WriteBlock(uint32_t blockNo, const std::string& block);
+    void WriteNodeRun(int64_t offset, const std::string& bytes) override;
     int64_t SeekBlock(uint32_t blockNo) const;
     uint32_t AllocateBlock(int idxNo, uint32_t& prevLast);
     void InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
