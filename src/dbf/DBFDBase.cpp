@@ -5,7 +5,9 @@
 #include "dbf/DBFEngine.h"
 #include "dbf/DBFError.h"
 #include "dbf/DBFMemoFile.h"
+#include "dbf/CDXFile.h"
 #include "dbf/IndexTree.h"
+#include "dbf/MDXFile.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <typeinfo>
 
 namespace velmora {
 
@@ -752,7 +755,8 @@ bool TDBFDBase::Open() {
             if (!LengthRule(FDBFFormat, f.Type, f.Length).empty() || f.Length == 0)
                 DbfAssertFailed(DbfFormat("Field type \"%s\" size %d mismatch", Letter(f.Type).c_str(), f.Length),
                                 __FILE__, __LINE__);
-            if (f.Offset < 1 || f.Offset + f.Length > recLen || (FDBFFormat != dfVisualFoxPro && f.Offset != running))
+            if (f.Offset < 1 || static_cast<int64_t>(f.Offset) + f.Length > recLen ||
+                (FDBFFormat != dfVisualFoxPro && f.Offset != running))
                 DbfRaise("Table %s: field %s lies outside the record (offset %d, length %d, record length %d)",
                          FFileName.c_str(), f.Name.c_str(), f.Offset, f.Length, recLen);
             running += f.Length;
@@ -939,6 +943,16 @@ void TDBFDBase::UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const 
     }
 }
 
+// The index file as a tree of nodes, or null. Asked on every append: the
+// two formats are recognised by their type before falling back to a cast.
+static TDBFIndexTree* IndexTreeOf(TDBFIndexFile* file) {
+    if (!file) return nullptr;
+    const std::type_info& type = typeid(*file);
+    if (type == typeid(TCDXFile)) return static_cast<TCDXFile*>(file);
+    if (type == typeid(TMDXFile)) return static_cast<TMDXFile*>(file);
+    return dynamic_cast<TDBFIndexTree*>(file);
+}
+
 void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     CheckOpen();
     FCurrentRecNo = GetRecordCount();
@@ -955,7 +969,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
         SetFieldValue(i, v, smInsert);
         if (indexed && FKeyFields[i]) {
             // Plain text keys come straight from the record bytes.
-            auto* tree = dynamic_cast<TDBFIndexTree*>(FIndexFile.get());
+            TDBFIndexTree* tree = IndexTreeOf(FIndexFile.get());
             if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
                 !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
                 TVirtualValue stored = GetFieldValue(i);
