@@ -32,7 +32,8 @@ long PeakRssKb() {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file = argc > 1 ? argv[1] : std::string(VELMORA_FIXTURES_DIR) + "/access/generated/bench_200k.mdb";
+    std::string file =
+        argc > 1 ? argv[1] : std::string(VELMORA_FIXTURES_DIR) + "/access/generated/bench_200k.mdb";
     std::string table = argc > 2 ? argv[2] : "Sales";
     RegisterAccessProvider();
     try {
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
         }
         rss[2] = PeakRssKb();
         double ours = Now() - t0;
-        std::printf("velmora  %-28s %ld rows, %zu text bytes, %.3f s, %.0f rows/s, peak RSS kB at 50k/100k/end: %ld/%ld/%ld\n",
+        std::printf("velmora  %-28s %ld rows, %zu text bytes, %.3f s, %.0f rows/s, peak RSS kB at "
+                    "50k/100k/end: %ld/%ld/%ld\n",
                     table.c_str(), rows, bytes, ours, rows / ours, rss[0], rss[1], rss[2]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "access_bench: %s\n", e.what());

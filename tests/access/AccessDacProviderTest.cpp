@@ -1,11 +1,11 @@
 // The "Access" provider through the data-access layer: queries, field types,
 // metadata, views and refusals, on the shared Access fixtures.
+#include "dac/access/AccessDacProvider.h"
 #include "app/core/RttiUtil.h"
 #include "dac/DacConnection.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacQuery.h"
 #include "dac/access/AccessClassInit.h"
-#include "dac/access/AccessDacProvider.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +14,15 @@
 
 using namespace velmora;
 
-extern "C" void VelmoraTestRegisterClasses() { RegisterAccessProvider(); }
+extern "C" void VelmoraTestRegisterClasses() {
+    RegisterAccessProvider();
+}
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return test::FixturesDir() + "/access/" + rel; }
+std::string Fixture(const std::string& rel) {
+    return test::FixturesDir() + "/access/" + rel;
+}
 
 struct TAccessConnection {
     TDacConnection Connection;
@@ -63,7 +67,8 @@ std::string ErrorOf(TDacConnection& c, const std::string& sql) {
 
 TDacMetaTable Meta(TDacConnection& c, const std::string& kind, std::map<std::string, std::string> r = {}) {
     TDacOptions o;
-    for (const auto& [k, v] : r) o.SetValue(k, v);
+    for (const auto& [k, v] : r)
+        o.SetValue(k, v);
     return c.CheckConnected().GetMetaData(kind, o);
 }
 
@@ -124,8 +129,10 @@ TEST(AccessDacProvider, FieldTypesAndValues) {
     // Values a double cannot carry stay exact as text; the rest are numbers.
     EXPECT_EQ(One(a.Connection, "select C_MONEY from AllTypes where ID = 7"), "922337203685477.5807");
     EXPECT_EQ(One(a.Connection, "select C_NUMERIC from AllTypes where ID = 5"), "99999999999999.9999");
-    EXPECT_EQ(One(a.Connection, "select typeof(C_MONEY) || typeof(C_NUMERIC) from AllTypes where ID = 3"), "realreal");
-    EXPECT_EQ(One(a.Connection, "select typeof(C_MONEY) || typeof(C_NUMERIC) from AllTypes where ID = 7"), "textreal");
+    EXPECT_EQ(One(a.Connection, "select typeof(C_MONEY) || typeof(C_NUMERIC) from AllTypes where ID = 3"),
+              "realreal");
+    EXPECT_EQ(One(a.Connection, "select typeof(C_MONEY) || typeof(C_NUMERIC) from AllTypes where ID = 7"),
+              "textreal");
     EXPECT_EQ(One(a.Connection, "select count(*) from AllTypes where C_MONEY = 1234.5678"), "1");
     EXPECT_EQ(One(a.Connection, "select C_FLOAT from AllTypes where ID = 7"), "0.1");
     EXPECT_EQ(One(a.Connection, "select C_DATE from AllTypes where ID = 10"), "1899-12-29 06:00:00");
@@ -140,18 +147,22 @@ TEST(AccessDacProvider, AccessSqlOnNorthwind) {
     TAccessConnection a(Fixture("real/nwind.mdb"));
     TDacConnection& c = a.Connection;
     EXPECT_EQ(One(c, "select count(*) from [Order Details]"), "2155");
-    EXPECT_EQ(One(c, "select top 1 ProductName from Products order by UnitPrice desc"), "C\xC3\xB4te de Blaye");
+    EXPECT_EQ(One(c, "select top 1 ProductName from Products order by UnitPrice desc"),
+              "C\xC3\xB4te de Blaye");
     EXPECT_EQ(Rows(c, "select top 5 * from Orders").size(), 5u);
     // Join and grouping.
-    auto rows = Rows(c, "select c.CategoryName, count(*) as n from Categories c inner join Products p "
-                        "on c.CategoryID = p.CategoryID group by c.CategoryName order by n desc, c.CategoryName");
+    auto rows =
+        Rows(c, "select c.CategoryName, count(*) as n from Categories c inner join Products p "
+                "on c.CategoryID = p.CategoryID group by c.CategoryName order by n desc, c.CategoryName");
     ASSERT_EQ(rows.size(), 8u);
     EXPECT_EQ(rows[0], (std::vector<std::string>{"Confections", "13"}));
     // Equality served from a row index gives what a full scan gives.
-    EXPECT_EQ(One(c, "select sum(d.Quantity) from Orders o inner join [Order Details] d on d.OrderID = o.OrderID "
-                     "where o.ShipCountry = 'Germany'"),
-              One(c, "select sum(d.Quantity) from Orders o inner join [Order Details] d on d.OrderID + 0 = o.OrderID "
-                     "where o.ShipCountry || '' = 'Germany'"));
+    EXPECT_EQ(
+        One(c, "select sum(d.Quantity) from Orders o inner join [Order Details] d on d.OrderID = o.OrderID "
+               "where o.ShipCountry = 'Germany'"),
+        One(c,
+            "select sum(d.Quantity) from Orders o inner join [Order Details] d on d.OrderID + 0 = o.OrderID "
+            "where o.ShipCountry || '' = 'Germany'"));
     EXPECT_EQ(One(c, "select ProductName from Products where ProductID = '5'"), "Chef Anton's Gumbo Mix");
     EXPECT_EQ(One(c, "select count(*) from Products where UnitPrice = 18"), "4");
     EXPECT_EQ(One(c, "select count(*) from Products where UnitPrice = 18"),
@@ -166,11 +177,14 @@ TEST(AccessDacProvider, AccessSqlOnNorthwind) {
     EXPECT_EQ(One(c, "select count(*) from Customers where CompanyName like 'A*'"), "4");
     EXPECT_EQ(One(c, "select count(*) from Customers where Country like '[st]*'"),
               One(c, "select count(*) from Customers where Country like 'S*' or Country like 'T*'"));
-    EXPECT_EQ(One(c, "select IIf(Discontinued = True, 'gone', 'sold') from Products where ProductID = 5"), "gone");
+    EXPECT_EQ(One(c, "select IIf(Discontinued = True, 'gone', 'sold') from Products where ProductID = 5"),
+              "gone");
     EXPECT_EQ(One(c, "select Nz(Region, '-') from Customers where CustomerID = 'ALFKI'"), "-");
-    EXPECT_EQ(One(c, "select Mid(CompanyName, 2, 4) & Len(CompanyName) from Customers where CustomerID = 'ANATR'"),
-              "na T34");
-    EXPECT_EQ(One(c, "select Format(OrderDate, 'yyyy-mm-dd') from Orders where OrderID = 10248"), "1994-08-04");
+    EXPECT_EQ(
+        One(c, "select Mid(CompanyName, 2, 4) & Len(CompanyName) from Customers where CustomerID = 'ANATR'"),
+        "na T34");
+    EXPECT_EQ(One(c, "select Format(OrderDate, 'yyyy-mm-dd') from Orders where OrderID = 10248"),
+              "1994-08-04");
     EXPECT_EQ(One(c, "select DateSerial(1995, 14, 1)"), "1996-02-01 00:00:00");
     EXPECT_EQ(One(c, "select Format(1234.5, '#,##0.00')"), "1,234.50");
     EXPECT_EQ(One(c, "select CLng(2.5) + CInt(3.5) + Val(' 12abc')"), "18");
@@ -185,7 +199,8 @@ TEST(AccessDacProvider, ViewsAreTheSavedSelectQueries) {
     TDacConnection& c = a.Connection;
     TDacMetaTable views = Meta(c, "Tables", {{"TABLE_TYPE", "VIEW"}});
     std::vector<std::string> names;
-    for (size_t i = 0; i < views.Rows().size(); ++i) names.push_back(Cell(views, i, "TABLE_NAME"));
+    for (size_t i = 0; i < views.Rows().size(); ++i)
+        names.push_back(Cell(views, i, "TABLE_NAME"));
     EXPECT_NE(std::find(names.begin(), names.end(), "Ten Most Expensive Products"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "Quarterly Orders by Product"), names.end()); // crosstab
 
@@ -209,9 +224,9 @@ TEST(AccessDacProvider, ReadOnly) {
     VELMORA_REQUIRE_FIXTURES();
     TAccessConnection a(Fixture("generated/types.mdb"));
     TDacConnection& c = a.Connection;
-    for (const char* sql : {"insert into Parent (ID) values (1)", "update Parent set NAME = 'x'", "delete from Child",
-                            "select * into Copy from Parent", "create table T (a int)", "drop table Parent",
-                            "with x as (select 1) delete from Child"}) {
+    for (const char* sql : {"insert into Parent (ID) values (1)", "update Parent set NAME = 'x'",
+                            "delete from Child", "select * into Copy from Parent", "create table T (a int)",
+                            "drop table Parent", "with x as (select 1) delete from Child"}) {
         std::string err;
         try {
             c.ExecSQL(sql);
@@ -253,7 +268,8 @@ TEST(AccessDacProvider, Metadata) {
 
     TDacMetaTable cols = Meta(c, "Columns", {{"TABLE_NAME", "alltypes"}});
     std::map<std::string, size_t> at;
-    for (size_t i = 0; i < cols.Rows().size(); ++i) at[Cell(cols, i, "COLUMN_NAME")] = i;
+    for (size_t i = 0; i < cols.Rows().size(); ++i)
+        at[Cell(cols, i, "COLUMN_NAME")] = i;
     struct Case {
         const char* Column;
         const char* Type;
@@ -292,7 +308,8 @@ TEST(AccessDacProvider, Metadata) {
 
     TDacMetaTable idx = Meta(c, "Indexes", {{"TABLE_NAME", "Child"}});
     ASSERT_EQ(idx.Rows().size(), 2u);
-    TDacMetaTable icol = Meta(c, "IndexColumns", {{"TABLE_NAME", "Child"}, {"INDEX_NAME", "IX_Child_Parent_Seq"}});
+    TDacMetaTable icol =
+        Meta(c, "IndexColumns", {{"TABLE_NAME", "Child"}, {"INDEX_NAME", "IX_Child_Parent_Seq"}});
     ASSERT_EQ(icol.Rows().size(), 2u);
     EXPECT_EQ(Cell(icol, 0, "COLUMN_NAME"), "PARENT_ID");
     EXPECT_EQ(Cell(icol, 1, "COLUMN_NAME"), "SEQ");
@@ -305,7 +322,8 @@ TEST(AccessDacProvider, Metadata) {
     EXPECT_EQ(Cell(pk, 0, "COLUMN_NAME"), "ID");
 
     TAccessConnection nw(Fixture("real/nwind.mdb"));
-    TDacMetaTable defaults = Meta(nw.Connection, "Columns", {{"TABLE_NAME", "Products"}, {"COLUMN_NAME", "UnitPrice"}});
+    TDacMetaTable defaults =
+        Meta(nw.Connection, "Columns", {{"TABLE_NAME", "Products"}, {"COLUMN_NAME", "UnitPrice"}});
     ASSERT_EQ(defaults.Rows().size(), 1u);
     EXPECT_EQ(Cell(defaults, 0, "DEFAULT_VALUE"), "0");
 }

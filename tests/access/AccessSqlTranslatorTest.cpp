@@ -9,7 +9,8 @@ TEST(AccessSqlTranslator, Spellings) {
         const char* Access;
         const char* Sqlite;
     } cases[] = {
-        {"select [Order ID], [a]![b] from [Order Details]", R"(select "Order ID", "a"."b" from "Order Details")"},
+        {"select [Order ID], [a]![b] from [Order Details]",
+         R"(select "Order ID", "a"."b" from "Order Details")"},
         {R"(select * from T where Name = "O'Brien" and X = 'say "hi"')",
          R"(select * from T where Name = 'O''Brien' and X = 'say "hi"')"},
         {"select [a\"b] from t", R"(select "a""b" from t)"},
@@ -17,7 +18,8 @@ TEST(AccessSqlTranslator, Spellings) {
          "select * from T where D >= '2024-01-31 00:00:00' and D < '2024-02-01 13:45:00'"},
         {"select * from T where T1 = #1:30 PM# or T1 = #5-Mar-99#",
          "select * from T where T1 = '1899-12-30 13:30:00' or T1 = '1999-03-05 00:00:00'"},
-        {"select * from T where Active = True or Gone = false", "select * from T where Active = 1 or Gone = 0"},
+        {"select * from T where Active = True or Gone = false",
+         "select * from T where Active = 1 or Gone = 0"},
         {"select top 10 * from T order by x", "select   * from T order by x LIMIT 10"},
         {"select distinct top 3 a from T;", "select distinct   a from T LIMIT 3;"},
         {"select a from T where b in (select top 1 b from U) and c = 1",
@@ -30,15 +32,18 @@ TEST(AccessSqlTranslator, Spellings) {
         {"select * from T where N like 'A*b?%_'", R"(select * from T where N like 'A%b_\%\_' ESCAPE '\')"},
         {"select * from T where N not like '[!a-c]#*'",
          "select * from T where lower(N) not GLOB '[^a-c][0-9]*'"},
-        {"select * from T where N like :pat", R"(select * from T where N like acc_likepattern(:pat) ESCAPE '\')"},
+        {"select * from T where N like :pat",
+         R"(select * from T where N like acc_likepattern(:pat) ESCAPE '\')"},
         {"select IIf(x > 1, 'big', Nz(y, 0)), UCase$(n), Mid(n, 2) from T",
          "select acc_iif(x > 1, 'big', acc_nz(y, 0)), acc_ucase(n), acc_mid(n, 2) from T"},
         {"select a from T left join U on T.id = U.id", "select a from T left join U on T.id = U.id"},
         {"select a mod 2 from T -- note\nwhere b = 1", "select a % 2 from T  \nwhere b = 1"},
-        {"select distinctrow a from T where b = Yes with owneraccess option", "select  a from T where b = 1   "},
+        {"select distinctrow a from T where b = Yes with owneraccess option",
+         "select  a from T where b = 1   "},
         {"select Date(), Year(d) from T", "select acc_date(), acc_year(d) from T"},
     };
-    for (const auto& c : cases) EXPECT_EQ(TranslateAccessSql(c.Access), c.Sqlite) << c.Access;
+    for (const auto& c : cases)
+        EXPECT_EQ(TranslateAccessSql(c.Access), c.Sqlite) << c.Access;
 }
 
 TEST(AccessSqlTranslator, Refusals) {
@@ -52,7 +57,8 @@ TEST(AccessSqlTranslator, Refusals) {
         "select & b from T",
         "select * from T where N like '[abc'",
     };
-    for (const char* sql : bad) EXPECT_THROW(TranslateAccessSql(sql), EAccessSqlError) << sql;
+    for (const char* sql : bad)
+        EXPECT_THROW(TranslateAccessSql(sql), EAccessSqlError) << sql;
 }
 
 TEST(AccessSqlTranslator, StatementClassification) {

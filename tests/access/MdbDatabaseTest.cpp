@@ -11,15 +11,20 @@ using namespace velmora::mdbdecode;
 
 namespace {
 
-std::string Fixture(const std::string& rel) { return test::FixturesDir() + "/access/" + rel; }
+std::string Fixture(const std::string& rel) {
+    return test::FixturesDir() + "/access/" + rel;
+}
 
 std::string Bytes(std::initializer_list<int> b) {
     std::string s;
-    for (int c : b) s += char(c);
+    for (int c : b)
+        s += char(c);
     return s;
 }
 
-const unsigned char* U(const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); }
+const unsigned char* U(const std::string& s) {
+    return reinterpret_cast<const unsigned char*>(s.data());
+}
 
 // Reads every row of a table as text, NULL as "<NULL>".
 std::vector<std::vector<std::string>> ReadAll(TMdbDatabase& db, const std::string& table) {
@@ -56,7 +61,8 @@ TEST(MdbValueDecoder, DateSerials) {
         {std::numeric_limits<double>::quiet_NaN(), "nan"},
         {1e300, "1e+300"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatDateTime(c.Serial), c.Text) << c.Serial;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDateTime(c.Serial), c.Text) << c.Serial;
     EXPECT_EQ(DaysFromCivil(1970, 1, 1), 25569);
     EXPECT_EQ(DaysFromCivil(1899, 12, 30), 0);
 }
@@ -72,7 +78,8 @@ TEST(MdbValueDecoder, ExactNumbers) {
 
     // Sign byte, then four little-endian words, most significant first:
     // 99999999999999.9999 at scale 4 = 0x0DE0B6B3A763FFFF.
-    std::string numeric = Bytes({0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0xB3, 0xB6, 0xE0, 0x0D, 0xFF, 0xFF, 0x63, 0xA7});
+    std::string numeric =
+        Bytes({0x80, 0, 0, 0, 0, 0, 0, 0, 0, 0xB3, 0xB6, 0xE0, 0x0D, 0xFF, 0xFF, 0x63, 0xA7});
     double d = 0;
     EXPECT_EQ(DecodeNumeric(U(numeric), 4, &d), "-99999999999999.9999");
     EXPECT_DOUBLE_EQ(d, -99999999999999.9999);
@@ -94,13 +101,14 @@ TEST(MdbValueDecoder, TextAndGuids) {
     std::string comp = Bytes({0xFF, 0xFE, 'a', 'b', 0, 0xA9, 0x03, 0, 'c'});
     out.clear();
     AppendJet4Text(out, U(comp), comp.size());
-    EXPECT_EQ(out, "ab\xCE\xA9" "c");
+    EXPECT_EQ(out, "ab\xCE\xA9"
+                   "c");
     out.clear();
     AppendJet4Text(out, U(comp), 1); // too short to be compressed: one odd byte is dropped
     EXPECT_EQ(out, "");
 
-    std::string guid = Bytes({0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC,
-                              0xDE, 0xF0});
+    std::string guid = Bytes(
+        {0x78, 0x56, 0x34, 0x12, 0xBC, 0x9A, 0xF0, 0xDE, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0});
     EXPECT_EQ(FormatGuid(U(guid)), "{12345678-9ABC-DEF0-1234-56789ABCDEF0}");
 }
 
@@ -130,7 +138,8 @@ TEST(MdbDatabase, BadFilesGiveClearErrors) {
                 auto r = db->OpenReader(t);
                 TMdbValue v;
                 while (r->Next())
-                    for (int c = 0; c < r->ColumnCount(); ++c) r->Read(c, v);
+                    for (int c = 0; c < r->ColumnCount(); ++c)
+                        r->Read(c, v);
             }
             if (len % 4096 != 0) ADD_FAILURE() << "a cut page went unnoticed";
         } catch (const EMdbError& e) {
@@ -177,7 +186,8 @@ TEST(MdbDatabase, NullAndEmptyStayApart) {
         EXPECT_EQ(rows[0][size_t(info.ColumnIndex("C_BOOL"))], "0"); // Yes/No is never NULL
         int memo = info.ColumnIndex("C_MEMO");
         size_t chars = 0;
-        for (unsigned char ch : rows[5][size_t(memo)]) chars += (ch & 0xC0) != 0x80;
+        for (unsigned char ch : rows[5][size_t(memo)])
+            chars += (ch & 0xC0) != 0x80;
         EXPECT_EQ(chars, 70000u); // a chain of long-value pages
         EXPECT_EQ(rows[2][size_t(info.ColumnIndex("C_NUMERIC"))], "1.5000");
         EXPECT_EQ(rows[9][size_t(info.ColumnIndex("C_DATE"))], "1899-12-29 06:00:00");
@@ -299,7 +309,8 @@ TEST(MdbDatabase, DamagedPagesGiveErrorsNotCrashes) {
                         auto r = db->OpenReader(t);
                         TMdbValue v;
                         while (r->Next())
-                            for (int c = 0; c < r->ColumnCount(); ++c) r->Read(c, v);
+                            for (int c = 0; c < r->ColumnCount(); ++c)
+                                r->Read(c, v);
                     }
                     db->Queries();
                 } catch (const EMdbError&) {

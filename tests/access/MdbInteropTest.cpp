@@ -23,12 +23,15 @@ std::string RunCommand(const std::string& cmd) {
     if (!p) return out;
     char buf[65536];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     pclose(p);
     return out;
 }
 
-std::string Sh(const std::string& s) { return "'" + s + "'"; }
+std::string Sh(const std::string& s) {
+    return "'" + s + "'";
+}
 
 // mdb-export CSV: "" doubles a quote, quoted fields may hold line breaks.
 std::vector<std::vector<std::string>> ParseCsv(const std::string& text) {
@@ -84,7 +87,8 @@ std::string Hex(const std::string& bytes) {
 
 std::string Unhex(const std::string& hex) {
     std::string s;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) s += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        s += char(std::stoi(hex.substr(i, 2), nullptr, 16));
     return s;
 }
 
@@ -147,7 +151,8 @@ std::vector<std::string> AccessFixtures() {
     for (const char* sub : {"/access/real", "/access/generated"})
         for (const auto& e : std::filesystem::directory_iterator(root + sub)) {
             std::string name = e.path().filename().string();
-            if (name.find("with-password.accdb") != std::string::npos || name.find("agile") != std::string::npos)
+            if (name.find("with-password.accdb") != std::string::npos ||
+                name.find("agile") != std::string::npos)
                 continue;
             files.push_back(e.path().string());
         }
@@ -182,12 +187,13 @@ TEST(MdbInterop, EveryValueMatchesMdbExport) {
         TMdbDatabase db(file);
         for (const auto& table : db.TableNames()) {
             SCOPED_TRACE(file + " : " + table);
-            auto rows = ParseCsv(RunCommand("mdb-export -0 " + Sh(kNull) + " -b hex -T '%Y-%m-%d %H:%M:%S' " + Sh(file) +
-                                     " " + Sh(table) + " 2>/dev/null"));
+            auto rows = ParseCsv(RunCommand("mdb-export -0 " + Sh(kNull) + " -b hex -T '%Y-%m-%d %H:%M:%S' " +
+                                            Sh(file) + " " + Sh(table) + " 2>/dev/null"));
             ASSERT_FALSE(rows.empty());
             const TMdbTableInfo& info = db.Table(table);
             std::vector<std::string> header;
-            for (const auto& c : info.Columns) header.push_back(c.Name);
+            for (const auto& c : info.Columns)
+                header.push_back(c.Name);
             ASSERT_EQ(rows[0], header);
             auto reader = db.OpenReader(table);
             TMdbValue v;
@@ -200,7 +206,8 @@ TEST(MdbInterop, EveryValueMatchesMdbExport) {
                     reader->Read(c, v);
                     std::string diff = Compare(info.Columns[size_t(c)], v, rows[r][size_t(c)]);
                     if (!diff.empty() && failures++ < 5)
-                        ADD_FAILURE() << "row " << r << " column " << info.Columns[size_t(c)].Name << ": " << diff;
+                        ADD_FAILURE()
+                            << "row " << r << " column " << info.Columns[size_t(c)].Name << ": " << diff;
                     ++compared;
                 }
                 ++r;
@@ -227,21 +234,36 @@ TEST(MdbInterop, ColumnTypesMatchMdbSchema) {
     VELMORA_REQUIRE_FIXTURES();
     auto expectedType = [](const TMdbColumnInfo& c) -> std::string {
         switch (c.Type) {
-        case mdbBoolean: return "Boolean";
-        case mdbByte: return "Byte";
-        case mdbInteger: return "Integer";
-        case mdbLong: return "Long Integer";
-        case mdbMoney: return "Currency";
-        case mdbSingle: return "Single";
-        case mdbDouble: return "Double";
-        case mdbDateTime: return "DateTime";
-        case mdbBinary: return "Binary";
-        case mdbText: return "Text (" + std::to_string(c.Length) + ")";
-        case mdbOle: return "OLE";
-        case mdbMemo: return "Memo/Hyperlink";
-        case mdbGuid: return "Replication ID";
-        case mdbNumeric: return "Numeric (" + std::to_string(c.Precision) + ", " + std::to_string(c.Scale) + ")";
-        default: return "";
+        case mdbBoolean:
+            return "Boolean";
+        case mdbByte:
+            return "Byte";
+        case mdbInteger:
+            return "Integer";
+        case mdbLong:
+            return "Long Integer";
+        case mdbMoney:
+            return "Currency";
+        case mdbSingle:
+            return "Single";
+        case mdbDouble:
+            return "Double";
+        case mdbDateTime:
+            return "DateTime";
+        case mdbBinary:
+            return "Binary";
+        case mdbText:
+            return "Text (" + std::to_string(c.Length) + ")";
+        case mdbOle:
+            return "OLE";
+        case mdbMemo:
+            return "Memo/Hyperlink";
+        case mdbGuid:
+            return "Replication ID";
+        case mdbNumeric:
+            return "Numeric (" + std::to_string(c.Precision) + ", " + std::to_string(c.Scale) + ")";
+        default:
+            return "";
         }
     };
     size_t checked = 0;

@@ -25,12 +25,17 @@ std::string QuoteIdent(const std::string& s) {
     return r;
 }
 
-TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
-TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
+TDacValue Text(const std::string& s) {
+    return TDacValue::FromText(s);
+}
+TDacValue Int(std::int64_t v) {
+    return TDacValue::FromInt(v);
+}
 
 // The declared SQLite type of a column; SQLite only derives affinity from it.
 std::string DeclaredType(const TAccessColumnType& t) {
-    if (t.TypeName == "VARCHAR" || t.TypeName == "BINARY") return t.TypeName + "(" + std::to_string(t.Size) + ")";
+    if (t.TypeName == "VARCHAR" || t.TypeName == "BINARY")
+        return t.TypeName + "(" + std::to_string(t.Size) + ")";
     if (t.TypeName == "NUMERIC")
         return t.TypeName + "(" + std::to_string(t.Precision) + "," + std::to_string(t.Scale) + ")";
     return t.TypeName;
@@ -47,7 +52,8 @@ std::string FixedText(double d) {
 std::string Normalized(const std::string& s) {
     if (s.find('.') == std::string::npos) return s;
     std::string r = s;
-    while (!r.empty() && r.back() == '0') r.pop_back();
+    while (!r.empty() && r.back() == '0')
+        r.pop_back();
     if (!r.empty() && r.back() == '.') r.pop_back();
     if (r == "-0") r = "0";
     return r;
@@ -56,21 +62,40 @@ std::string Normalized(const std::string& s) {
 // Equality keys: a value and a constraint argument that SQLite could find
 // equal share a key ("n" numbers, "t" text, "b" bytes). Extra matches are
 // harmless, SQLite checks every row it gets again.
-std::string NumberKey(double d) { return "n" + mdbdecode::FormatDouble(d); }
+std::string NumberKey(double d) {
+    return "n" + mdbdecode::FormatDouble(d);
+}
 
 bool ValueKey(const TMdbValue& v, std::string& key) {
     switch (v.Kind) {
-    case TMdbValueKind::Null: return false;
+    case TMdbValueKind::Null:
+        return false;
     case TMdbValueKind::Boolean:
-    case TMdbValueKind::Integer: key = NumberKey(double(v.Int)); return true;
-    case TMdbValueKind::Single: key = NumberKey(std::strtod(mdbdecode::FormatSingle(float(v.Dbl)).c_str(), nullptr)); return true;
-    case TMdbValueKind::Double: key = NumberKey(v.Dbl); return true;
-    case TMdbValueKind::Money: key = NumberKey(double(v.Int) / 10000.0); return true;
-    case TMdbValueKind::Decimal: key = NumberKey(v.Dbl); return true;
-    case TMdbValueKind::DateTime: key = "t" + mdbdecode::FormatDateTime(v.Dbl); return true;
+    case TMdbValueKind::Integer:
+        key = NumberKey(double(v.Int));
+        return true;
+    case TMdbValueKind::Single:
+        key = NumberKey(std::strtod(mdbdecode::FormatSingle(float(v.Dbl)).c_str(), nullptr));
+        return true;
+    case TMdbValueKind::Double:
+        key = NumberKey(v.Dbl);
+        return true;
+    case TMdbValueKind::Money:
+        key = NumberKey(double(v.Int) / 10000.0);
+        return true;
+    case TMdbValueKind::Decimal:
+        key = NumberKey(v.Dbl);
+        return true;
+    case TMdbValueKind::DateTime:
+        key = "t" + mdbdecode::FormatDateTime(v.Dbl);
+        return true;
     case TMdbValueKind::Text:
-    case TMdbValueKind::Guid: key = "t" + v.Str; return true;
-    case TMdbValueKind::Blob: key = "b" + v.Str; return true;
+    case TMdbValueKind::Guid:
+        key = "t" + v.Str;
+        return true;
+    case TMdbValueKind::Blob:
+        key = "b" + v.Str;
+        return true;
     }
     return false;
 }
@@ -100,7 +125,8 @@ std::vector<std::string> ArgumentKeys(sqlite3_value* a) {
         break;
     }
     case SQLITE_BLOB:
-        keys.push_back("b" + std::string(static_cast<const char*>(sqlite3_value_blob(a)), size_t(sqlite3_value_bytes(a))));
+        keys.push_back("b" + std::string(static_cast<const char*>(sqlite3_value_blob(a)),
+                                         size_t(sqlite3_value_bytes(a))));
         break;
     default:
         break;
@@ -163,7 +189,8 @@ public:
             // A number when the double carries the exact amount, else exact text.
             const int64_t exact = int64_t(1) << 53;
             double d = double(v.Int) / 10000.0;
-            if (v.Int > -exact && v.Int < exact && FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int))) {
+            if (v.Int > -exact && v.Int < exact &&
+                FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int))) {
                 result.SetDouble(d);
             } else {
                 v.Str = mdbdecode::FormatMoney(v.Int);
@@ -282,7 +309,8 @@ public:
         declaration = "CREATE TABLE x(";
         for (size_t i = 0; i < info.Columns.size(); ++i) {
             if (i) declaration += ", ";
-            declaration += QuoteIdent(info.Columns[i].Name) + " " + DeclaredType(AccessColumnType(info.Columns[i]));
+            declaration +=
+                QuoteIdent(info.Columns[i].Name) + " " + DeclaredType(AccessColumnType(info.Columns[i]));
         }
         declaration += ")";
         return std::make_unique<TAccessTable>(FDb, info.Name);
@@ -295,25 +323,58 @@ private:
 TAccessColumnType AccessColumnType(const TMdbColumnInfo& col) {
     TAccessColumnType t;
     switch (col.Type) {
-    case mdbText: t = {ftWideString, "VARCHAR", col.Length, 0, 0}; break;
-    case mdbMemo: t = {ftWideMemo, "LONGCHAR", 0, 0, 0}; break;
-    case mdbByte: t = {ftByte, "BYTE", 0, 3, 0}; break;
-    case mdbInteger: t = {ftSmallint, "SMALLINT", 0, 5, 0}; break;
-    case mdbLong:
-        t = col.AutoIncrement ? TAccessColumnType{ftAutoInc, "COUNTER", 0, 10, 0} : TAccessColumnType{ftInteger, "INTEGER", 0, 10, 0};
+    case mdbText:
+        t = {ftWideString, "VARCHAR", col.Length, 0, 0};
         break;
-    case mdbComplex: t = {ftInteger, "INTEGER", 0, 10, 0}; break;
-    case mdbBigInt: t = {ftLargeint, "BIGINT", 0, 19, 0}; break;
-    case mdbSingle: t = {ftFloat, "REAL", 0, 7, 0}; break;
-    case mdbDouble: t = {ftFloat, "DOUBLE", 0, 15, 0}; break;
-    case mdbMoney: t = {ftCurrency, "CURRENCY", 0, 19, 4}; break;
-    case mdbNumeric: t = {ftFMTBcd, "NUMERIC", 0, col.Precision, col.Scale}; break;
-    case mdbDateTime: t = {ftDateTime, "DATETIME", 0, 0, 0}; break;
-    case mdbBoolean: t = {ftBoolean, "BIT", 0, 0, 0}; break;
-    case mdbBinary: t = {ftVarBytes, "BINARY", col.Length, 0, 0}; break;
-    case mdbOle: t = {ftBlob, "LONGBINARY", 0, 0, 0}; break;
-    case mdbGuid: t = {ftGuid, "GUID", 38, 0, 0}; break;
-    default: t = {ftBlob, "LONGBINARY", 0, 0, 0}; break;
+    case mdbMemo:
+        t = {ftWideMemo, "LONGCHAR", 0, 0, 0};
+        break;
+    case mdbByte:
+        t = {ftByte, "BYTE", 0, 3, 0};
+        break;
+    case mdbInteger:
+        t = {ftSmallint, "SMALLINT", 0, 5, 0};
+        break;
+    case mdbLong:
+        t = col.AutoIncrement ? TAccessColumnType{ftAutoInc, "COUNTER", 0, 10, 0}
+                              : TAccessColumnType{ftInteger, "INTEGER", 0, 10, 0};
+        break;
+    case mdbComplex:
+        t = {ftInteger, "INTEGER", 0, 10, 0};
+        break;
+    case mdbBigInt:
+        t = {ftLargeint, "BIGINT", 0, 19, 0};
+        break;
+    case mdbSingle:
+        t = {ftFloat, "REAL", 0, 7, 0};
+        break;
+    case mdbDouble:
+        t = {ftFloat, "DOUBLE", 0, 15, 0};
+        break;
+    case mdbMoney:
+        t = {ftCurrency, "CURRENCY", 0, 19, 4};
+        break;
+    case mdbNumeric:
+        t = {ftFMTBcd, "NUMERIC", 0, col.Precision, col.Scale};
+        break;
+    case mdbDateTime:
+        t = {ftDateTime, "DATETIME", 0, 0, 0};
+        break;
+    case mdbBoolean:
+        t = {ftBoolean, "BIT", 0, 0, 0};
+        break;
+    case mdbBinary:
+        t = {ftVarBytes, "BINARY", col.Length, 0, 0};
+        break;
+    case mdbOle:
+        t = {ftBlob, "LONGBINARY", 0, 0, 0};
+        break;
+    case mdbGuid:
+        t = {ftGuid, "GUID", 38, 0, 0};
+        break;
+    default:
+        t = {ftBlob, "LONGBINARY", 0, 0, 0};
+        break;
     }
     return t;
 }
@@ -332,7 +393,9 @@ TDacOptions TAccessDacProvider::DefaultSpecificOptions() const {
 
 TAccessProviderConnection::TAccessProviderConnection() = default;
 
-TAccessProviderConnection::~TAccessProviderConnection() { Disconnect(); }
+TAccessProviderConnection::~TAccessProviderConnection() {
+    Disconnect();
+}
 
 namespace {
 
@@ -341,13 +404,30 @@ namespace {
 int Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
     if (*static_cast<bool*>(self)) return SQLITE_OK;
     switch (action) {
-    case SQLITE_INSERT: case SQLITE_UPDATE: case SQLITE_DELETE: case SQLITE_CREATE_INDEX:
-    case SQLITE_CREATE_TABLE: case SQLITE_CREATE_TEMP_INDEX: case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_TRIGGER: case SQLITE_CREATE_TEMP_VIEW: case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_VIEW: case SQLITE_DROP_INDEX: case SQLITE_DROP_TABLE: case SQLITE_DROP_TEMP_INDEX:
-    case SQLITE_DROP_TEMP_TABLE: case SQLITE_DROP_TEMP_TRIGGER: case SQLITE_DROP_TEMP_VIEW:
-    case SQLITE_DROP_TRIGGER: case SQLITE_DROP_VIEW: case SQLITE_ALTER_TABLE: case SQLITE_ATTACH:
-    case SQLITE_DETACH: case SQLITE_CREATE_VTABLE: case SQLITE_DROP_VTABLE:
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_VTABLE:
         return SQLITE_DENY;
     default:
         return SQLITE_OK;
@@ -378,8 +458,8 @@ void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
         throw;
     }
     TLog::Global().Debug("Access provider: opened " + params.Database + " (" + FDb->FormatName() + ", " +
-                         std::to_string(FDb->TableNames().size()) + " tables, " + std::to_string(FViews.size()) +
-                         " views)");
+                         std::to_string(FDb->TableNames().size()) + " tables, " +
+                         std::to_string(FViews.size()) + " views)");
 }
 
 void TAccessProviderConnection::Disconnect() {
@@ -409,7 +489,8 @@ void TAccessProviderConnection::DeclareViews() {
         FViews.push_back(q.Name);
         FViewNames[LowerCase(q.Name)] = q.Name;
         if (q.Sql.empty()) {
-            FBrokenViews[LowerCase(q.Name)] = "View \"" + q.Name + "\" cannot be read: its definition is incomplete";
+            FBrokenViews[LowerCase(q.Name)] =
+                "View \"" + q.Name + "\" cannot be read: its definition is incomplete";
             continue;
         }
         try {
@@ -465,7 +546,9 @@ std::string TAccessProviderConnection::TranslateSql(const std::string& sql) {
     return TranslateAccessSql(sql);
 }
 
-std::string TAccessProviderConnection::ServerVersion() const { return FDb ? FDb->FormatName() : std::string(); }
+std::string TAccessProviderConnection::ServerVersion() const {
+    return FDb ? FDb->FormatName() : std::string();
+}
 
 std::string TAccessProviderConnection::ReadOnlyMessage() const {
     return "The Access database \"" + FConnectParams.Database + "\" is read-only: changes cannot be saved";
@@ -498,7 +581,7 @@ void TAccessProviderConnection::DescribeColumn(const TSqliteStatement& stmt, int
 
 TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, const TDacOptions& r) {
     using namespace DacMeta;
-    static const std::vector<std::string> kinds = {MetaDataKinds, Restrictions, Tables, Columns,
+    static const std::vector<std::string> kinds = {MetaDataKinds, Restrictions, Tables,        Columns,
                                                    Indexes,       IndexColumns, SpecialColumns};
     if (SameText(kind, MetaDataKinds)) return MetaDataKindsTable(kinds);
     if (SameText(kind, Restrictions)) {
@@ -510,7 +593,8 @@ TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, co
     TDacMetaTable t = NewMetaTable(kind);
     if (!FDb) throw EDacError("Connection is not active");
     const std::string catalog = FConnectParams.Database;
-    if (!MatchesRestriction(r.Values("TABLE_SCHEMA"), "") || !MatchesRestriction(r.Values("TABLE_CATALOG"), catalog))
+    if (!MatchesRestriction(r.Values("TABLE_SCHEMA"), "") ||
+        !MatchesRestriction(r.Values("TABLE_CATALOG"), catalog))
         return t;
     const std::string tableR = r.Values("TABLE_NAME");
     auto head = [&](const std::string& table) -> std::vector<TDacValue> {
@@ -552,8 +636,9 @@ TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, co
                     precision = Int(ct.Precision);
                     scale = Int(ct.Scale);
                 }
-                row.insert(row.end(), {Text(c.Name), Int(std::int64_t(i) + 1), Text(ct.TypeName), length, precision,
-                                       scale, Int(c.Nullable ? 1 : 0), c.HasDefault ? Text(c.DefaultValue) : TDacValue()});
+                row.insert(row.end(), {Text(c.Name), Int(std::int64_t(i) + 1), Text(ct.TypeName), length,
+                                       precision, scale, Int(c.Nullable ? 1 : 0),
+                                       c.HasDefault ? Text(c.DefaultValue) : TDacValue()});
                 t.AddRow(std::move(row));
             }
         }
@@ -572,12 +657,13 @@ TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, co
                     if (k >= 0) {
                         TAccessColumnType ct = AccessColumnType(FDb->Table(d.TableName).Columns[size_t(k)]);
                         type = ct.TypeName;
-                        length = ct.TypeName == "VARCHAR" || ct.TypeName == "BINARY" ? Int(ct.Size) : TDacValue();
+                        length =
+                            ct.TypeName == "VARCHAR" || ct.TypeName == "BINARY" ? Int(ct.Size) : TDacValue();
                     }
                 }
                 auto row = head(name);
-                row.insert(row.end(), {Text(d.Name), Int(i + 1), Text(type), length, TDacValue(), TDacValue(), Int(1),
-                                       TDacValue()});
+                row.insert(row.end(), {Text(d.Name), Int(i + 1), Text(type), length, TDacValue(), TDacValue(),
+                                       Int(1), TDacValue()});
                 t.AddRow(std::move(row));
             }
         }
@@ -606,8 +692,9 @@ TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, co
             } else if (SameText(kind, IndexColumns)) {
                 for (size_t k = 0; k < ix.Columns.size(); ++k) {
                     auto row = head(name);
-                    row.insert(row.end(), {Text(catalog), Text(""), Text(ix.Name), Text(ix.Columns[k]),
-                                           Int(std::int64_t(k) + 1), Text(ix.Descending[k] ? "DESC" : "ASC")});
+                    row.insert(row.end(),
+                               {Text(catalog), Text(""), Text(ix.Name), Text(ix.Columns[k]),
+                                Int(std::int64_t(k) + 1), Text(ix.Descending[k] ? "DESC" : "ASC")});
                     t.AddRow(std::move(row));
                 }
             }

@@ -46,9 +46,9 @@ private:
 
     std::unique_ptr<TMdbDatabase> FDb;
     std::unique_ptr<TAccessModule> FModule;
-    std::vector<std::string> FViews;                  // select queries, catalog order
-    std::map<std::string, std::string> FBrokenViews;  // lower-case name -> message
-    std::map<std::string, std::string> FViewNames;    // lower-case name -> name
+    std::vector<std::string> FViews;                 // select queries, catalog order
+    std::map<std::string, std::string> FBrokenViews; // lower-case name -> message
+    std::map<std::string, std::string> FViewNames;   // lower-case name -> name
     bool FDeclaring = false;
 };
 

@@ -22,7 +22,9 @@ namespace {
 
 using TArgs = sqlite3_value**;
 
-bool IsNull(sqlite3_value* v) { return sqlite3_value_type(v) == SQLITE_NULL; }
+bool IsNull(sqlite3_value* v) {
+    return sqlite3_value_type(v) == SQLITE_NULL;
+}
 
 std::string Text(sqlite3_value* v) {
     const unsigned char* p = sqlite3_value_text(v);
@@ -41,7 +43,8 @@ std::u32string Decode(const std::string& s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
         char32_t cp = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
-        for (int k = 1; k < n && i + size_t(k) < s.size(); ++k) cp = (cp << 6) | (s[i + size_t(k)] & 0x3F);
+        for (int k = 1; k < n && i + size_t(k) < s.size(); ++k)
+            cp = (cp << 6) | (s[i + size_t(k)] & 0x3F);
         out += cp;
         i += size_t(n);
     }
@@ -132,8 +135,8 @@ std::string Now(bool date, bool time) {
     localtime_r(&t, &tm);
     char buf[40];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", date ? tm.tm_year + 1900 : 1899,
-                  date ? tm.tm_mon + 1 : 12, date ? tm.tm_mday : 30, time ? tm.tm_hour : 0, time ? tm.tm_min : 0,
-                  time ? tm.tm_sec : 0);
+                  date ? tm.tm_mon + 1 : 12, date ? tm.tm_mday : 30, time ? tm.tm_hour : 0,
+                  time ? tm.tm_min : 0, time ? tm.tm_sec : 0);
     return buf;
 }
 
@@ -143,20 +146,28 @@ std::string FormatDate(const mdbdecode::TDateParts& p, const std::string& fmt) {
                                    "July",    "August",   "September", "October", "November", "December"};
     std::string f = fmt;
     std::string lf;
-    for (char c : f) lf += char(std::tolower(static_cast<unsigned char>(c)));
-    if (lf == "general date") f = "yyyy-mm-dd hh:nn:ss";
-    else if (lf == "short date") f = "yyyy-mm-dd";
-    else if (lf == "medium date") f = "dd-mmm-yy";
-    else if (lf == "long date") f = "d mmmm yyyy";
-    else if (lf == "short time") f = "hh:nn";
-    else if (lf == "medium time" || lf == "long time") f = "hh:nn:ss";
+    for (char c : f)
+        lf += char(std::tolower(static_cast<unsigned char>(c)));
+    if (lf == "general date")
+        f = "yyyy-mm-dd hh:nn:ss";
+    else if (lf == "short date")
+        f = "yyyy-mm-dd";
+    else if (lf == "medium date")
+        f = "dd-mmm-yy";
+    else if (lf == "long date")
+        f = "d mmmm yyyy";
+    else if (lf == "short time")
+        f = "hh:nn";
+    else if (lf == "medium time" || lf == "long time")
+        f = "hh:nn:ss";
     std::string out;
     char buf[16];
     bool lastWasHour = false;
     for (size_t i = 0; i < f.size();) {
         auto run = [&](char c) {
             size_t n = 0;
-            while (i + n < f.size() && std::tolower(static_cast<unsigned char>(f[i + n])) == c) ++n;
+            while (i + n < f.size() && std::tolower(static_cast<unsigned char>(f[i + n])) == c)
+                ++n;
             return n;
         };
         char c = char(std::tolower(static_cast<unsigned char>(f[i])));
@@ -210,17 +221,23 @@ std::string FormatDate(const mdbdecode::TDateParts& p, const std::string& fmt) {
 
 std::string FormatNumber(double v, const std::string& fmt) {
     std::string lf;
-    for (char c : fmt) lf += char(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : fmt)
+        lf += char(std::tolower(static_cast<unsigned char>(c)));
     std::string f = fmt;
     if (lf == "general number") return mdbdecode::FormatDouble(v);
-    if (lf == "fixed") f = "0.00";
-    else if (lf == "standard") f = "#,##0.00";
-    else if (lf == "percent") f = "0.00%";
-    else if (lf == "currency") f = "#,##0.00";
+    if (lf == "fixed")
+        f = "0.00";
+    else if (lf == "standard")
+        f = "#,##0.00";
+    else if (lf == "percent")
+        f = "0.00%";
+    else if (lf == "currency")
+        f = "#,##0.00";
     size_t first = f.find_first_of("0#");
     if (first == std::string::npos) return fmt;
     size_t last = f.find_last_of("0#");
-    std::string prefix = f.substr(0, first), body = f.substr(first, last - first + 1), suffix = f.substr(last + 1);
+    std::string prefix = f.substr(0, first), body = f.substr(first, last - first + 1),
+                suffix = f.substr(last + 1);
     if (suffix.find('%') != std::string::npos || prefix.find('%') != std::string::npos) v *= 100;
     size_t dot = body.find('.');
     int decimals = dot == std::string::npos ? 0 : int(body.size() - dot - 1);
@@ -231,9 +248,11 @@ std::string FormatNumber(double v, const std::string& fmt) {
     std::string intPart = digits.substr(0, digits.find('.'));
     std::string frac = digits.find('.') == std::string::npos ? "" : digits.substr(digits.find('.'));
     if (group)
-        for (int k = int(intPart.size()) - 3; k > 0; k -= 3) intPart.insert(size_t(k), ",");
+        for (int k = int(intPart.size()) - 3; k > 0; k -= 3)
+            intPart.insert(size_t(k), ",");
     // A leading "#" drops a lone zero before the decimal point.
-    if (intPart == "0" && body[0] == '#' && (dot == std::string::npos || body.substr(0, dot).find('0') == std::string::npos))
+    if (intPart == "0" && body[0] == '#' &&
+        (dot == std::string::npos || body.substr(0, dot).find('0') == std::string::npos))
         intPart.clear();
     bool negative = v < 0 && std::strtod(buf, nullptr) != 0;
     std::string out = negative ? "-" : "";
@@ -259,18 +278,24 @@ void FnConcat(sqlite3_context* ctx, int argc, TArgs argv) {
         any = true;
         out += Text(argv[i]);
     }
-    if (any) ResultText(ctx, out);
-    else sqlite3_result_null(ctx);
+    if (any)
+        ResultText(ctx, out);
+    else
+        sqlite3_result_null(ctx);
 }
 
 void FnLikePattern(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string out;
     for (char c : Text(argv[0])) {
-        if (c == '*') out += '%';
-        else if (c == '?') out += '_';
-        else if (c == '%' || c == '_' || c == '\\') out += std::string("\\") + c;
-        else out += c;
+        if (c == '*')
+            out += '%';
+        else if (c == '?')
+            out += '_';
+        else if (c == '%' || c == '_' || c == '\\')
+            out += std::string("\\") + c;
+        else
+            out += c;
     }
     ResultText(ctx, out);
 }
@@ -280,7 +305,9 @@ bool Truthy(sqlite3_value* v) {
     return Number(v) != 0;
 }
 
-void FnIif(sqlite3_context* ctx, int, TArgs argv) { sqlite3_result_value(ctx, Truthy(argv[0]) ? argv[1] : argv[2]); }
+void FnIif(sqlite3_context* ctx, int, TArgs argv) {
+    sqlite3_result_value(ctx, Truthy(argv[0]) ? argv[1] : argv[2]);
+}
 
 void FnNz(sqlite3_context* ctx, int argc, TArgs argv) {
     if (!IsNull(argv[0])) return sqlite3_result_value(ctx, argv[0]);
@@ -303,7 +330,8 @@ void FnLeft(sqlite3_context* ctx, int, TArgs argv) {
 void FnRight(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
     std::u32string s = Decode(Text(argv[0]));
-    size_t n = size_t(std::min<int64_t>(std::max<int64_t>(0, sqlite3_value_int64(argv[1])), int64_t(s.size())));
+    size_t n =
+        size_t(std::min<int64_t>(std::max<int64_t>(0, sqlite3_value_int64(argv[1])), int64_t(s.size())));
     ResultText(ctx, Encode(s.substr(s.size() - n)));
 }
 
@@ -331,15 +359,16 @@ void FnLCase(sqlite3_context* ctx, int, TArgs argv) {
     ResultText(ctx, Encode(MapCase(Decode(Text(argv[0])), false)));
 }
 
-template <bool Left, bool Right>
-void FnTrim(sqlite3_context* ctx, int, TArgs argv) {
+template <bool Left, bool Right> void FnTrim(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
     std::string s = Text(argv[0]);
     size_t b = 0, e = s.size();
     if (Left)
-        while (b < e && s[b] == ' ') ++b;
+        while (b < e && s[b] == ' ')
+            ++b;
     if (Right)
-        while (e > b && s[e - 1] == ' ') --e;
+        while (e > b && s[e - 1] == ' ')
+            --e;
     ResultText(ctx, s.substr(b, e - b));
 }
 
@@ -347,7 +376,8 @@ void FnInStr(sqlite3_context* ctx, int argc, TArgs argv) {
     // InStr([start,] text, sought[, compare]); text comparison ignores case.
     int first = 0;
     int64_t start = 1;
-    if (argc >= 3 && (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)) {
+    if (argc >= 3 &&
+        (sqlite3_value_type(argv[0]) == SQLITE_INTEGER || sqlite3_value_type(argv[0]) == SQLITE_FLOAT)) {
         start = sqlite3_value_int64(argv[0]);
         first = 1;
     }
@@ -363,24 +393,37 @@ void FnInStr(sqlite3_context* ctx, int argc, TArgs argv) {
     sqlite3_result_int64(ctx, pos == std::u32string::npos ? 0 : int64_t(pos + 1));
 }
 
-void FnNow(sqlite3_context* ctx, int, TArgs) { ResultText(ctx, Now(true, true)); }
-void FnDate(sqlite3_context* ctx, int, TArgs) { ResultText(ctx, Now(true, false)); }
-void FnTime(sqlite3_context* ctx, int, TArgs) { ResultText(ctx, Now(false, true)); }
+void FnNow(sqlite3_context* ctx, int, TArgs) {
+    ResultText(ctx, Now(true, true));
+}
+void FnDate(sqlite3_context* ctx, int, TArgs) {
+    ResultText(ctx, Now(true, false));
+}
+void FnTime(sqlite3_context* ctx, int, TArgs) {
+    ResultText(ctx, Now(false, true));
+}
 
-template <int Part>
-void FnDatePart(sqlite3_context* ctx, int, TArgs argv) {
+template <int Part> void FnDatePart(sqlite3_context* ctx, int, TArgs argv) {
     mdbdecode::TDateParts p;
     if (IsNull(argv[0]) || !PartsOf(argv[0], p)) return sqlite3_result_null(ctx);
-    int v = Part == 0 ? p.Year : Part == 1 ? p.Month : Part == 2 ? p.Day : Part == 3 ? p.Hour : Part == 4 ? p.Minute : p.Second;
+    int v = Part == 0   ? p.Year
+            : Part == 1 ? p.Month
+            : Part == 2 ? p.Day
+            : Part == 3 ? p.Hour
+            : Part == 4 ? p.Minute
+                        : p.Second;
     sqlite3_result_int64(ctx, v);
 }
 
 void FnDateSerial(sqlite3_context* ctx, int, TArgs argv) {
     for (int i = 0; i < 3; ++i)
         if (IsNull(argv[i])) return sqlite3_result_null(ctx);
-    int64_t y = sqlite3_value_int64(argv[0]), m = sqlite3_value_int64(argv[1]), d = sqlite3_value_int64(argv[2]);
-    if (y >= 0 && y < 30) y += 2000;
-    else if (y >= 30 && y < 100) y += 1900;
+    int64_t y = sqlite3_value_int64(argv[0]), m = sqlite3_value_int64(argv[1]),
+            d = sqlite3_value_int64(argv[2]);
+    if (y >= 0 && y < 30)
+        y += 2000;
+    else if (y >= 30 && y < 100)
+        y += 1900;
     // Months and days beyond their range roll over, as in Access.
     int64_t m0 = m - 1;
     y += m0 >= 0 ? m0 / 12 : (m0 - 11) / 12;
@@ -392,7 +435,8 @@ void FnDateSerial(sqlite3_context* ctx, int, TArgs argv) {
 
 void FnCStr(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT) return ResultText(ctx, mdbdecode::FormatDouble(sqlite3_value_double(argv[0])));
+    if (sqlite3_value_type(argv[0]) == SQLITE_FLOAT)
+        return ResultText(ctx, mdbdecode::FormatDouble(sqlite3_value_double(argv[0])));
     ResultText(ctx, Text(argv[0]));
 }
 
@@ -426,14 +470,17 @@ void FnFormat(sqlite3_context* ctx, int argc, TArgs argv) {
     int type = sqlite3_value_type(argv[0]);
     bool numeric = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
     if (fmt.empty()) return FnCStr(ctx, 1, argv);
-    if (fmt.find_first_of("0#") != std::string::npos || (numeric && fmt.find_first_of("ymdhns") == std::string::npos))
+    if (fmt.find_first_of("0#") != std::string::npos ||
+        (numeric && fmt.find_first_of("ymdhns") == std::string::npos))
         return ResultText(ctx, FormatNumber(Number(argv[0]), fmt));
     mdbdecode::TDateParts p;
     if (!PartsOf(argv[0], p)) return ResultText(ctx, Text(argv[0]));
     ResultText(ctx, FormatDate(p, fmt));
 }
 
-void FnIsNull(sqlite3_context* ctx, int, TArgs argv) { sqlite3_result_int(ctx, IsNull(argv[0]) ? 1 : 0); }
+void FnIsNull(sqlite3_context* ctx, int, TArgs argv) {
+    sqlite3_result_int(ctx, IsNull(argv[0]) ? 1 : 0);
+}
 
 void FnInt(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
@@ -477,8 +524,7 @@ struct TFirstLast {
     bool Set;
 };
 
-template <bool Last>
-void FirstLastStep(sqlite3_context* ctx, int, TArgs argv) {
+template <bool Last> void FirstLastStep(sqlite3_context* ctx, int, TArgs argv) {
     auto* st = static_cast<TFirstLast*>(sqlite3_aggregate_context(ctx, sizeof(TFirstLast)));
     if (!st) return;
     if (st->Set && !Last) return;
@@ -549,8 +595,9 @@ void RegisterAccessSqlFunctions(sqlite3* db) {
         {"acc_space", 1, FnSpace, true},
     };
     for (const auto& f : fns)
-        sqlite3_create_function_v2(db, f.Name, f.Args, SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0),
-                                   nullptr, f.Fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, f.Name, f.Args,
+                                   SQLITE_UTF8 | (f.Deterministic ? SQLITE_DETERMINISTIC : 0), nullptr, f.Fn,
+                                   nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "acc_first", 1, SQLITE_UTF8, nullptr, nullptr, FirstLastStep<false>,
                                FirstLastFinal, nullptr);
     sqlite3_create_function_v2(db, "acc_last", 1, SQLITE_UTF8, nullptr, nullptr, FirstLastStep<true>,

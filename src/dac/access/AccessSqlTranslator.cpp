@@ -10,12 +10,18 @@
 
 namespace velmora {
 
-bool TSqlToken::IsWord(const char* upper) const { return Kind == TSqlTokenKind::Word && SameText(Value, upper); }
+bool TSqlToken::IsWord(const char* upper) const {
+    return Kind == TSqlTokenKind::Word && SameText(Value, upper);
+}
 
 namespace {
 
-bool IsWordStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool IsWordChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+bool IsWordStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool IsWordChar(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
+}
 
 TSqlToken Make(TSqlTokenKind kind, std::string text, std::string value = {}) {
     TSqlToken t;
@@ -35,29 +41,38 @@ std::string Enclose(char q, const std::string& s) {
     r += q;
     return r;
 }
-std::string QuoteString(const std::string& s) { return Enclose('\'', s); }
-std::string QuoteName(const std::string& s) { return Enclose('"', s); }
+std::string QuoteString(const std::string& s) {
+    return Enclose('\'', s);
+}
+std::string QuoteName(const std::string& s) {
+    return Enclose('"', s);
+}
 
 const std::set<std::string>& FunctionSet() {
     static const std::set<std::string> names = [] {
         std::set<std::string> s;
-        for (const auto& n : AccessSqlFunctions()) s.insert(n);
+        for (const auto& n : AccessSqlFunctions())
+            s.insert(n);
         return s;
     }();
     return names;
 }
 
-bool IsSym(const TSqlToken& t, const char* s) { return t.Kind == TSqlTokenKind::Symbol && t.Text == s; }
-bool IsSpace(const TSqlToken& t) { return t.Kind == TSqlTokenKind::Space; }
+bool IsSym(const TSqlToken& t, const char* s) {
+    return t.Kind == TSqlTokenKind::Symbol && t.Text == s;
+}
+bool IsSpace(const TSqlToken& t) {
+    return t.Kind == TSqlTokenKind::Space;
+}
 
 // Words and symbols that end an operand of `&` or LIKE: everything that binds
 // more loosely than those operators, and clause keywords.
 bool IsBoundary(const TSqlToken& t) {
-    static const char* words[] = {"SELECT", "WHERE", "AND",   "OR",    "NOT",   "ON",     "HAVING", "WHEN",
-                                  "THEN",   "ELSE",  "CASE",  "BETWEEN", "IS",  "IN",     "LIKE",   "AS",
-                                  "FROM",   "BY",    "SET",   "DISTINCT", "ALL", "GROUP", "ORDER",  "UNION",
-                                  "JOIN",   "VALUES", "XOR",  "EQV",   "IMP",   "ASC",    "DESC",   "LIMIT",
-                                  "TOP",    "GLOB",  "ESCAPE"};
+    static const char* words[] = {"SELECT", "WHERE", "AND",   "OR",    "NOT",     "ON",       "HAVING",
+                                  "WHEN",   "THEN",  "ELSE",  "CASE",  "BETWEEN", "IS",       "IN",
+                                  "LIKE",   "AS",    "FROM",  "BY",    "SET",     "DISTINCT", "ALL",
+                                  "GROUP",  "ORDER", "UNION", "JOIN",  "VALUES",  "XOR",      "EQV",
+                                  "IMP",    "ASC",   "DESC",  "LIMIT", "TOP",     "GLOB",     "ESCAPE"};
     if (t.Kind == TSqlTokenKind::Word) {
         for (const char* w : words)
             if (SameText(t.Value, w)) return true;
@@ -70,8 +85,10 @@ bool IsBoundary(const TSqlToken& t) {
     return false;
 }
 
-size_t SkipSpaceBack(const std::vector<TSqlToken>& t, size_t i) { // index of first non-space at or before i, or npos
-    while (i != size_t(-1) && IsSpace(t[i])) --i;
+size_t SkipSpaceBack(const std::vector<TSqlToken>& t,
+                     size_t i) { // index of first non-space at or before i, or npos
+    while (i != size_t(-1) && IsSpace(t[i]))
+        --i;
     return i;
 }
 
@@ -124,7 +141,8 @@ void RewriteConcatenation(std::vector<TSqlToken>& t) {
         size_t end = OperandEnd(t, i);
         for (;;) {
             size_t j = end;
-            while (j < t.size() && IsSpace(t[j])) ++j;
+            while (j < t.size() && IsSpace(t[j]))
+                ++j;
             if (j < t.size() && IsSym(t[j], "&")) {
                 ops.push_back(j);
                 end = OperandEnd(t, j);
@@ -152,7 +170,8 @@ void RewriteLike(std::vector<TSqlToken>& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord("LIKE")) continue;
         size_t p = i + 1;
-        while (p < t.size() && IsSpace(t[p])) ++p;
+        while (p < t.size() && IsSpace(t[p]))
+            ++p;
         if (p >= t.size()) throw EAccessSqlError("LIKE needs a pattern");
         if (t[p].Kind != TSqlTokenKind::String) {
             // A pattern known only at run time is converted by a function.
@@ -187,7 +206,8 @@ void RewriteLike(std::vector<TSqlToken>& t) {
                 out += "[0-9]";
             } else if (c == '[') {
                 size_t close = pat.find(']', k + 1);
-                if (close == std::string::npos) throw EAccessSqlError("Unclosed [ in LIKE pattern '" + pat + "'");
+                if (close == std::string::npos)
+                    throw EAccessSqlError("Unclosed [ in LIKE pattern '" + pat + "'");
                 std::string list = pat.substr(k + 1, close - k - 1);
                 if (!list.empty() && list[0] == '!') list[0] = '^';
                 out += "[" + LowerCase(list) + "]";
@@ -216,11 +236,13 @@ void RewriteTop(std::vector<TSqlToken>& t) {
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord("TOP")) continue;
         size_t n = i + 1;
-        while (n < t.size() && IsSpace(t[n])) ++n;
+        while (n < t.size() && IsSpace(t[n]))
+            ++n;
         if (n >= t.size() || t[n].Kind != TSqlTokenKind::Number)
             throw EAccessSqlError("TOP needs a row count");
         size_t after = n + 1;
-        while (after < t.size() && IsSpace(t[after])) ++after;
+        while (after < t.size() && IsSpace(t[after]))
+            ++after;
         if (after < t.size() && t[after].IsWord("PERCENT"))
             throw EAccessSqlError("TOP " + t[n].Text + " PERCENT is not supported");
         std::string count = t[n].Text;
@@ -248,7 +270,8 @@ void RewriteTop(std::vector<TSqlToken>& t) {
 }
 
 int MonthFromName(const std::string& s) {
-    static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
+    static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                  "jul", "aug", "sep", "oct", "nov", "dec"};
     std::string l = LowerCase(s.substr(0, 3));
     for (int i = 0; i < 12; ++i)
         if (l == names[i] && s.size() >= 3) return i + 1;
@@ -266,10 +289,10 @@ bool ValidDate(int y, int m, int d) {
 
 const std::vector<std::string>& AccessSqlFunctions() {
     static const std::vector<std::string> names = {
-        "iif",   "nz",     "len",  "left",   "right", "mid",    "ucase", "lcase",      "trim", "ltrim",
-        "rtrim", "instr",  "now",  "date",   "time",  "year",   "month", "day",        "hour", "minute",
-        "second", "dateserial", "cstr", "clng", "cint", "cdbl", "csng",  "val",  "format", "isnull",
-        "int",   "fix",    "chr",  "asc",    "space", "first",  "last", "ccur"};
+        "iif",    "nz",         "len",  "left", "right", "mid",   "ucase", "lcase", "trim",   "ltrim",
+        "rtrim",  "instr",      "now",  "date", "time",  "year",  "month", "day",   "hour",   "minute",
+        "second", "dateserial", "cstr", "clng", "cint",  "cdbl",  "csng",  "val",   "format", "isnull",
+        "int",    "fix",        "chr",  "asc",  "space", "first", "last",  "ccur"};
     return names;
 }
 
@@ -281,10 +304,12 @@ std::vector<TSqlToken> TokenizeAccessSql(const std::string& sql) {
         unsigned char c = at(i);
         size_t start = i;
         if (std::isspace(c)) {
-            while (i < n && std::isspace(at(i))) ++i;
+            while (i < n && std::isspace(at(i)))
+                ++i;
             out.push_back(Make(TSqlTokenKind::Space, sql.substr(start, i - start)));
         } else if (c == '-' && at(i + 1) == '-') {
-            while (i < n && at(i) != '\n') ++i;
+            while (i < n && at(i) != '\n')
+                ++i;
             out.push_back(Make(TSqlTokenKind::Space, " "));
         } else if (c == '/' && at(i + 1) == '*') {
             size_t e = sql.find("*/", i + 2);
@@ -311,30 +336,39 @@ std::vector<TSqlToken> TokenizeAccessSql(const std::string& sql) {
         } else if (c == '[' || c == '`') {
             char close = c == '[' ? ']' : '`';
             size_t e = sql.find(close, i + 1);
-            if (e == std::string::npos) throw EAccessSqlError("Unterminated name starting at " + sql.substr(start, 20));
-            out.push_back(Make(TSqlTokenKind::Name, sql.substr(start, e + 1 - start), sql.substr(i + 1, e - i - 1)));
+            if (e == std::string::npos)
+                throw EAccessSqlError("Unterminated name starting at " + sql.substr(start, 20));
+            out.push_back(
+                Make(TSqlTokenKind::Name, sql.substr(start, e + 1 - start), sql.substr(i + 1, e - i - 1)));
             i = e + 1;
         } else if (c == '#') {
             size_t e = sql.find('#', i + 1);
             std::string date;
-            if (e == std::string::npos || e - i > 40 || !ParseAccessDateLiteral(sql.substr(i + 1, e - i - 1), date))
-                throw EAccessSqlError("Invalid date literal " + sql.substr(start, e == std::string::npos ? 20 : e + 1 - start));
+            if (e == std::string::npos || e - i > 40 ||
+                !ParseAccessDateLiteral(sql.substr(i + 1, e - i - 1), date))
+                throw EAccessSqlError("Invalid date literal " +
+                                      sql.substr(start, e == std::string::npos ? 20 : e + 1 - start));
             out.push_back(Make(TSqlTokenKind::Date, sql.substr(start, e + 1 - start), date));
             i = e + 1;
         } else if (c == ':' && IsWordStart(at(i + 1))) {
             ++i;
-            while (i < n && IsWordChar(at(i))) ++i;
+            while (i < n && IsWordChar(at(i)))
+                ++i;
             out.push_back(Make(TSqlTokenKind::Param, sql.substr(start, i - start)));
         } else if (std::isdigit(c) || (c == '.' && std::isdigit(at(i + 1)))) {
-            while (i < n && (std::isdigit(at(i)) || at(i) == '.')) ++i;
+            while (i < n && (std::isdigit(at(i)) || at(i) == '.'))
+                ++i;
             if ((at(i) == 'e' || at(i) == 'E') &&
-                (std::isdigit(at(i + 1)) || ((at(i + 1) == '+' || at(i + 1) == '-') && std::isdigit(at(i + 2))))) {
+                (std::isdigit(at(i + 1)) ||
+                 ((at(i + 1) == '+' || at(i + 1) == '-') && std::isdigit(at(i + 2))))) {
                 i += 2;
-                while (i < n && std::isdigit(at(i))) ++i;
+                while (i < n && std::isdigit(at(i)))
+                    ++i;
             }
             out.push_back(Make(TSqlTokenKind::Number, sql.substr(start, i - start)));
         } else if (IsWordStart(c)) {
-            while (i < n && IsWordChar(at(i))) ++i;
+            while (i < n && IsWordChar(at(i)))
+                ++i;
             std::string w = sql.substr(start, i - start);
             out.push_back(Make(TSqlTokenKind::Word, w, w));
         } else {
@@ -433,24 +467,32 @@ std::string TranslateAccessSql(const std::string& sql) {
             k.Text = QuoteString(k.Value);
             break;
         case TSqlTokenKind::Word: {
-            if (k.IsWord("TRANSFORM")) throw EAccessSqlError("Crosstab queries (TRANSFORM) are not supported");
-            if (k.IsWord("PARAMETERS")) throw EAccessSqlError("Parameter declarations (PARAMETERS) are not supported");
-            if (k.IsWord("TRUE") || k.IsWord("YES")) k.Text = "1";
-            else if (k.IsWord("FALSE") || k.IsWord("NO")) k.Text = "0";
-            else if (k.IsWord("MOD")) k.Text = "%";
+            if (k.IsWord("TRANSFORM"))
+                throw EAccessSqlError("Crosstab queries (TRANSFORM) are not supported");
+            if (k.IsWord("PARAMETERS"))
+                throw EAccessSqlError("Parameter declarations (PARAMETERS) are not supported");
+            if (k.IsWord("TRUE") || k.IsWord("YES"))
+                k.Text = "1";
+            else if (k.IsWord("FALSE") || k.IsWord("NO"))
+                k.Text = "0";
+            else if (k.IsWord("MOD"))
+                k.Text = "%";
             // DISTINCTROW drops only duplicate source rows, which a table never has.
-            else if (k.IsWord("DISTINCTROW")) k.Text.clear();
+            else if (k.IsWord("DISTINCTROW"))
+                k.Text.clear();
             else if (k.IsWord("OWNERACCESS")) {
                 // WITH OWNERACCESS OPTION only concerns Access security.
                 size_t w = SkipSpaceBack(t, i - 1);
                 if (w != size_t(-1) && t[w].IsWord("WITH")) t[w].Text.clear();
                 k.Text.clear();
                 size_t o = i + 1;
-                while (o < t.size() && IsSpace(t[o])) ++o;
+                while (o < t.size() && IsSpace(t[o]))
+                    ++o;
                 if (o < t.size() && t[o].IsWord("OPTION")) t[o].Text.clear();
             } else {
                 size_t next = i + 1;
-                while (next < t.size() && IsSpace(t[next])) ++next;
+                while (next < t.size() && IsSpace(t[next]))
+                    ++next;
                 if (next < t.size() && IsSym(t[next], "(")) {
                     std::string name = LowerCase(k.Value);
                     if (!name.empty() && name.back() == '$') name.pop_back(); // Left$, Mid$ ...
@@ -470,12 +512,13 @@ std::string TranslateAccessSql(const std::string& sql) {
     RewriteConcatenation(t);
     RewriteLike(t);
     std::string out;
-    for (const auto& k : t) out += k.Text;
+    for (const auto& k : t)
+        out += k.Text;
     return out;
 }
 
 std::string WritingStatementKind(const std::vector<TSqlToken>& tokens) {
-    static const char* writes[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "CREATE", "DROP",
+    static const char* writes[] = {"INSERT", "UPDATE", "DELETE", "REPLACE", "CREATE",  "DROP",
                                    "ALTER",  "ATTACH", "DETACH", "VACUUM",  "REINDEX", "UPSERT"};
     bool first = true, select = false;
     for (const auto& k : tokens) {
@@ -499,7 +542,8 @@ std::string PlainSelectTable(const std::vector<TSqlToken>& tokens) {
     std::vector<const TSqlToken*> t;
     for (const auto& k : tokens)
         if (!IsSpace(k)) t.push_back(&k);
-    while (!t.empty() && IsSym(*t.back(), ";")) t.pop_back();
+    while (!t.empty() && IsSym(*t.back(), ";"))
+        t.pop_back();
     if (t.size() < 4 || !t[0]->IsWord("SELECT")) return {};
     size_t i = 1;
     // Column list: names, qualified names and * separated by commas.

@@ -19,11 +19,11 @@ public:
 
 struct TMdbColumnInfo {
     std::string Name;
-    int Type = 0;        // mdbText, mdbLong, ...
-    int Size = 0;        // bytes in the row (text: bytes of the stored form)
-    int Length = 0;      // characters for Text, bytes for Binary, else Size
-    int Precision = 0;   // Numeric only
-    int Scale = 0;       // Numeric only
+    int Type = 0;      // mdbText, mdbLong, ...
+    int Size = 0;      // bytes in the row (text: bytes of the stored form)
+    int Length = 0;    // characters for Text, bytes for Binary, else Size
+    int Precision = 0; // Numeric only
+    int Scale = 0;     // Numeric only
     bool Nullable = true;
     bool AutoIncrement = false;
     bool Calculated = false; // value wrapped in the calculated-column header
@@ -43,7 +43,7 @@ struct TMdbTableInfo {
     std::string Name;
     std::vector<TMdbColumnInfo> Columns;
     std::vector<TMdbIndexInfo> Indexes;
-    int64_t RowCount = 0; // as the table definition records it
+    int64_t RowCount = 0;                           // as the table definition records it
     int ColumnIndex(const std::string& name) const; // -1 when absent (case-insensitive)
 };
 
@@ -149,7 +149,7 @@ private:
     const TMdbTableInfo& FInfo;
     void* FHandle = nullptr; // cloned MdbHandle
     bool FOwnsHandle = true;
-    void* FTable = nullptr;  // MdbTableDef
+    void* FTable = nullptr;      // MdbTableDef
     std::vector<int> FColumnMap; // our column -> libmdb column index
     struct TField {
         int Start = 0;

@@ -41,7 +41,8 @@ std::string FormatScaled(unsigned __int128 magnitude, bool negative, int scale) 
     } while (magnitude != 0 && n < 60);
     if (scale < 0) scale = 0;
     if (scale > 40) scale = 40;
-    while (n <= scale) digits[n++] = '0';
+    while (n <= scale)
+        digits[n++] = '0';
     std::string s;
     s.reserve(n + 2);
     if (negative) s += '-';
@@ -68,7 +69,8 @@ static uint32_t Le32(const unsigned char* p) {
 std::string DecodeNumeric(const unsigned char* p, int scale, double* asDouble) {
     bool negative = (p[0] & 0x80) != 0;
     unsigned __int128 m = 0;
-    for (int w = 0; w < 4; ++w) m = (m << 32) | Le32(p + 1 + 4 * w);
+    for (int w = 0; w < 4; ++w)
+        m = (m << 32) | Le32(p + 1 + 4 * w);
     std::string text = FormatScaled(m, negative, scale);
     if (asDouble) *asDouble = std::strtod(text.c_str(), nullptr);
     return text;

@@ -27,15 +27,27 @@ enum : int {
     mdbBigInt = 0x13,
 };
 
-enum class TMdbValueKind { Null, Boolean, Integer, Single, Double, Money, Decimal, DateTime, Text, Blob, Guid };
+enum class TMdbValueKind {
+    Null,
+    Boolean,
+    Integer,
+    Single,
+    Double,
+    Money,
+    Decimal,
+    DateTime,
+    Text,
+    Blob,
+    Guid
+};
 
 // One decoded column value. Exact kinds keep their exact form: Money is the
 // scaled 64-bit integer, Decimal its decimal text, DateTime the day serial.
 struct TMdbValue {
     TMdbValueKind Kind = TMdbValueKind::Null;
-    int64_t Int = 0;  // Boolean (0/1), Integer, Money (units of 1/10000)
-    double Dbl = 0;   // Single, Double, DateTime (days since 1899-12-30), Decimal (nearest double)
-    std::string Str;  // Text (UTF-8), Blob (bytes), Guid ("{...}"), Decimal (exact text)
+    int64_t Int = 0; // Boolean (0/1), Integer, Money (units of 1/10000)
+    double Dbl = 0;  // Single, Double, DateTime (days since 1899-12-30), Decimal (nearest double)
+    std::string Str; // Text (UTF-8), Blob (bytes), Guid ("{...}"), Decimal (exact text)
 
     bool IsNull() const { return Kind == TMdbValueKind::Null; }
     void SetNull() {
