@@ -48,6 +48,17 @@ TEST_F(DBFCorruptTest, DamagedHeadersAndDescriptors) {
               "Table " + Path("X.DBF") + ": record count -2147483648 is not valid");
 }
 
+TEST_F(DBFCorruptTest, VisualFoxProFieldOffsetOutsideTheRecord) {
+    TTableMembers m;
+    m.Add("A", "CHAR", 4).Add("B", "DOUBLE");
+    Create(dfVisualFoxPro, "VO", m)->Close();
+    std::string bytes = File("VO.DBF");
+    bytes = Patched(bytes, 32 + 32 + 12, {0xFE, 0xFF, 0xFF, 0x7F});
+    WriteFileBytes(Path("X.DBF"), bytes);
+    EXPECT_EQ(ErrorOf([&] { OpenDBFTable(Dir, "X"); }),
+              "Table " + Path("X.DBF") + ": field B lies outside the record (offset 2147483646, length 8, record length 14)");
+}
+
 TEST_F(DBFCorruptTest, DamagedRecordsAndMemoReferences) {
     std::string good = Good();
     int off = static_cast<uint8_t>(good[8]) | (static_cast<uint8_t>(good[9]) << 8);
