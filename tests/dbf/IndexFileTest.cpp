@@ -164,6 +164,49 @@ TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
     }
 }
 
+// Whether the index file is written after every append or once at the end,
+// and whether a search reads the tag between appends, the file comes out
+// the same: deferred interior keys, headers and gathered node writes only
+// move the moment of writing.
+TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
+    auto keyOf = [](int i) {
+        // Mostly rising, with every seventh key going back below the last.
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "K%06d", i % 7 == 6 ? i * 3 / 4 : i);
+        return std::string(buf);
+    };
+    enum Mode { CommitEach, SearchEach, CommitAtEnd };
+    for (TDBFFormat format : {dfVisualFoxPro, dfdBaseVII}) {
+        SCOPED_TRACE(DBFFormatName(format));
+        std::string files[3];
+        for (Mode mode : {CommitEach, SearchEach, CommitAtEnd}) {
+            std::string dir = Dir + "/" + DBFFormatName(format) + std::to_string(mode);
+            std::filesystem::create_directories(dir);
+            auto t = NewDBFTable(format, dir, "T");
+            t->CreateTable(dir, "T", KeyedTable("ID", "CHAR", 10, "pk"));
+            std::vector<int> found;
+            for (int i = 0; i < 12000; ++i) {
+                t->InsertRecord({Text(keyOf(i))});
+                if (mode == CommitEach) t->Commit();
+                if (mode == SearchEach) {
+                    std::string key;
+                    t->GetIndexKeyData(Text(keyOf(i / 2)), 0, key, 0);
+                    Tree(*t).FillCandidates(0, coEqual, key, found);
+                    ASSERT_FALSE(found.empty()) << i;
+                }
+            }
+            t->Commit();
+            t->Close();
+            files[mode] = ReadFileBytes(dir + (format == dfVisualFoxPro ? "/T.CDX" : "/T.MDX"));
+            auto r = OpenDBFTable(dir, "T");
+            EXPECT_EQ(Walk(Tree(*r), 0).size(), 12000u);
+        }
+        EXPECT_GT(files[CommitEach].size(), 80000u); // deep enough for interior levels
+        EXPECT_TRUE(files[SearchEach] == files[CommitEach]);
+        EXPECT_TRUE(files[CommitAtEnd] == files[CommitEach]);
+    }
+}
+
 TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     TTableMembers m = KeyedTable("ID", "CHAR", 10, "pk_t");
     m.Add("N", "NUMERIC", 8, 2);
