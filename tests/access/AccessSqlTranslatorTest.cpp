@@ -19,7 +19,7 @@ TEST(AccessSqlTranslator, Spellings) {
         {"select * from T where T1 = #1:30 PM# or T1 = #5-Mar-99#",
          "select * from T where T1 = '1899-12-30 13:30:00' or T1 = '1999-03-05 00:00:00'"},
         {"select * from T where Active = True or Gone = false",
-         "select * from T where Active = 1 or Gone = 0"},
+         "select * from T where Active = -1 or Gone = 0"},
         {"select top 10 * from T order by x", "select   * from T order by x LIMIT 10"},
         {"select distinct top 3 a from T;", "select distinct   a from T LIMIT 3;"},
         {"select a from T where b in (select top 1 b from U) and c = 1",
@@ -39,7 +39,7 @@ TEST(AccessSqlTranslator, Spellings) {
         {"select a from T left join U on T.id = U.id", "select a from T left join U on T.id = U.id"},
         {"select a mod 2 from T -- note\nwhere b = 1", "select a % 2 from T  \nwhere b = 1"},
         {"select distinctrow a from T where b = Yes with owneraccess option",
-         "select  a from T where b = 1   "},
+         "select  a from T where b = -1   "},
         {"select Date(), Year(d) from T", "select acc_date(), acc_year(d) from T"},
     };
     for (const auto& c : cases)

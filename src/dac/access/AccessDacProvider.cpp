@@ -71,6 +71,8 @@ bool ValueKey(const TMdbValue& v, std::string& key) {
     case TMdbValueKind::Null:
         return false;
     case TMdbValueKind::Boolean:
+        key = NumberKey(v.Int ? -1.0 : 0.0);
+        return true;
     case TMdbValueKind::Integer:
         key = NumberKey(double(v.Int));
         return true;
@@ -171,6 +173,8 @@ public:
             result.SetNull();
             break;
         case TMdbValueKind::Boolean:
+            result.SetInt64(v.Int ? -1 : 0); // Access's True is -1
+            break;
         case TMdbValueKind::Integer:
             result.SetInt64(v.Int);
             break;

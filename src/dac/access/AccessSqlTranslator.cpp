@@ -471,8 +471,9 @@ std::string TranslateAccessSql(const std::string& sql) {
                 throw EAccessSqlError("Crosstab queries (TRANSFORM) are not supported");
             if (k.IsWord("PARAMETERS"))
                 throw EAccessSqlError("Parameter declarations (PARAMETERS) are not supported");
+            // Access's True is -1, as the provider delivers Yes/No values.
             if (k.IsWord("TRUE") || k.IsWord("YES"))
-                k.Text = "1";
+                k.Text = "-1";
             else if (k.IsWord("FALSE") || k.IsWord("NO"))
                 k.Text = "0";
             else if (k.IsWord("MOD"))
