@@ -161,7 +161,9 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
     int d = BitsFor(static_cast<uint64_t>(keyLength)), t = d;
     int free = kLeafFreeSpace;
     int end = kNodeSize;
-    std::vector<int> dups(node.Entries.size()), trails(node.Entries.size());
+    // Every entry takes at least one byte of the free space.
+    if (node.Entries.size() > static_cast<size_t>(kLeafFreeSpace)) return false;
+    uint8_t dups[kLeafFreeSpace], trails[kLeafFreeSpace];
     uint32_t maxRec = 0xFFFF;
     for (size_t i = 0; i < node.Entries.size(); ++i) {
         const std::string& k = node.Entries[i].Key;
@@ -184,8 +186,8 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
         end -= stored;
         std::memcpy(p + end, k.data() + dup, stored);
         free -= stored;
-        dups[i] = dup;
-        trails[i] = trail;
+        dups[i] = static_cast<uint8_t>(dup);
+        trails[i] = static_cast<uint8_t>(trail);
         maxRec = std::max(maxRec, node.Entries[i].RecNo);
     }
     int r = BitsFor(maxRec);
