@@ -2289,6 +2289,21 @@ TTableMembers TDBFDBase::MembersFromDescriptors() const {
 void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int>& source) {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     Commit();
+    // The rebuilt file starts without an index; the tags of the columns that
+    // survive are made again afterwards so the table keeps its keys.
+    struct TKeptTag {
+        std::string Name, Field;
+        bool Unique;
+    };
+    std::vector<TKeptTag> keptTags;
+    const bool hadIndexFile = FIndexFile != nullptr;
+    if (FIndexFile)
+        for (int idx = 0; idx < FIndexFile->GetIndexCount(); ++idx) {
+            int fieldNo = FIndexFile->GetIndexKeyFieldNo(idx);
+            if (fieldNo >= 0 && fieldNo < FFieldCount)
+                keptTags.push_back({FIndexFile->GetIndexName(idx), FFieldInfo[fieldNo].Name,
+                                    FIndexFile->GetIndexIsUnique(idx)});
+        }
     std::string dir = Directory(FFileName);
     std::string tmpTable = WithoutExtension(BaseName(FFileName)) + ".TMP.DBF";
     auto target = NewDBFTable(FDBFFormat, dir, tmpTable);
@@ -2366,6 +2381,17 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
         DbfDeleteFile(oldMemo);
     }
     if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    if (hadIndexFile) {
+        DropIndexFile(); // the old file describes the old record layout
+        for (const TKeptTag& tag : keptTags) {
+            if (GetFieldNo(tag.Field) < 0) continue;
+            TTableMembers idx;
+            idx.Columns.push_back(TColumnInfo{});
+            idx.Columns[0].Name = tag.Field;
+            idx.Constraints.push_back({tag.Unique ? ctUnique : ctPrimaryKey, tag.Name, {{0, false}}});
+            AlterTableCreateIndex(idx);
+        }
+    }
     ReindexTable();
 }
 
