@@ -3,7 +3,7 @@
 # printing the figures each reports.
 set -eu
 cd "$(dirname "$0")/.."
-export BUILD_DIR="${BUILD_DIR:-build-bench}"
+export BUILD_DIR="${BUILD_DIR:-$PWD/build-bench}"
 sh scripts/build.sh -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_TESTS=OFF -DVELMORA_BUILD_UI=OFF
 for script in bench/*/run.sh; do
   [ -f "$script" ] || continue
