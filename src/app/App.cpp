@@ -80,6 +80,7 @@ int TApp::Run() {
             RunCommandLine();
         } catch (const std::exception& e) {
             TLog::Global().Debug(e.what());
+            FCommandLineStatus = 1; // the run did not do what it was asked
         }
         return FCommandLineStatus;
     }
@@ -88,17 +89,16 @@ int TApp::Run() {
     FExceptionLogAppender->SetErrorLevel();
     TLog::Global().AddAppender(FExceptionLogAppender.get());
     TExceptionStat::Install();
-    try {
-        RunGui();
-    } catch (...) {
-        TLog::Global().RemoveAppender(FExceptionLogAppender.get());
-        FExceptionLogAppender.reset();
-        TExceptionStat::Uninstall();
-        throw;
-    }
-    TLog::Global().RemoveAppender(FExceptionLogAppender.get());
-    FExceptionLogAppender.reset();
-    TExceptionStat::Uninstall();
+    // The appender and the collector live exactly as long as the window.
+    struct TGuiLogging {
+        TApp& App;
+        ~TGuiLogging() {
+            TLog::Global().RemoveAppender(App.FExceptionLogAppender.get());
+            App.FExceptionLogAppender.reset();
+            TExceptionStat::Uninstall();
+        }
+    } guiLogging{*this};
+    RunGui();
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/Velmora.h"
+#include "app/core/DebugHelper.h"
 #include "app/core/Environment.h"
 #include "platform/RegistryStore.h"
 
@@ -84,9 +85,11 @@ TEST(App, AnyArgumentRunsTheCommandLineWithoutGraphicalSetUp) {
     EXPECT_EQ(TApp::CurrentInstance(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(GetAppDataFolder("velmora") + "exception.log"));
 
-    // A failing command-line run is logged and still ends normally.
+    // A command-line run that throws is logged, ends normally and reports
+    // the failure in its exit status.
     TDBConvertApp::SetCommandLineRunner([](TDBConvertApp&) -> int { throw Exception("boom"); });
-    EXPECT_EQ(TVelmora::Instance()->Run(), 0);
+    EXPECT_EQ(TVelmora::Instance()->Run(), 1);
+    EXPECT_NE(TDebugHelper::GetLogText().find("[debug]\tboom"), std::string::npos);
     TDBConvertApp::SetCommandLineRunner(nullptr);
     SetArgs({});
     EXPECT_FALSE(TVelmora::Instance()->IsCommandLineMode());
