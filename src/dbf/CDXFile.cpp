@@ -612,8 +612,11 @@ void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
         }
         return;
     }
-    Restructured(); // settles the keys above first, while the path holds
+    // Out of the cache's node first: settling keys owed above may write the
+    // cache, and the node no longer fits. The keys above this path are set
+    // by the split itself.
     TIndexNode node = std::move(*cur);
+    Restructured();
     int s = pos < n ? n / 2 + 1 : n;
     uint16_t attrs = node.Attributes & ~kAttrRoot;
     TIndexNode left, right;

@@ -74,7 +74,10 @@ TIndexNodePtr TDBFIndexTree::GetNode(int idxNo, uint32_t blockNo) {
     // Bounded: write what changed and start over rather than track ages;
     // the hot path (root and current branch) comes back with a few reads.
     if (FCache.size() >= FCacheLimit) TrimCache();
-    FCache.emplace(blockNo, node);
+    // Trimming writes, and settling keys on the way may have fetched this
+    // very node: the cached one is the one to change.
+    auto [it2, added] = FCache.emplace(blockNo, node);
+    if (!added) node = it2->second;
     FMemo[(blockNo ^ (blockNo >> 9)) % kMemoSize] = node;
     return node;
 }
@@ -89,6 +92,11 @@ void TDBFIndexTree::MarkDirty(int idxNo, const TIndexNodePtr& node) {
 void TDBFIndexTree::PutNode(int idxNo, TIndexNode node) {
     uint32_t block = node.BlockNo;
     auto it = FCache.find(block);
+    if (it == FCache.end() && FCache.size() >= FCacheLimit) {
+        // Trim first: it may bring the block back (see GetNode).
+        TrimCache();
+        it = FCache.find(block);
+    }
     if (it != FCache.end()) {
         bool dirty = it->second->Dirty;
         *it->second = std::move(node);
@@ -96,7 +104,6 @@ void TDBFIndexTree::PutNode(int idxNo, TIndexNode node) {
         MarkDirty(idxNo, it->second);
         return;
     }
-    if (FCache.size() >= FCacheLimit) TrimCache();
     auto p = std::make_shared<TIndexNode>(std::move(node));
     p->Dirty = false;
     FCache.emplace(block, p);
@@ -170,7 +177,6 @@ void TDBFIndexTree::TrimCache() {
     // search path) and let the leaves go.
     Flush();
     ForgetMemo();
-    Restructured(); // the append hints hold leaves
     size_t interior = 0;
     for (auto it = FCache.begin(); it != FCache.end();) {
         if (it->second->IsLeaf) {
@@ -181,6 +187,10 @@ void TDBFIndexTree::TrimCache() {
         }
     }
     if (interior >= FCacheLimit / 2) FCache.clear();
+    // The leaves the append paths hold stay: they are the ones in use, and
+    // the paths stay valid, as the tree keeps its shape.
+    for (auto& hint : FAppendHints)
+        if (hint.Version == FVersion && hint.Leaf) FCache.emplace(hint.Leaf->BlockNo, hint.Leaf);
 }
 
 void TDBFIndexTree::Flush() {
