@@ -4,6 +4,7 @@
 #include "dbf/DBFIndexFile.h"
 #include "dbf/IndexExpression.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,6 +93,8 @@ public:
     // Nodes read from the file since the object was made (for tests and
     // benchmarks of the cache).
     int64_t NodeReads() const { return FNodeReads; }
+    // The most nodes kept decoded (tests run it small to trim often).
+    void SetCacheLimit(size_t nodes) { FCacheLimit = std::max<size_t>(nodes, 4); }
 
 protected:
     // Format side.

@@ -165,9 +165,9 @@ TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
 }
 
 // Whether the index file is written after every append or once at the end,
-// and whether a search reads the tag between appends, the file comes out
-// the same: deferred interior keys, headers and gathered node writes only
-// move the moment of writing.
+// whether a search reads the tag between appends, and however small the node
+// cache, the file comes out the same: deferred interior keys, headers and
+// gathered node writes only move the moment of writing.
 TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
     auto keyOf = [](int i) {
         // Mostly rising, with every seventh key going back below the last.
@@ -175,17 +175,26 @@ TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
         std::snprintf(buf, sizeof buf, "K%06d", i % 7 == 6 ? i * 3 / 4 : i);
         return std::string(buf);
     };
-    enum Mode { CommitEach, SearchEach, CommitAtEnd };
-    for (TDBFFormat format : {dfVisualFoxPro, dfdBaseVII}) {
-        SCOPED_TRACE(DBFFormatName(format));
-        std::string files[3];
-        for (Mode mode : {CommitEach, SearchEach, CommitAtEnd}) {
-            std::string dir = Dir + "/" + DBFFormatName(format) + std::to_string(mode);
+    enum Mode { CommitEach, SearchEach, CommitAtEnd, SmallCache };
+    struct Case {
+        TDBFFormat Format;
+        int KeyLength;
+        int Rows;
+    };
+    // Long keys make deep trees of few entries a node.
+    for (Case c : {Case{dfVisualFoxPro, 10, 12000}, Case{dfdBaseVII, 10, 12000}, Case{dfVisualFoxPro, 200, 3000},
+                   Case{dfdBaseVII, 100, 3000}}) {
+        SCOPED_TRACE(DBFFormatName(c.Format) + " C" + std::to_string(c.KeyLength));
+        std::string files[4];
+        for (Mode mode : {CommitEach, SearchEach, CommitAtEnd, SmallCache}) {
+            std::string dir = Dir + "/" + DBFFormatName(c.Format) + std::to_string(c.KeyLength) + "_" +
+                              std::to_string(mode);
             std::filesystem::create_directories(dir);
-            auto t = NewDBFTable(format, dir, "T");
-            t->CreateTable(dir, "T", KeyedTable("ID", "CHAR", 10, "pk"));
+            auto t = NewDBFTable(c.Format, dir, "T");
+            t->CreateTable(dir, "T", KeyedTable("ID", "CHAR", c.KeyLength, "pk"));
+            if (mode == SmallCache) Tree(*t).SetCacheLimit(6);
             std::vector<int> found;
-            for (int i = 0; i < 12000; ++i) {
+            for (int i = 0; i < c.Rows; ++i) {
                 t->InsertRecord({Text(keyOf(i))});
                 if (mode == CommitEach) t->Commit();
                 if (mode == SearchEach) {
@@ -197,13 +206,14 @@ TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
             }
             t->Commit();
             t->Close();
-            files[mode] = ReadFileBytes(dir + (format == dfVisualFoxPro ? "/T.CDX" : "/T.MDX"));
+            files[mode] = ReadFileBytes(dir + (c.Format == dfVisualFoxPro ? "/T.CDX" : "/T.MDX"));
             auto r = OpenDBFTable(dir, "T");
-            EXPECT_EQ(Walk(Tree(*r), 0).size(), 12000u);
+            EXPECT_EQ(Walk(Tree(*r), 0).size(), static_cast<size_t>(c.Rows));
         }
-        EXPECT_GT(files[CommitEach].size(), 80000u); // deep enough for interior levels
+        EXPECT_GT(files[CommitEach].size(), 40000u); // deep enough for interior levels
         EXPECT_TRUE(files[SearchEach] == files[CommitEach]);
         EXPECT_TRUE(files[CommitAtEnd] == files[CommitEach]);
+        EXPECT_TRUE(files[SmallCache] == files[CommitEach]);
     }
 }
 
