@@ -1,5 +1,7 @@
 #include "dac/access/AccessSqlFunctions.h"
 
+#include "platform/Utf8.h"
+
 #include "dac/DacTypes.h"
 #include "dac/access/MdbValueDecoder.h"
 
@@ -54,23 +56,7 @@ std::u32string Decode(const std::string& s) {
 std::string Encode(const std::u32string& s) {
     std::string out;
     out.reserve(s.size());
-    for (char32_t cp : s) {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
+    for (char32_t cp : s) AppendUtf8(out, cp);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "dac/access/MdbValueDecoder.h"
 
+#include "platform/Utf8.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -149,23 +151,6 @@ std::string FormatGuid(const unsigned char* p) {
     return s;
 }
 
-static void AppendCodePoint(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
 
 void AppendUtf16(std::string& out, const unsigned char* p, size_t bytes) {
     size_t n = bytes / 2;
@@ -178,13 +163,13 @@ void AppendUtf16(std::string& out, const unsigned char* p, size_t bytes) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             uint32_t lo = uint32_t(p[2 * i + 2]) | uint32_t(p[2 * i + 3]) << 8;
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AppendCodePoint(out, u);
+        AppendUtf8(out, u);
     }
 }
 
