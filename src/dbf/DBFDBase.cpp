@@ -390,21 +390,27 @@ int TDBFDBase::DefaultLength(char type) const {
 
 int TDBFDBase::FieldBytesForType(char) const { return 0; }
 
-void TDBFDBase::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) {
+char TDBFDBase::FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, int& offset, size_t nameSize,
+                                     int typeAt, int lengthAt) {
     std::string name = ToDbfText(-1, column.Name);
-    std::memcpy(desc, name.data(), std::min<size_t>(name.size(), 11));
+    std::memcpy(desc, name.data(), std::min(name.size(), nameSize));
     char letter = LookupType(column.DataType, column.Name);
     if (!IsFieldTypeAllowed(letter))
         DbfRaise("Feild type %s not allowed for table type %s", Letter(letter).c_str(),
                  DBFFormatName(FDBFFormat).c_str());
-    desc[11] = static_cast<uint8_t>(letter);
+    desc[typeAt] = static_cast<uint8_t>(letter);
     int length = column.Length > 0 ? column.Length : DefaultLength(letter);
     if (FDBFFormat == dfHiPerSix && letter == 'M' && column.Length <= 0) length = 10;
     if (length <= 0)
         DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(), column.DataType.c_str());
-    desc[16] = static_cast<uint8_t>(length);
+    desc[lengthAt] = static_cast<uint8_t>(length);
     offset += length;
-    desc[17] = static_cast<uint8_t>(column.Scale > 0 ? column.Scale : 0);
+    desc[lengthAt + 1] = static_cast<uint8_t>(column.Scale > 0 ? column.Scale : 0);
+    return letter;
+}
+
+void TDBFDBase::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) {
+    FillDescriptorBasics(desc, column, offset, 11, 11, 16);
 }
 
 void TDBFDBase::SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo&) { desc[31] = 0; }
@@ -1483,19 +1489,7 @@ bool TDBFDBaseVII::IsFieldTypeAllowed(char type) const { return type && std::str
 bool TDBFDBaseVII::IsFieldTypeIndexable(char type) const { return type && std::strchr("CDN+@I", type); }
 
 void TDBFDBaseVII::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) {
-    std::string name = ToDbfText(-1, column.Name);
-    std::memcpy(desc, name.data(), std::min<size_t>(name.size(), 32));
-    char letter = LookupType(column.DataType, column.Name);
-    if (!IsFieldTypeAllowed(letter))
-        DbfRaise("Feild type %s not allowed for table type %s", Letter(letter).c_str(),
-                 DBFFormatName(FDBFFormat).c_str());
-    desc[32] = static_cast<uint8_t>(letter);
-    int length = column.Length > 0 ? column.Length : DefaultLength(letter);
-    if (length <= 0)
-        DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(), column.DataType.c_str());
-    desc[33] = static_cast<uint8_t>(length);
-    offset += length;
-    desc[34] = static_cast<uint8_t>(column.Scale > 0 ? column.Scale : 0);
+    char letter = FillDescriptorBasics(desc, column, offset, 32, 32, 33);
     // A "+" column counts from 1 even when the caller did not mark it.
     PutLE32(desc + 42, column.IsAutoIncrement || letter == '+' ? 1 : 0);
 }

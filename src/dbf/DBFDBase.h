@@ -88,6 +88,11 @@ public:
     virtual bool IsFieldTypeAllowed(char type) const;
     virtual bool IsFieldTypeIndexable(char type) const;
     virtual void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset);
+    // Name, type letter, length and decimals of a descriptor: the same fields
+    // in every flavour, at flavour-specific places (decimals follow length).
+    // Checks the type and the length and returns the letter.
+    char FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, int& offset, size_t nameSize, int typeAt,
+                              int lengthAt);
     virtual void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint);
     virtual void SetMemoFlag(bool hasMemo);
     virtual bool Open();
