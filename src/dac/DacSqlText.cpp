@@ -173,19 +173,27 @@ std::vector<std::string> MacroNames(std::string_view text) {
     return names;
 }
 
-std::string FirstWord(std::string_view sql) {
-    size_t i = 0;
+namespace {
+
+// Index of the first character from `i` on that is not a blank, a comment or
+// `extra`.
+size_t SkipFiller(std::string_view sql, size_t i, char extra) {
     while (i < sql.size()) {
-        if (static_cast<unsigned char>(sql[i]) <= ' ' || sql[i] == '(') {
+        if (static_cast<unsigned char>(sql[i]) <= ' ' || sql[i] == extra) {
             ++i;
             continue;
         }
-        if ((sql[i] == '-' || sql[i] == '/') && SkipLength(sql, i)) {
-            i += SkipLength(sql, i);
-            continue;
-        }
-        break;
+        size_t comment = (sql[i] == '-' || sql[i] == '/') ? SkipLength(sql, i) : 0;
+        if (!comment) break;
+        i += comment;
     }
+    return i;
+}
+
+} // namespace
+
+std::string FirstWord(std::string_view sql) {
+    size_t i = SkipFiller(sql, 0, '(');
     size_t j = i;
     while (j < sql.size() && IsIdentChar(sql[j])) ++j;
     return LowerCase(std::string(sql.substr(i, j - i)));
@@ -217,20 +225,6 @@ std::string TrimStatementEnd(std::string_view sql) {
     return std::string(sql.substr(0, e));
 }
 
-bool IsBlankTail(std::string_view t) {
-    size_t i = 0;
-    while (i < t.size()) {
-        if (static_cast<unsigned char>(t[i]) <= ' ' || t[i] == ';') {
-            ++i;
-            continue;
-        }
-        if ((t[i] == '-' || t[i] == '/') && SkipLength(t, i)) {
-            i += SkipLength(t, i);
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
+bool IsBlankTail(std::string_view t) { return SkipFiller(t, 0, ';') == t.size(); }
 
 } // namespace velmora::DacSql
