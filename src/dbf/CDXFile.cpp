@@ -151,6 +151,19 @@ uint32_t TCDXFile::AppendNode() {
     return offset;
 }
 
+// Trailing bytes a leaf leaves out of a key: zero bytes, and blanks of
+// character keys.
+static int TrailingFill(const std::string& key, char keyType) {
+    int len = static_cast<int>(key.size());
+    int trail = 0;
+    while (trail < len) {
+        char c = key[len - 1 - trail];
+        if (c != '\0' && !(keyType == 'C' && c == ' ')) break;
+        ++trail;
+    }
+    return trail;
+}
+
 bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out) {
     out.assign(kNodeSize, '\0');
     uint8_t* p = U(out);
@@ -168,14 +181,7 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
     for (size_t i = 0; i < node.Entries.size(); ++i) {
         const std::string& k = node.Entries[i].Key;
         if (static_cast<int>(k.size()) != keyLength) return false;
-        int trail = 0;
-        while (trail < keyLength) {
-            char c = k[keyLength - 1 - trail];
-            if (c == '\0' || (keyType == 'C' && c == ' '))
-                ++trail;
-            else
-                break;
-        }
+        int trail = TrailingFill(k, keyType);
         int dup = 0;
         if (i > 0) {
             const std::string& prev = node.Entries[i - 1].Key;
@@ -273,14 +279,7 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
 // Key bytes entry i stores after entry i - 1 (prev null: the first entry).
 static int StoredBytes(const std::string& key, const std::string* prev, char keyType) {
     int len = static_cast<int>(key.size());
-    int trail = 0;
-    while (trail < len) {
-        char c = key[len - 1 - trail];
-        if (c == '\0' || (keyType == 'C' && c == ' '))
-            ++trail;
-        else
-            break;
-    }
+    int trail = TrailingFill(key, keyType);
     int dup = 0;
     if (prev) {
         int limit = std::min(len - trail, static_cast<int>(prev->size()));
