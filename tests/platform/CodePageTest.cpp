@@ -33,7 +33,9 @@ TEST(CodePage, RoundTripsAndCountsWhatTheCodePageCannotHold) {
         size_t lost = 0;
         EXPECT_EQ(conv.FromUtf8(c.Utf8, &lost), c.Bytes) << c.CodePage << " " << c.Utf8;
         EXPECT_EQ(lost, c.Lost) << c.Utf8;
-        if (c.Lost == 0) EXPECT_EQ(conv.ToUtf8(c.Bytes), c.Utf8);
+        if (c.Lost == 0) {
+            EXPECT_EQ(conv.ToUtf8(c.Bytes), c.Utf8);
+        }
     }
 }
 
