@@ -19,7 +19,9 @@ namespace {
 //   be kept as they are.
 // - Without a binary double the number fields are wide enough for the usual
 //   values (20 is the widest number field every reader takes); a value that
-//   does not fit fails its row with the engine's message.
+//   does not fit fails its row with the engine's message. Numeric rather than
+//   Float for dBase IV and V: a table of theirs without memo fields is opened
+//   again as dBase III, which refuses Float fields.
 // - A flavour without a binary memo (dBase III, FoxPro 2, HiPer-Six) keeps
 //   OLE and binary values in a memo: the bytes survive in the memo file, and
 //   the column still lines up with the source.
@@ -44,9 +46,11 @@ const TKindRow KindTable[] = {
      {"Numeric(20,0)", "Numeric(20,0)", "Numeric(20,0)", "Numeric(20,0)", "Numeric(20,0)", "Numeric(20,0)",
       "Numeric(20,0)"}},
     {skSingle,
-     {"Numeric(20,6)", "Float(20,6)", "Float(20,6)", "Double", "Numeric(20,6)", "Double", "Numeric(20,6)"}},
+     {"Numeric(20,6)", "Numeric(20,6)", "Numeric(20,6)", "Double", "Numeric(20,6)", "Double",
+      "Numeric(20,6)"}},
     {skDouble,
-     {"Numeric(20,8)", "Float(20,8)", "Float(20,8)", "Double", "Numeric(20,8)", "Double", "Numeric(20,8)"}},
+     {"Numeric(20,8)", "Numeric(20,8)", "Numeric(20,8)", "Double", "Numeric(20,8)", "Double",
+      "Numeric(20,8)"}},
     {skCurrency,
      {"Numeric(20,4)", "Numeric(20,4)", "Numeric(20,4)", "Numeric(20,4)", "Numeric(20,4)", "Currency",
       "Numeric(20,4)"}},

@@ -4,6 +4,7 @@
 #include "db/DBHelper.h"
 #include "db/DefaultFieldType.h"
 #include "db/SqlExecutor.h"
+#include "platform/Exception.h"
 
 #include <random>
 
@@ -88,6 +89,7 @@ std::string TTableCreator::QualifiedTableName() const {
 }
 
 void TTableCreator::Build() {
+    if (!FTableInfo) throw Exception("TTableCreator.Build: no table description was given");
     TTableInfo& info = *FTableInfo;
     AdaptTableInfo(info);
 
