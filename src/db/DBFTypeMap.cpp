@@ -25,7 +25,8 @@ namespace {
 // - A flavour without a binary memo (dBase III, FoxPro 2, HiPer-Six) keeps
 //   OLE and binary values in a memo: the bytes survive in the memo file, and
 //   the column still lines up with the source.
-// - Visual FoxPro binary columns of unknown size or above 254 bytes become a Blob.
+// - Visual FoxPro binary values go to General fields: the newer Varbinary and
+//   Blob types are unknown to most readers.
 struct TKindRow {
     TDBFSourceKind Kind;
     const char* Types[dflCount];
@@ -60,7 +61,7 @@ const TKindRow KindTable[] = {
     {skDate, {"Date", "Date", "Date", "Date", "Date", "Date", "Date"}},
     {skDateTime, {"Date", "Date", "Date", "Timestamp", "Date", "DateTime", "Date"}},
     {skBoolean, {"Logical", "Logical", "Logical", "Logical", "Logical", "Logical", "Logical"}},
-    {skBinary, {"Memo", "Binary", "Binary", "Binary", "Memo", "Varbinary(%n)", "Memo"}},
+    {skBinary, {"Memo", "Binary", "Binary", "Binary", "Memo", "General", "Memo"}},
     {skBlob, {"Memo", "General", "General", "General", "Memo", "General", "Memo"}},
 };
 
@@ -99,10 +100,8 @@ std::string TDBFTypeMap::TypeFor(TDBFSourceKind kind, int size, int precision, i
                                        [&](const TKindRow& r) { return r.Kind == kind; });
     std::string type = row->Types[FFlavour];
     if (type.find("%n") != std::string::npos) {
-        // Text(255), the Access default, and unknown sizes take the widest
-        // field; binary values of unknown or larger size go to a blob instead.
+        // Text(255), the Access default, and unknown sizes take the widest field.
         int n = size <= 0 || size > MaxCharLength ? MaxCharLength : size;
-        if (kind == skBinary && (size <= 0 || size > MaxCharLength)) return "Blob";
         type = ReplaceAll(type, "%n", std::to_string(n));
     }
     if (type.find("%p") != std::string::npos) {

@@ -83,7 +83,7 @@ TEST(DBFTypeMap, AccessTypesPerFlavour) {
         {"datetime", {"Date", "Date", "Date", "Timestamp", "Date", "DateTime", "Date"}},
         {"bit", {"Logical", "Logical", "Logical", "Logical", "Logical", "Logical", "Logical"}},
         {"longbinary", {"Memo", "General", "General", "General", "Memo", "General", "Memo"}},
-        {"binary", {"Memo", "Binary", "Binary", "Binary", "Memo", "Blob", "Memo"}},
+        {"binary", {"Memo", "Binary", "Binary", "Binary", "Memo", "General", "Memo"}},
     };
     for (auto& c : cases)
         for (int f = 0; f < dflCount; ++f)
