@@ -127,11 +127,6 @@ double DecodeBEDouble(const uint8_t* p) {
 
 template <class T> int Cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
-std::string BaseName(const std::string& path) {
-    size_t s = path.find_last_of('/');
-    return s == std::string::npos ? path : path.substr(s + 1);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- tags
@@ -303,7 +298,7 @@ void TMDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FHeader.fill(0);
     FHeader[0] = FVII ? 3 : 2;
     StampDate(&FHeader[1]);
-    std::string base = BaseName(FFileName);
+    std::string base = DbfBaseName(FFileName);
     if (base.size() >= 4) base.resize(base.size() - 4);
     if (base.size() > 8) base.resize(8);
     std::memcpy(&FHeader[4], base.data(), base.size());

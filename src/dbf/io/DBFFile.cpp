@@ -109,4 +109,19 @@ bool DbfFileExists(const std::string& fileName) {
     return ::stat(fileName.c_str(), &st) == 0;
 }
 
+std::string DbfWithoutExtension(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path.substr(0, dot);
+    return path;
+}
+std::string DbfDirectory(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+std::string DbfBaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 } // namespace velmora

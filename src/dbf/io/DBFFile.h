@@ -45,5 +45,10 @@ void DbfDeleteFile(const std::string& fileName);
 // Renames a file over another; "Cannot rename file, error \"%s\"".
 void DbfRenameFile(const std::string& from, const std::string& to);
 bool DbfFileExists(const std::string& fileName);
+// Path pieces: without the extension of the last name, the folder ("." when
+// none), the last name.
+std::string DbfWithoutExtension(const std::string& path);
+std::string DbfDirectory(const std::string& path);
+std::string DbfBaseName(const std::string& path);
 
 } // namespace velmora
