@@ -5,12 +5,14 @@
 // newer file and the database password of a Jet 4 file.
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
+#include "dac/DacScript.h"
 #include "dac/access/AccessClassInit.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/resource.h>
 
 using namespace velmora;
 
@@ -239,4 +241,24 @@ TEST(AccessSemantics, DatabasePasswordIsChecked) {
     // A file without a password opens whatever is given.
     TOpened plain("testV2000.mdb", "anything");
     EXPECT_TRUE(plain.Connection.Connected());
+}
+
+// A script's own result set is forward-only: a statement over 200,000 rows
+// does not hold them (it once took 177 MB).
+TEST(AccessSemantics, ScriptsStreamTheirResultSets) {
+    VELMORA_REQUIRE_FIXTURES();
+    TDacConnection c;
+    c.SetProviderName("Access");
+    c.SetDatabase(test::FixturesDir() + "/access/generated/bench_200k.mdb");
+    c.Connect();
+    auto peakKb = [] {
+        rusage u{};
+        getrusage(RUSAGE_SELF, &u);
+        return long(u.ru_maxrss);
+    };
+    long before = peakKb();
+    TDacScript script(&c);
+    script.SetSQL("SELECT * FROM Sales; SELECT * FROM Sales WHERE NOTE IS NOT NULL");
+    script.Execute();
+    EXPECT_LT(peakKb() - before, 40 * 1024);
 }
