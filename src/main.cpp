@@ -5,6 +5,7 @@
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
 #include "dbf/DBFClassInit.h"
+#include "engine/EngineClassInit.h"
 #include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
@@ -21,6 +22,7 @@ void RegisterClasses() {
     velmora::RegisterDBFProvider();
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
+    velmora::RegisterEngineClasses();
     velmora::InstallCommandLineRunner();
 }
 
