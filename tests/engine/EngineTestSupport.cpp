@@ -2,7 +2,7 @@
 
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
-#include "dbf/DBFClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "engine/EngineClassInit.h"
 #include "platform/Exception.h"
 
