@@ -6,6 +6,7 @@
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
 #include "dbf/sql/DBFClassInit.h"
+#include "engine/EngineClassInit.h"
 #include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
@@ -25,6 +26,7 @@ void RegisterClasses() {
     velmora::RegisterDBFProvider();
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
+    velmora::RegisterEngineClasses();
     velmora::InstallCommandLineRunner();
 }
 
