@@ -17,7 +17,7 @@
 #include "db/DBDictionary.h"
 #include "db/DacSqlExecutor.h"
 #include "db/TableCreator.h"
-#include "dbf/DBFClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "parse/ParseClassInit.h"
 
 #include <cstdio>
