@@ -125,6 +125,7 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         {"CStr(0.1 + 0.2)", "0.3"},
         {"CStr(1 / 3)", "0.333333333333333"},
         {"CStr(OrderDate)", "11/16/1994"},
+        {"'Ordered ' & OrderDate", "Ordered 11/16/1994"},
         // DateAdd, DateDiff, DatePart with the usual intervals.
         {"DateAdd('m', 1, #1/31/2000#)", "2000-02-29 00:00:00"},
         {"DateAdd('yyyy', -1, OrderDate)", "1993-11-16 00:00:00"},
@@ -167,6 +168,9 @@ TEST(AccessSemantics, TextComparesWithoutRegardToCase) {
     EXPECT_EQ(one("select count(*) from Employees where LastName = 'davolio'"), "1");
     EXPECT_EQ(one("select count(*) from Employees where LastName in ('DAVOLIO', 'fuller')"), "2");
     EXPECT_EQ(one("select count(*) from Employees where LastName like 'DAV*'"), "1");
+    // Also where no column brings its comparison: expressions and literals.
+    EXPECT_EQ(one("select count(*) from Employees where UCase(LastName) = 'davolio'"), "1");
+    EXPECT_EQ(one("select count(*) from Employees where 'abc' = 'ABC' and 'abc' < 'ABD'"), "9");
     // Beyond ASCII: é and É are one letter in two cases.
     EXPECT_EQ(one("select count(*) from Customers where City = 'm\xC3\xA9xico d.f.'"), "5");
     EXPECT_EQ(one("select count(*) from Customers where City like 'M\xC3\x89X*'"), "5");
@@ -200,6 +204,23 @@ TEST(AccessSemantics, CurrencySumsAreExact) {
     EXPECT_EQ(Query(c, "select count(*) from [Order Subtotals]").Rows[0][0], "830");
     // Grouped sums stay exact too.
     EXPECT_EQ(Query(c, "select Sum(Freight) from Orders group by ShipVia order by 1").Rows[0][0], "16185.33");
+}
+
+// Outer joins find unmatched rows by row id, which must stay the same in
+// every scan; DISTINCTROW over the fields of one of two joined tables keeps
+// one row per record of that table.
+TEST(AccessSemantics, OuterJoinsAndDistinctRow) {
+    VELMORA_REQUIRE_FIXTURES();
+    TOpened nw("nwind.mdb");
+    auto one = [&](const std::string& sql) { return Query(nw.Connection, sql).Rows.at(0).at(0); };
+    EXPECT_EQ(
+        one("select count(*) from Customers right join Orders on Customers.CustomerID = Orders.CustomerID"),
+        "830");
+    EXPECT_EQ(
+        one("select count(*) from Customers full join Orders on Customers.CustomerID = Orders.CustomerID"),
+        "832"); // FISSA and PARIS never ordered
+    // Customers with orders in 1995.
+    EXPECT_EQ(one("select count(*) from [Quarterly Orders]"), "84");
 }
 
 // Saved select queries of an Access 2007 file, which writes no query type for them.

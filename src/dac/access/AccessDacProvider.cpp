@@ -153,7 +153,6 @@ public:
     }
     void Filter(int idxNum, const char*, int argc, sqlite3_value** argv) override;
     void Next() override {
-        ++FRow;
         if (!FIndexed) {
             FEof = !FReader->Next();
             return;
@@ -166,7 +165,12 @@ public:
             }
     }
     bool Eof() const override { return FEof; }
-    std::int64_t RowId() override { return FRow; }
+    // The row's place in the file: the same row has the same id in every
+    // scan (RIGHT and FULL joins find unmatched rows by it).
+    std::int64_t RowId() override {
+        TMdbRowPos p = FReader->Position();
+        return std::int64_t(p.Page) << 16 | p.Row;
+    }
 
     void Column(TSqliteResult& result, int col) override {
         TMdbValue& v = FValues[size_t(col)];
@@ -230,7 +234,6 @@ private:
     TAccessTable& FTable;
     std::unique_ptr<TMdbTableReader> FReader;
     std::vector<TMdbValue> FValues;
-    std::int64_t FRow = 0;
     bool FEof = true;
     bool FIndexed = false;
     std::vector<TMdbRowPos> FMatches;
@@ -287,7 +290,6 @@ private:
 };
 
 void TAccessCursor::Filter(int idxNum, const char*, int argc, sqlite3_value** argv) {
-    FRow = 0;
     FIndexed = idxNum > 0 && argc >= 1;
     if (!FIndexed) {
         FReader->Rewind();

@@ -52,6 +52,8 @@ std::string NamedDateFormat(const std::string& lf, double serial) {
     return {};
 }
 
+} // namespace
+
 std::string FormatDate(double serial, const std::string& format) {
     mdbdecode::TDateParts p;
     if (!mdbdecode::SerialToParts(serial, p)) return mdbdecode::FormatDouble(serial);
@@ -156,6 +158,8 @@ std::string FormatDate(double serial, const std::string& format) {
     }
     return out;
 }
+
+namespace {
 
 // Digits of |v| rounded to `decimals`, halves away from zero as Format does.
 std::string FixedDigits(double v, int decimals) {

@@ -468,6 +468,75 @@ void NameExpressions(std::vector<TSqlToken>& t) {
     }
 }
 
+// DISTINCTROW keeps one row per distinct record of the tables whose fields
+// are shown. When every shown field names its table and fewer tables are
+// shown than joined, that is DISTINCT over the shown fields; otherwise each
+// output row comes from other source rows and the keyword changes nothing.
+bool DistinctRowNarrows(const std::vector<TSqlToken>& t, size_t at) {
+    static const char* keywords[] = {"AS",    "TOP",  "PERCENT", "AND",     "OR",   "NOT",   "IS",
+                                     "NULL",  "LIKE", "IN",      "BETWEEN", "TRUE", "FALSE", "YES",
+                                     "NO",    "MOD",  "CASE",    "WHEN",    "THEN", "ELSE",  "END",
+                                     "INNER", "LEFT", "RIGHT",   "OUTER",   "JOIN", "ON",    "DISTINCT"};
+    auto keyword = [](const TSqlToken& k) {
+        for (const char* w : keywords)
+            if (k.IsWord(w)) return true;
+        return false;
+    };
+    auto next = [&](size_t i) {
+        ++i;
+        while (i < t.size() && IsSpace(t[i]))
+            ++i;
+        return i;
+    };
+    auto prev = [&](size_t i) { return SkipSpaceBack(t, i - 1); };
+    auto isName = [](const TSqlToken& k) {
+        return k.Kind == TSqlTokenKind::Name || k.Kind == TSqlTokenKind::Word;
+    };
+    std::set<std::string> shown, joined;
+    int depth = 0;
+    size_t i = next(at);
+    for (; i < t.size(); i = next(i)) {
+        const TSqlToken& k = t[i];
+        if (IsSym(k, "(")) ++depth;
+        if (IsSym(k, ")") && --depth < 0) return false;
+        if (depth == 0 && k.IsWord("FROM")) break;
+        if (!isName(k) || keyword(k)) continue;
+        size_t n = next(i), p = prev(i);
+        bool qualified = n < t.size() && (IsSym(t[n], ".") || IsSym(t[n], "!"));
+        bool member = p != size_t(-1) && (IsSym(t[p], ".") || IsSym(t[p], "!"));
+        bool alias = p != size_t(-1) && t[p].IsWord("AS");
+        bool function = n < t.size() && IsSym(t[n], "(");
+        if (qualified)
+            shown.insert(LowerCase(k.Value));
+        else if (!member && !alias && !function)
+            return false; // a field that does not name its table
+    }
+    if (i >= t.size() || shown.empty()) return false;
+    depth = 0;
+    for (i = next(i); i < t.size(); i = next(i)) {
+        const TSqlToken& k = t[i];
+        if (IsSym(k, "(")) ++depth;
+        if (IsSym(k, ")") && --depth < 0) break;
+        if (depth == 0 && (k.IsWord("WHERE") || k.IsWord("GROUP") || k.IsWord("HAVING") ||
+                           k.IsWord("ORDER") || k.IsWord("UNION") || IsSym(k, ";")))
+            break;
+        size_t p = prev(i);
+        bool starts = p != size_t(-1) &&
+                      (t[p].IsWord("FROM") || t[p].IsWord("JOIN") || IsSym(t[p], ",") || IsSym(t[p], "("));
+        if (!starts) continue;
+        if (k.IsWord("SELECT")) return false; // a derived table
+        if (!isName(k) || keyword(k)) continue;
+        std::string name = LowerCase(k.Value);
+        size_t n = next(i);
+        if (n < t.size() && t[n].IsWord("AS")) n = next(n);
+        if (n < t.size() && isName(t[n]) && !keyword(t[n])) name = LowerCase(t[n].Value);
+        joined.insert(name);
+    }
+    for (const auto& s : shown)
+        if (!joined.count(s)) return false;
+    return shown.size() < joined.size();
+}
+
 int MonthFromName(const std::string& s) {
     static const char* names[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                   "jul", "aug", "sep", "oct", "nov", "dec"};
@@ -659,7 +728,9 @@ std::string TranslateAccessSql(const std::string& sql) {
         TSqlToken& k = t[i];
         switch (k.Kind) {
         case TSqlTokenKind::String:
-            k.Text = QuoteString(k.Value);
+            // Text compares without regard to case, also where no column
+            // brings its collation (UCase(x) = 'abc', 'a' = 'A').
+            k.Text = QuoteString(k.Value) + " COLLATE ACCESS";
             break;
         case TSqlTokenKind::Name:
             k.Text = QuoteName(k.Value);
@@ -680,9 +751,8 @@ std::string TranslateAccessSql(const std::string& sql) {
                 k.Text = "acc_bool(0)";
             else if (k.IsWord("MOD"))
                 k.Text = "%";
-            // DISTINCTROW drops only duplicate source rows, which a table never has.
             else if (k.IsWord("DISTINCTROW"))
-                k.Text.clear();
+                k.Text = DistinctRowNarrows(t, i) ? "DISTINCT" : "";
             else if (k.IsWord("OWNERACCESS")) {
                 // WITH OWNERACCESS OPTION only concerns Access security.
                 size_t w = SkipSpaceBack(t, i - 1);

@@ -38,6 +38,9 @@ bool LooksLikeDate(sqlite3_value* v);
 bool SerialOf(sqlite3_value* v, double& serial);
 bool PartsOf(sqlite3_value* v, mdbdecode::TDateParts& p);
 void ResultDate(sqlite3_context* ctx, double serial);
+// A date as Format writes it: "General Date", "Short Date", ... or a pattern
+// such as "yyyy-mm-dd hh:nn".
+std::string FormatDate(double serial, const std::string& format);
 
 // An exact decimal: Mantissa / 10^Scale. Doubles enter as their shortest
 // text, so 0.1 is exactly one tenth; arithmetic then carries no binary error.
