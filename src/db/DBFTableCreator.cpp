@@ -215,7 +215,9 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     }
 
     // A key the flavour cannot index would fail the whole table: it is not
-    // made a key (the column itself is created as usual).
+    // made a key (the column itself is created as usual). A production index
+    // tag holds one column, so of a key over several columns the first one is
+    // indexed.
     if (HasIndexFile(Flavour()))
         for (size_t i = info.PrimaryKeyFields.Count(); i-- > 0;) {
             std::string column = info.PrimaryKeyFields.Names(i);
@@ -227,6 +229,18 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
                 log.Info("TDBFTableCreator: " + table + "." + column + " is not made a key: " + why + ".");
             }
         }
+    std::string first;
+    for (size_t i = 0; i < info.PrimaryKeyFields.Count();) {
+        if (!TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) {
+            ++i;
+        } else if (first.empty()) {
+            first = info.PrimaryKeyFields.Names(i++);
+        } else {
+            log.Info("TDBFTableCreator: " + table + " has a key over several columns; " + first +
+                     " is indexed, not " + info.PrimaryKeyFields.Names(i) + ".");
+            info.PrimaryKeyFields.Delete(i);
+        }
+    }
 }
 
 std::string TDBFTableCreator::IndexStatement(const std::string& name, bool unique,

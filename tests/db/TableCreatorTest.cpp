@@ -148,14 +148,16 @@ TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     info.Fields = {"CODE", "NOTE", "LONGTEXT", "A", "B"};
     info.FieldTypes = {"CODE=Char(10)", "NOTE=Memo", "LONGTEXT=Char(250)", "A=Numeric(5,0)",
                        "B=Numeric(5,0)"};
-    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=A"};
+    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=B"};
     info.IndexKinds = {"ByCode=UNIQUE", "ByNote=NON_UNIQUE", "ByLong=NON_UNIQUE", "ByAB=NON_UNIQUE",
                        "CustomerCode=NON_UNIQUE"};
+    info.PrimaryKeyFields = {"A=True", "B=True"}; // one tag holds one column: A is the key
     creator.SetTableInfo(&info);
     EXPECT_TRUE(creator.BuildAndCreateAll());
+    EXPECT_NE(creator.CreateSql().find("PRIMARY KEY(A)"), std::string::npos) << creator.CreateSql();
     // Memo, over-long and multi-column indexes are left out; tags hold 10 characters.
     EXPECT_EQ(creator.IndexStatements(),
-              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T A"}));
+              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T B"}));
     EXPECT_TRUE(std::filesystem::exists(dir + "/T.CDX"));
 }
 
