@@ -6,6 +6,7 @@
 #include "db/DBFDBHelper.h"
 #include "db/DacSqlExecutor.h"
 #include "platform/CodePage.h"
+#include "platform/Utf8.h"
 
 #include <cctype>
 #include <cstring>
@@ -17,14 +18,6 @@ namespace {
 
 bool IsSqlWord(const std::string& name) {
     return sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) != 0;
-}
-
-size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
 }
 
 // The longest start of `name` whose DBF code-page form has at most `bytes`

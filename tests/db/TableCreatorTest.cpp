@@ -1,5 +1,6 @@
 // CREATE TABLE and index text, name cleaning and checks, and DBF tables
 // created through the gateway from real Access tables.
+#include "DBConnect.h"
 #include "dac/DacConnection.h"
 #include "db/AccessDBDictionary.h"
 #include "db/AccessTableCreator.h"
@@ -18,16 +19,6 @@
 using namespace velmora;
 
 namespace {
-
-std::unique_ptr<TDacConnection> ConnectTo(const std::string& provider, const std::string& database,
-                                          const std::string& format = "") {
-    auto c = std::make_unique<TDacConnection>();
-    c->SetProviderName(provider);
-    c->SetDatabase(database);
-    if (!format.empty()) c->SpecificOptions().SetValue("DBFFormat", format);
-    c->Connect();
-    return c;
-}
 
 TTableInfo Orders() {
     TTableInfo info("", "ORDERS");
@@ -96,13 +87,13 @@ TEST(TableCreator, CleansAndChecksNames) {
 
 TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
     VELMORA_REQUIRE_FIXTURES();
-    auto access = ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
     TAccessDBDictionary source;
     source.SetConnection(access.get());
 
     for (const char* format : {"dfdBaseIV", "dfdBaseVII", "dfVisualFoxPro"}) {
         std::string dir = test::MakeTempDir();
-        auto dbf = ConnectTo("DBF", dir, format);
+        auto dbf = test::ConnectTo("DBF", dir, format);
         TDacSqlExecutor exec;
         exec.SetConnection(dbf.get());
         TCreateDestTableCommand cmd(&source, &exec, "DBF");
@@ -139,7 +130,7 @@ TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
 
 TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     std::string dir = test::MakeTempDir();
-    auto dbf = ConnectTo("DBF", dir, "dfFoxPro2");
+    auto dbf = test::ConnectTo("DBF", dir, "dfFoxPro2");
     TDacSqlExecutor exec;
     exec.SetConnection(dbf.get());
     TDBFTableCreator creator;
@@ -167,11 +158,11 @@ TEST(DBFTableCreator, ConfiguredDefaultTypeAppliesToEveryColumn) {
     std::filesystem::create_directories(folder);
     test::WriteFileBytes(folder + "config.ini", "[DBImport]\nDefaultFieldType=Memo\n");
     ReloadConfiguredDefaultFieldType();
-    auto access = ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
     TAccessDBDictionary source;
     source.SetConnection(access.get());
     std::string dir = test::MakeTempDir();
-    auto dbf = ConnectTo("DBF", dir, "dfdBaseIII");
+    auto dbf = test::ConnectTo("DBF", dir, "dfdBaseIII");
     TDacSqlExecutor exec;
     exec.SetConnection(dbf.get());
     TCreateDestTableCommand cmd(&source, &exec, "DBF");
