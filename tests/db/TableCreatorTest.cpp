@@ -126,6 +126,14 @@ TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
         EXPECT_EQ(names.Values("#Hash & Amp"), "Hash___Amp");
         EXPECT_EQ(created->FieldTypes.Values(names.Values("Unit Price ($)")),
                   std::string(format) == "dfVisualFoxPro" ? "money" : "numeric(20,4)");
+
+        // What some values lose: the time of day where only dates are held,
+        // and text beyond 254 characters.
+        cmd.CreateFromSource("Access", "", "AllTypes", "", "DBF", "AllTypes");
+        EXPECT_EQ(cmd.NarrowedColumns().Values("C_DATE"),
+                  std::string(format) == "dfdBaseIV" ? "the time of day is dropped" : "");
+        EXPECT_EQ(cmd.NarrowedColumns().Values("C_TEXT"), "text longer than 254 characters is cut");
+        EXPECT_EQ(cmd.NarrowedColumns().Values("C_TEXT_NC"), "");
     }
 }
 
