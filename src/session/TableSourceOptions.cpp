@@ -1,0 +1,97 @@
+#include "session/TableSourceOptions.h"
+
+#include "app/DBConvertObjectFactory.h"
+#include "app/core/TextUtils.h"
+#include "db/DBHelper.h"
+#include "session/SessionSides.h"
+#include "session/SessionText.h"
+#include "session/StartupSettings.h"
+
+namespace velmora {
+
+TTableSourceOptions::TTableSourceOptions()
+    : FSchemaOptions(std::make_unique<TSourceSchemaOptions>()),
+      FTableOptions(std::make_unique<TSourceTableOptions>()) {}
+
+TTableSourceOptions::~TTableSourceOptions() = default;
+
+void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::SaveToFile(fileName, section);
+    FSchemaOptions->SaveToFile(fileName, section);
+    FTableOptions->SaveToFile(fileName, section);
+    TSessionKeys(fileName, section).Write("SelectedFields", FormatDelimitedList(NamesToStore()));
+}
+
+void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    TSourceOptions::LoadFromFile(fileName, section);
+    FSchemaOptions->LoadFromFile(fileName, section);
+    FTableOptions->LoadFromFile(fileName, section);
+    FTableOptions->Schema = FSchemaOptions->Schema;
+    FTableOptions->ShowViews = FSchemaOptions->ShowViews;
+    TSessionKeys keys(fileName, section);
+    std::string fields = keys.Read("SelectedFields");
+    if (fields.empty() && LowerCase(keys.Section()) == "unload") fields = keys.Read("UnloadFields");
+    FStoredNames = ParseDelimitedList(fields);
+}
+
+bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = SameClass(*this, other);
+    return FSchemaOptions->SameAs(*o.FSchemaOptions) && FTableOptions->SameAs(*o.FTableOptions) &&
+           TSourceOptions::SameAs(other);
+}
+
+TDataReader* TTableSourceOptions::GetDataReader() {
+    if (FReaderSelectsColumns) return Reader();
+    return TSourceOptions::GetDataReader();
+}
+
+std::unique_ptr<TDBReader> TTableSourceOptions::CreateReader() {
+    return RequireConvertFactory(TSide::Source).NewReader<TDBReader>(TStartupSettings::ReadBuffer());
+}
+
+void TTableSourceOptions::ConfigReader() {
+    TDBReader* r = Reader();
+    r->SourceType = "Table";
+    r->SchemaName = Schema();
+    r->TableName = TableName();
+    r->Sql = GetSelectSql();
+    FReaderSelectsColumns = true;
+}
+
+void TTableSourceOptions::ConfigReaderForAllColumns() {
+    TDBReader* r = Reader();
+    r->SourceType = "Table";
+    r->SchemaName = Schema();
+    r->TableName = TableName();
+    r->Sql = "select * from " + QualifiedName();
+    FReaderSelectsColumns = false;
+}
+
+std::string TTableSourceOptions::GetSelectSql() {
+    std::vector<std::string> names = SelectedColumnNames();
+    std::string list = names.empty() ? std::string("*") : Helper().QuotedNameList(names);
+    return "select " + list + " from " + QualifiedName();
+}
+
+std::string TTableSourceOptions::GetSourceName() const {
+    std::string name = TableName();
+    if (!Schema().empty()) name = Schema() + "." + name;
+    return "DB: " + DatabaseNameOf(TSide::Source) + ", Table: " + name;
+}
+
+std::string TTableSourceOptions::GetItemName() const { return TableName(); }
+
+void TTableSourceOptions::SetItemName(const std::string& name) { FTableOptions->TableName = name; }
+
+std::string TTableSourceOptions::Schema() const { return Trim(FSchemaOptions->Schema); }
+
+std::string TTableSourceOptions::TableName() const { return Trim(FTableOptions->TableName); }
+
+TDBHelper& TTableSourceOptions::Helper() {
+    if (!FHelper) FHelper = NewHelperOf(TSide::Source);
+    return *FHelper;
+}
+
+std::string TTableSourceOptions::QualifiedName() { return Helper().QualifiedName(Schema(), TableName()); }
+
+} // namespace velmora
