@@ -4,7 +4,7 @@
 #include "cmdline/CmdLineClassInit.h"
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
-#include "dbf/DBFClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
