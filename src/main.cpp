@@ -6,6 +6,7 @@
 #include "db/DBClassInit.h"
 #include "dbf/sql/DBFClassInit.h"
 #include "parse/ParseClassInit.h"
+#include "session/SessionClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
 #include "ui/GuiRunner.h"
@@ -21,6 +22,7 @@ void RegisterClasses() {
     velmora::RegisterDBFProvider();
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
+    velmora::USessionClassInit();
     velmora::InstallCommandLineRunner();
 }
 

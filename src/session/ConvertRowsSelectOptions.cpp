@@ -23,6 +23,8 @@ bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {
     return LoadRowsType == o.LoadRowsType && LoadRows == o.LoadRows && SkipRows == o.SkipRows;
 }
 
-bool TConvertRowsSelectOptions::IsPart() const { return LowerCase(LoadRowsType) == "part"; }
+bool TConvertRowsSelectOptions::IsPart() const {
+    return LowerCase(LoadRowsType) == "part";
+}
 
 } // namespace velmora

@@ -3,8 +3,8 @@
 namespace velmora {
 
 TConvertTypeOptions::TConvertTypeOptions(const TClassArgs& args)
-    : ConvertType(args.Value("ConvertType")), SourceType(args.Value("SourceType")), DestType(args.Value("DestType")),
-      SourceStoreType(args.Value("SourceStoreType")) {}
+    : ConvertType(args.Value("ConvertType")), SourceType(args.Value("SourceType")),
+      DestType(args.Value("DestType")), SourceStoreType(args.Value("SourceStoreType")) {}
 
 TConvertTypeOptions::TConvertTypeOptions(const TConvertTypeInfo& info)
     : ConvertType(info.ConvertType), SourceType(info.SourceType), DestType(info.DestType),
@@ -50,7 +50,9 @@ std::unique_ptr<TConvertTypeOptions> TConvertTypeOptions::Copy() const {
     return c;
 }
 
-TConvertTypeInfo TConvertTypeOptions::Info() const { return {ConvertType, SourceType, DestType, SourceStoreType}; }
+TConvertTypeInfo TConvertTypeOptions::Info() const {
+    return {ConvertType, SourceType, DestType, SourceStoreType};
+}
 
 std::string TConvertTypeOptions::ItemsWordOf(const std::string& sourceType) {
     return sourceType == "TableSet" ? "tables" : "files";

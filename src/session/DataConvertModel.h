@@ -16,6 +16,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -33,8 +34,7 @@ public:
 };
 
 // `other` seen as the class of `self`; a different class raises the cast error.
-template <class T>
-const T& SameClass(const T& /*self*/, const TDataConvertModel& other) {
+template <class T> const T& SameClass(const T& /*self*/, const TDataConvertModel& other) {
     return *TRttiUtil::Cast<T>(const_cast<TDataConvertModel*>(&other));
 }
 
@@ -53,6 +53,13 @@ public:
     // An integer, non-zero is true ("true"/"false" too); `def` when missing or not a number.
     bool ReadBool(const std::string& key, bool def) const;
     bool Has(const std::string& key) const;
+    // A comma-delimited quoted list, read and written with its quotes as they
+    // stand (the quote removal of plain values would break "a b" apart).
+    std::vector<std::string> ReadList(const std::string& key) const;
+    void WriteList(const std::string& key, const std::vector<std::string>& items);
+    // The value with its quotes as they stand, and its writer.
+    std::string ReadRaw(const std::string& key) const;
+    void WriteRaw(const std::string& key, const std::string& value);
     const std::string& Section() const { return FSection; }
 
     void Write(const std::string& key, const std::string& value);

@@ -8,13 +8,17 @@
 
 namespace velmora {
 
-std::string TDataReader::GetPositionText() const { return " Row " + std::to_string(GetRowIndex()); }
+std::string TDataReader::GetPositionText() const {
+    return " Row " + std::to_string(GetRowIndex());
+}
 
 std::string TDataReader::GetDescription() const {
     return "DataReader class " + ClassName() + "\r\n Desc: " + GetSourceText();
 }
 
-void TDataReader::OpenFirst(int /*n*/) { Open(); }
+void TDataReader::OpenFirst(int /*n*/) {
+    Open();
+}
 
 void TDataReader::GotoIndex(int n) {
     while (GetRowIndex() < n && HasNext())

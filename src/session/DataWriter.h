@@ -42,7 +42,9 @@ public:
     virtual void SetOutputFile(const std::string& /*fileName*/, const std::string& /*encoding*/) {}
 
     // "DataWriter class " + class name + CR LF + " Desc: " + GetDescText.
-    std::string GetDescription() const { return "DataWriter class " + ClassName() + "\r\n Desc: " + GetDescText(); }
+    std::string GetDescription() const {
+        return "DataWriter class " + ClassName() + "\r\n Desc: " + GetDescText();
+    }
     int GetFieldCount() const { return static_cast<int>(GetFieldNames().size()); }
 };
 

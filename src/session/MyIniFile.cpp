@@ -116,7 +116,19 @@ std::string TMyIniFile::ReadString(const std::string& section, const std::string
     if (i < 0) return def;
     std::string k, v;
     KeyLine(FLines[i], k, v);
-    v = CleanValue(v);
+    return CheckLength(section, key, CleanValue(v));
+}
+
+std::string TMyIniFile::ReadRawString(const std::string& section, const std::string& key,
+                                      const std::string& def) const {
+    long i = FindKey(section, key);
+    if (i < 0) return def;
+    std::string k, v;
+    KeyLine(FLines[i], k, v);
+    return CheckLength(section, key, Trim(v));
+}
+
+std::string TMyIniFile::CheckLength(const std::string& section, const std::string& key, std::string v) const {
     if (v.size() > MaxValueLength)
         throw Exception("The value of \"" + key + "\" in section \"" + section + "\" of " + FFileName +
                         " is longer than 307,200 characters.");
@@ -124,12 +136,21 @@ std::string TMyIniFile::ReadString(const std::string& section, const std::string
 }
 
 void TMyIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    // A value the reader would not give back as it is (blanks at either end,
+    // enclosing quotes) gets one more pair of quotes for the reader to remove.
+    WriteLine(section, key, CleanValue(value) == value ? value : "\"" + value + "\"");
+}
+
+void TMyIniFile::WriteRawString(const std::string& section, const std::string& key,
+                                const std::string& value) {
+    WriteLine(section, key, value);
+}
+
+void TMyIniFile::WriteLine(const std::string& section, const std::string& key, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos)
         throw Exception("The value of \"" + key + "\" in section \"" + section + "\" of " + FFileName +
                         " holds a line break.");
-    // A value the reader would not give back as it is (blanks at either end,
-    // enclosing quotes) gets one more pair of quotes for the reader to remove.
-    std::string line = key + "=" + (CleanValue(value) == value ? value : "\"" + value + "\"");
+    std::string line = key + "=" + value;
     long found = FindKey(section, key);
     if (found >= 0) {
         FLines[found] = line;

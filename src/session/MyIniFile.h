@@ -35,6 +35,12 @@ public:
     void WriteString(const std::string& section, const std::string& key, const std::string& value) override;
     void RestrictToOwner() override;
 
+    // For values that are quoted lists: read with the blanks trimmed but the
+    // quotes kept, and written exactly as given.
+    std::string ReadRawString(const std::string& section, const std::string& key,
+                              const std::string& def) const;
+    void WriteRawString(const std::string& section, const std::string& key, const std::string& value);
+
     std::vector<std::string> ReadSections() const;
     // Reads the file again (other writers may have changed it).
     void Reload();
@@ -42,6 +48,9 @@ public:
 private:
     // Index of the line of the key within the section, or -1.
     long FindKey(const std::string& section, const std::string& key) const;
+    void WriteLine(const std::string& section, const std::string& key, const std::string& value);
+    // Raises for a value longer than MaxValueLength.
+    std::string CheckLength(const std::string& section, const std::string& key, std::string value) const;
     void Save() const;
 
     std::string FFileName;

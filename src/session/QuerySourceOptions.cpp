@@ -1,6 +1,7 @@
 #include "session/QuerySourceOptions.h"
 
 #include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
 #include "app/core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"
@@ -17,7 +18,9 @@ void TSourceQueryOptions::LoadFromFile(const std::string& fileName, const std::s
     Sql = DecodeLineBreaks(TSessionKeys(fileName, section).Read("Sql"));
 }
 
-bool TSourceQueryOptions::SameAs(const TDataConvertModel& other) const { return Sql == SameClass(*this, other).Sql; }
+bool TSourceQueryOptions::SameAs(const TDataConvertModel& other) const {
+    return Sql == SameClass(*this, other).Sql;
+}
 
 TQuerySourceOptions::TQuerySourceOptions() : FQueryOptions(std::make_unique<TSourceQueryOptions>()) {}
 
@@ -54,6 +57,19 @@ void TQuerySourceOptions::ConfigReader() {
     r->SchemaName.clear();
     r->TableName.clear();
     r->Sql = ReaderSql();
+}
+
+void TQuerySourceOptions::BuildTableStructure() {
+    TDBObjectFactory* factory = DBFactoryOf(TSide::Source);
+    if (!factory) throw Exception("There is no source database.");
+    FTableStruct->Clear();
+    FTableStruct->SetFactory(factory);
+    FTableStruct->FetchFieldNamesAndTypes(ReaderSql());
+    RestrictStructureToSelection();
+}
+
+std::string TQuerySourceOptions::GetDescription() const {
+    return TSourceOptions::GetDescription() + FieldKindsText();
 }
 
 std::string TQuerySourceOptions::GetSourceName() const {

@@ -35,6 +35,9 @@ public:
     std::unique_ptr<TDBReader> CreateReader() override;
     // Item kind "Query"; the trimmed text without one trailing ";".
     void ConfigReader() override;
+    // Field kinds of the query's result, restricted to the selection.
+    void BuildTableStructure() override;
+    std::string GetDescription() const override;
     // The text when shorter than 85 characters, else its first 80 and " ...".
     std::string GetSourceName() const override;
     std::string GetItemName() const override { return ItemName; }

@@ -12,7 +12,9 @@ namespace velmora {
 
 namespace {
 
-const char* SideName(TSide side) { return side == TSide::Source ? "source" : "destination"; }
+const char* SideName(TSide side) {
+    return side == TSide::Source ? "source" : "destination";
+}
 
 } // namespace
 
@@ -26,7 +28,8 @@ TDBObjectFactory* DBFactoryOf(TSide side) {
 }
 
 TDBConvertObjectFactory* ConvertFactoryOf(TSide side) {
-    return side == TSide::Source ? AppGlobals().SourceConvertObjectFactory : AppGlobals().DestConvertObjectFactory;
+    return side == TSide::Source ? AppGlobals().SourceConvertObjectFactory
+                                 : AppGlobals().DestConvertObjectFactory;
 }
 
 TDBConvertObjectFactory& RequireConvertFactory(TSide side) {

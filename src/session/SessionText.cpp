@@ -12,7 +12,9 @@ namespace {
 
 const char* const kBr = "{<br>}";
 
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' ' && c != '\0'; }
+bool IsBlank(char c) {
+    return static_cast<unsigned char>(c) <= ' ' && c != '\0';
+}
 
 } // namespace
 
@@ -32,7 +34,9 @@ std::string EncodeLineBreaks(const std::string& text) {
     return out;
 }
 
-std::string DecodeLineBreaks(const std::string& text) { return ReplaceAll(text, kBr, "\r\n"); }
+std::string DecodeLineBreaks(const std::string& text) {
+    return ReplaceAll(text, kBr, "\r\n");
+}
 
 std::string FormatDelimitedList(const std::vector<std::string>& names) {
     std::string out;
@@ -56,7 +60,7 @@ std::string FormatDelimitedList(const std::vector<std::string>& names) {
     return out;
 }
 
-std::vector<std::string> ParseDelimitedList(const std::string& text) {
+std::vector<std::string> ParseDelimitedList(const std::string& text, bool blanksSeparate) {
     std::vector<std::string> out;
     size_t p = 0, n = text.size();
     while (p < n && IsBlank(text[p]))
@@ -79,9 +83,9 @@ std::vector<std::string> ParseDelimitedList(const std::string& text) {
             }
         } else {
             size_t start = p;
-            while (p < n && !IsBlank(text[p]) && text[p] != ',')
+            while (p < n && (!blanksSeparate || !IsBlank(text[p])) && text[p] != ',')
                 ++p;
-            item = text.substr(start, p - start);
+            item = blanksSeparate ? text.substr(start, p - start) : TrimRight(text.substr(start, p - start));
         }
         out.push_back(item);
         while (p < n && IsBlank(text[p]))
@@ -96,7 +100,9 @@ std::vector<std::string> ParseDelimitedList(const std::string& text) {
     return out;
 }
 
-std::string FormatMapBool(bool value) { return value ? "-1" : "0"; }
+std::string FormatMapBool(bool value) {
+    return value ? "-1" : "0";
+}
 
 bool ParseMapBool(const std::string& text) {
     if (SameText(text, "True")) return true;

@@ -22,9 +22,10 @@ std::string DecodeLineBreaks(const std::string& text);
 // Names joined by ","; a name holding a blank, comma, double quote or control
 // character (or an empty one) is enclosed in double quotes, inner quotes doubled.
 std::string FormatDelimitedList(const std::vector<std::string>& names);
-// The reverse: blanks and commas both separate unquoted names; a quoted name
-// keeps its blanks and commas, doubled quotes become one.
-std::vector<std::string> ParseDelimitedList(const std::string& text);
+// The reverse: blanks and commas both separate unquoted names (only commas
+// when `blanksSeparate` is false; unquoted names are then trimmed); a quoted
+// name keeps its blanks and commas, doubled quotes become one.
+std::vector<std::string> ParseDelimitedList(const std::string& text, bool blanksSeparate = true);
 
 // "-1" / "0".
 std::string FormatMapBool(bool value);

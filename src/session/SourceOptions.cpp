@@ -8,7 +8,9 @@
 
 namespace velmora {
 
-TSourceOptions::TSourceOptions() = default;
+TSourceOptions::TSourceOptions() {
+    CreateTableStructure();
+}
 TSourceOptions::~TSourceOptions() = default;
 
 void TSourceOptions::SaveToFile(const std::string& fileName, const std::string& section) {
@@ -35,9 +37,14 @@ bool TSourceOptions::SameAs(const TDataConvertModel& other) const {
     return FSelectedColumns == SameClass(*this, other).FSelectedColumns;
 }
 
+void TSourceOptions::CreateTableStructure() {
+    FTableStruct = std::make_unique<TDBTableStruct>();
+}
+
 void TSourceOptions::Refresh() {
     FOriginColumns.clear();
     FSampleRows.clear();
+    FTableStruct->Clear();
     ConfigReaderForAllColumns();
     TDBReader* reader = Reader();
     reader->OpenFirst(SampleRowCount);
@@ -120,7 +127,9 @@ void TSourceOptions::SelectColumn(int i) {
     FStoredNames.clear();
 }
 
-bool TSourceOptions::IsColumnSelected(int i) const { return SelectedPosition(i) >= 0; }
+bool TSourceOptions::IsColumnSelected(int i) const {
+    return SelectedPosition(i) >= 0;
+}
 
 int TSourceOptions::SelectedPosition(int i) const {
     auto it = std::find(FSelectedColumns.begin(), FSelectedColumns.end(), i);
@@ -160,6 +169,25 @@ void TSourceOptions::ResolveSelectionByName(bool strict) {
     FStoredNames.clear();
     for (int c : FSelectedColumns)
         FStoredNames.push_back(c >= 0 && c < OriginCount() ? FOriginColumns[static_cast<size_t>(c)] : "");
+}
+
+void TSourceOptions::RestrictStructureToSelection() {
+    if (FOriginColumns.empty()) return;
+    TStringList columns;
+    for (const std::string& name : SelectedColumnNames())
+        columns.Add(name);
+    FTableStruct->SetColumns(columns);
+}
+
+std::string TSourceOptions::FieldKindsText() const {
+    std::string kinds;
+    for (const std::string& name : FTableStruct->Columns) {
+        auto it = FTableStruct->FieldKinds.find(name);
+        if (!kinds.empty()) kinds += ", ";
+        kinds += name + "=" +
+                 (it == FTableStruct->FieldKinds.end() ? std::string("?") : FieldTypeName(it->second));
+    }
+    return "\r\nSource Field Type:\r\n" + kinds;
 }
 
 std::vector<std::string> TSourceOptions::NamesToStore() const {

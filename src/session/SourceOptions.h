@@ -11,6 +11,7 @@
 // when the source gained, lost or reordered columns since the session was
 // saved, the selection follows the names, and a named column that is gone
 // fails the item instead of shifting later columns into the wrong fields.
+#include "db/TableStruct.h"
 #include "session/DataConvertModel.h"
 #include "session/DataReader.h"
 
@@ -37,14 +38,16 @@ public:
     std::string GetDescription() const override;
 
     // --- slots 6 to 17 ---
-    virtual void CreateTableStructure() {}
+    // A structure bound to the source side.
+    virtual void CreateTableStructure();
     // The reader itself when it yields exactly the selection, otherwise the
     // column filter over it.
     virtual TDataReader* GetDataReader();
     virtual std::unique_ptr<TDBReader> CreateReader() = 0;
     virtual void ConfigReader() = 0;
     virtual void ConfigReaderForAllColumns() { ConfigReader(); }
-    virtual void BuildTableStructure() {}
+    // Fills the table structure for the selected columns.
+    virtual void BuildTableStructure() = 0;
     // Clears the whole selection when an index is not below the origin count.
     virtual void DropInvalidSelection();
     virtual void BeforePrepare() {}
@@ -76,6 +79,8 @@ public:
     std::vector<std::string> SelectedColumnNames() const;
     const std::vector<std::string>& OriginColumns() const { return FOriginColumns; }
     const TSampleRows& SampleRows() const { return FSampleRows; }
+    TDBTableStruct& TableStruct() { return *FTableStruct; }
+    const TDBTableStruct& TableStruct() const { return *FTableStruct; }
     // For tests and callers that know the columns without a live source.
     void SetOrigin(std::vector<std::string> columns, TSampleRows rows = {});
 
@@ -91,12 +96,18 @@ protected:
     // Names to store for the selection: origin names when known, else the
     // names loaded with it.
     std::vector<std::string> NamesToStore() const;
+    // Restricts the structure to the selected columns, in selection order,
+    // once the origin columns are known.
+    void RestrictStructureToSelection();
+    // CR LF + the data-access field types of the selected columns + CR LF.
+    std::string FieldKindsText() const;
 
     std::string FSetType = "SetType1To1";
     std::vector<int> FSelectedColumns;
     std::vector<std::string> FOriginColumns;
     TSampleRows FSampleRows;
     std::vector<std::string> FStoredNames;
+    std::unique_ptr<TDBTableStruct> FTableStruct;
     std::unique_ptr<TDBReader> FReader;
     TPartColumnDataReaderAdapter FColumnAdapter;
 };

@@ -1,8 +1,32 @@
 #include "session/SourceSchemaOptions.h"
 
+#include "app/DBObjectFactory.h"
+#include "app/core/Log.h"
+#include "db/DBDictionary.h"
+#include "session/SessionSides.h"
+
 namespace velmora {
 
-TSourceSchemaOptions::TSourceSchemaOptions() { Refresh(); }
+namespace {
+
+// The source dictionary when the source is connected.
+TDBDictionary* LiveSourceDictionary() {
+    TDBObjectFactory* f = DBFactoryOf(TSide::Source);
+    return f && f->IsConnected() ? f->DictionaryAs<TDBDictionary>() : nullptr;
+}
+
+} // namespace
+
+TSourceSchemaOptions::TSourceSchemaOptions() {
+    if (TDBDictionary* d = LiveSourceDictionary()) {
+        try {
+            Schema = d->SelectedSchema().empty() ? d->GetDefaultSchema() : d->SelectedSchema();
+        } catch (const std::exception& e) {
+            TLog::Global().Debug(std::string("TSourceSchemaOptions.Create ") + e.what());
+        }
+    }
+    Refresh();
+}
 
 void TSourceSchemaOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TSessionKeys keys(fileName, section);
@@ -22,7 +46,15 @@ bool TSourceSchemaOptions::SameAs(const TDataConvertModel& other) const {
     return Schema == o.Schema && ShowViews == o.ShowViews;
 }
 
-void TSourceSchemaOptions::Refresh() { FTables.clear(); }
+void TSourceSchemaOptions::Refresh() {
+    FTables.clear();
+    TDBDictionary* d = LiveSourceDictionary();
+    if (!d) return;
+    FTables = d->GetTables(Schema);
+    if (ShowViews)
+        for (const std::string& v : d->GetViews(Schema))
+            FTables.push_back(v);
+}
 
 void TSourceTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     TSessionKeys(fileName, section).Write("SourceTable", TableName);

@@ -9,14 +9,14 @@
 namespace velmora {
 
 void TSourceItemsOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSessionKeys(fileName, section).Write("SelectedItems", FormatDelimitedList(Items));
+    TSessionKeys(fileName, section).WriteList("SelectedItems", Items);
 }
 
 void TSourceItemsOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSessionKeys keys(fileName, section);
-    Items = ParseDelimitedList(keys.Read("SelectedItems"));
-    if (Items.empty()) Items = ParseDelimitedList(keys.Read("Tables"));
-    if (Items.empty()) Items = ParseDelimitedList(keys.Read("Collections"));
+    Items = keys.ReadList("SelectedItems");
+    if (Items.empty()) Items = keys.ReadList("Tables");
+    if (Items.empty()) Items = keys.ReadList("Collections");
     if (Items.empty()) Items = IncludedOfTableMaps(keys.Read("TableMaps"));
 }
 
@@ -35,7 +35,8 @@ std::vector<std::string> TSourceItemsOptions::IncludedOfTableMaps(const std::str
 }
 
 TSchemaChoiceOptions::TSchemaChoiceOptions()
-    : FSchemaOptions(std::make_unique<TSourceSchemaOptions>()), FItemsOptions(std::make_unique<TSourceItemsOptions>()) {}
+    : FSchemaOptions(std::make_unique<TSourceSchemaOptions>()),
+      FItemsOptions(std::make_unique<TSourceItemsOptions>()) {}
 
 TSchemaChoiceOptions::~TSchemaChoiceOptions() = default;
 
@@ -54,14 +55,17 @@ bool TSchemaChoiceOptions::SameAs(const TDataConvertModel& other) const {
     return FSchemaOptions->SameAs(*o.FSchemaOptions) && FItemsOptions->SameAs(*o.FItemsOptions);
 }
 
-void TSchemaChoiceOptions::Refresh() { FSchemaOptions->Refresh(); }
+void TSchemaChoiceOptions::Refresh() {
+    FSchemaOptions->Refresh();
+}
 
 std::string TSchemaChoiceOptions::FirstSelectedItem() const {
     return FItemsOptions->Items.empty() ? std::string() : FItemsOptions->Items.front();
 }
 
 void TSchemaChoiceOptions::ConfigSourceOptions(TSourceOptions& options, int i) const {
-    if (i < 0 || i >= SelectedCount()) throw Exception("List index out of bounds (" + std::to_string(i) + ")");
+    if (i < 0 || i >= SelectedCount())
+        throw Exception("List index out of bounds (" + std::to_string(i) + ")");
     if (auto* table = dynamic_cast<TTableSourceOptions*>(&options)) {
         table->SchemaOptions().Schema = FSchemaOptions->Schema;
         table->TableOptions().Schema = FSchemaOptions->Schema;

@@ -6,7 +6,8 @@
 namespace velmora {
 
 TSourceSetOptions::TSourceSetOptions(const TClassArgs& args)
-    : FItemType(args.ItemType), FSourceOptions(SessionFactory().NewSourceOptions<TSourceOptions>(args.ItemType)) {}
+    : FItemType(args.ItemType),
+      FSourceOptions(SessionFactory().NewSourceOptions<TSourceOptions>(args.ItemType)) {}
 
 TSourceSetOptions::~TSourceSetOptions() = default;
 
@@ -22,9 +23,13 @@ bool T1ItemSourceSetOptions::SameAs(const TDataConvertModel& other) const {
     return FSourceOptions->SameAs(*SameClass(*this, other).FSourceOptions);
 }
 
-void T1ItemSourceSetOptions::Refresh() { FSourceOptions->Refresh(); }
+void T1ItemSourceSetOptions::Refresh() {
+    FSourceOptions->Refresh();
+}
 
-std::string T1ItemSourceSetOptions::GetDescription() const { return GetSourceName(); }
+std::string T1ItemSourceSetOptions::GetDescription() const {
+    return GetSourceName();
+}
 
 TNItemSourceSetOptions::TNItemSourceSetOptions(const TClassArgs& args)
     : TSourceSetOptions(args), FSetType(args.SetType),
@@ -58,7 +63,9 @@ void TNItemSourceSetOptions::Refresh() {
     if (FChoice->SelectedCount() > 0) FSourceOptions->Refresh();
 }
 
-std::string TNItemSourceSetOptions::GetDescription() const { return GetSourceName(); }
+std::string TNItemSourceSetOptions::GetDescription() const {
+    return GetSourceName();
+}
 
 void TNItemSourceSetOptions::ConfigItem(int i) {
     FChoice->ConfigSourceOptions(*FSourceOptions, i);

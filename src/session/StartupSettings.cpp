@@ -15,7 +15,9 @@ std::string GDefaultFieldType;
 
 } // namespace
 
-void TStartupSettings::Load() { LoadFrom(GetAppDataFolder("Velmora") + "config.ini"); }
+void TStartupSettings::Load() {
+    LoadFrom(GetAppDataFolder("Velmora") + "config.ini");
+}
 
 void TStartupSettings::LoadFrom(const std::string& configFile) {
     GReadBuffer = DefaultReadBuffer;
@@ -34,8 +36,12 @@ void TStartupSettings::LoadFrom(const std::string& configFile) {
     }
 }
 
-int TStartupSettings::ReadBuffer() { return GReadBuffer; }
+int TStartupSettings::ReadBuffer() {
+    return GReadBuffer;
+}
 
-const std::string& TStartupSettings::DefaultFieldType() { return GDefaultFieldType; }
+const std::string& TStartupSettings::DefaultFieldType() {
+    return GDefaultFieldType;
+}
 
 } // namespace velmora

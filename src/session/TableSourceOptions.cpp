@@ -1,8 +1,10 @@
 #include "session/TableSourceOptions.h"
 
 #include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
 #include "app/core/TextUtils.h"
 #include "db/DBHelper.h"
+#include "platform/Exception.h"
 #include "session/SessionSides.h"
 #include "session/SessionText.h"
 #include "session/StartupSettings.h"
@@ -19,7 +21,7 @@ void TTableSourceOptions::SaveToFile(const std::string& fileName, const std::str
     TSourceOptions::SaveToFile(fileName, section);
     FSchemaOptions->SaveToFile(fileName, section);
     FTableOptions->SaveToFile(fileName, section);
-    TSessionKeys(fileName, section).Write("SelectedFields", FormatDelimitedList(NamesToStore()));
+    TSessionKeys(fileName, section).WriteList("SelectedFields", NamesToStore());
 }
 
 void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
@@ -29,9 +31,9 @@ void TTableSourceOptions::LoadFromFile(const std::string& fileName, const std::s
     FTableOptions->Schema = FSchemaOptions->Schema;
     FTableOptions->ShowViews = FSchemaOptions->ShowViews;
     TSessionKeys keys(fileName, section);
-    std::string fields = keys.Read("SelectedFields");
-    if (fields.empty() && LowerCase(keys.Section()) == "unload") fields = keys.Read("UnloadFields");
-    FStoredNames = ParseDelimitedList(fields);
+    FStoredNames = keys.ReadList("SelectedFields");
+    if (FStoredNames.empty() && LowerCase(keys.Section()) == "unload")
+        FStoredNames = keys.ReadList("UnloadFields");
 }
 
 bool TTableSourceOptions::SameAs(const TDataConvertModel& other) const {
@@ -67,6 +69,24 @@ void TTableSourceOptions::ConfigReaderForAllColumns() {
     FReaderSelectsColumns = false;
 }
 
+void TTableSourceOptions::BuildTableStructure() {
+    TDBObjectFactory* factory = DBFactoryOf(TSide::Source);
+    if (!factory) throw Exception("There is no source database.");
+    FTableStruct->Clear();
+    FTableStruct->SetFactory(factory);
+    FTableStruct->Schema = Schema();
+    FTableStruct->TableName = TableName();
+    FTableStruct->FillStruct();
+    RestrictStructureToSelection();
+}
+
+std::string TTableSourceOptions::GetDescription() const {
+    std::string dbTypes;
+    for (size_t i = 0; i < FTableStruct->FieldDBTypes.Count(); ++i)
+        dbTypes += (i ? ", " : "") + FTableStruct->FieldDBTypes[i];
+    return TSourceOptions::GetDescription() + FieldKindsText() + "\r\nSource Field DB Type:\r\n" + dbTypes;
+}
+
 std::string TTableSourceOptions::GetSelectSql() {
     std::vector<std::string> names = SelectedColumnNames();
     std::string list = names.empty() ? std::string("*") : Helper().QuotedNameList(names);
@@ -79,19 +99,29 @@ std::string TTableSourceOptions::GetSourceName() const {
     return "DB: " + DatabaseNameOf(TSide::Source) + ", Table: " + name;
 }
 
-std::string TTableSourceOptions::GetItemName() const { return TableName(); }
+std::string TTableSourceOptions::GetItemName() const {
+    return TableName();
+}
 
-void TTableSourceOptions::SetItemName(const std::string& name) { FTableOptions->TableName = name; }
+void TTableSourceOptions::SetItemName(const std::string& name) {
+    FTableOptions->TableName = name;
+}
 
-std::string TTableSourceOptions::Schema() const { return Trim(FSchemaOptions->Schema); }
+std::string TTableSourceOptions::Schema() const {
+    return Trim(FSchemaOptions->Schema);
+}
 
-std::string TTableSourceOptions::TableName() const { return Trim(FTableOptions->TableName); }
+std::string TTableSourceOptions::TableName() const {
+    return Trim(FTableOptions->TableName);
+}
 
 TDBHelper& TTableSourceOptions::Helper() {
     if (!FHelper) FHelper = NewHelperOf(TSide::Source);
     return *FHelper;
 }
 
-std::string TTableSourceOptions::QualifiedName() { return Helper().QualifiedName(Schema(), TableName()); }
+std::string TTableSourceOptions::QualifiedName() {
+    return Helper().QualifiedName(Schema(), TableName());
+}
 
 } // namespace velmora

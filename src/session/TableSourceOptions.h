@@ -30,6 +30,9 @@ public:
     void ConfigReader() override;
     // "select * from " + qualified table.
     void ConfigReaderForAllColumns() override;
+    // The table's metadata from the source, restricted to the selection.
+    void BuildTableStructure() override;
+    std::string GetDescription() const override;
     // "DB: " + database + ", Table: " + [schema + "."] + table.
     std::string GetSourceName() const override;
     std::string GetItemName() const override;
