@@ -5,6 +5,7 @@
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
 #include "dbf/sql/DBFClassInit.h"
+#include "engine/EngineClassInit.h"
 #include "parse/ParseClassInit.h"
 #include "session/SessionClassInit.h"
 
@@ -23,6 +24,7 @@ void RegisterClasses() {
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
     velmora::USessionClassInit();
+    velmora::RegisterEngineClasses();
     velmora::InstallCommandLineRunner();
 }
 
