@@ -27,6 +27,10 @@ public:
     ~TDBWriter() override;
     // The destination table (not owned); handed to the SQL creator.
     virtual void SetTable(const TWriteTable* table);
+    // The destination structure (not owned); read again at BeforeWork, so
+    // formats detected after this call are used.
+    void SetTableStruct(TDBTableStruct* tableStruct) override;
+    void ReadSourceSample(const TSampleRows& sampleRows) override;
     const TWriteTable* Table() const { return FTable; }
     TSqlCreator& SqlCreator() const { return *FSqlCreator; }
 
@@ -36,7 +40,11 @@ public:
     std::string LoadType() const;
 
 protected:
+    // Refreshes the table from the structure when one is set.
+    void TakeStructure();
     const TWriteTable* FTable = nullptr;
+    TDBTableStruct* FStruct = nullptr;
+    TWriteTable FOwnTable;
     std::unique_ptr<TSqlCreator> FSqlCreator;
 };
 

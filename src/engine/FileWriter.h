@@ -81,6 +81,11 @@ public:
     ~TSqlWriter() override;
     // The destination table (not owned) the statements are written for.
     void SetTable(const TWriteTable* table);
+    void SetTableStruct(TDBTableStruct* tableStruct) override;
+    void SetOutputFile(const std::string& fileName, const std::string& encoding) override {
+        FileNameTemplate = fileName;
+        Encoding = encoding;
+    }
     std::vector<std::string> GetFieldNames() const override;
     bool NeedInitBySourceTableStruct() const override { return false; }
 
@@ -93,6 +98,8 @@ public:
 
 private:
     const TWriteTable* FTable = nullptr;
+    TDBTableStruct* FStruct = nullptr;
+    TWriteTable FOwnTable;
     std::unique_ptr<TSqlCreator> FSqlCreator;
     std::string FTemplate, FCurrent;
 };
