@@ -1,11 +1,14 @@
 #include "cmdline/CmdLineClassInit.h"
 
 #include "app/DBConvertApp.h"
+#include "cmdline/ConvertSessionCmdHandler.h"
 #include "cmdline/DBConvertCmdLineProcessor.h"
+#include "engine/ConvertSessionRun.h"
 
 namespace velmora {
 
 void InstallCommandLineRunner() {
+    TConvertSessionCmdHandler::SetSessionRun(RunConvertSession);
     TDBConvertApp::SetCommandLineRunner([](TDBConvertApp& app) -> int {
         try {
             TDBConvertCmdLineProcessor processor(app.SourceDBObjectFactory(), app.DestDBObjectFactory(),

@@ -7,9 +7,9 @@
 //
 //   TDBFWriter w; w.SetConnection(&conn); w.SetTable(&table);
 //   w.BeforeWork(); ... w.BeginRecord(); w.SetValue(i, text); w.Write(); ... w.AfterWork();
-#include "engine/DataWriter.h"
 #include "engine/SqlCreator.h"
 #include "engine/WriteTable.h"
+#include "session/DataWriter.h"
 
 #include <memory>
 #include <string>

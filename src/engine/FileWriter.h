@@ -9,9 +9,9 @@
 // CR LF. Encodings: "ANSI" and "UTF-8" (no mark), "UTF-8 + BOM", "Unicode"
 // (UTF-16LE with mark), "Unicode Big Endian" (UTF-16BE with mark); any other
 // name writes UTF-16LE without mark.
-#include "engine/DataWriter.h"
 #include "engine/SqlCreator.h"
 #include "engine/WriteTable.h"
+#include "session/DataWriter.h"
 
 #include <cstdio>
 #include <ctime>
