@@ -9,12 +9,6 @@
 
 namespace velmora {
 
-namespace {
-
-const char* const kConvertItemClass = "UConvertItem.TConvertItem";
-
-} // namespace
-
 TConvertSession::TConvertSession(const TClassArgs& args)
     : FConvertTypeOptions(std::make_unique<TConvertTypeOptions>(args)) {
     Build(dynamic_cast<const TSessionFileSetting*>(args.Setting));
@@ -41,10 +35,7 @@ void TConvertSession::Build(const TSessionFileSetting* setting) {
     FMiscOptions = std::make_unique<TConvertMiscOptions>();
     FOptions = {FConvertTypeOptions.get(), FSourceSet.get(),  FDestSet.get(), FItemMap.get(),
                 FRowsSelectOptions.get(),  FMiscOptions.get()};
-    if (TRttiUtil::IsRegistered(kConvertItemClass))
-        FConvertItem = TRttiUtil::CreateAs<TConvertItemOptions>(kConvertItemClass);
-    else
-        FConvertItem = std::make_unique<TConvertItemOptions>();
+    FConvertItem = std::make_unique<TSessionConvertItem>();
     if (!setting) {
         auto it = f.SessionFileSettings().find(kind.ConvertType);
         if (it != f.SessionFileSettings().end()) setting = &it->second;
@@ -94,7 +85,7 @@ bool TConvertSession::SameAsFile(const std::string& fileName) const {
     return SameAs(*fresh);
 }
 
-int TConvertSession::GetItemCount() const {
+int TConvertSession::GetItemCount() {
     return FItemMap->ItemCount();
 }
 
@@ -103,25 +94,27 @@ void TConvertSession::ConfigOne(int i) {
     TLogger& log = TLog::Global();
     for (TDataConvertModel* o : FOptions)
         log.Debug(o->GetDescription());
-    FConvertItem->SourceOptions = &FSourceSet->SourceOptions();
-    FConvertItem->DestOptions = &FDestSet->DestOptions();
-    FConvertItem->RowsSelectOptions = FRowsSelectOptions.get();
-    FConvertItem->MiscOptions = FMiscOptions.get();
+    FConvertItem->SetOptions(&FSourceSet->SourceOptions(), &FDestSet->DestOptions(), FRowsSelectOptions.get(),
+                             FMiscOptions.get());
 }
 
 void TConvertSession::AfterConvertOne(int i) {
     FItemMap->AfterConvertItem(i);
 }
 
-std::string TConvertSession::GetSourceName() const {
+std::string TConvertSession::GetSourceName() {
     return FSourceSet->SourceOptions().GetItemName();
 }
 
-std::string TConvertSession::GetDestName() const {
+std::string TConvertSession::GetDestName() {
     return FDestSet->DestOptions().GetTableName();
 }
 
-std::string TConvertSession::GetItemDisplayName() const {
+std::string TConvertSession::GetSetItemWord() {
+    return TConvertSessionObjectFactory::GetSetItemWord(FConvertTypeOptions->SourceType);
+}
+
+std::string TConvertSession::GetItemDisplayName() {
     return FSourceSet->SourceOptions().GetSourceName();
 }
 
@@ -144,7 +137,7 @@ bool TConvertSession::IsEmpty() const {
     bool noDest = dynamic_cast<const T1ItemDestSetOptions*>(FDestSet.get())
                       ? FDestSet->DestOptions().GetTableName().empty()
                       : FDestSet->GetDestName().empty();
-    return noDest || GetItemCount() == 0;
+    return noDest || FItemMap->ItemCount() == 0;
 }
 
 std::unique_ptr<TConvertSession> TConvertSession::NewSameKind() const {

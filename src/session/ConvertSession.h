@@ -9,15 +9,16 @@
 //   auto s = SessionFactory().LoadSession<TConvertSession>("orders.uld");
 //   for (int i = 0; i < s->GetItemCount(); ++i) {
 //       s->ConfigOne(i);               // the convert item now holds item i's options
-//       convert(s->ConvertItem());
+//       convert(s->ConvertItem());   // the engine's executor does this
 //       s->AfterConvertOne(i);
 //   }
-#include "session/ConvertItemOptions.h"
+#include "engine/SessionExecutor.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/ConvertTypeOptions.h"
 #include "session/DestSetOptions.h"
 #include "session/ItemMapOptions.h"
+#include "session/SessionConvertItem.h"
 #include "session/SourceSetOptions.h"
 #include "session/TaskSession.h"
 
@@ -26,7 +27,7 @@
 
 namespace velmora {
 
-class TConvertSession : public TTaskSession {
+class TConvertSession : public TTaskSession, public TExecutableSession {
 public:
     // The kind comes as the arguments' "ConvertType", "SourceType", ...; the
     // file setting as their Setting; a "FileName" value loads that file.
@@ -35,16 +36,19 @@ public:
     ~TConvertSession() override;
 
     // Delegated to the item map.
-    int GetItemCount() const;
+    int GetItemCount() override;
     // Item i's options configured, every option described in the log, and
     // the convert item given the current options.
-    void ConfigOne(int i);
-    void AfterConvertOne(int i);
+    void ConfigOne(int i) override;
+    void AfterConvertOne(int i) override;
     // The current source item ("Data" for a query) and destination table.
-    std::string GetSourceName() const;
-    std::string GetDestName() const;
+    std::string GetSourceName() override;
+    std::string GetDestName() override;
     // How the current source names itself in outputs.
-    std::string GetItemDisplayName() const;
+    std::string GetItemDisplayName() override;
+    // "tables" for table sets, "files" otherwise.
+    std::string GetSetItemWord() override;
+    TConvertItem& ConvertItem() override { return *FConvertItem; }
     // "From : " + source set + CR LF + "To : " + destination set.
     std::string GetDescription() const override;
     // Same number of options, each pair SameAs.
@@ -66,7 +70,7 @@ public:
     TSourceOptions& SourceOptions() { return FSourceSet->SourceOptions(); }
     TDestOptions& DestOptions() { return FDestSet->DestOptions(); }
     const std::vector<TDataConvertModel*>& Options() const { return FOptions; }
-    TConvertItemOptions& ConvertItem() { return *FConvertItem; }
+    TSessionConvertItem& SessionConvertItem() { return *FConvertItem; }
     const TSessionFileSetting* FileSetting() const { return FSetting; }
 
 protected:
@@ -84,7 +88,7 @@ private:
     std::unique_ptr<TConvertRowsSelectOptions> FRowsSelectOptions;
     std::unique_ptr<TConvertMiscOptions> FMiscOptions;
     std::vector<TDataConvertModel*> FOptions; // the six above, in order
-    std::unique_ptr<TConvertItemOptions> FConvertItem;
+    std::unique_ptr<TSessionConvertItem> FConvertItem;
     const TSessionFileSetting* FSetting = nullptr; // not owned
 };
 

@@ -9,8 +9,8 @@
 //   dest->PrepareConvert();            // refresh, then choose and bind the writer
 //   TDataWriter* w = dest->DataWriter();
 #include "app/core/StringList.h"
+#include "engine/DataWriter.h"
 #include "session/DataConvertModel.h"
-#include "session/DataWriter.h"
 
 #include <memory>
 #include <vector>

@@ -12,8 +12,8 @@
 // saved, the selection follows the names, and a named column that is gone
 // fails the item instead of shifting later columns into the wrong fields.
 #include "db/TableStruct.h"
+#include "engine/DacDBReader.h"
 #include "session/DataConvertModel.h"
-#include "session/DataReader.h"
 
 #include <memory>
 #include <vector>

@@ -4,6 +4,8 @@
 #include "app/DBObjectFactory.h"
 #include "app/core/TextUtils.h"
 #include "db/DBDictionary.h"
+#include "engine/DacDBWriter.h"
+#include "engine/FileWriter.h"
 #include "parse/DateFormatMatcher.h"
 #include "parse/DateFormatParser.h"
 #include "platform/Exception.h"
@@ -126,8 +128,7 @@ std::string TTableDestOptions::GetDescription() const {
 
 void TTableDestOptions::CreateWriters() {
     if (!FDBWriter) FDBWriter = RequireConvertFactory(TSide::Dest).NewWriter<TDataWriter>();
-    if (!FSqlWriter && !Trim(FTableOptions->SqlFileName).empty())
-        FSqlWriter = TRttiUtil::CreateAs<TDataWriter>("USqlWriter.TSqlWriter");
+    if (!FSqlWriter && !Trim(FTableOptions->SqlFileName).empty()) FSqlWriter = std::make_unique<TSqlWriter>();
 }
 
 void TTableDestOptions::FreeWriters() {
@@ -136,16 +137,54 @@ void TTableDestOptions::FreeWriters() {
     FSqlWriter.reset();
 }
 
+void TTableDestOptions::FillWriteTable() {
+    TWriteTable& t = FWriteTable;
+    t = TWriteTable();
+    t.DBType = FTableStruct->DBType;
+    t.SchemaName = Schema();
+    t.TableName = GetTableName();
+    t.FieldNames = FFieldNames;
+    bool typed = !FTableStruct->FieldKinds.empty();
+    for (const std::string& name : FFieldNames) {
+        if (typed) {
+            auto it = FTableStruct->FieldKinds.find(name);
+            t.FieldTypes.push_back(it == FTableStruct->FieldKinds.end() ? ftUnknown : it->second);
+        }
+        t.DateFormats.push_back(FDateFormats.Values(name));
+        t.NullTexts.push_back(FNullIfTexts.Values(name));
+        t.NumberColumns.push_back(FTableStruct->NumericColumns.IndexOf(name) >= 0);
+    }
+    t.LoadType = FTableOptions->LoadType.empty() ? std::string("Replace") : FTableOptions->LoadType;
+    t.UpdateKey = FTableOptions->UpdateKey;
+    t.DateParser = FTableStruct->DateParser();
+}
+
+void TTableDestOptions::ResolveAutoDetect(const TDataWriter::TSampleRows& rows,
+                                          const std::vector<int>& sourceColumns) {
+    for (size_t k = 0; k < FWriteTable.DateFormats.size(); ++k) {
+        std::string& format = FWriteTable.DateFormats[k];
+        if (!SameText(format, AutoDetectFormat)) continue;
+        if (k >= sourceColumns.size() || rows.empty()) {
+            format.clear();
+            continue;
+        }
+        format = FTableStruct->DetectColumn(static_cast<size_t>(sourceColumns[k]), rows);
+    }
+}
+
 void TTableDestOptions::ConfigWriter() {
+    FillWriteTable();
     if (!Trim(FTableOptions->SqlFileName).empty()) {
         if (!FSqlWriter) CreateWriters();
-        FSqlWriter->SetOutputFile(FTableOptions->SqlFileName, FTableOptions->SqlFileEncoding);
-        FSqlWriter->SetTableStruct(FTableStruct.get());
-        FWriter = FSqlWriter.get();
+        auto* sql = TRttiUtil::Cast<TSqlWriter>(FSqlWriter.get());
+        sql->FileNameTemplate = FTableOptions->SqlFileName;
+        if (!Trim(FTableOptions->SqlFileEncoding).empty()) sql->Encoding = FTableOptions->SqlFileEncoding;
+        sql->SetTable(&FWriteTable);
+        FWriter = sql;
         return;
     }
     if (!FDBWriter) CreateWriters();
-    FDBWriter->SetTableStruct(FTableStruct.get());
+    TRttiUtil::Cast<TDBWriter>(FDBWriter.get())->SetTable(&FWriteTable);
     FWriter = FDBWriter.get();
 }
 

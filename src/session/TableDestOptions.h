@@ -11,6 +11,7 @@
 //   dest->TableOptions().TableName = "CUSTOMERS";
 //   dest->Refresh();              // the table's structure, restricted to the mapped fields
 #include "db/TableStruct.h"
+#include "engine/WriteTable.h"
 #include "session/DestOptions.h"
 #include "session/DestSchemaOptions.h"
 
@@ -48,6 +49,13 @@ public:
     const TDBTableStruct& TableStruct() const { return *FTableStruct; }
     std::string Schema() const;
 
+    // What the writers are bound to: the mapped fields with their kinds, date
+    // formats and NULLIF texts, the load type and the update key.
+    const TWriteTable& WriteTable() const { return FWriteTable; }
+    // Replaces "Auto Detect" date formats by the format found in the source
+    // sample; field k reads origin column sourceColumns[k].
+    void ResolveAutoDetect(const TDataWriter::TSampleRows& rows, const std::vector<int>& sourceColumns);
+
     // The "DestFields" text of the current fields, and its parser.
     std::string FormatDestFields() const;
     void ParseDestFields(const std::string& value);
@@ -56,12 +64,15 @@ protected:
     const TDateFormatMatcher& Matcher() const override;
 
 private:
+    void FillWriteTable();
+
     std::unique_ptr<TDestSchemaOptions> FSchemaOptions;
     std::unique_ptr<TDestTableOptions> FTableOptions;
     std::unique_ptr<TDBTableStruct> FTableStruct;
     std::unique_ptr<TDateFormatMatcher> FMatcher;
     std::unique_ptr<TDataWriter> FDBWriter;
     std::unique_ptr<TDataWriter> FSqlWriter;
+    TWriteTable FWriteTable;
     // Database types read with "DestFields", for fields the structure does not know.
     TStringList FLoadedDBTypes;
 };
