@@ -3,12 +3,11 @@
 // writer, the error allowance, the bad-row file, and whether the writer is
 // shared by the items of a set (several tables into one).
 //
-// The session hands it the options of the current item (it is created by the
-// session as "UConvertItem.TConvertItem"); Prepare then takes reader and
-// writer from them. Tests derive from it and hand in their own reader and
-// writer instead.
+// The session configures an item per run (TSessionConvertItem binds it to
+// the session's options); tests derive from it and hand in their own reader
+// and writer.
+#include "app/core/Object.h"
 #include "engine/BadFileCreator.h"
-#include "session/ConvertItemOptions.h"
 
 #include <memory>
 #include <string>
@@ -19,19 +18,19 @@ class TDataReader;
 class TDataWriter;
 class TPartRowDataReader;
 
-class TConvertItem : public TConvertItemOptions {
+class TConvertItem : public TObject {
 public:
     TConvertItem();
-    explicit TConvertItem(const TClassArgs&) : TConvertItem() {}
     ~TConvertItem() override;
 
-    // Takes reader and writer for the current item from the options (or
-    // those given by SetReader/SetWriter) and wraps the reader in the row
-    // window of the row settings.
+    // Builds reader and writer for the current item. The base wraps the
+    // reader given by SetReader in the row window of the row settings.
     virtual void Prepare();
     // Configures the bad-row file and checks the column counts.
     virtual void DoAfterDataReaderOpen();
-    virtual int GetErrorsToAllow() const;
+    virtual int GetErrorsToAllow() const { return ErrorsToAllow; }
+    // Descriptions logged at debug level after Prepare.
+    virtual std::string DescribeOptions() const { return {}; }
 
     TDataReader* DataReader() const { return FDataReader; }
     TDataWriter* DataWriter() const { return FDataWriter; }
@@ -45,12 +44,9 @@ public:
     bool SharedWriterStarted = false;
     // Ends the shared writer when it was started; raises its failure.
     void FinishSharedWriter();
-    // Called before the first item of a run: a writer taken from options in
-    // an earlier run is not reused.
-    void StartRun();
 
-    // Row settings without options: LoadRowsType "Part" converts LoadRows
-    // rows from row SkipRows + 1.
+    // Row settings: LoadRowsType "Part" converts LoadRows rows from row
+    // SkipRows + 1.
     std::string LoadRowsType = "All";
     int SkipRows = 0;
     int LoadRows = 0;
@@ -64,8 +60,6 @@ protected:
     void SetWriter(TDataWriter* writer) { FDataWriter = writer; }
 
 private:
-    void PrepareFromOptions();
-
     TDataReader* FBaseReader = nullptr;
     TDataReader* FDataReader = nullptr;
     TDataWriter* FDataWriter = nullptr;

@@ -64,7 +64,21 @@ void AppendFloatText(std::string& out, double v) {
     out.append(buf, ec == std::errc() ? end : buf);
 }
 
-std::string TDacDBReader::GetBadFileName() const {
+// --- TDBReader ---
+
+std::string TDBReader::GetFieldName(int i) const {
+    if (i < 0 || static_cast<size_t>(i) >= FieldNames.size())
+        throw Exception("Column index " + std::to_string(i) + " out of range");
+    return FieldNames[static_cast<size_t>(i)];
+}
+
+std::string TDBReader::GetSourceText() const {
+    if (SourceType != "Table") return "From Query: " + Sql;
+    if (!SchemaName.empty()) return "From Table: " + SchemaName + "." + TableName;
+    return "From Table: " + TableName;
+}
+
+std::string TDBReader::GetBadFileName() const {
     std::string folder = GetMyDocumentsFolder();
     if (!folder.empty() && folder.back() != '/') folder += '/';
     folder += "Velmora/";

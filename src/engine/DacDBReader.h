@@ -10,7 +10,7 @@
 // (the shortest digits that read back to the same value); dates as
 // "yyyy-mm-dd hh:nn:ss" (dates without time of day "yyyy-mm-dd" for ftDate);
 // binary values as upper-case hexadecimal digits; null as "".
-#include "session/DataReader.h"
+#include "engine/DataReader.h"
 
 #include <memory>
 #include <string>
@@ -23,15 +23,33 @@ class TDacQuery;
 class TDacScript;
 class TDBHelper;
 
+class TDBReader : public TDataReader {
+public:
+    long long GetRecordCount() const override { return RecordCount; }
+    int GetFieldCount() const override { return static_cast<int>(FieldNames.size()); }
+    std::string GetFieldName(int i) const override;
+    std::string GetSourceText() const override;
+    // "<documents>/Velmora/<table lower-cased>_bad.csv"; "/" and "\" in the
+    // table name become "_".
+    std::string GetBadFileName() const override;
+    virtual void SetFetchRows(int n) = 0;
+    virtual int GetFetchRows() const = 0;
+    virtual void SetConnection(TDacConnection* connection) = 0;
+
+    std::string SourceType = "Table"; // "Table" or "Query"
+    TObject* LobOptions = nullptr;    // not owned; no option here changes reading
+    std::string Sql;
+    std::string SchemaName, TableName;
+    long long RecordCount = 0;
+    std::vector<std::string> FieldNames;
+};
+
 class TDacDBReader : public TDBReader {
 public:
     TDacDBReader();
     ~TDacDBReader() override;
 
     void SetConnection(TDacConnection* connection) override;
-    // "<documents>/Velmora/<table lower-cased>_bad.csv"; "/" and "\" in the
-    // table name become "_" so the name stays inside that folder.
-    std::string GetBadFileName() const override;
     void SetFetchRows(int n) override;
     int GetFetchRows() const override;
     virtual void CalcRecordCount();

@@ -5,7 +5,6 @@
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/DBHelper.h"
-#include "db/TableStruct.h"
 #include "parse/ParseError.h"
 
 #include <charconv>
@@ -36,23 +35,6 @@ TDBWriter::~TDBWriter() = default;
 void TDBWriter::SetTable(const TWriteTable* table) {
     FTable = table;
     FSqlCreator->SetTable(table);
-}
-
-void TDBWriter::SetTableStruct(TDBTableStruct* tableStruct) {
-    FStruct = tableStruct;
-    TakeStructure();
-}
-
-void TDBWriter::TakeStructure() {
-    if (!FStruct) return;
-    FOwnTable = WriteTableOf(*FStruct);
-    SetTable(&FOwnTable);
-}
-
-void TDBWriter::ReadSourceSample(const TSampleRows& sampleRows) {
-    if (!FStruct) return;
-    FStruct->ReadSourceSample(sampleRows);
-    TakeStructure();
 }
 
 std::vector<std::string> TDBWriter::GetFieldNames() const {
@@ -89,7 +71,6 @@ void TDacDBWriter::RaiseStatement(const std::string& sql, const std::exception& 
 
 void TDacDBWriter::BeforeWork() {
     if (!FConnection) throw Exception("TDacDBWriter: no connection");
-    TakeStructure();
     if (!FTable) throw Exception("FieldNames is not init.");
     FProviderName = LowerCase(FConnection->ProviderName());
     FDateLog.clear();

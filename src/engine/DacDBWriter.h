@@ -7,9 +7,9 @@
 //
 //   TDBFWriter w; w.SetConnection(&conn); w.SetTable(&table);
 //   w.BeforeWork(); ... w.BeginRecord(); w.SetValue(i, text); w.Write(); ... w.AfterWork();
+#include "engine/DataWriter.h"
 #include "engine/SqlCreator.h"
 #include "engine/WriteTable.h"
-#include "session/DataWriter.h"
 
 #include <memory>
 #include <string>
@@ -27,10 +27,6 @@ public:
     ~TDBWriter() override;
     // The destination table (not owned); handed to the SQL creator.
     virtual void SetTable(const TWriteTable* table);
-    // The destination structure (not owned); read again at BeforeWork, so
-    // formats detected after this call are used.
-    void SetTableStruct(TDBTableStruct* tableStruct) override;
-    void ReadSourceSample(const TSampleRows& sampleRows) override;
     const TWriteTable* Table() const { return FTable; }
     TSqlCreator& SqlCreator() const { return *FSqlCreator; }
 
@@ -40,11 +36,7 @@ public:
     std::string LoadType() const;
 
 protected:
-    // Refreshes the table from the structure when one is set.
-    void TakeStructure();
     const TWriteTable* FTable = nullptr;
-    TDBTableStruct* FStruct = nullptr;
-    TWriteTable FOwnTable;
     std::unique_ptr<TSqlCreator> FSqlCreator;
 };
 

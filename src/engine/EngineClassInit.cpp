@@ -2,10 +2,8 @@
 
 #include "app/core/DBNames.h"
 #include "app/core/RttiUtil.h"
-#include "engine/ConvertItem.h"
 #include "engine/DacDBReader.h"
 #include "engine/DacDBWriter.h"
-#include "engine/FileWriter.h"
 #include "engine/Outputer.h"
 #include "engine/SessionExecutor.h"
 
@@ -16,8 +14,6 @@ void RegisterEngineClasses() {
     TRttiUtil::RegisterType<TDacDBWriter>(SessionClassName("DacDBWriter"));
     TRttiUtil::RegisterType<TDBFWriter>(DBClassName("DBF", "Writer"));
     TRttiUtil::RegisterType<TAccessWriter>(DBClassName("Access", "Writer"));
-    TRttiUtil::RegisterType<TSqlWriter>(SessionClassName("SqlWriter"));
-    TRttiUtil::RegisterType<TConvertItem>(SessionClassName("ConvertItem"));
     TRttiUtil::RegisterType<TConvertSessionExecutor>(SessionClassName("ConvertSessionExecutor"));
     TRttiUtil::RegisterType<TLogConvertOutputer>(SessionClassName("LogConvertOutputer"));
 }

@@ -1,7 +1,6 @@
 #include "engine/FileWriter.h"
 
 #include "app/core/TextUtils.h"
-#include "db/TableStruct.h"
 #include "platform/Exception.h"
 
 #include <cerrno>
@@ -198,19 +197,11 @@ void TSqlWriter::SetTable(const TWriteTable* table) {
     }
 }
 
-void TSqlWriter::SetTableStruct(TDBTableStruct* tableStruct) {
-    FStruct = tableStruct;
-    if (!tableStruct) return;
-    FOwnTable = WriteTableOf(*tableStruct);
-    SetTable(&FOwnTable);
-}
-
 std::vector<std::string> TSqlWriter::GetFieldNames() const {
     return FTable ? FTable->FieldNames : FieldNames;
 }
 
 void TSqlWriter::BeforeWork() {
-    if (FStruct) SetTableStruct(FStruct);
     if (!FTable) throw Exception("FieldNames is not init.");
     FSqlCreator->PrepareSql();
     std::string statement = FSqlCreator->BuildWriteSql(); // before the file: a bad key changes nothing

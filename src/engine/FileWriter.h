@@ -9,9 +9,9 @@
 // CR LF. Encodings: "ANSI" and "UTF-8" (no mark), "UTF-8 + BOM", "Unicode"
 // (UTF-16LE with mark), "Unicode Big Endian" (UTF-16BE with mark); any other
 // name writes UTF-16LE without mark.
+#include "engine/DataWriter.h"
 #include "engine/SqlCreator.h"
 #include "engine/WriteTable.h"
-#include "session/DataWriter.h"
 
 #include <cstdio>
 #include <ctime>
@@ -81,11 +81,6 @@ public:
     ~TSqlWriter() override;
     // The destination table (not owned) the statements are written for.
     void SetTable(const TWriteTable* table);
-    void SetTableStruct(TDBTableStruct* tableStruct) override;
-    void SetOutputFile(const std::string& fileName, const std::string& encoding) override {
-        FileNameTemplate = fileName;
-        Encoding = encoding;
-    }
     std::vector<std::string> GetFieldNames() const override;
     bool NeedInitBySourceTableStruct() const override { return false; }
 
@@ -98,8 +93,6 @@ public:
 
 private:
     const TWriteTable* FTable = nullptr;
-    TDBTableStruct* FStruct = nullptr;
-    TWriteTable FOwnTable;
     std::unique_ptr<TSqlCreator> FSqlCreator;
     std::string FTemplate, FCurrent;
 };

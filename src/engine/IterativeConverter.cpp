@@ -5,8 +5,8 @@
 #include "engine/BadFileCreator.h"
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
+#include "engine/DataWriter.h"
 #include "platform/Exception.h"
-#include "session/DataWriter.h"
 
 namespace velmora {
 

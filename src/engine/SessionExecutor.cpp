@@ -61,7 +61,6 @@ void TConvertSessionExecutor::ExecuteItems() {
     std::string word = FSession->GetSetItemWord();
     OutputLine("Start Convert");
     TConvertItem& item = FSession->ConvertItem();
-    item.StartRun();
     int reached = 0;
     for (int i = 0; i < FItemCount && !FStopping; ++i) {
         reached = i + 1;

@@ -10,7 +10,6 @@
 namespace velmora {
 
 class TDateFormatParser;
-class TTableStruct;
 
 struct TWriteTable {
     std::string DBType; // "DBF", "Access"
@@ -30,9 +29,5 @@ struct TWriteTable {
     std::string UpdateKey;
     TDateFormatParser* DateParser = nullptr; // not owned; null: dates pass as they are
 };
-
-// The writer's view of a table structure: its columns in order, their kinds,
-// date formats, NULLIF texts, load type and update key.
-TWriteTable WriteTableOf(const TTableStruct& tableStruct);
 
 } // namespace velmora

@@ -3,7 +3,7 @@
 #include "EngineTestSupport.h"
 
 #include "engine/ConvertItem.h"
-#include "session/DataWriter.h"
+#include "engine/DataWriter.h"
 #include "engine/Outputer.h"
 #include "engine/SessionExecutor.h"
 
