@@ -1,5 +1,6 @@
 // CREATE TABLE and index text, name cleaning and checks, and DBF tables
 // created through the gateway from real Access tables.
+#include "DBConnect.h"
 #include "dac/DacConnection.h"
 #include "db/AccessDBDictionary.h"
 #include "db/AccessTableCreator.h"
@@ -18,16 +19,6 @@
 using namespace velmora;
 
 namespace {
-
-std::unique_ptr<TDacConnection> ConnectTo(const std::string& provider, const std::string& database,
-                                          const std::string& format = "") {
-    auto c = std::make_unique<TDacConnection>();
-    c->SetProviderName(provider);
-    c->SetDatabase(database);
-    if (!format.empty()) c->SpecificOptions().SetValue("DBFFormat", format);
-    c->Connect();
-    return c;
-}
 
 TTableInfo Orders() {
     TTableInfo info("", "ORDERS");
@@ -96,13 +87,13 @@ TEST(TableCreator, CleansAndChecksNames) {
 
 TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
     VELMORA_REQUIRE_FIXTURES();
-    auto access = ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
     TAccessDBDictionary source;
     source.SetConnection(access.get());
 
     for (const char* format : {"dfdBaseIV", "dfdBaseVII", "dfVisualFoxPro"}) {
         std::string dir = test::MakeTempDir();
-        auto dbf = ConnectTo("DBF", dir, format);
+        auto dbf = test::ConnectTo("DBF", dir, format);
         TDacSqlExecutor exec;
         exec.SetConnection(dbf.get());
         TCreateDestTableCommand cmd(&source, &exec, "DBF");
@@ -139,7 +130,7 @@ TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
 
 TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     std::string dir = test::MakeTempDir();
-    auto dbf = ConnectTo("DBF", dir, "dfFoxPro2");
+    auto dbf = test::ConnectTo("DBF", dir, "dfFoxPro2");
     TDacSqlExecutor exec;
     exec.SetConnection(dbf.get());
     TDBFTableCreator creator;
@@ -148,14 +139,16 @@ TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     info.Fields = {"CODE", "NOTE", "LONGTEXT", "A", "B"};
     info.FieldTypes = {"CODE=Char(10)", "NOTE=Memo", "LONGTEXT=Char(250)", "A=Numeric(5,0)",
                        "B=Numeric(5,0)"};
-    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=A"};
+    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=B"};
     info.IndexKinds = {"ByCode=UNIQUE", "ByNote=NON_UNIQUE", "ByLong=NON_UNIQUE", "ByAB=NON_UNIQUE",
                        "CustomerCode=NON_UNIQUE"};
+    info.PrimaryKeyFields = {"A=True", "B=True"}; // one tag holds one column: A is the key
     creator.SetTableInfo(&info);
     EXPECT_TRUE(creator.BuildAndCreateAll());
+    EXPECT_NE(creator.CreateSql().find("PRIMARY KEY(A)"), std::string::npos) << creator.CreateSql();
     // Memo, over-long and multi-column indexes are left out; tags hold 10 characters.
     EXPECT_EQ(creator.IndexStatements(),
-              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T A"}));
+              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T B"}));
     EXPECT_TRUE(std::filesystem::exists(dir + "/T.CDX"));
 }
 
@@ -165,11 +158,11 @@ TEST(DBFTableCreator, ConfiguredDefaultTypeAppliesToEveryColumn) {
     std::filesystem::create_directories(folder);
     test::WriteFileBytes(folder + "config.ini", "[DBImport]\nDefaultFieldType=Memo\n");
     ReloadConfiguredDefaultFieldType();
-    auto access = ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
     TAccessDBDictionary source;
     source.SetConnection(access.get());
     std::string dir = test::MakeTempDir();
-    auto dbf = ConnectTo("DBF", dir, "dfdBaseIII");
+    auto dbf = test::ConnectTo("DBF", dir, "dfdBaseIII");
     TDacSqlExecutor exec;
     exec.SetConnection(dbf.get());
     TCreateDestTableCommand cmd(&source, &exec, "DBF");
