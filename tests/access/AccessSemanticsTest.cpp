@@ -179,6 +179,7 @@ TEST(AccessSemantics, TextComparesWithoutRegardToCase) {
     EXPECT_EQ(one("select count(*) from Customers where City = 'm\xC3\xA9xico d.f.'"), "5");
     EXPECT_EQ(one("select count(*) from Customers where City like 'M\xC3\x89X*'"), "5");
     EXPECT_EQ(one("select count(*) from Customers where City like '[l]ule[\xC3\x85]'"), "1");
+    EXPECT_EQ(one("select count(*) from Customers where City like '[l]ULE\xC3\x85'"), "1");
     // Joins on text match across case as well (the row index folds case).
     EXPECT_EQ(one("select count(*) from Customers, (select LCase(CustomerID) as k from Orders) o "
                   "where Customers.CustomerID = o.k"),

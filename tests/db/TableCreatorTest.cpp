@@ -186,3 +186,35 @@ TEST(TableCreateHelper, FieldListsForTheDialog) {
     helper.MapQueryFields(TStringList{"N=ftInteger", "D=ftDateTime"}, "DBF", "dfdBaseVII");
     EXPECT_EQ(helper.FieldList("Char(254)"), (TStringList{"N=Int", "D=Timestamp"}));
 }
+
+TEST(CreateDestTableCommand, FieldListTablesAndReadOnlyAccess) {
+    VELMORA_REQUIRE_FIXTURES();
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
+    TAccessDBDictionary source;
+    source.SetConnection(access.get());
+    std::string dir = test::MakeTempDir();
+    auto dbf = test::ConnectTo("DBF", dir, "dfdBaseVII");
+    TDacSqlExecutor exec;
+    exec.SetConnection(dbf.get());
+
+    // A query's columns: every column of the default type, names the flavour holds.
+    TCreateDestTableCommand cmd(&source, &exec, "DBF");
+    EXPECT_EQ(cmd.CreateFromFieldList("", "Sales by Year", TStringList{"Unit Price ($)=x", "Order", "Year"}),
+              "Sales_by_Year");
+    TStringList names = cmd.FieldNameMap();
+    EXPECT_EQ(names, (TStringList{"Unit Price ($)=Unit_Price_", "Order=Order_1", "Year=Year"}));
+    TDBFDBDictionary dest;
+    dest.SetConnection(dbf.get());
+    EXPECT_EQ(dest.GetTableInfo("", "Sales_by_Year")->FieldTypes.Values("Year"), "char(254)");
+
+    // The Access side reads files only: creating there fails with the provider's message.
+    TDacSqlExecutor accessExec;
+    accessExec.SetConnection(access.get());
+    TCreateDestTableCommand toAccess(&source, &accessExec, "Access");
+    try {
+        toAccess.CreateFromFieldList("", "New Table", TStringList{"A"});
+        ADD_FAILURE() << "created a table in an Access file";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+}

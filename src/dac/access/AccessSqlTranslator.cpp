@@ -201,20 +201,22 @@ void RewriteLike(std::vector<TSqlToken>& t) {
             t[p].Text = QuoteString(out) + " ESCAPE '\\'";
             continue;
         }
-        for (size_t k = 0; k < pat.size(); ++k) {
-            char c = pat[k];
+        // Both sides in lower case: the pattern here, the value by acc_lcase.
+        const std::string folded = accsql::FoldCase(pat);
+        for (size_t k = 0; k < folded.size(); ++k) {
+            char c = folded[k];
             if (c == '#') {
                 out += "[0-9]";
             } else if (c == '[') {
-                size_t close = pat.find(']', k + 1);
+                size_t close = folded.find(']', k + 1);
                 if (close == std::string::npos)
                     throw EAccessSqlError("Unclosed [ in LIKE pattern '" + pat + "'");
-                std::string list = pat.substr(k + 1, close - k - 1);
+                std::string list = folded.substr(k + 1, close - k - 1);
                 if (!list.empty() && list[0] == '!') list[0] = '^';
-                out += "[" + accsql::FoldCase(list) + "]";
+                out += "[" + list + "]";
                 k = close;
             } else {
-                out += accsql::FoldCase(std::string(1, c));
+                out += c;
             }
         }
         // NOT LIKE keeps its NOT in front of GLOB.
