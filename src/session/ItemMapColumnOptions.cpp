@@ -1,10 +1,19 @@
 #include "session/ItemMapColumnOptions.h"
 
+#include "app/DBObjectFactory.h"
 #include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "db/CreateDestTableCommand.h"
+#include "db/DBDictionary.h"
+#include "db/SqlExecutor.h"
+#include "db/TableCreator.h"
+#include "parse/DateFormatParser.h"
 #include "platform/Exception.h"
 #include "session/DestSetOptions.h"
+#include "session/SessionSides.h"
 #include "session/SessionText.h"
 #include "session/SourceSetOptions.h"
+#include "session/TableSourceOptions.h"
 
 namespace velmora {
 
@@ -80,12 +89,41 @@ std::string TTableItemMapDestColumnOptions::DestNameOf(size_t row) const {
 
 std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& destName) {
     FToBeCreated = false;
+    FCreateCommand.reset();
     TDestSetContainOptions& contain = dynamic_cast<TNItemDestSetOptions&>(*FDestSet).Contain();
     contain.Refresh();
     std::string name = TNItemDestSetOptions::CleanItemName(destName);
     if (!contain.IsToBeCreated(name)) return destName;
+    TDBObjectFactory* source = DBFactoryOf(TSide::Source);
+    TDBObjectFactory* dest = DBFactoryOf(TSide::Dest);
+    if (!source || !dest) throw Exception("There is no database to create \"" + name + "\" from.");
+    FCreateCommand = std::make_unique<TCreateDestTableCommand>(
+        source->DictionaryAs<TDBDictionary>(), dest->SqlExecutorAs<TSqlExecutor>(), dest->GetDBType());
+    // The creator gives the table a name the destination can hold; a table
+    // made on an earlier run carries that name and is not made again.
+    std::string cleaned = FCreateCommand->Creator().CleanTableName(name);
+    if (!contain.IsToBeCreated(cleaned)) {
+        FCreateCommand.reset();
+        return cleaned;
+    }
     FToBeCreated = true;
-    return destName;
+    auto* table = dynamic_cast<TTableSourceOptions*>(&FSourceSet->SourceOptions());
+    try {
+        if (!table) throw Exception("Only a table source can give a new table its columns.");
+        auto* contained = dynamic_cast<TSchemaContainOptions*>(&contain);
+        std::string destSchema = contained ? contained->SchemaOptions().Schema : std::string();
+        return FCreateCommand->CreateFromSource(source->GetDBType(), table->Schema(), name, destSchema,
+                                                dest->GetDBType(), table->TableName());
+    } catch (const std::exception& e) {
+        TLog::Global().Error("TTableItemMapDestColumnOptions.ResolveDestName " + name + ": " + e.what());
+        return destName;
+    }
+}
+
+void TTableItemMapDestColumnOptions::AfterConvertItem() {
+    if (!FCreateCommand || !FToBeCreated) return;
+    FCreateCommand->CreateIndexes();
+    FCreateCommand.reset();
 }
 
 void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName) {
@@ -93,16 +131,24 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName
     TDestOptions& dest = FDestSet->DestOptions();
     FTranslator.SetOptions(&source, &dest);
     std::string map = FFieldMaps.Values(sourceName);
-    if (FToBeCreated || map.empty()) {
-        // A table made on an earlier run has no field map in the file: it is
-        // filled the way it was when it was created.
-        source.SelectAll();
-        dest.ClearFields();
-        dest.FillFieldsFromStructure();
-        FFieldMaps.SetValue(sourceName, FTranslator.Format());
+    if (!FToBeCreated && !map.empty()) {
+        FTranslator.Parse(map);
         return;
     }
-    FTranslator.Parse(map);
+    // A new table takes every source column. So does a table made on an
+    // earlier run, whose map was kept only in memory then: its fields are
+    // the source columns in order, as they were created.
+    source.SelectAll();
+    dest.ClearFields();
+    TStringList created =
+        FCreateCommand && FCreateCommand->CreatedTableInfo() ? FCreateCommand->FieldNameMap() : TStringList();
+    if (created.Empty()) {
+        dest.FillFieldsFromStructure();
+    } else {
+        for (const std::string& column : source.OriginColumns())
+            dest.AddFieldChecked({created.Values(column), AutoDetectFormat, "", false});
+    }
+    FFieldMaps.SetValue(sourceName, FTranslator.Format());
 }
 
 } // namespace velmora

@@ -12,7 +12,11 @@
 
 #include "app/core/StringList.h"
 
+#include <memory>
+
 namespace velmora {
+
+class TCreateDestTableCommand;
 
 class TItemMapSourceColumnOptions : public TDataConvertModel {
 public:
@@ -64,7 +68,11 @@ public:
     void ApplyFieldMap(const std::string& sourceName) override;
     // Creates the table when the destination schema lacks it and returns the
     // name it was created under.
+    // A table made under its cleaned name on an earlier run counts as there.
+    // A failed creation is logged and the name stays as it was.
     std::string ResolveDestName(const std::string& destName) override;
+    // The index statements of a table just created.
+    void AfterConvertItem() override;
     std::string DestNameOf(size_t row) const override;
 
     TStringList& FieldMaps() { return FFieldMaps; }
@@ -81,6 +89,7 @@ private:
     TStringList FFieldMaps;
     TFieldsMapStringTranslator FTranslator;
     bool FToBeCreated = false;
+    std::unique_ptr<TCreateDestTableCommand> FCreateCommand; // of the current item's new table
 };
 
 } // namespace velmora

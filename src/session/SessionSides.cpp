@@ -4,6 +4,7 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
+#include "dac/DacConnection.h"
 #include "db/DBHelper.h"
 #include "db/DBLogonOption.h"
 #include "platform/Exception.h"
@@ -40,8 +41,12 @@ TDBConvertObjectFactory& RequireConvertFactory(TSide side) {
 
 std::string DatabaseNameOf(TSide side) {
     TDBObjectFactory* f = DBFactoryOf(side);
-    auto* option = f ? dynamic_cast<TDBLogonOption*>(f->GetLogonOption()) : nullptr;
-    return option ? option->GetDatabase() : std::string();
+    if (!f) return {};
+    auto* option = dynamic_cast<TDBLogonOption*>(f->GetLogonOption());
+    std::string name = option ? option->GetDatabase() : std::string();
+    // A connection opened without the logon form names its database itself.
+    if (name.empty() && f->GetConnection()) name = f->GetConnection()->Database();
+    return name;
 }
 
 std::unique_ptr<TDBHelper> NewHelperOf(TSide side) {
