@@ -83,6 +83,11 @@ TEST(TableCreator, CleansAndChecksNames) {
     EXPECT_EQ(creator.CheckFieldName("a(b)-c"), "Field Name can not contain char \" ( ) -  \".");
     EXPECT_EQ(creator.CheckIndexName(std::string(65, 'i')), "Index Name length can not > 64.");
     EXPECT_EQ(creator.CheckFieldName("Price"), "");
+    // The names tables are created under.
+    EXPECT_EQ(creator.CreatedTableName("Order Details"), "Order_Details");
+    EXPECT_EQ(creator.CreatedTableName("Table"), "Table_");
+    EXPECT_EQ(creator.CreatedTableName("1997 Sales & Costs"), "F1997_Sales___Costs");
+    EXPECT_EQ(creator.CreatedTableName("Umsätze"), "Umsätze");
 }
 
 TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
