@@ -75,7 +75,10 @@ void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count)
     while (done < count) {
         ssize_t n = ::pwrite(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) DbfRaise("Written %d bytes instead of %d", static_cast<int>(done), static_cast<int>(count));
+        // A write that makes no progress is a full device.
+        if (n <= 0)
+            DbfRaise("Written %d bytes instead of %d to \"%s\": %s", static_cast<int>(done),
+                     static_cast<int>(count), FFileName.c_str(), strerror(n < 0 ? errno : ENOSPC));
         done += static_cast<size_t>(n);
     }
 }

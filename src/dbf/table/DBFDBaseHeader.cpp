@@ -162,8 +162,11 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     // The table file is locked first, so that a table in use elsewhere is
     // refused before any of its files is touched.
     FFileStream.Create(FFileName);
+    bool memoStarted = false, indexStarted = false;
     try {
+        memoStarted = FHasDbtMemoFiles;
         if (FHasDbtMemoFiles) CreateMemo();
+        indexStarted = indexClass != nullptr;
         if (indexClass) {
             FIndexFile = (*indexClass)(this, IndexFileName(), FIndexFields, true);
             FIndexFileType = GetIndexClass();
@@ -176,12 +179,14 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
         FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
     } catch (...) {
+        // A table that could not be made leaves none of its files.
         FFileStream.Close();
         DbfDeleteFile(FFileName);
         if (FMemo) FMemo->Close();
         FMemo.reset();
-        if (FIndexFile) FIndexFile->Close();
         FIndexFile.reset();
+        if (memoStarted) DbfDeleteFile(MemoFileName());
+        if (indexStarted) DbfDeleteFile(IndexFileName());
         ResetState();
         throw;
     }
@@ -309,7 +314,17 @@ void TDBFDBase::OpenIndexFile() {
         return;
     }
     FIndexFile = (*cls)(this, CompanionFile(FFileName, ext), {}, false);
-    FIndexFile->Open();
+    try {
+        FIndexFile->Open();
+    } catch (const EDBFError& e) {
+        // A damaged index never hides its table: the table is served without
+        // it (searches scan) until REINDEX builds it again.
+        TLog::Global().Error("Index file " + FIndexFile->FileName() +
+                             " is damaged and not used: " + e.what() + "; REINDEX rebuilds it");
+        FIndexFile.reset();
+        FIndexDamaged = true;
+        return;
+    }
     FIndexFileType = GetIndexClass();
     std::vector<std::string> keys;
     FIndexFile->GetIndexFields(keys);

@@ -167,6 +167,16 @@ void TDBFMemoFile::ZapMemo() {
         Fail(Fmt("Cannot empty memo file %s: %s", FFileName.c_str(), std::strerror(errno)));
 }
 
+void TDBFMemoFile::CutBack(uint32_t nextBlock, uint64_t size) {
+    CheckOpen();
+    if (FileSize() > size && ::ftruncate(FHandle, off_t(size)) != 0)
+        Fail(Fmt("Cannot resize memo file %s: %s", FFileName.c_str(), std::strerror(errno)));
+    if (nextBlock == FNextBlock) return;
+    FNextBlock = nextBlock;
+    StoreHeaderFields();
+    WriteHeader();
+}
+
 void TDBFMemoFile::InitNewHeader() {
     FBlockSize = 512;
     FHeader.assign(HeaderSize(), '\0');
@@ -243,10 +253,15 @@ void TDBFMemoFile::WriteExact(uint64_t Offset, const char* Data, size_t Count) {
     while (done < Count) {
         ssize_t n = ::pwrite(FHandle, Data + done, Count - done, off_t(Offset + done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0)
+            Fail(Fmt("Write error, written %zu instead of %zu to \"%s\": %s", done, Count, FFileName.c_str(),
+                     std::strerror(errno)));
+        if (n == 0) break;
         done += size_t(n);
     }
-    if (done != Count) Fail(Fmt("Write error, written %zu instead of %zu", done, Count));
+    if (done != Count)
+        Fail(Fmt("Write error, written %zu instead of %zu to \"%s\": %s", done, Count, FFileName.c_str(),
+                 std::strerror(ENOSPC)));
 }
 
 void TDBFMemoFile::WriteHeader() {
