@@ -82,7 +82,7 @@ void FnAdd(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(a) || IsNull(b)) return sqlite3_result_null(ctx);
     TOperand ka = KindOf(a), kb = KindOf(b);
     if (ka != TOperand::Number && kb != TOperand::Number && ka != TOperand::Other && kb != TOperand::Other)
-        return ResultText(ctx, Text(a) + Text(b));
+        return ResultText(ctx, JoinText(a) + JoinText(b));
     if (ka == TOperand::Date && kb == TOperand::Number && DateShift(ctx, a, b, false)) return;
     if (kb == TOperand::Date && ka == TOperand::Number && DateShift(ctx, b, a, false)) return;
     if (!Arithmetic(ctx, '+', a, b)) Mismatch(ctx, "+", a, b);
