@@ -138,6 +138,7 @@ void FnPow(sqlite3_context* ctx, int, TArgs argv) {
 }
 
 void FnBool(sqlite3_context* ctx, int, TArgs argv) {
+    if (IsNull(argv[0])) return sqlite3_result_null(ctx); // Null = 1 is Null
     sqlite3_result_int(ctx, sqlite3_value_int64(argv[0]) ? -1 : 0);
     sqlite3_result_subtype(ctx, kBooleanSubtype);
 }
