@@ -54,6 +54,7 @@ class TDBFIndexTree : public TDBFIndexFile {
 public:
     TDBFIndexTree(TDBFDBase* parent, std::string fileName);
     ~TDBFIndexTree() override;
+    TDBFIndexTree* Tree() override { return this; }
 
     // Compares an entry's key with a searched key in the tag's own order
     // (a descending tag reverses it). The raw comparison is CompareKeys.

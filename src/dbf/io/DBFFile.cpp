@@ -109,6 +109,11 @@ bool DbfFileExists(const std::string& fileName) {
     return ::stat(fileName.c_str(), &st) == 0;
 }
 
+TDBFTempFileGuard::~TDBFTempFileGuard() {
+    // The failure that unwinds past here is the one to report.
+    for (const std::string& name : FFiles) ::unlink(name.c_str());
+}
+
 std::string DbfWithoutExtension(const std::string& path) {
     size_t slash = path.find_last_of('/');
     size_t dot = path.find_last_of('.');

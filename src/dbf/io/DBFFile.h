@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora {
 
@@ -45,6 +46,29 @@ void DbfDeleteFile(const std::string& fileName);
 // Renames a file over another; "Cannot rename file, error \"%s\"".
 void DbfRenameFile(const std::string& from, const std::string& to);
 bool DbfFileExists(const std::string& fileName);
+// Temporary files being written to replace others: deleted when the guard
+// goes out of scope before Keep, i.e. when writing them failed. Declare the
+// guard before the objects that write the files, so that those are closed
+// first.
+//
+//   TDBFTempFileGuard temp;
+//   out.Create(tmpName);
+//   temp.Add(tmpName);
+//   ... write ...
+//   temp.Keep();                          // complete: rename it into place
+class TDBFTempFileGuard {
+public:
+    TDBFTempFileGuard() = default;
+    ~TDBFTempFileGuard();
+    TDBFTempFileGuard(const TDBFTempFileGuard&) = delete;
+    TDBFTempFileGuard& operator=(const TDBFTempFileGuard&) = delete;
+    void Add(std::string fileName) { FFiles.push_back(std::move(fileName)); }
+    void Keep() { FFiles.clear(); }
+
+private:
+    std::vector<std::string> FFiles;
+};
+
 // Path pieces: without the extension of the last name, the folder ("." when
 // none), the last name.
 std::string DbfWithoutExtension(const std::string& path);

@@ -99,6 +99,11 @@ int TDBFDBaseVII::GetFieldDbfType(int fieldNo) const {
     }
 }
 
+void TDBFDBaseVII::TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) {
+    if (source.Field(sourceFieldNo).Type == '+')
+        std::memcpy(&FFields[fieldNo * FFieldSize + 42], source.FieldDescriptor(sourceFieldNo) + 42, 4);
+}
+
 // Days of the timestamp encoding: 1 January 0001 is day 1.
 static const int64_t kTimestampDayZero = DaysFromCivil(1, 1, 1) - 1;
 

@@ -118,6 +118,20 @@ uint8_t TDBFVisualFoxPro::GetFieldFlags(int fieldNo) const { return FFields[fiel
 bool TDBFVisualFoxPro::GetFieldNullable(int fieldNo) const { return (GetFieldFlags(fieldNo) & 0x02) != 0; }
 bool TDBFVisualFoxPro::GetFieldTypeIsMemo(char type) const { return type == 'G' || type == 'M' || type == 'W'; }
 
+TColumnInfo TDBFVisualFoxPro::ColumnOfDescriptor(int fieldNo) const {
+    TColumnInfo c = TDBFFoxPro::ColumnOfDescriptor(fieldNo);
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    c.NotNull = !(f.Flags & 0x02) ? 1 : 0;
+    if (f.Type == 'B') c.DataType = "DOUBLE";
+    if (f.Type == 'I' && (f.Flags & 0x08)) c.IsAutoIncrement = 1;
+    return c;
+}
+
+void TDBFVisualFoxPro::TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) {
+    if ((source.Field(sourceFieldNo).Flags & 0x08) && (FFieldInfo[fieldNo].Flags & 0x08))
+        std::memcpy(&FFields[fieldNo * FFieldSize + 19], source.FieldDescriptor(sourceFieldNo) + 19, 5);
+}
+
 void TDBFVisualFoxPro::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     DBF_ASSERT(FFieldInfo[fieldNo].Length == 4, "Memo field size in VFP must be 4");
     PutLE32(FieldPtr(fieldNo), static_cast<uint32_t>(block > 0 ? block : 0));
