@@ -14,18 +14,14 @@ namespace {
 uint8_t* At(std::string& s, size_t at) { return reinterpret_cast<uint8_t*>(s.data() + at); }
 
 // The memo files word their failures in their own way.
-const TDBFFileKind KMemoFile = [] {
-    TDBFFileKind k;
-    k.Open = "Cannot open memo file %s: %s";
-    k.Lock = "Cannot lock memo file %s: %s";
-    k.Create = "Cannot create memo file %s: %s";
-    k.Resize = "Cannot empty memo file %s: %s";
-    k.Read = "Cannot read memo file %s: %s";
-    k.Size = "Cannot read memo file %s: %s";
-    k.ShortWrite = "Write error, written %lld instead of %lld";
-    k.Mode = 0666;
-    return k;
-}();
+constexpr TDBFFileKind KMemoFile{.Open = "Cannot open memo file %s: %s",
+                                 .Lock = "Cannot lock memo file %s: %s",
+                                 .Create = "Cannot create memo file %s: %s",
+                                 .Resize = "Cannot empty memo file %s: %s",
+                                 .Read = "Cannot read memo file %s: %s",
+                                 .Size = "Cannot read memo file %s: %s",
+                                 .ShortWrite = "Write error, written %lld instead of %lld",
+                                 .Mode = 0666};
 
 constexpr uint32_t KMaxBlock = uint32_t(std::numeric_limits<int32_t>::max());
 constexpr uint64_t KMaxValueLength = std::numeric_limits<uint32_t>::max();
