@@ -8,8 +8,13 @@
 //   double d = BitsDouble(GetLE64(p));
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace velmora {
+
+// The bytes of a string buffer, for the helpers below.
+inline uint8_t* ByteData(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
+inline const uint8_t* ByteData(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 inline uint16_t GetLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 inline uint32_t GetLE32(const uint8_t* p) {

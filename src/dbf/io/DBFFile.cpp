@@ -85,6 +85,14 @@ void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count)
     }
 }
 
+void TDBFFileStream::WriteAtOrFail(int64_t position, const void* buffer, size_t count, const char* failure) {
+    try {
+        WriteAt(position, buffer, count);
+    } catch (const EDBFError&) {
+        throw EDBFError(failure);
+    }
+}
+
 int64_t TDBFFileStream::Size() const {
     struct stat st {};
     if (FHandle < 0) return 0;

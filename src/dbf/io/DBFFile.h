@@ -48,6 +48,11 @@ public:
     // Writes everything or fails with "Written %d bytes instead of %d".
     void WriteAt(int64_t position, const void* buffer, size_t count);
     void WriteAt(int64_t position, std::string_view bytes) { WriteAt(position, bytes.data(), bytes.size()); }
+    // Writes everything or fails with `failure` as the whole message.
+    void WriteAtOrFail(int64_t position, const void* buffer, size_t count, const char* failure);
+    void WriteAtOrFail(int64_t position, std::string_view bytes, const char* failure) {
+        WriteAtOrFail(position, bytes.data(), bytes.size(), failure);
+    }
     int64_t Size() const;
     void Truncate(int64_t size);
     void Sync();

@@ -11,8 +11,6 @@ namespace velmora {
 
 namespace {
 
-uint8_t* At(std::string& s, size_t at) { return reinterpret_cast<uint8_t*>(s.data() + at); }
-
 // The memo files word their failures in their own way.
 constexpr TDBFFileKind KMemoFile{.Open = "Cannot open memo file %s: %s",
                                  .Lock = "Cannot lock memo file %s: %s",
@@ -124,11 +122,11 @@ size_t TDBFMemoFile::HeaderAreaSize() const {
 }
 
 void TDBFMemoFile::StoreHeaderFields() {
-    PutLE32(At(FHeader, 0), FNextBlock);
+    PutLE32(ByteData(FHeader) + 0, FNextBlock);
 }
 
 void TDBFMemoFile::LoadHeaderFields() {
-    FNextBlock = GetLE32(At(FHeader, 0));
+    FNextBlock = GetLE32(ByteData(FHeader) + 0);
     FBlockSize = 512;
 }
 
@@ -267,19 +265,19 @@ size_t TDBFIVMemo::HeaderAreaSize() const {
 }
 
 void TDBFIVMemo::StoreHeaderFields() {
-    PutLE32(At(FHeader, 0), FNextBlock);
-    PutLE16(At(FHeader, 20), FBlockSize);
+    PutLE32(ByteData(FHeader) + 0, FNextBlock);
+    PutLE16(ByteData(FHeader) + 20, FBlockSize);
 }
 
 void TDBFIVMemo::LoadHeaderFields() {
-    FNextBlock = GetLE32(At(FHeader, 0));
-    FBlockSize = GetLE16(At(FHeader, 20));
+    FNextBlock = GetLE32(ByteData(FHeader) + 0);
+    FBlockSize = GetLE16(ByteData(FHeader) + 20);
 }
 
 std::string TDBFIVMemo::BlockHeader(size_t Length) const {
     std::string h(8, '\0');
-    PutLE32(At(h, 0), KDBTBlockSign);
-    PutLE32(At(h, 4), uint32_t(Length + 8));
+    PutLE32(ByteData(h) + 0, KDBTBlockSign);
+    PutLE32(ByteData(h) + 4, uint32_t(Length + 8));
     return h;
 }
 
@@ -297,8 +295,8 @@ void TDBFIVMemo::Read(std::string& Blob, int64_t Block, int64_t) {
     uint64_t offset = CheckedBlockOffset(Block);
     std::string head(8, '\0');
     ReadExact(offset, head.data(), head.size());
-    uint32_t sign = GetLE32(At(head, 0));
-    uint32_t size = GetLE32(At(head, 4));
+    uint32_t sign = GetLE32(ByteData(head) + 0);
+    uint32_t size = GetLE32(ByteData(head) + 4);
     if (sign != KDBTBlockSign) throw EDBFAssertion(DbfFormat("Wrong DBT BlockHeader Sign %.8X", unsigned(sign)));
     if (size < 8) throw EDBFAssertion(DbfFormat("Wrong DBT BlockHeader Size %.8X", unsigned(size)));
     uint64_t length = size - 8;
@@ -326,20 +324,20 @@ size_t TDBFFoxProMemo::HeaderAreaSize() const {
 }
 
 void TDBFFoxProMemo::StoreHeaderFields() {
-    PutBE32(At(FHeader, 0), FNextBlock);
-    PutBE16(At(FHeader, 6), FBlockSize);
+    PutBE32(ByteData(FHeader) + 0, FNextBlock);
+    PutBE16(ByteData(FHeader) + 6, FBlockSize);
 }
 
 void TDBFFoxProMemo::LoadHeaderFields() {
-    FNextBlock = GetBE32(At(FHeader, 0));
-    FBlockSize = GetBE16(At(FHeader, 6));
+    FNextBlock = GetBE32(ByteData(FHeader) + 0);
+    FBlockSize = GetBE16(ByteData(FHeader) + 6);
 }
 
 std::string TDBFFoxProMemo::BlockHeader(size_t Length) const {
     // Type 1 (text) is written for binary values as well.
     std::string h(8, '\0');
-    PutBE32(At(h, 0), 1);
-    PutBE32(At(h, 4), uint32_t(Length));
+    PutBE32(ByteData(h) + 0, 1);
+    PutBE32(ByteData(h) + 4, uint32_t(Length));
     return h;
 }
 
@@ -357,7 +355,7 @@ void TDBFFoxProMemo::Read(std::string& Blob, int64_t Block, int64_t) {
     uint64_t offset = CheckedBlockOffset(Block);
     char head[8];
     ReadExact(offset, head, sizeof head);
-    uint64_t length = GetBE32(reinterpret_cast<const uint8_t*>(head + 4));
+    uint64_t length = GetBE32(reinterpret_cast<const uint8_t*>(head) + 4);
     CheckValueExtent(Block, offset + 8, length);
     size_t old = Blob.size();
     Blob.resize(old + length);
@@ -383,13 +381,13 @@ size_t TDBFHiPerSixMemo::HeaderAreaSize() const {
 }
 
 void TDBFHiPerSixMemo::StoreHeaderFields() {
-    PutLE32(At(FHeader, 0), FNextBlock);
-    PutLE32(At(FHeader, 4), FBlockSize);
+    PutLE32(ByteData(FHeader) + 0, FNextBlock);
+    PutLE32(ByteData(FHeader) + 4, FBlockSize);
 }
 
 void TDBFHiPerSixMemo::LoadHeaderFields() {
-    FNextBlock = GetLE32(At(FHeader, 0));
-    uint32_t blockSize = GetLE32(At(FHeader, 4));
+    FNextBlock = GetLE32(ByteData(FHeader) + 0);
+    uint32_t blockSize = GetLE32(ByteData(FHeader) + 4);
     if (blockSize > 0xFFFF)
         DbfRaise("Memo file %s is corrupt: block size %u", FFileName.c_str(), unsigned(blockSize));
     FBlockSize = uint16_t(blockSize);
