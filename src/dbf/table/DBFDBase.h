@@ -239,6 +239,13 @@ protected:
     std::string MemoFileName() const;
     std::string IndexFileName() const;
     void ResetState();
+    // Closes the table, memo and index files without committing and forgets
+    // the table's layout.
+    void CloseFiles();
+    // The next number of an autoincrement column whose counter is the
+    // little-endian word at counterAt in its descriptor: the counter as it
+    // stands; the counter moves on by step and the descriptor is written.
+    int32_t NextAutoIncrement(int fieldNo, int counterAt, int step);
     void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
     // Rebuilds the table under a new column list through a temporary file;
     // source[i] names the old column new column i takes its values from
