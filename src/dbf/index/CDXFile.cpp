@@ -154,13 +154,20 @@ static int TrailingFill(const std::string& key, char keyType) {
     return trail;
 }
 
-bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out) {
+// A zeroed node with the part every node starts with: attributes, entry
+// count and the two siblings.
+static uint8_t* NewNodeBytes(const TIndexNode& node, std::string& out) {
     out.assign(kNodeSize, '\0');
     uint8_t* p = ByteData(out);
     PutLE16(p, node.Attributes);
     PutLE16(p + 2, static_cast<uint32_t>(node.Entries.size()));
     PutLE32(p + 4, static_cast<uint32_t>(node.LeftSibling));
     PutLE32(p + 8, static_cast<uint32_t>(node.RightSibling));
+    return p;
+}
+
+bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out) {
+    uint8_t* p = NewNodeBytes(node, out);
     int d = BitsFor(static_cast<uint64_t>(keyLength)), t = d;
     int free = kLeafFreeSpace;
     int end = kNodeSize;
@@ -316,12 +323,7 @@ void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
         if (!CompressLeaf(node, GetIndexKeyType(idxNo), keyLen, out)) DbfRaise("Error compressing node");
     } else {
         if (static_cast<int>(node.Entries.size()) * (keyLen + 8) > kInteriorSpace) DbfRaise("Error compressing node");
-        out.assign(kNodeSize, '\0');
-        uint8_t* p = ByteData(out);
-        PutLE16(p, node.Attributes);
-        PutLE16(p + 2, static_cast<uint32_t>(node.Entries.size()));
-        PutLE32(p + 4, static_cast<uint32_t>(node.LeftSibling));
-        PutLE32(p + 8, static_cast<uint32_t>(node.RightSibling));
+        uint8_t* p = NewNodeBytes(node, out);
         for (size_t i = 0; i < node.Entries.size(); ++i) {
             uint8_t* e = p + 12 + i * (keyLen + 8);
             std::memcpy(e, node.Entries[i].Key.data(), keyLen);
