@@ -1,6 +1,8 @@
 #include "dac/access/AccessSqlTranslator.h"
+#include "dac/access/AccessSqlRewrite.h"
 
 #include "app/core/TextUtils.h"
+#include "dac/access/AccessSqlValues.h"
 #include "dac/access/MdbValueDecoder.h"
 
 #include <algorithm>
@@ -58,6 +60,11 @@ const std::set<std::string>& FunctionSet() {
     return names;
 }
 
+} // namespace
+
+// Shared with the rewrites (AccessSqlRewrite.h).
+namespace accsql {
+
 bool IsSym(const TSqlToken& t, const char* s) {
     return t.Kind == TSqlTokenKind::Symbol && t.Text == s;
 }
@@ -91,6 +98,12 @@ size_t SkipSpaceBack(const std::vector<TSqlToken>& t,
         --i;
     return i;
 }
+
+} // namespace accsql
+
+namespace {
+
+using namespace accsql;
 
 // First token of the operand that ends just before position `op`.
 size_t OperandStart(const std::vector<TSqlToken>& t, size_t op) {
@@ -200,20 +213,22 @@ void RewriteLike(std::vector<TSqlToken>& t) {
             t[p].Text = QuoteString(out) + " ESCAPE '\\'";
             continue;
         }
-        for (size_t k = 0; k < pat.size(); ++k) {
-            char c = pat[k];
+        // Both sides in lower case: the pattern here, the value by acc_lcase.
+        const std::string folded = accsql::FoldCase(pat);
+        for (size_t k = 0; k < folded.size(); ++k) {
+            char c = folded[k];
             if (c == '#') {
                 out += "[0-9]";
             } else if (c == '[') {
-                size_t close = pat.find(']', k + 1);
+                size_t close = folded.find(']', k + 1);
                 if (close == std::string::npos)
                     throw EAccessSqlError("Unclosed [ in LIKE pattern '" + pat + "'");
-                std::string list = pat.substr(k + 1, close - k - 1);
+                std::string list = folded.substr(k + 1, close - k - 1);
                 if (!list.empty() && list[0] == '!') list[0] = '^';
-                out += "[" + LowerCase(list) + "]";
+                out += "[" + list + "]";
                 k = close;
             } else {
-                out += char(std::tolower(static_cast<unsigned char>(c)));
+                out += c;
             }
         }
         // NOT LIKE keeps its NOT in front of GLOB.
@@ -227,7 +242,7 @@ void RewriteLike(std::vector<TSqlToken>& t) {
         if (start >= operandEnd) throw EAccessSqlError("LIKE needs a value to compare");
         t.insert(t.begin() + long(SkipSpaceBack(t, operandEnd - 1) + 1), Make(TSqlTokenKind::Symbol, ")"));
         t.insert(t.begin() + long(start), Make(TSqlTokenKind::Symbol, "("));
-        t.insert(t.begin() + long(start), Make(TSqlTokenKind::Word, "lower", "lower"));
+        t.insert(t.begin() + long(start), Make(TSqlTokenKind::Word, "acc_lcase", "acc_lcase"));
         i += 3;
     }
 }
@@ -289,10 +304,11 @@ bool ValidDate(int y, int m, int d) {
 
 const std::vector<std::string>& AccessSqlFunctions() {
     static const std::vector<std::string> names = {
-        "iif",    "nz",         "len",  "left", "right", "mid",   "ucase", "lcase", "trim",   "ltrim",
-        "rtrim",  "instr",      "now",  "date", "time",  "year",  "month", "day",   "hour",   "minute",
-        "second", "dateserial", "cstr", "clng", "cint",  "cdbl",  "csng",  "val",   "format", "isnull",
-        "int",    "fix",        "chr",  "asc",  "space", "first", "last",  "ccur"};
+        "iif",   "nz",     "len",    "left",       "right", "mid",     "ucase",    "lcase",    "trim",
+        "ltrim", "rtrim",  "instr",  "now",        "date",  "time",    "year",     "month",    "day",
+        "hour",  "minute", "second", "dateserial", "cstr",  "clng",    "cint",     "cdbl",     "csng",
+        "val",   "format", "isnull", "int",        "fix",   "chr",     "asc",      "space",    "first",
+        "last",  "ccur",   "sum",    "avg",        "round", "dateadd", "datediff", "datepart", "weekday"};
     return names;
 }
 
@@ -454,11 +470,14 @@ bool ParseAccessDateLiteral(const std::string& raw, std::string& out) {
 
 std::string TranslateAccessSql(const std::string& sql) {
     std::vector<TSqlToken> t = TokenizeAccessSql(sql);
+    NameExpressions(t);
     for (size_t i = 0; i < t.size(); ++i) {
         TSqlToken& k = t[i];
         switch (k.Kind) {
         case TSqlTokenKind::String:
-            k.Text = QuoteString(k.Value);
+            // Text compares without regard to case, also where no column
+            // brings its collation (UCase(x) = 'abc', 'a' = 'A').
+            k.Text = QuoteString(k.Value) + " COLLATE ACCESS";
             break;
         case TSqlTokenKind::Name:
             k.Text = QuoteName(k.Value);
@@ -471,16 +490,16 @@ std::string TranslateAccessSql(const std::string& sql) {
                 throw EAccessSqlError("Crosstab queries (TRANSFORM) are not supported");
             if (k.IsWord("PARAMETERS"))
                 throw EAccessSqlError("Parameter declarations (PARAMETERS) are not supported");
-            // Access's True is -1, as the provider delivers Yes/No values.
+            // Access's True is -1, as the provider delivers Yes/No values; the
+            // function marks it a boolean for CStr and Format.
             if (k.IsWord("TRUE") || k.IsWord("YES"))
-                k.Text = "-1";
+                k.Text = "acc_bool(-1)";
             else if (k.IsWord("FALSE") || k.IsWord("NO"))
-                k.Text = "0";
+                k.Text = "acc_bool(0)";
             else if (k.IsWord("MOD"))
                 k.Text = "%";
-            // DISTINCTROW drops only duplicate source rows, which a table never has.
             else if (k.IsWord("DISTINCTROW"))
-                k.Text.clear();
+                k.Text = DistinctRowNarrows(t, i) ? "DISTINCT" : "";
             else if (k.IsWord("OWNERACCESS")) {
                 // WITH OWNERACCESS OPTION only concerns Access security.
                 size_t w = SkipSpaceBack(t, i - 1);
@@ -512,10 +531,7 @@ std::string TranslateAccessSql(const std::string& sql) {
     RewriteTop(t);
     RewriteConcatenation(t);
     RewriteLike(t);
-    std::string out;
-    for (const auto& k : t)
-        out += k.Text;
-    return out;
+    return RenderArithmetic(t, 0, t.size());
 }
 
 std::string WritingStatementKind(const std::vector<TSqlToken>& tokens) {
