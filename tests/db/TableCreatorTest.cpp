@@ -212,6 +212,21 @@ TEST(CreateDestTableCommand, FieldListTablesAndReadOnlyAccess) {
     dest.SetConnection(dbf.get());
     EXPECT_EQ(dest.GetTableInfo("", "Sales_by_Year")->FieldTypes.Values("Year"), "char(254)");
 
+    // A saved query (a view) describes its columns as well.
+    EXPECT_EQ(cmd.CreateFromSource("Access", "", "Quarterly Orders", "", "DBF", "Quarterly Orders"),
+              "Quarterly_Orders");
+    EXPECT_EQ(
+        dest.GetTableInfo("", "Quarterly_Orders")->FieldTypes,
+        (TStringList{"CustomerID=char(5)", "CompanyName=char(40)", "City=char(15)", "Country=char(15)"}));
+
+    // A source table that is not there.
+    try {
+        cmd.CreateFromSource("Access", "", "No Such Table", "", "DBF", "No Such Table");
+        ADD_FAILURE() << "created a table from nothing";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Source table No Such Table has no columns or does not exist");
+    }
+
     // The Access side reads files only: creating there fails with the provider's message.
     TDacSqlExecutor accessExec;
     accessExec.SetConnection(access.get());
