@@ -2,8 +2,10 @@
 
 #include "app/core/DBNames.h"
 #include "app/core/RttiUtil.h"
+#include "db/AccessDBDictionary.h"
 #include "db/AccessDBHelper.h"
 #include "db/AccessDBLogonOption.h"
+#include "db/DBFDBDictionary.h"
 #include "db/DBFDBHelper.h"
 #include "db/DBFDBLogonOption.h"
 #include "db/DBLogon.h"
@@ -24,12 +26,14 @@ void UAccessDBClassInit() {
     RegisterShared();
     TRttiUtil::RegisterType<TAccessDBLogonOption>(DBClassName("Access", "DBLogonOption"));
     TRttiUtil::RegisterType<TAccessDBHelper>(DBClassName("Access", "DBHelper"));
+    TRttiUtil::RegisterType<TAccessDBDictionary>(DBClassName("Access", "DBDictionary"));
 }
 
 void UDBFDBClassInit() {
     RegisterShared();
     TRttiUtil::RegisterType<TDBFDBLogonOption>(DBClassName("Dbf", "DBLogonOption"));
     TRttiUtil::RegisterType<TDBFDBHelper>(DBClassName("Dbf", "DBHelper"));
+    TRttiUtil::RegisterType<TDBFDBDictionary>(DBClassName("Dbf", "DBDictionary"));
 }
 
 } // namespace velmora
