@@ -8,7 +8,8 @@
 
 namespace velmora {
 
-TAccessLogonForm::TAccessLogonForm(QWidget* parent) : TDBLogonForm(parent), ui(std::make_unique<Ui::AccessLogonForm>()) {
+TAccessLogonForm::TAccessLogonForm(QWidget* parent)
+    : TDBLogonForm(parent), ui(std::make_unique<Ui::AccessLogonForm>()) {
     ui->setupUi(this);
     BindCommonControls();
     // Creating an Access file is not possible here, so New stays hidden.

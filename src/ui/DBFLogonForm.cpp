@@ -9,7 +9,8 @@
 
 namespace velmora {
 
-TDBFLogonForm::TDBFLogonForm(QWidget* parent) : TDBLogonForm(parent), ui(std::make_unique<Ui::DBFLogonForm>()) {
+TDBFLogonForm::TDBFLogonForm(QWidget* parent)
+    : TDBLogonForm(parent), ui(std::make_unique<Ui::DBFLogonForm>()) {
     ui->setupUi(this);
     BindCommonControls();
     ui->cbbDBFFormat->setCurrentText("dBaseVII");

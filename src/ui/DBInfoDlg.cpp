@@ -24,8 +24,8 @@ QString TDBInfoDlg::InfoText() const {
     std::string text;
     auto side = [&](TDBObjectFactory* f, const char* title) {
         if (!f || !f->IsConnected()) return;
-        text += std::string(title) + "\r\nDB Type: " + f->GetDBType() + "\r\nVersion: " +
-                f->GetConnection()->ServerVersion() + "\r\n\r\n";
+        text += std::string(title) + "\r\nDB Type: " + f->GetDBType() +
+                "\r\nVersion: " + f->GetConnection()->ServerVersion() + "\r\n\r\n";
     };
     side(FSource, "[Source DB]");
     side(FDest, "[Target DB]");

@@ -1,8 +1,8 @@
 #include "ui/DBLogonForm.h"
 
+#include "app/core/DBNames.h"
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
-#include "app/core/DBNames.h"
 #include "dac/DacConnection.h"
 #include "db/DBLogon.h"
 #include "ui/AccessLogonForm.h"
@@ -27,9 +27,13 @@ void TDBLogonForm::BindCommonControls() {
     connect(FcbbRecentDatabases, &QComboBox::currentIndexChanged, this, &TDBLogonForm::RecentChosen);
 }
 
-TDacConnection* TDBLogonForm::Connection() const { return FLogon ? FLogon->GetConnection() : nullptr; }
+TDacConnection* TDBLogonForm::Connection() const {
+    return FLogon ? FLogon->GetConnection() : nullptr;
+}
 
-TDBLogonOption& TDBLogonForm::Option() const { return *FLogon->LogonOption(); }
+TDBLogonOption& TDBLogonForm::Option() const {
+    return *FLogon->LogonOption();
+}
 
 void TDBLogonForm::SetLogon(TDBLogon* logon, const std::string& role) {
     FLogon = logon;
@@ -70,7 +74,8 @@ void TDBLogonForm::LoadForm() {
     FLoading = true;
     FcbbRecentDatabases->clear();
     std::vector<std::string> entries = Option().GetEntryNames();
-    for (const std::string& e : entries) FcbbRecentDatabases->addItem(QStr(e));
+    for (const std::string& e : entries)
+        FcbbRecentDatabases->addItem(QStr(e));
     FLoading = false;
     if (entries.empty()) return;
     std::string last = Option().ReadLastEntry(FRole);

@@ -10,7 +10,9 @@ namespace velmora {
 
 namespace {
 
-std::string ProviderOf(TDBLogon* logon) { return logon->GetConnection()->ProviderName(); }
+std::string ProviderOf(TDBLogon* logon) {
+    return logon->GetConnection()->ProviderName();
+}
 
 } // namespace
 

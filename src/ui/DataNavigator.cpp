@@ -27,14 +27,14 @@ TDataNavigator::TDataNavigator(QWidget* parent) : QWidget(parent) {
     auto* lay = new QHBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     lay->setSpacing(1);
-    connect(NavButton(this, "btnFirst", "First record", QStyle::SP_MediaSkipBackward), &QToolButton::clicked, this,
-            [this] { MoveTo(0); });
-    connect(NavButton(this, "btnPrior", "Prior record", QStyle::SP_MediaSeekBackward), &QToolButton::clicked, this,
-            [this] { MoveTo(FGrid ? FGrid->currentIndex().row() - 1 : 0); });
-    connect(NavButton(this, "btnNext", "Next record", QStyle::SP_MediaSeekForward), &QToolButton::clicked, this,
-            [this] { MoveTo(FGrid ? FGrid->currentIndex().row() + 1 : 0); });
-    connect(NavButton(this, "btnLast", "Last record", QStyle::SP_MediaSkipForward), &QToolButton::clicked, this,
-            [this] { MoveTo(-1); });
+    connect(NavButton(this, "btnFirst", "First record", QStyle::SP_MediaSkipBackward), &QToolButton::clicked,
+            this, [this] { MoveTo(0); });
+    connect(NavButton(this, "btnPrior", "Prior record", QStyle::SP_MediaSeekBackward), &QToolButton::clicked,
+            this, [this] { MoveTo(FGrid ? FGrid->currentIndex().row() - 1 : 0); });
+    connect(NavButton(this, "btnNext", "Next record", QStyle::SP_MediaSeekForward), &QToolButton::clicked,
+            this, [this] { MoveTo(FGrid ? FGrid->currentIndex().row() + 1 : 0); });
+    connect(NavButton(this, "btnLast", "Last record", QStyle::SP_MediaSkipForward), &QToolButton::clicked,
+            this, [this] { MoveTo(-1); });
     FPost = NavButton(this, "btnPost", "Post edit", QStyle::SP_DialogApplyButton);
     FCancel = NavButton(this, "btnCancel", "Cancel edit", QStyle::SP_DialogCancelButton);
     connect(FPost, &QToolButton::clicked, this, &TDataNavigator::PostClicked);
@@ -56,7 +56,8 @@ void TDataNavigator::MoveTo(int row) {
     if (!FGrid) return;
     TDataSetModel* m = FGrid->Model();
     if (row < 0) { // last: fetch to the end (the user asked for it)
-        while (m->canFetchMore({})) m->fetchMore({});
+        while (m->canFetchMore({}))
+            m->fetchMore({});
         row = m->rowCount() - 1;
     }
     if (!m->EnsureRow(row)) row = m->rowCount() - 1;

@@ -13,11 +13,15 @@ namespace {
 
 constexpr int kShownChars = 256; // a cell shows the start of a long value
 
-bool IsMemo(TFieldType t) { return t == ftMemo || t == ftWideMemo || t == ftFmtMemo; }
+bool IsMemo(TFieldType t) {
+    return t == ftMemo || t == ftWideMemo || t == ftFmtMemo;
+}
 
 } // namespace
 
-bool TDataSetModel::Active() const { return FDataSet && FDataSet->Active(); }
+bool TDataSetModel::Active() const {
+    return FDataSet && FDataSet->Active();
+}
 
 void TDataSetModel::SetDataSet(TDacDataSet* dataSet) {
     beginResetModel();
@@ -26,9 +30,13 @@ void TDataSetModel::SetDataSet(TDacDataSet* dataSet) {
     endResetModel();
 }
 
-void TDataSetModel::Refresh() { SetDataSet(FDataSet); }
+void TDataSetModel::Refresh() {
+    SetDataSet(FDataSet);
+}
 
-int TDataSetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : FRows; }
+int TDataSetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : FRows;
+}
 
 int TDataSetModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() || !Active() ? 0 : FDataSet->FieldCount();
@@ -57,7 +65,8 @@ void TDataSetModel::fetchMore(const QModelIndex& parent) {
 }
 
 bool TDataSetModel::EnsureRow(int row) {
-    while (row >= FRows && canFetchMore({})) fetchMore({});
+    while (row >= FRows && canFetchMore({}))
+        fetchMore({});
     return row < FRows;
 }
 
@@ -65,7 +74,8 @@ QString TDataSetModel::CellText(int row, int col) const {
     if (!Active() || row < 0 || row >= FRows) return {};
     FDataSet->SetRecNo(row + 1);
     const TDacField& f = FDataSet->Fields(col);
-    if (f.DataType() == ftVarBytes) return QString::fromLatin1(QByteArray::fromStdString(f.AsBytes()).toHex().toUpper());
+    if (f.DataType() == ftVarBytes)
+        return QString::fromLatin1(QByteArray::fromStdString(f.AsBytes()).toHex().toUpper());
     return QStr(f.AsString());
 }
 
@@ -101,7 +111,8 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (FEditable && Active() && index.isValid() && !FDataSet->Fields(index.column()).ReadOnly()) f |= Qt::ItemIsEditable;
+    if (FEditable && Active() && index.isValid() && !FDataSet->Fields(index.column()).ReadOnly())
+        f |= Qt::ItemIsEditable;
     return f;
 }
 

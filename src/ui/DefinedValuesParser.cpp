@@ -9,7 +9,8 @@ namespace velmora {
 namespace {
 
 void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
-    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
 }
 
 // One pass: every occurrence replaced once, left to right.
@@ -19,7 +20,9 @@ std::string ReplaceOnce(const std::string& s, const std::string& from, const std
     return out;
 }
 
-bool IsBlank(char c) { return c >= 1 && c <= 32; }
+bool IsBlank(char c) {
+    return c >= 1 && c <= 32;
+}
 
 } // namespace
 
@@ -27,9 +30,11 @@ std::vector<std::string> TDefinedValuesParser::SplitWords(const std::string& lin
     std::vector<std::string> words;
     size_t i = 0, n = line.size();
     while (i < n) {
-        while (i < n && IsBlank(line[i])) ++i;
+        while (i < n && IsBlank(line[i]))
+            ++i;
         // A pair of double quotes in front of a word is skipped.
-        while (i + 1 < n && line[i] == '"' && line[i + 1] == '"') i += 2;
+        while (i + 1 < n && line[i] == '"' && line[i + 1] == '"')
+            i += 2;
         if (i >= n) break;
         std::string word;
         bool quoted = false;

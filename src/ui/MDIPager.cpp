@@ -62,7 +62,9 @@ QMdiSubWindow* TMDIPager::AddChild(QWidget* form, const QString& caption) {
     }
 }
 
-int TMDIPager::PageCount() const { return FTabs->count(); }
+int TMDIPager::PageCount() const {
+    return FTabs->count();
+}
 
 void TMDIPager::ActivatePage(int index) {
     if (index >= 0 && index < FTabs->count()) FTabs->setCurrentIndex(index);
@@ -79,7 +81,9 @@ QWidget* TMDIPager::ChildAt(int index) const {
     return SubOfTab(FTabs, index)->widget();
 }
 
-QString TMDIPager::Caption(int index) const { return FTabs->tabText(index); }
+QString TMDIPager::Caption(int index) const {
+    return FTabs->tabText(index);
+}
 
 void TMDIPager::ChildDestroyed(QMdiSubWindow* sub) {
     int index = IndexOf(sub);

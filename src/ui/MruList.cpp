@@ -23,7 +23,8 @@ void TMruList::Add(const std::string& file) {
     items.insert(items.begin(), file);
     if (items.size() > MaxItems) items.resize(MaxItems);
     TRegistryStore store;
-    for (size_t i = 0; i < items.size(); ++i) store.WriteString(FKey, std::to_string(i), items[i]);
+    for (size_t i = 0; i < items.size(); ++i)
+        store.WriteString(FKey, std::to_string(i), items[i]);
 }
 
 } // namespace velmora

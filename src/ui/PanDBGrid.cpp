@@ -28,23 +28,27 @@ TPanDBGrid::TPanDBGrid(QWidget* parent) : QTableView(parent), FModel(std::make_u
         connect(corner, &QAbstractButton::clicked, this, &TPanDBGrid::SelectAllCells);
 }
 
-TPanDBGrid::~TPanDBGrid() { setModel(nullptr); }
+TPanDBGrid::~TPanDBGrid() {
+    setModel(nullptr);
+}
 
 void TPanDBGrid::SetDataSet(TDacDataSet* dataSet) {
     FModel->SetDataSet(dataSet);
     Reset();
 }
 
-void TPanDBGrid::Reset() { FSelect = {}; }
+void TPanDBGrid::Reset() {
+    FSelect = {};
+}
 
 void TPanDBGrid::SelectColumn(int column) {
     FSelect.Mode = gsmColumn;
     FSelect.SelectedColumn = column;
     setSelectionBehavior(QAbstractItemView::SelectItems);
     clearSelection();
-    selectionModel()->select(QItemSelection(FModel->index(0, column),
-                                            FModel->index(std::max(0, FModel->rowCount() - 1), column)),
-                             QItemSelectionModel::Select);
+    selectionModel()->select(
+        QItemSelection(FModel->index(0, column), FModel->index(std::max(0, FModel->rowCount() - 1), column)),
+        QItemSelectionModel::Select);
 }
 
 void TPanDBGrid::SelectRow(int row) {
@@ -67,9 +71,10 @@ void TPanDBGrid::SelectAllCells() {
     FSelect.Mode = gsmAll;
     FSelect.SelectedColumn = -1;
     setSelectionBehavior(QAbstractItemView::SelectItems);
-    selectionModel()->select(QItemSelection(FModel->index(0, 0), FModel->index(std::max(0, FModel->rowCount() - 1),
-                                                                             std::max(0, FModel->columnCount() - 1))),
-                             QItemSelectionModel::Select);
+    selectionModel()->select(
+        QItemSelection(FModel->index(0, 0), FModel->index(std::max(0, FModel->rowCount() - 1),
+                                                          std::max(0, FModel->columnCount() - 1))),
+        QItemSelectionModel::Select);
 }
 
 void TPanDBGrid::CellClicked(const QModelIndex& index) {
@@ -78,7 +83,8 @@ void TPanDBGrid::CellClicked(const QModelIndex& index) {
     TDacDataSet* ds = FModel->DataSet();
     if (!ds || !ds->Active()) return;
     TFieldType t = ds->Fields(index.column()).DataType();
-    if (t == ftMemo || t == ftWideMemo || t == ftVarBytes) emit LongValueClicked(FModel->CellText(index.row(), index.column()));
+    if (t == ftMemo || t == ftWideMemo || t == ftVarBytes)
+        emit LongValueClicked(FModel->CellText(index.row(), index.column()));
 }
 
 bool TPanDBGrid::WalkRows(const std::function<void(int row)>& visit) {
@@ -111,28 +117,35 @@ bool TPanDBGrid::SelectionText(QString& text) {
     setUpdatesEnabled(false);
     switch (FSelect.Mode) {
     case gsmColumn:
-        text = FModel->headerData(FSelect.SelectedColumn, Qt::Horizontal, Qt::DisplayRole).toString() + "\r\n";
+        text =
+            FModel->headerData(FSelect.SelectedColumn, Qt::Horizontal, Qt::DisplayRole).toString() + "\r\n";
         done = WalkRows([&](int row) { text += FModel->CellText(row, FSelect.SelectedColumn) + "\r\n"; });
         break;
     case gsmRow: {
         QStringList values;
-        for (int c = 0; c < cols; ++c) values << FModel->CellText(current, c);
+        for (int c = 0; c < cols; ++c)
+            values << FModel->CellText(current, c);
         text = values.join('\t');
         break;
     }
-    case gsmCell: text = FModel->CellText(current, FSelect.SelectedColumn); break;
+    case gsmCell:
+        text = FModel->CellText(current, FSelect.SelectedColumn);
+        break;
     case gsmAll: {
         QStringList titles;
-        for (int c = 0; c < cols; ++c) titles << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        for (int c = 0; c < cols; ++c)
+            titles << FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         text = titles.join('\t') + "\r\n";
         done = WalkRows([&](int row) {
             QStringList values;
-            for (int c = 0; c < cols; ++c) values << FModel->CellText(row, c);
+            for (int c = 0; c < cols; ++c)
+                values << FModel->CellText(row, c);
             text += values.join('\t') + "\r\n";
         });
         break;
     }
-    case gsmNone: break;
+    case gsmNone:
+        break;
     }
     ds->SetRecNo(current + 1); // the current row stays where it was
     setUpdatesEnabled(true);

@@ -1,8 +1,8 @@
 #include "ui/SqlEditor.h"
 
-#include <Qsci/qsciscintilla.h>
-#include <Qsci/qscilexersql.h>
 #include <QFontDatabase>
+#include <Qsci/qscilexersql.h>
+#include <Qsci/qsciscintilla.h>
 
 namespace velmora {
 

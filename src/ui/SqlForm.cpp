@@ -9,6 +9,8 @@
 #include "dac/DacQuery.h"
 #include "dac/DacScript.h"
 #include "db/DBHelper.h"
+#include "platform/TextFile.h"
+#include "ui/DataSetModel.h"
 #include "ui/DefinedValuesParser.h"
 #include "ui/MruList.h"
 #include "ui/SqlEditor.h"
@@ -36,7 +38,9 @@ namespace velmora {
 
 namespace {
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
 
 } // namespace
 
@@ -82,7 +86,8 @@ TSqlForm::TSqlForm(QWidget* parent)
     });
     connect(ui->actCopy, &QAction::triggered, this, [this] { ui->SqlGrid->CopySelection(); });
     connect(ui->actPaste, &QAction::triggered, this, &TSqlForm::PasteToGrid);
-    connect(ui->SqlGrid, &TPanDBGrid::LongValueClicked, this, [this](const QString& t) { FTextViewer->ShowText(t); });
+    connect(ui->SqlGrid, &TPanDBGrid::LongValueClicked, this,
+            [this](const QString& t) { FTextViewer->ShowText(t); });
     connect(ui->navSql, &TDataNavigator::PostClicked, this, [this] { ApplyEdits(); });
     connect(ui->navSql, &TDataNavigator::CancelClicked, this, &TSqlForm::CancelEdits);
     connect(ui->SqlGrid->Model(), &QAbstractItemModel::dataChanged, this, &TSqlForm::UpdateEditState);
@@ -94,7 +99,8 @@ TSqlForm::TSqlForm(QWidget* parent)
         menu.addAction("&Copy", QKeySequence::Copy, ui->edtSql, &QsciScintilla::copy);
         menu.addAction("&Paste", QKeySequence::Paste, ui->edtSql, &QsciScintilla::paste);
         menu.addAction("&Undo", QKeySequence::Undo, ui->edtSql, &QsciScintilla::undo);
-        menu.addAction("Select &All", QKeySequence::SelectAll, ui->edtSql, [this] { ui->edtSql->selectAll(); });
+        menu.addAction("Select &All", QKeySequence::SelectAll, ui->edtSql,
+                       [this] { ui->edtSql->selectAll(); });
         menu.exec(ui->edtSql->mapToGlobal(pos));
     });
     ShowGridPanel(false);
@@ -106,12 +112,24 @@ TSqlForm::~TSqlForm() {
     FQuery->Close();
 }
 
-TPanDBGrid* TSqlForm::Grid() const { return ui->SqlGrid; }
-QsciScintilla* TSqlForm::Editor() const { return ui->edtSql; }
-QTextEdit* TSqlForm::Memo() const { return ui->memInfo; }
-QString TSqlForm::MemoText() const { return ui->memInfo->toPlainText(); }
-bool TSqlForm::GridShown() const { return !ui->pnlGrid->isHidden(); }
-QString TSqlForm::StatusText() const { return ui->SqlStatusBar->currentMessage(); }
+TPanDBGrid* TSqlForm::Grid() const {
+    return ui->SqlGrid;
+}
+QsciScintilla* TSqlForm::Editor() const {
+    return ui->edtSql;
+}
+QTextEdit* TSqlForm::Memo() const {
+    return ui->memInfo;
+}
+QString TSqlForm::MemoText() const {
+    return ui->memInfo->toPlainText();
+}
+bool TSqlForm::GridShown() const {
+    return !ui->pnlGrid->isHidden();
+}
+QString TSqlForm::StatusText() const {
+    return ui->SqlStatusBar->currentMessage();
+}
 
 void TSqlForm::BindFactory(TDBObjectFactory* factory) {
     FFactory = factory;
@@ -125,16 +143,20 @@ void TSqlForm::SetSqlText(const QString& text) {
     ui->edtSql->setModified(false);
 }
 
-QString TSqlForm::SqlText() const { return ui->edtSql->text(); }
+QString TSqlForm::SqlText() const {
+    return ui->edtSql->text();
+}
 
 void TSqlForm::LoadSqlFile(const QString& fileName) {
     SetSqlText(QStr(ReadTextFile(StdStr(fileName))));
 }
 
 bool TSqlForm::SaveSqlFile(const QString& fileName) {
-    std::string failure = TryWriteTextFile(StdStr(ui->edtSql->text()), StdStr(fileName));
-    if (!failure.empty()) {
-        ShowError(this, QStr(failure));
+    try {
+        // The editor's text exactly as it stands (no line end added).
+        WriteFileUtf8(StdStr(fileName), StdStr(ui->edtSql->text()));
+    } catch (const std::exception& e) {
+        ShowError(this, QStr(e.what()));
         return false;
     }
     ui->edtSql->setModified(false);
@@ -174,9 +196,9 @@ bool TSqlForm::ConfirmSqlText() {
 
 bool TSqlForm::ConfirmPendingEdits() {
     if (!FQuery->Active() || !FQuery->UpdatesPending()) return true;
-    auto answer = QMessageBox::question(this, windowTitle(), "The result grid has changes that are not applied. Apply them?",
-                                        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel,
-                                        QMessageBox::Apply);
+    auto answer = QMessageBox::question(
+        this, windowTitle(), "The result grid has changes that are not applied. Apply them?",
+        QMessageBox::Apply | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Apply);
     if (answer == QMessageBox::Cancel) return false;
     if (answer == QMessageBox::Discard) {
         CancelEdits();
@@ -220,11 +242,13 @@ void TSqlForm::CancelEdits() {
 bool TSqlForm::ResultEditable() const {
     // Only a single-table result of the DBF side: Access results and joined
     // or computed results stay read-only.
-    return FFactory && CanonicalDBType(FFactory->GetDBType()) == "DBF" && FQuery->Active() && FQuery->CanModify();
+    return FFactory && CanonicalDBType(FFactory->GetDBType()) == "DBF" && FQuery->Active() &&
+           FQuery->CanModify();
 }
 
 void TSqlForm::UpdateEditState() {
     bool editable = ResultEditable();
+    ui->SqlGrid->Model()->SetEditable(editable);
     ui->navSql->SetEditButtons(editable);
     ui->navSql->SetEditEnabled(editable && FQuery->UpdatesPending());
     ui->actPaste->setEnabled(editable);
@@ -241,7 +265,9 @@ void TSqlForm::ShowGridPanel(bool grid) {
     ui->pnlInfo->setVisible(!grid);
 }
 
-void TSqlForm::AddMemoLine(const QString& line) { ui->memInfo->append(line); }
+void TSqlForm::AddMemoLine(const QString& line) {
+    ui->memInfo->append(line);
+}
 
 void TSqlForm::SetMemoRed(bool red) {
     FMemoRed = red;
@@ -365,7 +391,8 @@ bool TSqlForm::AskMacros(std::string& text) {
 }
 
 void TSqlForm::RunScript(const std::string& text) {
-    FScript->OnError = [this](TDacScript&, const std::string&, const std::exception& error, TDacErrorAction& action) {
+    FScript->OnError = [this](TDacScript&, const std::string&, const std::exception& error,
+                              TDacErrorAction& action) {
         AddMemoLine(QStr(Trim(error.what())));
         AddMemoLine("");
         SetMemoRed(true);
@@ -376,7 +403,8 @@ void TSqlForm::RunScript(const std::string& text) {
             std::int64_t before = FAffected;
             FAffected += rows;
             if (FAffected / 1000 != before / 1000) {
-                ui->memInfo->setPlainText("Executing... " + QString::number(FAffected / 1000 * 1000) + " Affected");
+                ui->memInfo->setPlainText("Executing... " + QString::number(FAffected / 1000 * 1000) +
+                                          " Affected");
                 QCoreApplication::processEvents();
             }
         }
@@ -385,6 +413,7 @@ void TSqlForm::RunScript(const std::string& text) {
             if (FProgress->Stopped()) script.BreakExec();
         }
     };
+    FScript->SetSQL(text); // macro values given above are kept
     FScript->Execute();
     if (FProgress && FProgress->Stopped() && !FMemoRed) {
         AddMemoLine("Stopped.");
@@ -422,10 +451,12 @@ void TSqlForm::CountRecords() {
 void TSqlForm::RunModal() {
     setParent(nullptr, Qt::Window);
     setWindowModality(Qt::ApplicationModal);
-    if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
     RunSql();
     show();
-    while (isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (isVisible())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void TSqlForm::showEvent(QShowEvent* e) {

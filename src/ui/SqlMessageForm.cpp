@@ -5,7 +5,8 @@
 
 namespace velmora {
 
-TSqlMessageForm::TSqlMessageForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::SqlMessageForm>()) {
+TSqlMessageForm::TSqlMessageForm(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::SqlMessageForm>()) {
     ui->setupUi(this);
     SetupSqlEditor(ui->edtSql, true);
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -13,9 +14,13 @@ TSqlMessageForm::TSqlMessageForm(QWidget* parent) : QDialog(parent), ui(std::mak
 
 TSqlMessageForm::~TSqlMessageForm() = default;
 
-void TSqlMessageForm::SetScript(const QString& text) { ui->edtSql->setText(text); }
+void TSqlMessageForm::SetScript(const QString& text) {
+    ui->edtSql->setText(text);
+}
 
-QString TSqlMessageForm::Script() const { return ui->edtSql->text(); }
+QString TSqlMessageForm::Script() const {
+    return ui->edtSql->text();
+}
 
 void TSqlMessageForm::SetResultText(const QString& text, bool isError) {
     FError = isError;
@@ -23,6 +28,8 @@ void TSqlMessageForm::SetResultText(const QString& text, bool isError) {
     ui->txtMessage->setStyleSheet(isError ? "color: red;" : "color: black;");
 }
 
-QString TSqlMessageForm::ResultText() const { return ui->txtMessage->text(); }
+QString TSqlMessageForm::ResultText() const {
+    return ui->txtMessage->text();
+}
 
 } // namespace velmora

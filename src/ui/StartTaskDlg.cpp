@@ -12,10 +12,14 @@ namespace velmora {
 
 const char* TStartTaskDlg::RecentKey(TConvertKind kind) {
     switch (kind) {
-    case ckTableToTable: return "Software\\Corvanta\\Velmora\\TableSessions";
-    case ckQueryToTable: return "Software\\Corvanta\\Velmora\\QuerySessions";
-    case ckTableSetToTableSet: return "Software\\Corvanta\\Velmora\\AllSessions";
-    case ckTableSetToTable: return "Software\\Corvanta\\Velmora\\SimilarTablesSessions";
+    case ckTableToTable:
+        return "Software\\Corvanta\\Velmora\\TableSessions";
+    case ckQueryToTable:
+        return "Software\\Corvanta\\Velmora\\QuerySessions";
+    case ckTableSetToTableSet:
+        return "Software\\Corvanta\\Velmora\\AllSessions";
+    case ckTableSetToTable:
+        return "Software\\Corvanta\\Velmora\\SimilarTablesSessions";
     }
     return "";
 }
@@ -26,7 +30,8 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent), ui(std::make_un
     connect(ui->chkNotShow, &QCheckBox::toggled, this, [](bool on) { TAppSettings::SetNotShowLaunch(on); });
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    QCommandLinkButton* wizards[] = {ui->lnkWizardTable, ui->lnkWizardQuery, ui->lnkWizardAll, ui->lnkWizardSimilar};
+    QCommandLinkButton* wizards[] = {ui->lnkWizardTable, ui->lnkWizardQuery, ui->lnkWizardAll,
+                                     ui->lnkWizardSimilar};
     QCommandLinkButton* sessions[] = {ui->lnkSessionTable, ui->lnkSessionQuery, ui->lnkSessionAll,
                                       ui->lnkSessionSimilar};
     QToolButton* recents[] = {ui->btnRecentTable, ui->btnRecentQuery, ui->btnRecentAll, ui->btnRecentSimilar};

@@ -26,7 +26,9 @@ TStatementProgress::~TStatementProgress() {
     gCurrent = FOuter;
 }
 
-TStatementProgress* TStatementProgress::Current() { return gCurrent; }
+TStatementProgress* TStatementProgress::Current() {
+    return gCurrent;
+}
 
 void TStatementProgress::Stop() {
     FStopped = true;

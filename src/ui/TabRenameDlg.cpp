@@ -16,6 +16,8 @@ void TTabRenameDlg::SetCurrentName(const QString& name) {
     ui->edtNewName->selectAll();
 }
 
-QString TTabRenameDlg::NewName() const { return ui->edtNewName->text(); }
+QString TTabRenameDlg::NewName() const {
+    return ui->edtNewName->text();
+}
 
 } // namespace velmora

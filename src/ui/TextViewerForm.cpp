@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TextViewerForm>()) {
+TTextViewerForm::TTextViewerForm(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TextViewerForm>()) {
     ui->setupUi(this);
     ui->memLog->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
@@ -14,9 +15,13 @@ TTextViewerForm::TTextViewerForm(QWidget* parent) : QDialog(parent), ui(std::mak
 
 TTextViewerForm::~TTextViewerForm() = default;
 
-void TTextViewerForm::SetText(const QString& text) { ui->memLog->setPlainText(text); }
+void TTextViewerForm::SetText(const QString& text) {
+    ui->memLog->setPlainText(text);
+}
 
-QString TTextViewerForm::Text() const { return ui->memLog->toPlainText(); }
+QString TTextViewerForm::Text() const {
+    return ui->memLog->toPlainText();
+}
 
 void TTextViewerForm::ShowText(const QString& text) {
     SetText(text);

@@ -20,7 +20,8 @@ void ShowError(QWidget* parent, const QString& text) {
 
 bool ConfirmOkCancel(QWidget* parent, const QString& text) {
     return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 namespace {
@@ -43,7 +44,8 @@ QString QtFileFilter(const std::string& filter) {
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
-        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) patterns << CaseFreePattern(p.trimmed());
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts))
+            patterns << CaseFreePattern(p.trimmed());
         out << parts[i] + " (" + patterns.join(' ') + ")";
     }
     return out.join(";;");
@@ -56,8 +58,8 @@ QString WithDefaultExt(const QString& name, const std::string& ext) {
 
 namespace {
 
-QString RunFileDialog(QWidget* parent, const std::string& filter, const std::string& ext, const QString& caption,
-                      QFileDialog::AcceptMode mode) {
+QString RunFileDialog(QWidget* parent, const std::string& filter, const std::string& ext,
+                      const QString& caption, QFileDialog::AcceptMode mode) {
     QFileDialog dlg(parent, caption);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(mode);
@@ -70,11 +72,13 @@ QString RunFileDialog(QWidget* parent, const std::string& filter, const std::str
 
 } // namespace
 
-QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext, const QString& caption) {
+QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
+                     const QString& caption) {
     return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptOpen);
 }
 
-QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext, const QString& caption) {
+QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
+                     const QString& caption) {
     return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptSave);
 }
 
@@ -82,7 +86,8 @@ QString HelpPagePath(const QString& topic) {
     QStringList roots;
     if (QByteArray env = qgetenv("VELMORA_HELP_DIR"); !env.isEmpty()) roots << QString::fromLocal8Bit(env);
     QString app = QCoreApplication::applicationDirPath();
-    roots << app + "/../share/velmora/help" << app + "/share/velmora/help" << QStringLiteral(VELMORA_HELP_SOURCE_DIR);
+    roots << app + "/../share/velmora/help" << app + "/share/velmora/help"
+          << QStringLiteral(VELMORA_HELP_SOURCE_DIR);
     for (const QString& root : roots) {
         QFileInfo page(QDir(root).filePath(topic));
         if (page.isFile()) return page.absoluteFilePath();
@@ -101,7 +106,7 @@ void OpenHelpTopic(QWidget* parent, const QString& topic) {
 
 void OpenWithShell(QWidget* parent, const QString& fileOrUrl) {
     QUrl url = fileOrUrl.contains("://") || fileOrUrl.startsWith("mailto:") ? QUrl(fileOrUrl)
-                                                                             : QUrl::fromLocalFile(fileOrUrl);
+                                                                            : QUrl::fromLocalFile(fileOrUrl);
     if (!QDesktopServices::openUrl(url)) ShowError(parent, "Can not open \"" + fileOrUrl + "\".");
 }
 

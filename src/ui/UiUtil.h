@@ -15,13 +15,16 @@
 
 namespace velmora {
 
-inline QString QStr(const std::string& s) { return QString::fromStdString(s); }
-inline std::string StdStr(const QString& s) { return s.toStdString(); }
+inline QString QStr(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string StdStr(const QString& s) {
+    return s.toStdString();
+}
 
 // The control named `name` inside `form`; raises "Can not find '<name>' in
 // '<form>'" when it is missing or of another kind.
-template <class T>
-T* FindControl(QWidget* form, const QString& name) {
+template <class T> T* FindControl(QWidget* form, const QString& name) {
     T* w = form->findChild<T*>(name);
     if (!w) throw Exception("Can not find '" + StdStr(name) + "' in '" + StdStr(form->objectName()) + "'");
     return w;

@@ -3,6 +3,7 @@
 #include "app/DBObjectFactory.h"
 #include "dac/DacQuery.h"
 #include "db/DBHelper.h"
+#include "ui/DataSetModel.h"
 #include "ui/StatementProgress.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
@@ -21,16 +22,21 @@ TViewDataForm::TViewDataForm(QWidget* parent)
     FQuery->SpecificOptions().SetValue("FetchAll", "False");
     connect(ui->btnClose, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->btnCount, &QPushButton::clicked, this, &TViewDataForm::CountRecords);
-    connect(ui->grdData, &TPanDBGrid::LongValueClicked, this, [this](const QString& t) { FTextViewer->ShowText(t); });
+    connect(ui->grdData, &TPanDBGrid::LongValueClicked, this,
+            [this](const QString& t) { FTextViewer->ShowText(t); });
 }
 
 TViewDataForm::~TViewDataForm() {
     ui->grdData->SetDataSet(nullptr);
 }
 
-TPanDBGrid* TViewDataForm::Grid() const { return ui->grdData; }
+TPanDBGrid* TViewDataForm::Grid() const {
+    return ui->grdData;
+}
 
-QString TViewDataForm::CountText() const { return ui->txtCount->text(); }
+QString TViewDataForm::CountText() const {
+    return ui->txtCount->text();
+}
 
 void TViewDataForm::BindFactory(TDBObjectFactory* factory) {
     FFactory = factory;
