@@ -7,7 +7,7 @@
 // like with like; "full" writes ten columns including a memo and, where the
 // flavour has them, an integer and a date-time. Commits every 10,000 rows.
 // Prints rows/s and the peak resident set size.
-#include "dbf/DBFEngine.h"
+#include "dbf/table/DBFEngine.h"
 
 #include <chrono>
 #include <cstdio>

@@ -8,9 +8,9 @@
 // into the same table without the key. Commits every 10,000 rows. Then runs
 // `lookups` equality searches on ID through the table's data object, which
 // answers them from the tag. Prints the times, the ratio and the rows/s.
-#include "dbf/DBFData.h"
-#include "dbf/DBFEngine.h"
-#include "dbf/IndexTree.h"
+#include "dbf/table/DBFData.h"
+#include "dbf/table/DBFEngine.h"
+#include "dbf/index/IndexTree.h"
 
 #include <chrono>
 #include <ctime>

@@ -12,8 +12,8 @@
 // flavour: dbase3 (default), dbase7 or vfp.
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
-#include "dbf/DBFClassInit.h"
-#include "dbf/DBFEngine.h"
+#include "dbf/sql/DBFClassInit.h"
+#include "dbf/table/DBFEngine.h"
 
 #include <chrono>
 #include <cstdio>

@@ -3,8 +3,8 @@
 //
 // Input layout: two bytes little-endian = length of the table part, then the
 // table bytes, then the memo bytes (written under every memo extension).
-#include "dbf/DBFData.h"
-#include "dbf/DBFEngine.h"
+#include "dbf/table/DBFData.h"
+#include "dbf/table/DBFEngine.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Arbitrary statement text through the DBF-only parser: it either
 // recognises a statement, declines it, or raises the parser's message.
-#include "dbf/DBFSqlParser.h"
+#include "dbf/sql/DBFSqlParser.h"
 #include "platform/Exception.h"
 
 #include <cstddef>

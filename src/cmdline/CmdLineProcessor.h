@@ -21,8 +21,10 @@ public:
     TCmdLineProcessor(const TCmdLineProcessor&) = delete;
     TCmdLineProcessor& operator=(const TCmdLineProcessor&) = delete;
 
-    // False without arguments; otherwise Run inside a guard that logs an
-    // escaping failure at error level and gives false.
+    // False without arguments, and false with a line on standard error when
+    // the log file cannot be written or is an input of the run; otherwise
+    // Run inside a guard that logs an escaping failure at error level and
+    // gives false.
     bool Execute(const std::vector<std::string>& args);
     // True when everything asked for succeeded; false in the base.
     virtual bool Run() { return false; }
@@ -40,6 +42,7 @@ protected:
     TSessionObjectFactory* FSessionObjectFactory;
     TLogger* FLogger;
     std::unique_ptr<TFileLogAppender> FLogAppender;
+    std::unique_ptr<TLogAppender> FStderrAppender; // error lines when there is no log file
 };
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "app/SessionObjectFactory.h"
 #include "app/core/TextUtils.h"
 #include "cmdline/ConvertSessionCmdHandler.h"
+#include "dac/DacScript.h"
 #include "db/DBLogon.h"
 #include "db/SqlExecutor.h"
 #include "platform/TextFile.h"
@@ -59,7 +60,10 @@ bool TDBConvertCmdLineProcessor::Run() {
             return RunSqlFile();
         }
     }
-    return true;
+    // Logged on, but no argument asked for work: say so rather than succeed.
+    Logger().Error(
+        "Nothing was run: give session=, workspace=, source_sql=, dest_sql= or sql= (see --help).");
+    return false;
 }
 
 bool TDBConvertCmdLineProcessor::HasLogonParams() const {
@@ -82,7 +86,16 @@ bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, bool usePa
                                            const std::string& section) {
     try {
         TDBLogon* logon = factory->LogonAs<TDBLogon>();
-        if (useParams) return logon->LogonFromParams(FParams);
+        if (useParams) {
+            // A side without its file or folder gets the logon option's own text.
+            TDBLogonOption* option = logon->LogonOption();
+            option->LoadFromParams(FParams);
+            if (Trim(option->GetDatabase()).empty() && !option->Validate()) {
+                Logger().Error(option->ErrorText);
+                return false;
+            }
+            return logon->LogonFromParams(FParams);
+        }
         TMyIniFile ini(FSessionFile);
         return logon->LogonFromIni(ini, section);
     } catch (const std::exception& e) {
@@ -166,6 +179,10 @@ bool TDBConvertCmdLineProcessor::RunSqlFile() {
         std::string text = ReadTextFileUtf8(FSqlFile);
         Logger().Info(text);
         ok = factory->SqlExecutorAs<TSqlExecutor>()->Execute(text);
+    } catch (const EDacScriptError& e) {
+        Logger().Error(std::string("exception: ") + e.what());
+        Logger().Error("failing statement: " + e.Statement);
+        ok = false;
     } catch (const std::exception& e) {
         Logger().Error(std::string("exception: ") + e.what());
         ok = false;

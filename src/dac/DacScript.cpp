@@ -62,7 +62,9 @@ void TDacScript::Execute() {
     const std::vector<std::string> statements = Statements();
     TDacQuery* q = FDataSet;
     if (!q) {
+        // Nobody reads the script's own results: forward-only, it holds no rows.
         if (!FOwnQuery) FOwnQuery = std::make_unique<TDacQuery>();
+        FOwnQuery->SetUnidirectional(true);
         q = FOwnQuery.get();
     }
     q->SetConnection(FConnection);

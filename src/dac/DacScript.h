@@ -1,5 +1,6 @@
 #pragma once
 #include "dac/DacTypes.h"
+#include "platform/Exception.h"
 
 #include <cstdint>
 #include <exception>
@@ -12,6 +13,15 @@ namespace velmora {
 
 class TDacConnection;
 class TDacQuery;
+
+// A statement of a script failed: the message is the database's, the
+// statement's text travels beside it.
+class EDacScriptError : public Exception {
+public:
+    EDacScriptError(const std::string& message, std::string statement)
+        : Exception(message), Statement(std::move(statement)) {}
+    std::string Statement;
+};
 
 // What a script does after a failed statement: raise the failure, stop
 // quietly, or go on with the next statement.

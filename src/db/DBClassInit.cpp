@@ -5,9 +5,11 @@
 #include "db/AccessDBDictionary.h"
 #include "db/AccessDBHelper.h"
 #include "db/AccessDBLogonOption.h"
+#include "db/AccessTableCreator.h"
 #include "db/DBFDBDictionary.h"
 #include "db/DBFDBHelper.h"
 #include "db/DBFDBLogonOption.h"
+#include "db/DBFTableCreator.h"
 #include "db/DBLogon.h"
 #include "db/DacSqlExecutor.h"
 
@@ -27,6 +29,7 @@ void UAccessDBClassInit() {
     TRttiUtil::RegisterType<TAccessDBLogonOption>(DBClassName("Access", "DBLogonOption"));
     TRttiUtil::RegisterType<TAccessDBHelper>(DBClassName("Access", "DBHelper"));
     TRttiUtil::RegisterType<TAccessDBDictionary>(DBClassName("Access", "DBDictionary"));
+    TRttiUtil::RegisterType<TAccessTableCreator>(DBClassName("Access", "TableCreator"));
 }
 
 void UDBFDBClassInit() {
@@ -34,6 +37,7 @@ void UDBFDBClassInit() {
     TRttiUtil::RegisterType<TDBFDBLogonOption>(DBClassName("Dbf", "DBLogonOption"));
     TRttiUtil::RegisterType<TDBFDBHelper>(DBClassName("Dbf", "DBHelper"));
     TRttiUtil::RegisterType<TDBFDBDictionary>(DBClassName("Dbf", "DBDictionary"));
+    TRttiUtil::RegisterType<TDBFTableCreator>(DBClassName("Dbf", "TableCreator"));
 }
 
 } // namespace velmora

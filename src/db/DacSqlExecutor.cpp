@@ -24,11 +24,12 @@ bool TDacSqlExecutor::Execute(const std::string& sql) {
     TLog::Global().Debug(sql);
     if (!FConnection) throw Exception("No connection to execute the SQL on.");
     FSuccess = true;
-    std::string failure;
-    FScript->OnError = [this, &failure](TDacScript& script, const std::string&, const std::exception& error,
-                                        TDacErrorAction& action) {
+    std::string failure, statement;
+    FScript->OnError = [this, &failure, &statement](TDacScript& script, const std::string& text,
+                                                    const std::exception& error, TDacErrorAction& action) {
         FSuccess = false;
         failure = error.what();
+        statement = text;
         script.BreakExec();
         action = eaAbort;
     };
@@ -41,6 +42,7 @@ bool TDacSqlExecutor::Execute(const std::string& sql) {
         failure = e.what();
     }
     FScript->OnError = nullptr;
+    if (!FSuccess && !statement.empty()) throw EDacScriptError(failure, statement);
     if (!FSuccess) throw Exception(failure);
     return true;
 }

@@ -1,13 +1,12 @@
 #include "platform/CodePage.h"
 
-#include "platform/Folders.h"
+#include "platform/ConfigIni.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <iconv.h>
 
 namespace velmora {
@@ -27,33 +26,11 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
-// Section "DBF", key "CodePage" of config.ini in the program's data folder.
-std::string ConfigCodePage() {
-    std::ifstream in(AppDataFolder("Velmora") + "config.ini");
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = Trim(line);
-        if (!line.empty() && line.front() == '[') {
-            inSection = Lower(line) == "[dbf]";
-            continue;
-        }
-        auto eq = line.find('=');
-        if (inSection && eq != std::string::npos && Lower(Trim(line.substr(0, eq))) == "codepage")
-            return Trim(line.substr(eq + 1));
-    }
-    return {};
-}
-
 int InitialCodePage() {
     const char* env = std::getenv("VELMORA_DBF_CODEPAGE");
     int cp = env ? ParseCodePage(env) : 0;
     if (cp == 0) {
-        try {
-            cp = ParseCodePage(ConfigCodePage());
-        } catch (const EPlatformError&) {
-            cp = 0; // no data folder: keep the default
-        }
+        cp = ParseCodePage(ConfigIniValue("DBF", "CodePage"));
     }
     return cp == 0 ? 1252 : cp;
 }
@@ -73,8 +50,7 @@ size_t Utf8Length(unsigned char lead) {
 // Runs iconv over the whole input; an input sequence that cannot be converted
 // (or is invalid) is replaced by "?" and counted. `skip` tells how many input
 // bytes make up the offending character.
-template <class TSkip>
-std::string Convert(void* handle, std::string_view in, size_t* bad, TSkip skip) {
+template <class TSkip> std::string Convert(void* handle, std::string_view in, size_t* bad, TSkip skip) {
     auto cd = static_cast<iconv_t>(handle);
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
     std::string out;
@@ -150,7 +126,9 @@ int DbfCodePage() {
     return cp;
 }
 
-void SetDbfCodePage(int codePage) { GCodePage.store(codePage); }
+void SetDbfCodePage(int codePage) {
+    GCodePage.store(codePage);
+}
 
 TCodePageConverter::TCodePageConverter(int codePage) : FCodePage(codePage) {
     std::string cs = CodePageCharset(codePage);

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -100,6 +101,15 @@ void Save(const std::string& fileName, const TSections& sections) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     std::string tmp = fileName + ".tmp";
+    // The store holds enciphered passwords: only its owner may read it. The
+    // file is made owner-only before a byte is written to it.
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0 || ::fchmod(fd, 0600) != 0) {
+        int err = errno;
+        if (fd >= 0) ::close(fd);
+        throw EPlatformError("Cannot write \"" + fileName + "\": " + std::strerror(err));
+    }
+    ::close(fd);
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) throw EPlatformError("Cannot write \"" + fileName + "\": " + std::strerror(errno));

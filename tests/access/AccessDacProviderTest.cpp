@@ -202,7 +202,16 @@ TEST(AccessDacProvider, ViewsAreTheSavedSelectQueries) {
     for (size_t i = 0; i < views.Rows().size(); ++i)
         names.push_back(Cell(views, i, "TABLE_NAME"));
     EXPECT_NE(std::find(names.begin(), names.end(), "Ten Most Expensive Products"), names.end());
-    EXPECT_EQ(std::find(names.begin(), names.end(), "Quarterly Orders by Product"), names.end()); // crosstab
+    // A crosstab and a union query are listed, and say why they give no rows.
+    for (const char* q : {"Quarterly Orders by Product", "Customers and Suppliers by City"})
+        EXPECT_NE(std::find(names.begin(), names.end(), q), names.end()) << q;
+    EXPECT_EQ(ErrorOf(c, "select * from [Quarterly Orders by Product]"),
+              "Query \"Quarterly Orders by Product\" cannot be read: it is a crosstab query, and only select "
+              "queries give rows");
+    EXPECT_EQ(
+        ErrorOf(c, "select * from [Customers and Suppliers by City]"),
+        "Query \"Customers and Suppliers by City\" cannot be read: it is a union query, and only select "
+        "queries give rows");
 
     auto top = Rows(c, "select * from [Ten Most Expensive Products]");
     ASSERT_EQ(top.size(), 10u);

@@ -152,11 +152,13 @@ TEST_F(CmdLine, SqlFileRuns) {
     args.push_back("sql=" + ok); // the first of source_sql, dest_sql, sql is run
     EXPECT_FALSE(Run(args));
     std::vector<std::string> lines = LogLines(log);
-    ASSERT_EQ(lines.size(), 4u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "[info]\tstart execute sql.");
     EXPECT_EQ(lines[2].rfind("[error]\texception: ", 0), 0u) << lines[2];
     EXPECT_NE(lines[2].find("nosuch"), std::string::npos) << lines[2];
-    EXPECT_EQ(lines[3], "[info]\tend execute sql.");
+    // The failing statement of the several in the file is named.
+    EXPECT_EQ(lines[3], "[error]\tfailing statement: insert into nosuch values (1)");
+    EXPECT_EQ(lines[4], "[info]\tend execute sql.");
 
     std::filesystem::remove(log);
     args = logon;

@@ -11,7 +11,7 @@
 #include "db/DBFDBDictionary.h"
 #include "db/DBFDBHelper.h"
 #include "db/DacSqlExecutor.h"
-#include "dbf/DBFClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "parse/ParseClassInit.h"
 #include "support/TestEnv.h"
 

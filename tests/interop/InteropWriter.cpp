@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "dbf/DBFEngine.h"
+#include "dbf/table/DBFEngine.h"
 #include "platform/CodePage.h"
 
 using namespace velmora;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 
 namespace {
@@ -28,6 +30,18 @@ TEST(RegistryStore, ValuesSurviveANewStoreObject) {
     EXPECT_TRUE(again.ValueExists("Software\\Corvanta\\Velmora", "Empty"));
     EXPECT_FALSE(again.ReadString("Software\\Corvanta\\Velmora", "Missing").has_value());
     EXPECT_FALSE(again.ReadString("Software\\Nobody", "NotShowLaunch").has_value());
+}
+
+// The store keeps enciphered passwords: only its owner may read it, even
+// under a permissive umask.
+TEST(RegistryStore, OnlyTheOwnerMayReadTheFile) {
+    std::string file = StoreFile();
+    mode_t old = ::umask(0);
+    TRegistryStore(file).WriteString("A", "Password", "0a1b");
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(RegistryStore, OverwriteKeepsOneValue) {

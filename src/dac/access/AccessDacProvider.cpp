@@ -4,6 +4,7 @@
 #include "app/core/TextUtils.h"
 #include "dac/access/AccessSqlFunctions.h"
 #include "dac/access/AccessSqlTranslator.h"
+#include "dac/access/AccessSqlValues.h"
 #include "platform/CodePage.h"
 
 #include <charconv>
@@ -33,9 +34,11 @@ TDacValue Int(std::int64_t v) {
 }
 
 // The declared SQLite type of a column; SQLite only derives affinity from it.
+// Text columns compare, sort and group without regard to case, as in Access.
 std::string DeclaredType(const TAccessColumnType& t) {
-    if (t.TypeName == "VARCHAR" || t.TypeName == "BINARY")
-        return t.TypeName + "(" + std::to_string(t.Size) + ")";
+    if (t.TypeName == "VARCHAR") return t.TypeName + "(" + std::to_string(t.Size) + ") COLLATE ACCESS";
+    if (t.TypeName == "LONGCHAR") return t.TypeName + " COLLATE ACCESS";
+    if (t.TypeName == "BINARY") return t.TypeName + "(" + std::to_string(t.Size) + ")";
     if (t.TypeName == "NUMERIC")
         return t.TypeName + "(" + std::to_string(t.Precision) + "," + std::to_string(t.Scale) + ")";
     return t.TypeName;
@@ -93,7 +96,7 @@ bool ValueKey(const TMdbValue& v, std::string& key) {
         return true;
     case TMdbValueKind::Text:
     case TMdbValueKind::Guid:
-        key = "t" + v.Str;
+        key = "t" + accsql::FoldCase(v.Str);
         return true;
     case TMdbValueKind::Blob:
         key = "b" + v.Str;
@@ -120,7 +123,7 @@ std::vector<std::string> ArgumentKeys(sqlite3_value* a) {
     }
     case SQLITE_TEXT: {
         std::string t(reinterpret_cast<const char*>(sqlite3_value_text(a)), size_t(sqlite3_value_bytes(a)));
-        keys.push_back("t" + t);
+        keys.push_back("t" + accsql::FoldCase(t));
         char* end = nullptr;
         double d = std::strtod(t.c_str(), &end);
         if (!t.empty() && end && *end == '\0') keys.push_back(NumberKey(d));
@@ -150,7 +153,6 @@ public:
     }
     void Filter(int idxNum, const char*, int argc, sqlite3_value** argv) override;
     void Next() override {
-        ++FRow;
         if (!FIndexed) {
             FEof = !FReader->Next();
             return;
@@ -163,7 +165,12 @@ public:
             }
     }
     bool Eof() const override { return FEof; }
-    std::int64_t RowId() override { return FRow; }
+    // The row's place in the file: the same row has the same id in every
+    // scan (RIGHT and FULL joins find unmatched rows by it).
+    std::int64_t RowId() override {
+        TMdbRowPos p = FReader->Position();
+        return std::int64_t(p.Page) << 16 | p.Row;
+    }
 
     void Column(TSqliteResult& result, int col) override {
         TMdbValue& v = FValues[size_t(col)];
@@ -227,7 +234,6 @@ private:
     TAccessTable& FTable;
     std::unique_ptr<TMdbTableReader> FReader;
     std::vector<TMdbValue> FValues;
-    std::int64_t FRow = 0;
     bool FEof = true;
     bool FIndexed = false;
     std::vector<TMdbRowPos> FMatches;
@@ -284,7 +290,6 @@ private:
 };
 
 void TAccessCursor::Filter(int idxNum, const char*, int argc, sqlite3_value** argv) {
-    FRow = 0;
     FIndexed = idxNum > 0 && argc >= 1;
     if (!FIndexed) {
         FReader->Rewind();
@@ -449,6 +454,14 @@ void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
         if (codePage == 0) throw EDacError("Unknown code page \"" + cp + "\" in option CodePage");
     }
     FDb = std::make_unique<TMdbDatabase>(params.Database, codePage);
+    // Access compares database passwords with regard to case.
+    const std::string& password = FDb->DatabasePassword();
+    if (!password.empty() && params.Password != password) {
+        FDb.reset();
+        throw EDacError(
+            "Access file \"" + params.Database + "\" is protected by a database password: " +
+            (params.Password.empty() ? "give its password to open it." : "the password given is not valid."));
+    }
     try {
         FSqlite.Open(":memory:");
         FModule = std::make_unique<TAccessModule>(*FDb);
@@ -488,10 +501,17 @@ void TAccessProviderConnection::DeclareViews() {
     };
     std::vector<TPending> pending;
     for (const auto& q : FDb->Queries()) {
-        if (!q.IsSelect) continue;
         if (FDb->HasTable(q.Name)) continue;
         FViews.push_back(q.Name);
         FViewNames[LowerCase(q.Name)] = q.Name;
+        // Only select queries give rows; the others are listed with the reason.
+        if (!q.IsSelect) {
+            FBrokenViews[LowerCase(q.Name)] =
+                "Query \"" + q.Name + "\" cannot be read: " +
+                (q.Type == 0 ? std::string("its definition is missing from the file")
+                             : "it is a " + q.KindName() + ", and only select queries give rows");
+            continue;
+        }
         if (q.Sql.empty()) {
             FBrokenViews[LowerCase(q.Name)] =
                 "View \"" + q.Name + "\" cannot be read: its definition is incomplete";

@@ -47,12 +47,17 @@ struct TMdbTableInfo {
     int ColumnIndex(const std::string& name) const; // -1 when absent (case-insensitive)
 };
 
-// A saved query: its name, its Access SQL text rebuilt from the query
-// catalog, and whether it is a plain select query.
+// A saved query: its name, its kind (the query catalog's type code: 1
+// select, 2 make-table, 3 append, 4 update, 5 delete, 6 crosstab, 7 data
+// definition, 8 pass-through, 9 union) and, for a select query, its Access
+// SQL text rebuilt from the query catalog.
 struct TMdbQueryInfo {
     std::string Name;
     std::string Sql;
+    int Type = 0;
     bool IsSelect = false;
+    // "union query", "crosstab query", ... for the kinds that are no select query.
+    std::string KindName() const;
 };
 
 class TMdbTableReader;
@@ -80,6 +85,10 @@ public:
     // "Jet3", "Jet4", "ACE12", "ACE14", "ACE15", "ACE16", "ACE17".
     std::string FormatName() const;
     int CodePage() const { return FCodePage; }
+    // The database password that Jet 3 and Jet 4 files keep in their header
+    // (UTF-8; empty when the file has none). It guards nothing on disk: the
+    // provider checks it so that a protected file opens only with it.
+    const std::string& DatabasePassword() const { return FPassword; }
 
     // User tables in catalog order (system tables left out).
     const std::vector<std::string>& TableNames() const { return FTableNames; }
@@ -106,6 +115,7 @@ private:
     int64_t FFileSize = 0;
     void* FHandle = nullptr;
     int FCodePage = 1252;
+    std::string FPassword;
     std::vector<std::string> FTableNames;
     std::map<std::string, std::unique_ptr<TMdbTableInfo>> FTables; // by lower-case name
     bool FQueriesRead = false;

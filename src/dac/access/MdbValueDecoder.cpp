@@ -151,7 +151,6 @@ std::string FormatGuid(const unsigned char* p) {
     return s;
 }
 
-
 void AppendUtf16(std::string& out, const unsigned char* p, size_t bytes) {
     size_t n = bytes / 2;
     for (size_t i = 0; i < n; ++i) {

@@ -1,0 +1,112 @@
+#include "cmdline/CmdLineUsage.h"
+
+#include "app/core/TextUtils.h"
+#include "db/LogonOption.h"
+#include "platform/SystemInfo.h"
+#include "platform/TextFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+std::string CommandLineUsage() {
+    return "Usage: velmora [name=value ...]\n"
+           "Without arguments the main window opens. With arguments the program runs without a window,\n"
+           "logs on to the Access source and the DBF destination, runs what is asked and ends with\n"
+           "exit status 0 when all of it succeeded, 1 otherwise.\n"
+           "\n"
+           "What to run (the first one given counts):\n"
+           "  workspace=FILE        a text file listing session files, one per line\n"
+           "  session=FILE          a saved session; its [SourceDB] and [TargetDB] sections log on\n"
+           "  source_sql=FILE       an SQL file run on the Access source\n"
+           "  dest_sql=FILE         an SQL file run on the DBF destination\n"
+           "  sql=FILE              an SQL file run on the source\n"
+           "Logon (instead of the session's sections):\n"
+           "  access_database=FILE  the .mdb or .accdb file (also database=)\n"
+           "  access_username=NAME  access_password=TEXT  access_unicode=True|False\n"
+           "  dbf_database=FOLDER   the folder of the DBF tables\n"
+           "  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"
+           "  dbf_username=NAME  dbf_password=TEXT  dbf_unicode=True|False\n"
+           "Log:\n"
+           "  logfile=FILE          where the run writes what it did and why it failed;\n"
+           "                        without it, failures are written to standard error\n"
+           "\n"
+           "Example:\n"
+           "  velmora access_database=nwind.mdb dbf_database=out dbf_format=VisualFoxPro \\\n"
+           "          dest_sql=create.sql logfile=run.log\n"
+           "\n"
+           "  --help     this text\n"
+           "  --version  the program's version\n";
+}
+
+bool AnswerInfoArguments(const std::vector<std::string>& args, std::ostream& out) {
+    if (args.empty()) return false;
+    const std::string& a = args[0];
+    if (a == "--help" || a == "-h" || a == "-?" || a == "/?" || a == "help") {
+        out << CommandLineUsage();
+        return true;
+    }
+    if (a == "--version" || a == "-v" || a == "-V") {
+        out << "velmora " << ProgramVersionString() << "\n";
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (a.empty() || b.empty()) return false;
+    if (fs::exists(a, ec) && fs::exists(b, ec)) return fs::equivalent(a, b, ec);
+    return fs::weakly_canonical(fs::absolute(a, ec), ec) == fs::weakly_canonical(fs::absolute(b, ec), ec);
+}
+
+} // namespace
+
+std::string LogFileProblem(const std::vector<std::string>& args) {
+    const std::string log = ParamValue(args, "logfile");
+    if (log.empty()) return {};
+    std::vector<std::pair<std::string, std::string>> inputs;
+    for (const char* name :
+         {"access_database", "database", "session", "workspace", "source_sql", "dest_sql", "sql"})
+        inputs.emplace_back(name, ParamValue(args, name));
+    std::error_code ec;
+    const std::string workspace = ParamValue(args, "workspace");
+    if (!workspace.empty() && fs::is_regular_file(workspace, ec)) {
+        try {
+            std::string text = ReadTextFileUtf8(workspace);
+            std::vector<std::string> lines;
+            SplitText(text, '\n', lines);
+            for (auto& line : lines) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                inputs.emplace_back("a session of the workspace", line);
+            }
+        } catch (const std::exception&) {
+            // An unreadable workspace is reported when the run gets to it.
+        }
+    }
+    for (const auto& [name, file] : inputs)
+        if (SameFile(log, file))
+            return "The log file \"" + log + "\" is an input of this run (" + name +
+                   "); nothing was run: choose another log file.";
+    if (fs::is_directory(log, ec))
+        return "Cannot write the log file \"" + log + "\": it is a directory; nothing was run.";
+    int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    // Writing nothing still fails on files that take no writes (/proc, /sys).
+    if (fd < 0 || ::write(fd, "", 0) < 0) {
+        int err = errno;
+        if (fd >= 0) ::close(fd);
+        return "Cannot write the log file \"" + log + "\": " + std::strerror(err) + "; nothing was run.";
+    }
+    ::close(fd);
+    return {};
+}
+
+} // namespace velmora

@@ -1,0 +1,256 @@
+#include "db/DBFTableCreator.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dac/DacConnection.h"
+#include "db/DBFDBHelper.h"
+#include "db/DacSqlExecutor.h"
+#include "platform/CodePage.h"
+
+#include <cctype>
+#include <cstring>
+#include <sqlite3.h>
+
+namespace velmora {
+
+namespace {
+
+bool IsSqlWord(const std::string& name) {
+    return sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) != 0;
+}
+
+size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
+// The longest start of `name` whose DBF code-page form has at most `bytes`
+// bytes, cut between characters.
+std::string CutToBytes(const std::string& name, size_t bytes, const TCodePageConverter& converter) {
+    std::string cut;
+    for (size_t i = 0; i < name.size();) {
+        size_t n = std::min(Utf8Length(static_cast<unsigned char>(name[i])), name.size() - i);
+        std::string next = cut + name.substr(i, n);
+        if (converter.FromUtf8(next).size() > bytes) break;
+        cut = std::move(next);
+        i += n;
+    }
+    return cut;
+}
+
+// Production index key limits: MDX keys hold 100 bytes, CDX keys 240.
+int KeyLimit(TDBFFlavour f) {
+    return f == dflFoxPro2 || f == dflVisualFoxPro ? 240 : 100;
+}
+
+bool HasIndexFile(TDBFFlavour f) {
+    return f != dflIII && f != dflHiPerSix;
+}
+
+// The type letters each flavour can index, as the DBF engine has them.
+const char* IndexableLetters(TDBFFlavour f) {
+    switch (f) {
+    case dflIV:
+    case dflV:
+        return "CDNFO";
+    case dflVII:
+        return "CDN+@I";
+    case dflVisualFoxPro:
+        return "CDNBFIQTVY";
+    default:
+        return "CDN";
+    }
+}
+
+} // namespace
+
+TDBFTableCreator::TDBFTableCreator() {
+    Initialize();
+}
+
+std::unique_ptr<TDBHelper> TDBFTableCreator::CreateDBHelper() const {
+    return std::make_unique<TDBFDBHelper>();
+}
+
+void TDBFTableCreator::FillDataTypes() {
+    // "Char(254)" first and as the default: every flavour holds it, while
+    // "Varchar" is a Visual FoxPro type only.
+    FDataTypes = {"Char(254)", "Varchar(254)", "Memo", "Numeric",  "Integer", "Double",
+                  "Float",     "DateTime",     "Date", "Currency", "Logical", "General"};
+    FDefaultType = "Char(254)";
+}
+
+TDBFFlavour TDBFTableCreator::Flavour() const {
+    if (FFlavour) return *FFlavour;
+    if (auto* exec = dynamic_cast<TDacSqlExecutor*>(SqlExecutor()); exec && exec->Connection())
+        return DBFFlavourOf(exec->Connection()->SpecificOptions().Values("DBFFormat"));
+    return dflVII;
+}
+
+std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::string& fallback) const {
+    TCodePageConverter converter(DbfCodePage());
+    std::string out;
+    for (size_t i = 0; i < cleaned.size();) {
+        unsigned char c = static_cast<unsigned char>(cleaned[i]);
+        size_t n = std::min(Utf8Length(c), cleaned.size() - i);
+        if (c < 0x80) {
+            out += std::isalnum(c) || c == '_' ? static_cast<char>(c) : '_';
+        } else {
+            // Letters of the code page stay; others would turn into "?".
+            size_t bad = 0;
+            converter.FromUtf8(cleaned.substr(i, n), &bad);
+            out += bad ? "_" : cleaned.substr(i, n);
+        }
+        i += n;
+    }
+    if (out.empty()) out = fallback;
+    if (std::isdigit(static_cast<unsigned char>(out[0]))) out = "F" + out;
+    return out;
+}
+
+char TDBFTableCreator::TypeLetter(const std::string& type) const {
+    static const struct {
+        const char* Name;
+        char Letter;
+    } letters[] = {{"CHAR", 'C'},      {"CURRENCY", 'Y'}, {"NUMBER", 'N'},  {"NUMERIC", 'N'},
+                   {"FLOAT", 'F'},     {"DATE", 'D'},     {"TIME", 'T'},    {"DATETIME", 'T'},
+                   {"TIMESTAMP", '@'}, {"BINARY", 'B'},   {"INT", 'I'},     {"INTEGER", 'I'},
+                   {"LOGICAL", 'L'},   {"MEMO", 'M'},     {"GENERAL", 'G'}, {"PICTURE", 'P'},
+                   {"AUTOINC", '+'},   {"DOUBLE", 'O'},   {"BLOB", 'W'},    {"VARBINARY", 'Q'},
+                   {"VARCHAR", 'V'}};
+    std::string base = UpperCase(Trim(type.substr(0, type.find('('))));
+    for (const auto& l : letters)
+        if (base == l.Name) {
+            // Visual FoxPro keeps doubles in "B" fields.
+            if (Flavour() == dflVisualFoxPro && l.Letter == 'O') return 'B';
+            return l.Letter;
+        }
+    return 0;
+}
+
+bool TDBFTableCreator::Indexable(const std::string& type, std::string& why) const {
+    TDBFFlavour f = Flavour();
+    if (!HasIndexFile(f)) {
+        why = "the flavour has no index file";
+        return false;
+    }
+    char letter = TypeLetter(type);
+    if (!letter || !std::strchr(IndexableLetters(f), letter)) {
+        why = "a " + type + " column cannot be indexed";
+        return false;
+    }
+    if (letter == 'C' || letter == 'V' || letter == 'Q') {
+        int length = std::atoi(TextBetween(type, "(", ")").c_str());
+        if (length > KeyLimit(f)) {
+            why = "the key of " + type + " is longer than " + std::to_string(KeyLimit(f)) + " bytes";
+            return false;
+        }
+    }
+    return true;
+}
+
+void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
+    TLogger& log = TLog::Global();
+    std::string table = DBFName(CleanTableName(info.TableName), "Table");
+    if (IsSqlWord(table)) table += "_";
+    info.TableName = table;
+
+    // Column names: cleaned, cut to the flavour's limit in code-page bytes and
+    // made unique with "_1", "_2", ... the way the DBF engine does; SQL words
+    // count as taken so that no statement needs quoting.
+    TCodePageConverter converter(DbfCodePage());
+    const size_t limit = static_cast<size_t>(DBFFieldNameLength());
+    std::vector<std::string> used;
+    auto taken = [&](const std::string& n) {
+        if (IsSqlWord(n)) return true;
+        for (const auto& u : used)
+            if (SameText(u, n)) return true;
+        return false;
+    };
+    FFieldNameMap.Clear();
+    for (size_t i = 0; i < info.Fields.Count(); ++i) {
+        std::string base = CutToBytes(DBFName(CleanFieldName(info.Fields[i]), "F" + std::to_string(i + 1)),
+                                      limit, converter);
+        std::string name = base;
+        for (int n = 1; taken(name); ++n) {
+            std::string suffix = "_" + std::to_string(n);
+            name = CutToBytes(base, limit - suffix.size(), converter) + suffix;
+        }
+        used.push_back(name);
+        FFieldNameMap.Add(info.Fields[i] + "=" + name);
+    }
+
+    auto renamed = [&](const std::string& column) {
+        std::string n = FFieldNameMap.Values(column);
+        return n.empty() ? column : n;
+    };
+    auto renameKeys = [&](TStringList& list, bool columnEntriesOnly) {
+        TStringList out;
+        for (size_t i = 0; i < list.Count(); ++i) {
+            std::string key = list.Names(i), value = list.ValueFromIndex(i);
+            out.Add((columnEntriesOnly && value != "No" ? key : renamed(key)) + "=" + value);
+        }
+        list = out;
+    };
+    TStringList fields;
+    for (const auto& f : info.Fields)
+        fields.Add(renamed(f));
+    info.Fields = fields;
+    renameKeys(info.FieldTypes, false);
+    renameKeys(info.NotNullFields, false);
+    renameKeys(info.PrimaryKeyFields, false);
+    renameKeys(info.AutoIncrementFields, false);
+    renameKeys(info.DefaultValues, false);
+    renameKeys(info.IndexKinds, true);
+    for (size_t i = 0; i < info.IndexColumns.Count(); ++i) {
+        std::vector<std::string> columns;
+        SplitText(info.IndexColumns.ValueFromIndex(i), ',', columns);
+        std::string joined;
+        for (const auto& c : columns)
+            joined += (joined.empty() ? "" : ",") + renamed(c);
+        info.IndexColumns[i] = info.IndexColumns.Names(i) + "=" + joined;
+    }
+
+    // A key the flavour cannot index would fail the whole table: it is not
+    // made a key (the column itself is created as usual).
+    if (HasIndexFile(Flavour()))
+        for (size_t i = info.PrimaryKeyFields.Count(); i-- > 0;) {
+            std::string column = info.PrimaryKeyFields.Names(i);
+            if (!TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) continue;
+            std::string type = info.FieldTypes.Values(column);
+            std::string why;
+            if (!Indexable(type.empty() ? DefaultType() : type, why)) {
+                info.PrimaryKeyFields.Delete(i);
+                log.Info("TDBFTableCreator: " + table + "." + column + " is not made a key: " + why + ".");
+            }
+        }
+}
+
+std::string TDBFTableCreator::IndexStatement(const std::string& name, bool unique,
+                                             const std::vector<std::string>& columns) const {
+    const TTableInfo& info = *TableInfo();
+    std::string why;
+    if (columns.size() != 1) {
+        why = "an index over several columns cannot be held";
+    } else {
+        std::string type = info.FieldTypes.Values(columns[0]);
+        Indexable(type.empty() ? DefaultType() : type, why);
+    }
+    std::string tag = DBFName(name, "IX");
+    std::string joined;
+    for (const auto& c : columns)
+        joined += (joined.empty() ? "" : ",") + c;
+    if (!why.empty()) {
+        TLog::Global().Info("TDBFTableCreator: index " + name + " on " + info.TableName + " (" + joined +
+                            ") left out: " + why + ".");
+        return {};
+    }
+    // The gateway keeps no uniqueness; the index is created for lookups.
+    (void)unique;
+    return "CREATE INDEX " + tag + " ON " + QualifiedTableName() + " " + columns[0];
+}
+
+} // namespace velmora

@@ -1,0 +1,66 @@
+#pragma once
+// Creates DBF tables through the DBF SQL gateway.
+//
+//   TDBFTableCreator creator;              // the flavour comes from the executor's
+//   creator.SetSqlExecutor(&executor);     // connection ("DBFFormat"), or SetDBFFormat
+//   creator.SetTableInfo(info.get());
+//   creator.BuildAndCreateAll();
+//   creator.FieldNameMap().Values("CompanyName");   // "CompanyNam": the created column
+//
+// Before building, the description is adapted to what the flavour can hold:
+// the table name and the column names are cleaned, column names are cut to
+// the flavour's limit and made unique the way the DBF engine does it, SQL
+// words get a "_" so statements need no quoting, and keys the flavour cannot
+// index are dropped. The description then names what was actually created.
+// Index statements use the one form the gateway takes; indexes the flavour
+// cannot hold are left out with a log line each.
+#include "app/core/StringList.h"
+#include "db/DBFTypeMap.h"
+#include "db/TableCreator.h"
+
+#include <optional>
+
+namespace velmora {
+
+class TDBFTableCreator : public TTableCreator {
+public:
+    TDBFTableCreator();
+
+    std::unique_ptr<TDBHelper> CreateDBHelper() const override;
+    std::string GetDefaultClause() const override { return {}; }
+    std::string GetAutoIncrementClause() const override { return {}; }
+    int MaxFieldNameLength() const override { return 64; }
+    // Index tags of MDX and CDX files hold 10 characters.
+    int MaxIndexNameLength() const override { return 10; }
+    void FillDataTypes() override;
+    void FillLobTypes() override { FLobTypes = {"General", "Memo"}; }
+    bool SupportsDefaultValue() const override { return false; }
+    bool SupportsNotNull() const override { return false; }
+    bool SupportsIndexes() const override { return false; }
+
+    // The flavour to create for; without one it is read from the executor's
+    // connection, and dBase VII when there is none.
+    void SetDBFFormat(const std::string& formatText) { FFlavour = DBFFlavourOf(formatText); }
+    TDBFFlavour Flavour() const;
+    // Source column = created column, for the columns of the last build.
+    const TStringList& FieldNameMap() const { return FFieldNameMap; }
+    // The longest field name of the flavour, in bytes of the DBF code page.
+    int DBFFieldNameLength() const { return Flavour() == dflVII ? 31 : 10; }
+    // A cleaned name that the gateway and SQLite take unquoted.
+    std::string DBFName(const std::string& cleaned, const std::string& fallback) const;
+
+protected:
+    void AdaptTableInfo(TTableInfo& info) override;
+    std::string IndexStatement(const std::string& name, bool unique,
+                               const std::vector<std::string>& columns) const override;
+
+private:
+    // The type letter a column gets, as far as indexes care ("" for unknown).
+    char TypeLetter(const std::string& type) const;
+    bool Indexable(const std::string& type, std::string& why) const;
+
+    std::optional<TDBFFlavour> FFlavour;
+    TStringList FFieldNameMap;
+};
+
+} // namespace velmora

@@ -1,0 +1,127 @@
+#include "dbf/io/DBFFile.h"
+
+#include "dbf/io/DBFError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace velmora {
+
+TDBFFileStream::~TDBFFileStream() { Close(); }
+
+static int OpenLocked(const std::string& fileName, int flags) {
+    int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0644);
+    if (fd < 0) DbfRaise("Cannot open file \"%s\": %s", fileName.c_str(), strerror(errno));
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK) DbfRaise("File %s is in use", fileName.c_str());
+        DbfRaise("Cannot lock file \"%s\": %s", fileName.c_str(), strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        DbfRaise("Cannot open file \"%s\": %s", fileName.c_str(), strerror(EISDIR));
+    }
+    return fd;
+}
+
+void TDBFFileStream::Open(const std::string& fileName) {
+    Close();
+    FHandle = OpenLocked(fileName, O_RDWR);
+    FFileName = fileName;
+}
+
+void TDBFFileStream::Create(const std::string& fileName) {
+    Close();
+    // Truncate only once the lock is ours, so a file held by someone else is
+    // never emptied under them.
+    FHandle = OpenLocked(fileName, O_RDWR | O_CREAT);
+    FFileName = fileName;
+    Truncate(0);
+}
+
+void TDBFFileStream::Close() {
+    if (FHandle >= 0) ::close(FHandle);
+    FHandle = -1;
+}
+
+size_t TDBFFileStream::ReadAt(int64_t position, void* buffer, size_t count) {
+    if (FHandle < 0) DbfRaise("File %s is not open", FFileName.c_str());
+    if (position < 0) DbfRaise("DBFData seek error");
+    size_t done = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pread(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            DbfRaise("Cannot read file \"%s\": %s", FFileName.c_str(), strerror(errno));
+        }
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    return done;
+}
+
+void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count) {
+    if (FHandle < 0) DbfRaise("File %s is not open", FFileName.c_str());
+    if (position < 0) DbfRaise("DBFData seek error");
+    size_t done = 0;
+    auto* p = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pwrite(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) DbfRaise("Written %d bytes instead of %d", static_cast<int>(done), static_cast<int>(count));
+        done += static_cast<size_t>(n);
+    }
+}
+
+int64_t TDBFFileStream::Size() const {
+    struct stat st {};
+    if (FHandle < 0 || ::fstat(FHandle, &st) != 0) return 0;
+    return st.st_size;
+}
+
+void TDBFFileStream::Truncate(int64_t size) {
+    if (::ftruncate(FHandle, size) != 0)
+        DbfRaise("Cannot resize file \"%s\": %s", FFileName.c_str(), strerror(errno));
+}
+
+void TDBFFileStream::Sync() {
+    if (FHandle >= 0) ::fdatasync(FHandle);
+}
+
+void DbfDeleteFile(const std::string& fileName) {
+    if (::unlink(fileName.c_str()) != 0 && errno != ENOENT)
+        DbfRaise("Cannot delete file, error \"%s\"", strerror(errno));
+}
+
+void DbfRenameFile(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) DbfRaise("Cannot rename file, error \"%s\"", strerror(errno));
+}
+
+bool DbfFileExists(const std::string& fileName) {
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0;
+}
+
+std::string DbfWithoutExtension(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    size_t dot = path.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path.substr(0, dot);
+    return path;
+}
+std::string DbfDirectory(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+std::string DbfBaseName(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace velmora

@@ -1,0 +1,147 @@
+#include "dbf/sql/DBFConnection.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dbf/sql/DBFDirectCommand.h"
+#include "dbf/sql/DBFDirectTransaction.h"
+#include "dbf/io/DBFError.h"
+#include "dbf/sql/DBFMetaData.h"
+#include "dbf/sql/SQLiteVirtualTable.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+TDBFFormat ParseDBFFormat(const std::string& text) {
+    std::string t = Trim(text);
+    if (t.empty()) return dfdBaseVII;
+    for (TDBFFormat f : {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
+        std::string name = DBFFormatName(f);
+        if (SameText(t, name) || SameText(t, name.substr(2))) return f;
+    }
+    DbfRaise("Unknown DBFFormat %s", t.c_str());
+}
+
+namespace {
+
+// SELECT, INSERT, UPDATE, DELETE and the catalogue PRAGMAs go to SQLite
+// without a look from the DBF-only parser.
+bool IsSqliteStatement(const std::string& sql) {
+    std::vector<TDBFToken> tokens = TokenizeDBFSql(sql, 5);
+    if (tokens.empty()) return true;
+    const TDBFToken& first = tokens[0];
+    if (first.Is("SELECT") || first.Is("INSERT") || first.Is("UPDATE") || first.Is("DELETE")) return true;
+    if (first.Is("PRAGMA"))
+        for (size_t i = 1; i < tokens.size() && i < 5; ++i)
+            for (const char* p : {"table_info", "index_list", "index_info", "foreign_key_list", "database_list"})
+                if (tokens[i].Is(p)) return true;
+    return false;
+}
+
+} // namespace
+
+TDBFConnection::TDBFConnection() = default;
+
+TDBFConnection::~TDBFConnection() {
+    try {
+        Disconnect();
+    } catch (...) {
+        // nothing left to report to
+    }
+}
+
+TVirtualConnection& TDBFConnection::Internal() const {
+    if (!FConnector) throw EDacError("Connection is not active");
+    return FConnector->InternalConnection();
+}
+
+void TDBFConnection::Connect(const TDacConnectParams& params) {
+    FDatabase = params.Database;
+    // A trailing separator would end up in every path built from the folder.
+    while (FDatabase.size() > 1 && FDatabase.back() == '/') FDatabase.pop_back();
+    FCollatingSequence = params.SpecificOptions.Values("CollatingSequence");
+    FDirect = params.SpecificOptions.AsBoolean("Direct", false);
+    FDBFFormat = ParseDBFFormat(params.SpecificOptions.Values("DBFFormat"));
+    if (!FConnector) FConnector = std::make_unique<TDBFDirectConnector>(this);
+    try {
+        FConnector->Connect(FDatabase, FDBFFormat, FSqlite);
+    } catch (...) {
+        FConnector->Disconnect();
+        if (FSqlite.IsOpen()) FSqlite.Close();
+        throw;
+    }
+    TLog::Global().Debug("DBF provider: opened " + FDatabase + " (" +
+                         std::to_string(FConnector->InternalConnection().Tables().size()) + " tables)");
+}
+
+void TDBFConnection::Disconnect() {
+    if (FConnector) FConnector->Disconnect();
+    if (FSqlite.IsOpen()) FSqlite.Close();
+}
+
+bool TDBFConnection::IsOwnStatement(const std::string& sql) {
+    if (IsSqliteStatement(sql)) return false;
+    TDBFStatement s;
+    try {
+        return ParseDBFStatement(sql, s);
+    } catch (const EDBFError&) {
+        return true; // a malformed DBF-only statement: running it reports why
+    }
+}
+
+void TDBFConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected) {
+    rowsAffected = 0;
+    if (!FConnector) throw EDacError("Connection is not active");
+    TDBFDirectCommand cmd(*FConnector);
+    if (!cmd.Parse(sql)) DbfRaise("Unexpected token %s", sql.c_str());
+    cmd.Execute();
+}
+
+void TDBFConnection::BeforePrepare() { Internal().DeclareTables(); }
+
+// The tables' undo data is the transaction. SQLite's own transaction only
+// spares it starting and ending one around every statement.
+void TDBFConnection::StartTransaction() {
+    TDBFDirectTransaction(Internal()).StartTransaction();
+    if (!FSqlite.InTransaction()) FSqlite.Exec("BEGIN");
+}
+
+void TDBFConnection::Commit() {
+    TDBFDirectTransaction(Internal()).Commit();
+    if (FSqlite.InTransaction()) FSqlite.Exec("COMMIT");
+}
+
+void TDBFConnection::Rollback() {
+    TDBFDirectTransaction(Internal()).Rollback();
+    if (!FSqlite.InTransaction()) return;
+    FSqlite.Exec("ROLLBACK");
+    // Declarations made or dropped inside the transaction went back with it:
+    // bring the schema in line with the registrations again.
+    TVirtualConnection& vc = Internal();
+    std::vector<std::string> declared;
+    {
+        TSqliteStatement st = FSqlite.Prepare("select name from sqlite_master where type = 'table'");
+        while (st.Step()) declared.emplace_back(st.ColumnText(0));
+    }
+    for (auto& t : vc.Tables())
+        t->Declared = std::any_of(declared.begin(), declared.end(), [&](const std::string& n) { return SameText(n, t->Name); });
+    for (auto& n : declared)
+        if (!vc.FindTable(n)) FSqlite.Exec("DROP TABLE IF EXISTS " + QuoteSqlName(n));
+}
+
+TDacMetaTable TDBFConnection::GetMetaData(const std::string& kind, const TDacOptions& restrictions) {
+    return TDBFMetaData(Internal()).GetMetaData(kind, restrictions);
+}
+
+void TDBFConnection::DescribeColumn(const TSqliteStatement& stmt, int col, TDacColumnDesc& desc) {
+    TDacProviderConnection::DescribeColumn(stmt, col, desc);
+    // Autoincrement columns are declared INTEGER; the data sets want to know.
+    if (desc.TableName.empty() || desc.OriginName.empty() || !FConnector) return;
+    TRegisteredTable* t = FConnector->InternalConnection().FindTable(desc.TableName);
+    if (!t || !t->Data->Active()) return;
+    TDBFDBase* file = t->Data->File();
+    int fieldNo = file->GetFieldNo(desc.OriginName);
+    if (fieldNo >= 0 && file->GetFieldDbfType(fieldNo) == dbfAutoincrement) desc.DataType = ftAutoInc;
+}
+
+} // namespace velmora

@@ -1,0 +1,52 @@
+#pragma once
+// The live side of the "DBF" provider: a folder of DBF files served to SQL.
+#include "dac/DacProvider.h"
+#include "dbf/table/DBFDBase.h"
+#include "dbf/sql/DBFDirectConnector.h"
+
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+// "dBaseVII" or "dfdBaseVII" (any case) to the flavour; empty text gives
+// dfdBaseVII; anything else fails with "Unknown DBFFormat %s".
+TDBFFormat ParseDBFFormat(const std::string& text);
+
+class TDBFConnection : public TDacProviderConnection {
+public:
+    TDBFConnection();
+    ~TDBFConnection() override;
+
+    void Connect(const TDacConnectParams& params) override;
+    void Disconnect() override;
+    bool IsOwnStatement(const std::string& sql) override;
+    void ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected) override;
+    void BeforePrepare() override;
+    void StartTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    std::string ServerVersion() const override { return "direct access"; }
+    std::string ClientVersion() const override { return "direct access"; }
+    TDacMetaTable GetMetaData(const std::string& kind, const TDacOptions& restrictions) override;
+    void DescribeColumn(const TSqliteStatement& stmt, int col, TDacColumnDesc& desc) override;
+
+    const std::string& Database() const { return FDatabase; }
+    const std::string& CollatingSequence() const { return FCollatingSequence; }
+    // Stored as given; this program always serves the folder directly.
+    bool Direct() const { return FDirect; }
+    TDBFFormat DBFFormat() const { return FDBFFormat; }
+    int MaxStringSize() const { return 254; }
+    TDBFDirectConnector* Connector() const { return FConnector.get(); }
+
+private:
+    TVirtualConnection& Internal() const;
+
+    std::string FDatabase;
+    std::string FCollatingSequence;
+    bool FDirect = false;
+    TDBFFormat FDBFFormat = dfdBaseVII;
+    std::unique_ptr<TDBFDirectConnector> FConnector;
+};
+
+} // namespace velmora

@@ -1,0 +1,126 @@
+#include "dbf/sql/DBFDirectCommand.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dbf/sql/DBFDirectConnector.h"
+#include "dbf/table/DBFEngine.h"
+#include "dbf/io/DBFError.h"
+
+namespace velmora {
+
+bool TDBFDirectCommand::Parse(const std::string& sql) {
+    TDBFStatement s;
+    if (!ParseDBFStatement(sql, s)) return false;
+    FTableName = s.TableName;
+    FTableAction = s.Action;
+    FMembers = std::move(s.Members);
+    FPackMemo = s.PackMemo;
+    FPackDbf = s.PackDbf;
+    FAlterOperation = s.AlterOperation;
+    FIfExists = s.IfExists;
+    FIfNotExists = s.IfNotExists;
+    return true;
+}
+
+void TDBFDirectCommand::Execute() {
+    if (FTableAction == taNone) return;
+    if (FTableAction == taCreate) CreateTable();
+    else ActOnTable();
+}
+
+void TDBFDirectCommand::CreateTable() {
+    TVirtualConnection& vc = FConnector.InternalConnection();
+    if (vc.FindTable(FTableName)) {
+        if (FIfNotExists) return;
+        DbfRaise("Table \"%s\" already exists", FTableName.c_str());
+    }
+    const std::string& folder = vc.Database();
+    // A file of that name that is not registered (made after connecting, or
+    // left out as unreadable) is not overwritten either.
+    std::vector<std::string> files;
+    TDBFDatabase(folder).GetTableNames(files);
+    for (const auto& f : files)
+        if (SameText(f.substr(0, f.size() - 4), FTableName)) {
+            if (FIfNotExists) return;
+            DbfRaise("Table \"%s\" already exists", FTableName.c_str());
+        }
+    {
+        auto table = NewDBFTable(vc.DBFFormat(), folder, FTableName);
+        table->CreateTable(folder, FTableName, FMembers);
+        table->Close();
+    }
+    // The engine names new files NAME.DBF; register them by that file.
+    TRegisteredTable& t = vc.RegisterTable(FTableName, FTableName + ".DBF");
+    vc.DeclareTable(t);
+}
+
+void TDBFDirectCommand::ActOnTable() {
+    TVirtualConnection& vc = FConnector.InternalConnection();
+    TRegisteredTable* reg = vc.FindTable(FTableName);
+    if (!reg) {
+        if (FTableAction == taCreateIndex) DbfRaise("Table %s not found", FTableName.c_str());
+        if (FTableAction == taDrop && FIfExists) return;
+        DbfRaise("Table \"%s\" not found", FTableName.c_str());
+    }
+    if (FTableAction == taCreateIndex && FMembers.Constraints.empty())
+        DbfAssertFailed("FMembers.Constraints are empty", __FILE__, __LINE__);
+    const std::string name = reg->Name, fileName = reg->FileName, folder = vc.Database();
+    // The registered object holds the files locked: it goes before a fresh
+    // table object does the work.
+    vc.UnregisterTable(name);
+    auto reRegister = [&] {
+        if (!DbfFileExists(DBFTablePath(folder, fileName))) return;
+        TRegisteredTable& t = vc.RegisterTable(name, fileName);
+        vc.DeclareTable(t);
+    };
+    try {
+        // A dBase IV or V table without memo and index reads like dBase III
+        // (the same first byte): on a connection of those flavours it is one
+        // of them, so that CREATE INDEX can give it its index file.
+        std::string path = DBFTablePath(folder, fileName);
+        TDBFFormat format = DetectDBFFormat(path, vc.DBFFormat());
+        if (format == dfdBaseIII && (vc.DBFFormat() == dfdBaseIV || vc.DBFFormat() == dfdBaseV)) format = vc.DBFFormat();
+        auto table = NewDBFTable(format, folder, fileName);
+        if (!table->Open()) DbfRaise("Cannot open %s", path.c_str());
+        switch (FTableAction) {
+        case taDrop: table->DropTable(); break;
+        case taPack:
+            // A plain PACK packs both the table and its memo file.
+            if (!FPackMemo && !FPackDbf) table->PackTable(true, true);
+            else table->PackTable(FPackMemo, FPackDbf);
+            break;
+        case taZap: table->ZapTable(); break;
+        case taReindex: table->ReindexTable(); break;
+        case taAlter:
+            switch (FAlterOperation) {
+            case aoAddField: table->AlterTableAddField(FMembers); break;
+            case aoDropField: table->AlterTableDropField(FMembers); break;
+            case aoAlterField: table->AlterTableAlterField(FMembers); break;
+            default: break;
+            }
+            break;
+        case taCreateIndex:
+            table->AlterTableCreateIndex(FMembers);
+            break;
+        case taDropIndex: {
+            std::vector<std::string> names;
+            for (auto& c : FMembers.Constraints) names.push_back(c.ConstraintName);
+            table->AlterTableDropIndex(names);
+            break;
+        }
+        default: break;
+        }
+        table->Close();
+    } catch (...) {
+        // The table stays queryable after a failed operation.
+        try {
+            reRegister();
+        } catch (const std::exception& e) {
+            TLog::Global().Error("Table " + name + " could not be registered again: " + e.what());
+        }
+        throw;
+    }
+    if (FTableAction != taDrop) reRegister();
+}
+
+} // namespace velmora

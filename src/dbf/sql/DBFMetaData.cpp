@@ -1,0 +1,134 @@
+#include "dbf/sql/DBFMetaData.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+
+#include <memory>
+#include "dbf/io/DBFError.h"
+#include "dbf/sql/SQLiteVirtualTable.h"
+#include "dbf/sql/VirtualConnection.h"
+
+namespace velmora {
+
+namespace {
+
+TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
+TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
+
+struct TKindRestrictions {
+    const char* Kind;
+    std::vector<const char*> Names;
+};
+
+const std::vector<TKindRestrictions>& Kinds() {
+    static const std::vector<TKindRestrictions> kinds = {
+        {DacMeta::MetaDataKinds, {}},
+        {DacMeta::Restrictions, {}},
+        {DacMeta::Tables, {"TABLE_NAME"}},
+        {DacMeta::Columns, {"TABLE_NAME", "COLUMN_NAME"}},
+        {DacMeta::Indexes, {"TABLE_NAME", "INDEX_NAME"}},
+        {DacMeta::IndexColumns, {"TABLE_NAME", "INDEX_NAME"}},
+        {DacMeta::Constraints, {}},
+        {DacMeta::ConstraintColumns, {}},
+    };
+    return kinds;
+}
+
+// Opens a closed table for the request and closes it again afterwards.
+class TOpenForRequest {
+public:
+    explicit TOpenForRequest(TDBFData& data) : FData(data), FWasActive(data.Active()) {
+        if (!FWasActive && !data.File()->Open()) throw EDBFError("Source dataset is not active");
+    }
+    ~TOpenForRequest() {
+        if (!FWasActive) FData.Close();
+    }
+
+private:
+    TDBFData& FData;
+    bool FWasActive;
+};
+
+} // namespace
+
+TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptions& r) {
+    if (SameText(kind, DacMeta::MetaDataKinds)) {
+        TDacMetaTable t = DacMeta::NewMetaTable(DacMeta::MetaDataKinds);
+        for (auto& k : Kinds()) t.AddRow({Text(k.Kind), Int(static_cast<std::int64_t>(k.Names.size()))});
+        return t;
+    }
+    if (SameText(kind, DacMeta::Restrictions)) {
+        TDacMetaTable t = DacMeta::NewMetaTable(DacMeta::Restrictions);
+        for (auto& k : Kinds()) {
+            if (!MatchesRestriction(r.Values("METADATA_NAME"), k.Kind)) continue;
+            for (size_t i = 0; i < k.Names.size(); ++i)
+                t.AddRow({Text(k.Kind), Text(k.Names[i]), Int(static_cast<std::int64_t>(i + 1))});
+        }
+        return t;
+    }
+    bool tables = SameText(kind, DacMeta::Tables), columns = SameText(kind, DacMeta::Columns),
+         indexes = SameText(kind, DacMeta::Indexes), indexColumns = SameText(kind, DacMeta::IndexColumns);
+    if (!tables && !columns && !indexes && !indexColumns) throw EDacError("Unsupported metadata kind");
+    TDacMetaTable t = DacMeta::NewMetaTable(kind);
+    const std::string catalog = FConnection.Database();
+    const std::string tableR = r.Values("TABLE_NAME");
+    for (auto& reg : FConnection.Tables()) {
+        if (!MatchesRestriction(tableR, reg->Name)) continue;
+        if (!reg->DeclareError.empty() && Trim(tableR).empty()) continue; // known to be unreadable
+        if (tables) {
+            t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text("TABLE")});
+            continue;
+        }
+        TDBFData& data = *reg->Data;
+        std::unique_ptr<TOpenForRequest> open;
+        try {
+            open = std::make_unique<TOpenForRequest>(data);
+        } catch (const std::exception& e) {
+            // A request for this very table reports why; a folder-wide one
+            // goes on with the tables that can be read.
+            if (!Trim(tableR).empty()) throw;
+            TLog::Global().Error("Table " + reg->Name + " left out of the metadata: " + e.what());
+            continue;
+        }
+        TDBFDBase* file = data.File();
+        if (columns) {
+            bool foxPro = file->DBFFormat() == dfVisualFoxPro;
+            bool dBase7 = file->DBFFormat() == dfdBaseVII;
+            for (int i = 0; i < file->FieldCount(); ++i) {
+                if (file->IsSystemField(i)) continue; // the null-flag column is the table's own business
+                TVirtualFieldDesc f = file->DescribeField(i);
+                if (!MatchesRestriction(r.Values("COLUMN_NAME"), f.Name)) continue;
+                TDacValue length, precision, scale;
+                if (f.Scale > 0) {
+                    precision = Int(f.Length);
+                    scale = Int(f.Scale);
+                } else if (f.Length > 0) {
+                    length = Int(f.Length);
+                }
+                TDacValue def;
+                if (dBase7 && !f.DefaultValue.empty()) def = Text(f.DefaultValue);
+                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(f.Name), Int(i + 1), Text(DBFSqlTypeName(f)),
+                          length, precision, scale, Int(foxPro && file->GetFieldNullable(i) ? 1 : 0), def});
+            }
+            continue;
+        }
+        TDBFIndexFile* index = file->IndexFile();
+        if (!index) continue;
+        for (int k = 0; k < index->GetIndexCount(); ++k) {
+            std::string tag = index->GetIndexName(k);
+            if (!MatchesRestriction(r.Values("INDEX_NAME"), tag)) continue;
+            if (indexes) {
+                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(catalog), Text(""), Text(tag),
+                          Int(index->GetIndexIsUnique(k) ? 1 : 0)});
+                continue;
+            }
+            int fieldNo = index->GetIndexKeyFieldNo(k);
+            std::string column = fieldNo >= 0 && fieldNo < file->FieldCount() ? file->GetFieldName(fieldNo) : "";
+            t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(catalog), Text(""), Text(tag), Text(column),
+                      Int(fieldNo), Text(index->GetIndexIsDescending(k) ? "DESC" : "ASC")});
+        }
+    }
+    return t;
+}
+
+} // namespace velmora

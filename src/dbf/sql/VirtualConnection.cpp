@@ -1,0 +1,115 @@
+#include "dbf/sql/VirtualConnection.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dbf/io/DBFError.h"
+#include "dbf/sql/SQLiteVirtualTable.h"
+
+namespace velmora {
+
+std::string QuoteSqlName(const std::string& name) {
+    std::string q;
+    q.reserve(name.size() + 2);
+    q += '"';
+    for (char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    q += '"';
+    return q;
+}
+
+TVirtualConnection::TVirtualConnection(TSqliteDatabase& sqlite, std::string database, TDBFFormat format)
+    : FSqlite(sqlite), FDatabase(std::move(database)), FDBFFormat(format) {}
+
+TVirtualConnection::~TVirtualConnection() {
+    try {
+        Close();
+    } catch (...) {
+        // closing after a failure: nothing more to report
+    }
+}
+
+void TVirtualConnection::Open() {
+    if (!FSqlite.IsOpen()) FSqlite.Open(":memory:");
+    FModule = std::make_unique<TDBFModule>(*this);
+    FSqlite.CreateModule("DBFModule", FModule.get());
+}
+
+void TVirtualConnection::Close() {
+    if (FSqlite.IsOpen()) {
+        for (auto& t : FTables)
+            if (t->Declared) {
+                try {
+                    DropDeclaration(*t);
+                } catch (...) {
+                    // the database goes away below anyway
+                }
+            }
+        FSqlite.Close();
+    }
+    // Tables close (and write what they buffered) as their objects go.
+    FTables.clear();
+    FModule.reset();
+}
+
+TRegisteredTable& TVirtualConnection::RegisterTable(const std::string& name, const std::string& fileName) {
+    if (Trim(name).empty()) DbfRaise("Table name cannot be empty");
+    if (FindTable(name)) DbfRaise("Table %s already registered", name.c_str());
+    auto t = std::make_unique<TRegisteredTable>();
+    t->Name = name;
+    t->FileName = fileName;
+    t->Data = std::make_unique<TDBFData>(FDatabase, FDBFFormat, fileName);
+    FTables.push_back(std::move(t));
+    return *FTables.back();
+}
+
+TRegisteredTable* TVirtualConnection::RegisterFoundTable(const std::string& name, const std::string& fileName) {
+    if (Trim(name).empty()) DbfRaise("Table name cannot be empty");
+    if (FindTable(name)) DbfRaise("Table %s already registered", name.c_str());
+    try {
+        return &RegisterTable(name, fileName);
+    } catch (const EDBFError& e) {
+        TLog::Global().Error("Table file " + fileName + " left out: " + e.what());
+        return nullptr;
+    }
+}
+
+void TVirtualConnection::UnregisterTable(const std::string& name) {
+    for (size_t i = 0; i < FTables.size(); ++i)
+        if (SameText(FTables[i]->Name, name)) {
+            if (FTables[i]->Declared) DropDeclaration(*FTables[i]);
+            FTables.erase(FTables.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
+TRegisteredTable* TVirtualConnection::FindTable(const std::string& name) {
+    for (auto& t : FTables)
+        if (SameText(t->Name, name)) return t.get();
+    return nullptr;
+}
+
+void TVirtualConnection::DeclareTables() {
+    for (auto& t : FTables) {
+        if (t->Declared || !t->DeclareError.empty()) continue;
+        try {
+            DeclareTable(*t);
+        } catch (const std::exception& e) {
+            t->DeclareError = e.what();
+            TLog::Global().Error("Table " + t->Name + " cannot be used: " + t->DeclareError);
+        }
+    }
+}
+
+void TVirtualConnection::DeclareTable(TRegisteredTable& table) {
+    FSqlite.Exec("CREATE VIRTUAL TABLE " + QuoteSqlName(table.Name) + " USING DBFModule");
+    table.Declared = true;
+}
+
+void TVirtualConnection::DropDeclaration(TRegisteredTable& table) {
+    table.Declared = false;
+    FSqlite.Exec("DROP TABLE IF EXISTS " + QuoteSqlName(table.Name));
+}
+
+} // namespace velmora

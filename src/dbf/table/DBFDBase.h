@@ -1,0 +1,383 @@
+#pragma once
+// The DBF table classes: one class per flavour, sharing TDBFDBase.
+//
+// Engine API in short (see also DBFEngine.h):
+//   auto t = NewDBFTable(dfdBaseVII, folder, "ORDERS");      // nothing opened yet
+//   t->CreateTable(folder, "ORDERS", members);                // file written, table open
+//   t->InsertRecord({TVirtualValue::FromText("Smith"), ...}); // buffered append
+//   t->Commit();                                              // records + header on disk
+//   t->Close();
+//   auto r = OpenDBFTable(folder, "ORDERS");                  // flavour from the file
+//   for (r->First(); !r->Eof(); r->Next()) {
+//       r->ReadRecord();
+//       if (r->GetRecordDeleted()) continue;
+//       TVirtualValue v = r->GetFieldValue(0);
+//   }
+#include "dbf/io/DBFFile.h"
+#include "dbf/index/DBFIndexFile.h"
+#include "dbf/table/TableMembers.h"
+#include "dbf/table/VirtualValue.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class TDBFMemoFile;
+class TCodePageConverter;
+
+enum TDBFFormat { dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix };
+
+// Enumeration name ("dfdBaseIII", ...); "Unknown DBFFormat %s" otherwise.
+std::string DBFFormatName(TDBFFormat format);
+
+// Where the update date written into new table headers comes from (the
+// local date by default). Tests set a fixed date.
+struct TDBFDate {
+    int Year = 0, Month = 0, Day = 0;
+};
+using TDBFDateSource = std::function<TDBFDate()>;
+void SetDBFDateSource(TDBFDateSource source); // empty: back to the local date
+TDBFDate DBFToday();
+
+// Language-driver id (header byte 29) of a code page, 0 when none is known,
+// and the code page an id stands for, 0 when unknown.
+uint8_t LanguageDriverOfCodePage(int codePage);
+int CodePageOfLanguageDriver(uint8_t id);
+
+enum TDBFTransactionAction { trActionInsert, trActionEdit, trActionDelete };
+
+struct TDBFTransactionBuffer {
+    int RecNo = 0;
+    int Count = 1; // consecutive inserts share one entry
+    TDBFTransactionAction Action = trActionInsert;
+    std::string Buffer; // the old record of an edit
+};
+
+// How SetFieldValue treats autoincrement columns.
+enum TDBFSetMode {
+    smInsert, // generate the next number
+    smUpdate, // keep the stored number
+    smCopy,   // store the given number (rebuilding a table)
+};
+
+// The parsed view of one descriptor.
+struct TDBFFieldInfo {
+    std::string Name; // UTF-8
+    char Type = 'C';
+    int Offset = 0;
+    int Length = 0;
+    int Decimals = 0;
+    uint8_t Flags = 0; // Visual FoxPro field flags
+};
+
+class TDBFDBase {
+public:
+    TDBFDBase(TDBFFormat format, const std::string& database, const std::string& tableName);
+    virtual ~TDBFDBase();
+    TDBFDBase(const TDBFDBase&) = delete;
+    TDBFDBase& operator=(const TDBFDBase&) = delete;
+
+    // ---- flavour hooks
+    virtual void WriteMemoReference(int fieldNo, int64_t block, int64_t size);
+    virtual bool IsSystemField(int fieldNo) const;
+    virtual bool IsFieldTypeAllowed(char type) const;
+    virtual bool IsFieldTypeIndexable(char type) const;
+    virtual void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset);
+    // Name, type letter, length and decimals of a descriptor: the same fields
+    // in every flavour, at flavour-specific places (decimals follow length).
+    // Checks the type and the length and returns the letter.
+    char FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, int& offset, size_t nameSize, int typeAt,
+                              int lengthAt);
+    virtual void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint);
+    virtual void SetMemoFlag(bool hasMemo);
+    virtual bool Open();
+    virtual void OpenIndexFile();
+    virtual std::unique_ptr<TDBFMemoFile> GetMemoClass() const;
+    virtual TIndexFileType GetIndexClass() const { return itNDX; }
+    virtual bool VirtualContainsValue(const TVirtualValue& value) const;
+    virtual std::string GetMemoExt() const { return ".DBT"; }
+    virtual std::string GetIndexExt() const { return ""; }
+    virtual char GetFieldType(int fieldNo) const;
+    virtual int GetFieldDbfType(int fieldNo) const;
+    virtual int GetFieldLength(int fieldNo) const;
+    virtual int GetFieldNumDecimal(int fieldNo) const;
+    virtual uint8_t GetFieldFlags(int fieldNo) const;
+    virtual bool GetFieldNullable(int fieldNo) const;
+    virtual bool GetFieldTypeIsMemo(char type) const;
+    virtual std::string GetFieldName(int fieldNo) const;
+    virtual bool GetFieldNull(int fieldNo);
+    virtual TVirtualValue GetFieldValue(int fieldNo);
+    // Builds tag idxNo's key for a value of column fieldNo; false when the
+    // table has no key format for it.
+    virtual bool GetIndexKeyData(const TVirtualValue& value, int fieldNo, std::string& key, int idxNo);
+    virtual TVirtualFieldDesc DescribeField(int fieldNo);
+    virtual void SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMode mode);
+    virtual int GetNullableFieldCount() const { return 0; }
+    virtual int GetNullFlagsLength(int count) const { return (count + 7) / 8; }
+    virtual void CreateTable(const std::string& database, const std::string& tableName,
+                             const TTableMembers& members);
+    virtual void PackTable(bool packMemo, bool packDbf);
+    virtual void ZapTable();
+    virtual void ReindexTable();
+
+    // ---- state
+    TDBFFormat DBFFormat() const { return FDBFFormat; }
+    const std::string& FileName() const { return FFileName; }
+    bool Active() const { return FFileStream.Active(); }
+    void Close();
+    int GetRecordCount() const;
+    void SetRecordCount(int count);
+    int HeaderSize() const { return FHeaderSize; }
+    int DataOffset() const;
+    int RecordLength() const;
+    int FieldCount() const { return FFieldCount; }
+    const TDBFFieldInfo& Field(int fieldNo) const;
+    int GetFieldNo(const std::string& name) const;
+    bool GetFieldIsKey(int fieldNo) const;
+    bool HasMemo() const { return FHasDbtMemoFiles; }
+    TDBFMemoFile* Memo() const { return FMemo.get(); }
+    TDBFIndexFile* IndexFile() const { return FIndexFile.get(); }
+    TIndexFileType IndexFileType() const { return FIndexFileType; }
+    int CodePage() const { return FCodePage; }
+    // Values cut to fit a C, V or Q field, per column, since the table object
+    // was made; text characters the code page cannot hold, per column.
+    const std::vector<int64_t>& CutValueCounts() const { return FCutCounts; }
+    const std::vector<int64_t>& UnconvertibleCounts() const { return FUnconvertibleCounts; }
+    void WriteHeader();
+    void WriteFieldDescriptor(int fieldNo);
+    const uint8_t* HeaderBytes() const { return FHeader.data(); }
+
+    // ---- records
+    void First();
+    void Next();
+    bool Eof() const; // current record number >= record count
+    int RecNo() const { return FCurrentRecNo; }
+    void SetRecno(int recNo);
+    bool ReadRecord();
+    void WriteRecord();
+    bool GetRecordDeleted() const;
+    void SetRecordDeleted(bool deleted);
+    // values: one per column in column order; missing trailing values count
+    // as absent. Appends are buffered until Commit (or Close).
+    void InsertRecord(const std::vector<TVirtualValue>& values);
+    void EditRecord(const std::vector<TVirtualValue>& values);
+    // Writes buffered records, the end-of-file byte and the header.
+    void Commit();
+    const std::string& RecordBuffer() const { return FCurrentRecordBuffer; }
+
+    // ---- transactions (undo)
+    void StartTransaction();
+    void RollbackTransaction();
+    void ClearTransactionData();
+    bool InTransaction() const { return FInTransaction; }
+    void EndTransaction(); // keep the changes
+
+    // ---- table operations
+    void DropTable();
+    void DropMemoFile();
+    void DropIndexFile();
+    void AlterTableAddField(const TTableMembers& members);
+    void AlterTableDropField(const TTableMembers& members);
+    void AlterTableAlterField(const TTableMembers& members);
+    void AlterTableCreateIndex(const TTableMembers& members);
+    void AlterTableDropIndex(const std::vector<std::string>& indexNames);
+
+    // Raw memo bytes of a memo-like column of the current record (in the
+    // table's code page); false when the field holds no reference.
+    bool ReadMemoBytes(int fieldNo, std::string& bytes);
+
+protected:
+    struct TMemoRef {
+        int64_t Block = 0;
+        int64_t Size = 0; // only HiPer-Six keeps it in the record
+    };
+    virtual TMemoRef ReadMemoReference(int fieldNo) const;
+    virtual int FieldBytesForType(char type) const;
+    void CheckFieldNo(int fieldNo) const;
+    void CheckOpen() const;
+    void FlushAppends();
+    void AddUndo(TDBFTransactionAction action);
+    char LookupType(const std::string& typeName, const std::string& columnName) const;
+    int DefaultLength(char type) const;
+    std::string CutFieldName(const std::string& name, size_t maxLen, std::vector<std::string>& used) const;
+    void ParseDescriptors();
+    virtual void AfterOpen() {}
+    void AssignNullBits();
+    bool GetBit(int bit) const;
+    void SetBit(int bit, bool on);
+    void WriteText(int fieldNo, const TVirtualValue& value, bool present);
+    void WriteNumber(int fieldNo, const TVirtualValue& value, bool present);
+    void WriteDate(int fieldNo, const TVirtualValue& value, bool present);
+    void WriteLogical(int fieldNo, const TVirtualValue& value, bool present);
+    void WriteMemo(int fieldNo, const TVirtualValue& value, bool present, TDBFSetMode mode);
+    void WriteMemoValueBytes(int fieldNo, const std::string& bytes, bool isText);
+    TVirtualValue ReadText(int fieldNo) const;
+    TVirtualValue ReadNumber(int fieldNo) const;
+    TVirtualValue ReadDate(int fieldNo) const;
+    TVirtualValue ReadLogical(int fieldNo) const;
+    TVirtualValue ReadMemo(int fieldNo);
+    std::string ToDbfText(int fieldNo, const std::string& utf8);
+    std::string FromDbfText(const std::string& bytes) const;
+    uint8_t* FieldPtr(int fieldNo) { return reinterpret_cast<uint8_t*>(FCurrentRecordBuffer.data()) + FOffsetsAt(fieldNo); }
+    const uint8_t* FieldPtr(int fieldNo) const {
+        return reinterpret_cast<const uint8_t*>(FCurrentRecordBuffer.data()) + FOffsetsAt(fieldNo);
+    }
+    int FOffsetsAt(int fieldNo) const { return FFieldInfo[fieldNo].Offset; }
+    void OpenMemo();
+    void CreateMemo();
+    std::string MemoFileName() const;
+    std::string IndexFileName() const;
+    void ResetState();
+    void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
+    // Rebuilds the table under a new column list through a temporary file;
+    // source[i] names the old column new column i takes its values from
+    // (-1: new column, written empty).
+    void RebuildTable(const TTableMembers& members, const std::vector<int>& source);
+    TTableMembers MembersFromDescriptors() const;
+
+    TDBFFormat FDBFFormat;
+    std::string FFileName;
+    TDBFFileStream FFileStream;
+    std::unique_ptr<TDBFMemoFile> FMemo;
+    std::unique_ptr<TDBFIndexFile> FIndexFile;
+    TIndexFileType FIndexFileType = itNDX;
+    std::array<uint8_t, 68> FHeader{};
+    int FHeaderSize = 32;
+    std::vector<uint8_t> FFields; // raw descriptors
+    int FFieldSize = 32;
+    int FFieldCount = 0;
+    std::vector<TDBFFieldInfo> FFieldInfo;
+    std::vector<bool> FKeyFields;
+    int FCurrentRecNo = -1;
+    std::string FCurrentRecordBuffer;
+    bool FHasDbtMemoFiles = false;
+    bool FHasSqlTableFiles = false;
+    int FNullMaskFieldIndex = -1;
+    std::vector<int> FFieldNoToFieldMaskIndex;    // null bit, 1-based, 0 = none
+    std::vector<int> FFieldNoToFieldHasLenIndex;  // has-length bit, 1-based, 0 = none
+    std::vector<std::string> FConstraints;        // dBase VII: "required" marks per field
+    std::vector<bool> FRequired;
+    std::vector<std::string> FDefaults;
+    int FPropDataOffs = 0;
+    bool FInTransaction = false;
+    std::vector<TDBFTransactionBuffer> FDBFTransactionData;
+    std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
+    bool FHeaderDirty = false;                   // the record count changed since the last header write
+    std::string FAppendBuffer;                   // records not yet written
+    std::string FReadAhead;                      // records after the last one read in a scan
+    int FReadAheadFirst = 0;                     // record number of the first of them
+    int FReadAheadCount = 0;                     // 0: no copy
+    int FLastReadRecNo = -2;
+    int FAppendFirst = 0;                        // record number of the first buffered record
+    int FCodePage = 1252;
+    std::unique_ptr<TCodePageConverter> FConverter;
+    std::vector<int64_t> FCutCounts;
+    std::vector<int64_t> FUnconvertibleCounts;
+    std::string FDatabase;
+};
+
+class TDBFDBaseIV : public TDBFDBase {
+public:
+    using TDBFDBase::TDBFDBase;
+    void SetMemoFlag(bool hasMemo) override;
+    void OpenIndexFile() override;
+    std::unique_ptr<TDBFMemoFile> GetMemoClass() const override;
+    TIndexFileType GetIndexClass() const override { return itMDX; }
+    std::string GetIndexExt() const override { return ".MDX"; }
+    void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint) override;
+};
+
+class TDBFDBaseV : public TDBFDBaseIV {
+public:
+    using TDBFDBaseIV::TDBFDBaseIV;
+    bool IsFieldTypeAllowed(char type) const override;
+    bool IsFieldTypeIndexable(char type) const override;
+    int GetFieldDbfType(int fieldNo) const override;
+};
+
+class TDBFDBaseVII : public TDBFDBaseIV {
+public:
+    TDBFDBaseVII(TDBFFormat format, const std::string& database, const std::string& tableName);
+    bool IsFieldTypeAllowed(char type) const override;
+    bool IsFieldTypeIndexable(char type) const override;
+    void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) override;
+    void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint) override;
+    bool Open() override;
+    char GetFieldType(int fieldNo) const override;
+    int GetFieldDbfType(int fieldNo) const override;
+    int GetFieldLength(int fieldNo) const override;
+    int GetFieldNumDecimal(int fieldNo) const override;
+    bool GetFieldTypeIsMemo(char type) const override;
+    std::string GetFieldName(int fieldNo) const override;
+    bool GetFieldNull(int fieldNo) override;
+    TVirtualValue GetFieldValue(int fieldNo) override;
+    TVirtualFieldDesc DescribeField(int fieldNo) override;
+    void SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMode mode) override;
+
+private:
+    void ReadFieldProperties();
+};
+
+class TDBFFoxPro : public TDBFDBase {
+public:
+    using TDBFDBase::TDBFDBase;
+    void SetFieldIndexFlag(uint8_t*, const TConstraintInfo&) override {}
+    void SetMemoFlag(bool hasMemo) override;
+    void OpenIndexFile() override;
+    std::unique_ptr<TDBFMemoFile> GetMemoClass() const override;
+    TIndexFileType GetIndexClass() const override { return itCDX; }
+    std::string GetMemoExt() const override { return ".FPT"; }
+    std::string GetIndexExt() const override { return ".CDX"; }
+};
+
+class TDBFVisualFoxPro : public TDBFFoxPro {
+public:
+    using TDBFFoxPro::TDBFFoxPro;
+    void WriteMemoReference(int fieldNo, int64_t block, int64_t size) override;
+    bool IsSystemField(int fieldNo) const override;
+    bool IsFieldTypeAllowed(char type) const override;
+    bool IsFieldTypeIndexable(char type) const override;
+    void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) override;
+    void SetMemoFlag(bool hasMemo) override;
+    bool Open() override;
+    int GetFieldDbfType(int fieldNo) const override;
+    uint8_t GetFieldFlags(int fieldNo) const override;
+    bool GetFieldNullable(int fieldNo) const override;
+    bool GetFieldTypeIsMemo(char type) const override;
+    bool GetFieldNull(int fieldNo) override;
+    TVirtualValue GetFieldValue(int fieldNo) override;
+    TVirtualFieldDesc DescribeField(int fieldNo) override;
+    void SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMode mode) override;
+    int GetNullableFieldCount() const override { return FNullableCount; }
+    void CreateTable(const std::string& database, const std::string& tableName,
+                     const TTableMembers& members) override;
+
+protected:
+    TMemoRef ReadMemoReference(int fieldNo) const override;
+    void AfterOpen() override { AssignNullBits(); }
+
+private:
+    int FNullableCount = 0; // V/Q columns plus nullable columns, while creating
+};
+
+class TDBFHiPerSix : public TDBFDBase {
+public:
+    using TDBFDBase::TDBFDBase;
+    void WriteMemoReference(int fieldNo, int64_t block, int64_t size) override;
+    void SetMemoFlag(bool hasMemo) override;
+    void OpenIndexFile() override;
+    std::unique_ptr<TDBFMemoFile> GetMemoClass() const override;
+    std::string GetMemoExt() const override { return ".SMT"; }
+    bool GetFieldNull(int fieldNo) override;
+    TVirtualValue GetFieldValue(int fieldNo) override;
+
+protected:
+    TMemoRef ReadMemoReference(int fieldNo) const override;
+};
+
+} // namespace velmora

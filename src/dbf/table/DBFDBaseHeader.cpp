@@ -1,0 +1,333 @@
+// The table header and field descriptors: building them for a new table,
+// reading and checking them when a table opens, the memo and index files
+// opened beside it.
+#include "dbf/table/DBFDBase.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dbf/index/DBFIndexFile.h"
+#include "dbf/io/DBFByteOrder.h"
+#include "dbf/io/DBFError.h"
+#include "dbf/table/DBFEngine.h"
+#include "dbf/table/DBFMemoFile.h"
+#include "dbf/table/DBFTableUtil.h"
+#include "platform/CodePage.h"
+
+#include <cstring>
+
+namespace velmora {
+
+std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen, std::vector<std::string>& used) const {
+    std::string bytes = FConverter->FromUtf8(name);
+    CutText(bytes, maxLen, *FConverter);
+    auto taken = [&](const std::string& candidate) {
+        for (auto& u : used)
+            if (SameText(u, candidate)) return true;
+        return false;
+    };
+    std::string result = bytes;
+    for (int n = 1; taken(result); ++n) {
+        std::string suffix = "_" + std::to_string(n);
+        std::string base = bytes;
+        CutText(base, maxLen - suffix.size(), *FConverter);
+        result = base + suffix;
+    }
+    used.push_back(result);
+    return FConverter->ToUtf8(result);
+}
+
+void TDBFDBase::ParseDescriptors() {
+    FFieldInfo.assign(FFieldCount, {});
+    int running = 1;
+    size_t nameLen = FDBFFormat == dfdBaseVII ? 32 : 11;
+    for (int i = 0; i < FFieldCount; ++i) {
+        const uint8_t* d = &FFields[i * FFieldSize];
+        TDBFFieldInfo& f = FFieldInfo[i];
+        size_t n = 0;
+        while (n < nameLen && d[n]) ++n;
+        f.Name = FromDbfText(std::string(reinterpret_cast<const char*>(d), n));
+        f.Type = GetFieldType(i);
+        f.Length = GetFieldLength(i);
+        f.Decimals = GetFieldNumDecimal(i);
+        f.Flags = GetFieldFlags(i);
+        f.Offset = FDBFFormat == dfVisualFoxPro ? static_cast<int>(GetLE32(d + 12)) : running;
+        running += f.Length;
+    }
+    FKeyFields.assign(FFieldCount, false);
+    FCutCounts.resize(FFieldCount, 0);
+    FUnconvertibleCounts.resize(FFieldCount, 0);
+    FRequired.assign(FFieldCount, false);
+    FDefaults.assign(FFieldCount, {});
+    FFieldNoToFieldMaskIndex.assign(FFieldCount, 0);
+    FFieldNoToFieldHasLenIndex.assign(FFieldCount, 0);
+    FNullMaskFieldIndex = -1;
+    for (int i = 0; i < FFieldCount; ++i)
+        if (FFieldInfo[i].Type == '0') FNullMaskFieldIndex = i;
+}
+
+void TDBFDBase::CreateTable(const std::string& database, const std::string& tableName,
+                            const TTableMembers& members) {
+    DBF_ASSERT(!FFileStream.Active(), "FFileStream = nil");
+    FHeader.fill(0);
+    static const uint8_t versions[] = {0x03, 0x0B, 0x0B, 0x04, 0x75, 0x30, 0x65};
+    FHeader[0] = versions[FDBFFormat];
+    TDBFDate today = DBFToday();
+    FHeader[1] = static_cast<uint8_t>((today.Year - (FDBFFormat == dfVisualFoxPro ? 2000 : 1900)) & 0xFF);
+    FHeader[2] = static_cast<uint8_t>(today.Month);
+    FHeader[3] = static_cast<uint8_t>(today.Day);
+    FCodePage = DbfCodePage();
+    FConverter = std::make_unique<TCodePageConverter>(FCodePage);
+    FHeader[29] = LanguageDriverOfCodePage(FCodePage);
+    if (FDBFFormat == dfdBaseVII) std::memcpy(&FHeader[32], "DBWINUS0", 8);
+
+    FFileName = DBFTablePath(database, tableName);
+    FDatabase = database;
+    DBF_ASSERT(FFields.empty(), "Length(FFields) = 0");
+    FHasDbtMemoFiles = false;
+    int recLen = 1;
+
+    std::vector<TColumnInfo> columns = members.Columns;
+    std::vector<std::string> used;
+    size_t maxName = FDBFFormat == dfdBaseVII ? 31 : 10;
+    for (auto& c : columns) c.Name = CutFieldName(c.Name, maxName, used);
+    int count = static_cast<int>(columns.size());
+    if (count == 0) DbfRaise("Table %s has no columns", FFileName.c_str());
+    std::vector<uint8_t> block(static_cast<size_t>(FFieldSize) * count, 0);
+
+    int offset = 1;
+    auto addColumn = [&](int i, const TColumnInfo& column) {
+        uint8_t* desc = &block[static_cast<size_t>(i) * FFieldSize];
+        int before = offset;
+        FillFieldDescriptor(desc, column, offset);
+        int length = offset - before;
+        char type = FDBFFormat == dfdBaseVII ? static_cast<char>(desc[32]) : static_cast<char>(desc[11]);
+        std::string rule = LengthRule(FDBFFormat, type, length);
+        if (!rule.empty() || length > 255)
+            DbfRaise("Field %s type %s: length %d is not allowed, the length %s", column.Name.c_str(),
+                     Letter(type).c_str(), length, rule.empty() ? "must be 1 to 255" : rule.c_str());
+        if (type == 'P') DbfRaise("Type %s not implemented yet", "P");
+        recLen += length;
+        FHasDbtMemoFiles |= GetFieldTypeIsMemo(type);
+    };
+    for (int i = 0; i < count; ++i) addColumn(i, columns[i]);
+    if (FDBFFormat == dfVisualFoxPro && GetNullableFieldCount() > 0) {
+        TColumnInfo nf;
+        nf.Name = "_NullFlags";
+        nf.DataType = "NULLFLAGS";
+        nf.NotNull = 1;
+        block.resize(block.size() + FFieldSize, 0);
+        addColumn(count, nf);
+        ++count;
+    }
+
+    FIndexFields.clear();
+    for (auto& c : members.Constraints) {
+        for (auto& col : c.Columns) {
+            if (col.ColumnIndex < 0 || col.ColumnIndex >= static_cast<int>(columns.size()))
+                DbfRaise("Constraint %s names column %d, which does not exist", c.ConstraintName.c_str(),
+                         col.ColumnIndex);
+            SetFieldIndexFlag(&block[static_cast<size_t>(col.ColumnIndex) * FFieldSize], c);
+            if (c.ConstraintType == ctPrimaryKey && !GetIndexExt().empty()) {
+                bool known = false;
+                for (auto& f : FIndexFields) known |= f.FieldNo == col.ColumnIndex;
+                if (!known) FIndexFields.push_back({col.ColumnIndex, c.ConstraintName});
+            }
+        }
+    }
+    const TDBFIndexClass* indexClass = FIndexFields.empty() ? nullptr : FindDBFIndexClass(GetIndexClass());
+    if (!FIndexFields.empty() && !indexClass)
+        TLog::Global().Info("No index file support for " + DBFFormatName(FDBFFormat) + ": " + FFileName +
+                            " is created without its key index");
+    if (indexClass) FHeader[28] |= 0x01;
+
+    FFieldCount = count;
+    FFields = block;
+    block.push_back(kTerminator);
+    if (FDBFFormat == dfFoxPro2 || FDBFFormat == dfVisualFoxPro)
+        block.resize(((block.size() + 256 + 7) / 8) * 8 + 1, 0);
+    size_t dataOffset = FHeaderSize + block.size();
+    if (dataOffset > 0xFFFF)
+        DbfRaise("Table %s: %d columns make the header longer than 65535 bytes", FFileName.c_str(), count);
+    if (recLen > 0xFFFF)
+        DbfRaise("Table %s: the record length %d is longer than 65535 bytes", FFileName.c_str(), recLen);
+    PutLE16(&FHeader[8], static_cast<uint32_t>(dataOffset));
+    PutLE16(&FHeader[10], static_cast<uint32_t>(recLen));
+    FPropDataOffs = static_cast<int>(dataOffset);
+    SetMemoFlag(FHasDbtMemoFiles);
+    ParseDescriptors();
+    FCurrentRecordBuffer.assign(recLen, ' ');
+    FCurrentRecNo = -1;
+    AfterOpen();
+
+    // The table file is locked first, so that a table in use elsewhere is
+    // refused before any of its files is touched.
+    FFileStream.Create(FFileName);
+    try {
+        if (FHasDbtMemoFiles) CreateMemo();
+        if (indexClass) {
+            FIndexFile = (*indexClass)(this, IndexFileName(), FIndexFields, true);
+            FIndexFileType = GetIndexClass();
+            std::vector<std::string> keys;
+            FIndexFile->GetIndexFields(keys);
+            for (int i = 0; i < FFieldCount; ++i)
+                for (auto& k : keys) FKeyFields[i] = FKeyFields[i] || SameText(k, FFieldInfo[i].Name);
+        }
+        FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
+        FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
+        FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
+    } catch (...) {
+        FFileStream.Close();
+        DbfDeleteFile(FFileName);
+        if (FMemo) FMemo->Close();
+        FMemo.reset();
+        if (FIndexFile) FIndexFile->Close();
+        FIndexFile.reset();
+        ResetState();
+        throw;
+    }
+}
+
+void TDBFDBase::CreateMemo() {
+    FMemo = GetMemoClass();
+    FMemo->Create(MemoFileName(), true);
+}
+
+void TDBFDBase::OpenMemo() {
+    FMemo = GetMemoClass();
+    FMemo->Create(CompanionFile(FFileName, GetMemoExt()), false);
+    FMemo->Open();
+}
+
+bool TDBFDBase::Open() {
+    if (FFileStream.Active()) return true;
+    ResetState();
+    FFileStream.Open(FFileName);
+    try {
+        FHeader.fill(0);
+        size_t n = FFileStream.ReadAt(0, FHeader.data(), FHeaderSize);
+        if (n < static_cast<size_t>(FHeaderSize))
+            DbfRaise("Error: FileStream.Size %d, readed %d", static_cast<int>(FFileStream.Size()),
+                     static_cast<int>(n));
+        FHasSqlTableFiles = (FHeader[0] & 0x70) != 0;
+        FHasDbtMemoFiles = (FHeader[0] & 0x80) != 0 || (FDBFFormat == dfVisualFoxPro && (FHeader[28] & 0x02));
+        int recLen = RecordLength();
+        DBF_ASSERT(recLen != 0, "recLen <> 0");
+        int dataOffset = DataOffset();
+        if (dataOffset < FHeaderSize + 1)
+            DbfRaise("Table %s: header length %d is shorter than the header", FFileName.c_str(), dataOffset);
+        if (GetRecordCount() < 0)
+            DbfRaise("Table %s: record count %d is not valid", FFileName.c_str(), GetRecordCount());
+        int cp = CodePageOfLanguageDriver(FHeader[29]);
+        FCodePage = cp ? cp : DbfCodePage();
+        try {
+            FConverter = std::make_unique<TCodePageConverter>(FCodePage);
+        } catch (const std::exception& e) {
+            // A code page this system cannot convert: read with the setting.
+            TLog::Global().Info(FFileName + ": " + e.what() + "; using the DBF code page setting");
+            FCodePage = DbfCodePage();
+            FConverter = std::make_unique<TCodePageConverter>(FCodePage);
+        }
+
+        int64_t pos = FHeaderSize;
+        FFields.clear();
+        std::vector<uint8_t> desc(FFieldSize);
+        bool terminated = false;
+        while (pos + FFieldSize <= dataOffset) {
+            size_t got = FFileStream.ReadAt(pos, desc.data(), FFieldSize);
+            if (got > 0 && desc[0] == kTerminator) {
+                ++pos;
+                terminated = true;
+                break;
+            }
+            if (got < static_cast<size_t>(FFieldSize)) DbfRaise("error: readed %d", static_cast<int>(got));
+            FFields.insert(FFields.end(), desc.begin(), desc.end());
+            pos += FFieldSize;
+        }
+        if (!terminated && pos < dataOffset) {
+            uint8_t b = 0;
+            if (FFileStream.ReadAt(pos, &b, 1) == 1 && b == kTerminator) ++pos;
+        }
+        FPropDataOffs = static_cast<int>(pos);
+        FFieldCount = static_cast<int>(FFields.size() / FFieldSize);
+        ParseDescriptors();
+        int running = 1;
+        for (int i = 0; i < FFieldCount; ++i) {
+            const TDBFFieldInfo& f = FFieldInfo[i];
+            if (!IsFieldTypeAllowed(f.Type))
+                DbfRaise("Feild type %s not allowed for table type %s", Letter(f.Type).c_str(),
+                         DBFFormatName(FDBFFormat).c_str());
+            if (f.Type == 'P') DbfRaise("Type %s not implemented yet", "P");
+            if (!std::strchr("CQVNFDT@LI+YBMGOW0", f.Type) || f.Type == 0)
+                DbfRaise("Unknown type %s", Letter(f.Type).c_str());
+            if (!LengthRule(FDBFFormat, f.Type, f.Length).empty() || f.Length == 0)
+                DbfAssertFailed(DbfFormat("Field type \"%s\" size %d mismatch", Letter(f.Type).c_str(), f.Length),
+                                __FILE__, __LINE__);
+            if (f.Offset < 1 || static_cast<int64_t>(f.Offset) + f.Length > recLen ||
+                (FDBFFormat != dfVisualFoxPro && f.Offset != running))
+                DbfRaise("Table %s: field %s lies outside the record (offset %d, length %d, record length %d)",
+                         FFileName.c_str(), f.Name.c_str(), f.Offset, f.Length, recLen);
+            running += f.Length;
+        }
+        FCurrentRecordBuffer.assign(recLen, ' ');
+        FCurrentRecNo = -1;
+        // A header that counts more records than the file holds, followed by
+        // the end-of-file byte or the end of the file: believe the file.
+        int64_t held = (FFileStream.Size() - dataOffset) / recLen;
+        if (held < 0) held = 0;
+        if (GetRecordCount() > held) {
+            uint8_t next = kEof;
+            FFileStream.ReadAt(dataOffset + held * recLen, &next, 1);
+            if (next == static_cast<uint8_t>(kEof)) {
+                SetRecordCount(static_cast<int>(held));
+                WriteHeader();
+            }
+        }
+        AfterOpen();
+        if (FHasDbtMemoFiles) OpenMemo();
+        OpenIndexFile();
+    } catch (...) {
+        FFileStream.Close();
+        if (FMemo) FMemo->Close();
+        FMemo.reset();
+        if (FIndexFile) FIndexFile->Close();
+        FIndexFile.reset();
+        ResetState();
+        throw;
+    }
+    return true;
+}
+
+void TDBFDBase::OpenIndexFile() {
+    FKeyFields.assign(FFieldCount, false);
+    FIndexFileType = itNDX;
+    std::string ext = GetIndexExt();
+    if (ext.empty() || !(FHeader[28] & 0x01)) return;
+    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+    if (!cls) {
+        TLog::Global().Info("Index file of " + FFileName + " is not opened: no index support for " +
+                            DBFFormatName(FDBFFormat));
+        return;
+    }
+    FIndexFile = (*cls)(this, CompanionFile(FFileName, ext), {}, false);
+    FIndexFile->Open();
+    FIndexFileType = GetIndexClass();
+    std::vector<std::string> keys;
+    FIndexFile->GetIndexFields(keys);
+    for (int i = 0; i < FFieldCount; ++i)
+        for (auto& k : keys) FKeyFields[i] = FKeyFields[i] || UpperCase(k) == UpperCase(FFieldInfo[i].Name);
+}
+
+void TDBFDBase::WriteHeader() {
+    CheckOpen();
+    FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
+    FHeaderDirty = false;
+}
+
+void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
+    CheckOpen();
+    CheckFieldNo(fieldNo);
+    FFileStream.WriteAt(FHeaderSize + static_cast<int64_t>(fieldNo) * FFieldSize, &FFields[fieldNo * FFieldSize],
+                        FFieldSize);
+}
+
+} // namespace velmora

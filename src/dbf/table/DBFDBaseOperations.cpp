@@ -1,0 +1,174 @@
+// Whole-table operations: pack (records and memos through temporary files),
+// zap, reindex and dropping the table or its memo or index file.
+#include "dbf/table/DBFDBase.h"
+
+#include "dbf/io/DBFByteOrder.h"
+#include "dbf/io/DBFError.h"
+#include "dbf/table/DBFMemoFile.h"
+#include "dbf/table/DBFTableUtil.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace velmora {
+
+void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
+    if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    Commit();
+    if (packDbf) {
+        int recLen = RecordLength();
+        int dataOffset = DataOffset();
+        int count = GetRecordCount();
+        std::string tmpName = DbfWithoutExtension(FFileName) + ".PACK.TMP";
+        {
+            TDBFFileStream out;
+            out.Create(tmpName);
+            try {
+                std::string head(dataOffset, '\0');
+                size_t got = FFileStream.ReadAt(0, head.data(), dataOffset);
+                if (got < static_cast<size_t>(dataOffset)) DbfRaise("error: read %d", static_cast<int>(got));
+                out.WriteAt(0, head);
+                // Stream the live records through a bounded chunk.
+                const int chunkRecords = std::max(1, static_cast<int>(kAppendFlushBytes / recLen));
+                std::string chunk, kept;
+                int live = 0;
+                int64_t outPos = dataOffset;
+                for (int first = 0; first < count; first += chunkRecords) {
+                    int n = std::min(chunkRecords, count - first);
+                    chunk.resize(static_cast<size_t>(n) * recLen);
+                    got = FFileStream.ReadAt(dataOffset + static_cast<int64_t>(first) * recLen, chunk.data(),
+                                             chunk.size());
+                    int whole = static_cast<int>(got / recLen);
+                    kept.clear();
+                    for (int k = 0; k < whole; ++k) {
+                        const char* r = chunk.data() + static_cast<size_t>(k) * recLen;
+                        if (r[0] == '*') continue;
+                        if (r[0] == kEof) break;
+                        kept.append(r, recLen);
+                        ++live;
+                    }
+                    out.WriteAt(outPos, kept);
+                    outPos += static_cast<int64_t>(kept.size());
+                    if (whole < n) break; // the file ended before the header said
+                }
+                out.WriteAt(outPos, &kEof, 1);
+                uint8_t hdr[32];
+                std::memcpy(hdr, FHeader.data(), 32);
+                PutLE32(hdr + 4, static_cast<uint32_t>(live));
+                out.WriteAt(0, hdr, 32);
+            } catch (...) {
+                out.Close();
+                DbfDeleteFile(tmpName);
+                throw;
+            }
+        }
+        Close();
+        DbfRenameFile(tmpName, FFileName);
+        if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+        ReindexTable();
+    }
+    if (packMemo && FMemo) {
+        std::string memoName = FMemo->FileName();
+        std::string tmpName = DbfWithoutExtension(FFileName) + ".TMP";
+        std::vector<int> memoFields;
+        for (int i = 0; i < FFieldCount; ++i)
+            if (GetFieldTypeIsMemo(FFieldInfo[i].Type)) memoFields.push_back(i);
+        std::unique_ptr<TDBFMemoFile> newMemo = GetMemoClass();
+        newMemo->Create(tmpName, true);
+        try {
+            std::string bytes;
+            // Deleted records keep their memos too, so that undeleting one
+            // never finds a reference into the wrong file.
+            for (int r = 0; r < GetRecordCount(); ++r) {
+                FCurrentRecNo = r;
+                if (!ReadRecord()) break;
+                bool changed = false;
+                for (int i : memoFields) {
+                    if (GetFieldNull(i) || !ReadMemoBytes(i, bytes)) continue;
+                    int64_t block = newMemo->Write(bytes, FFieldInfo[i].Type == 'M');
+                    WriteMemoReference(i, block, static_cast<int64_t>(bytes.size()));
+                    changed = true;
+                }
+                if (changed) WriteRecord();
+            }
+        } catch (...) {
+            newMemo->Close();
+            DbfDeleteFile(tmpName);
+            throw;
+        }
+        newMemo->Close();
+        Close();
+        DbfDeleteFile(memoName);
+        DbfRenameFile(tmpName, memoName);
+        if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    }
+}
+
+void TDBFDBase::ZapTable() {
+    if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    FAppendBuffer.clear();
+    FReadAheadCount = 0;
+    SetRecordCount(0);
+    WriteHeader();
+    FFileStream.Truncate(DataOffset());
+    if (FDBFFormat != dfVisualFoxPro) FFileStream.WriteAt(DataOffset(), &kEof, 1);
+    if (FIndexFile) FIndexFile->ZapIndex();
+    if (FMemo) FMemo->ZapMemo();
+    FCurrentRecNo = -1;
+    ClearTransactionData();
+}
+
+void TDBFDBase::ReindexTable() {
+    if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
+    Commit();
+    FIndexFile->ZapIndex();
+    for (int r = 0; r < GetRecordCount(); ++r) {
+        FCurrentRecNo = r;
+        if (!ReadRecord()) break;
+        if (GetRecordDeleted()) continue;
+        for (int i = 0; i < FFieldCount; ++i) {
+            if (!FKeyFields[i]) continue;
+            TVirtualValue v = GetFieldValue(i);
+            UpdateIndexes(i, nullptr, &v);
+        }
+    }
+    FCurrentRecNo = -1;
+}
+
+void TDBFDBase::DropMemoFile() {
+    std::string name = FMemo ? FMemo->FileName() : CompanionFile(FFileName, GetMemoExt());
+    if (Active()) {
+        SetMemoFlag(false);
+        WriteHeader();
+        FHasDbtMemoFiles = false;
+    }
+    if (FMemo) FMemo->Close();
+    FMemo.reset();
+    DbfDeleteFile(name);
+}
+
+void TDBFDBase::DropIndexFile() {
+    if (GetIndexExt().empty()) return;
+    std::string name = FIndexFile ? FIndexFile->FileName() : CompanionFile(FFileName, GetIndexExt());
+    if (Active()) {
+        FHeader[28] &= ~0x01;
+        WriteHeader();
+    }
+    if (FIndexFile) FIndexFile->Close();
+    FIndexFile.reset();
+    FIndexFileType = itNDX;
+    std::fill(FKeyFields.begin(), FKeyFields.end(), false);
+    DbfDeleteFile(name);
+}
+
+void TDBFDBase::DropTable() {
+    if (Active()) Commit();
+    DropMemoFile();
+    DropIndexFile();
+    std::string name = FFileName;
+    Close();
+    DbfDeleteFile(name);
+}
+
+} // namespace velmora

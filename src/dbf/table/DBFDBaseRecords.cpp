@@ -1,0 +1,269 @@
+// Records: navigation, the read-ahead of scans, the append buffer, inserts
+// and edits with their index keys, transactions (undo) and the null bits.
+#include "dbf/table/DBFDBase.h"
+
+#include "dbf/index/IndexTree.h"
+#include "dbf/io/DBFByteOrder.h"
+#include "dbf/io/DBFError.h"
+#include "dbf/table/DBFTableUtil.h"
+#include "dbf/index/CDXFile.h"
+#include "dbf/index/MDXFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+namespace velmora {
+
+// ---------------------------------------------------------------- records
+
+void TDBFDBase::FlushAppends() {
+    if (FAppendBuffer.empty()) return;
+    FReadAheadCount = 0;
+    int64_t pos = DataOffset() + static_cast<int64_t>(FAppendFirst) * RecordLength();
+    FAppendBuffer.push_back(kEof);
+    FFileStream.WriteAt(pos, FAppendBuffer);
+    FAppendBuffer.clear();
+}
+
+void TDBFDBase::Commit() {
+    if (!FFileStream.Active()) return;
+    FlushAppends();
+    // A table that was only read is left untouched.
+    if (FHeaderDirty) WriteHeader();
+    if (FIndexFile) FIndexFile->Flush();
+}
+
+void TDBFDBase::First() {
+    CheckOpen();
+    FCurrentRecNo = GetRecordCount() > 0 ? 0 : -1;
+}
+
+void TDBFDBase::Next() {
+    if (FCurrentRecNo < GetRecordCount()) ++FCurrentRecNo;
+}
+
+bool TDBFDBase::Eof() const { return FCurrentRecNo < 0 || FCurrentRecNo >= GetRecordCount(); }
+
+void TDBFDBase::SetRecno(int recNo) { FCurrentRecNo = recNo; }
+
+bool TDBFDBase::ReadRecord() {
+    CheckOpen();
+    if (FCurrentRecNo < 0 || FCurrentRecNo >= GetRecordCount()) return false;
+    FlushAppends();
+    int recLen = RecordLength();
+    if (FCurrentRecNo >= FReadAheadFirst && FCurrentRecNo < FReadAheadFirst + FReadAheadCount) {
+        std::memcpy(FCurrentRecordBuffer.data(),
+                    FReadAhead.data() + static_cast<size_t>(FCurrentRecNo - FReadAheadFirst) * recLen, recLen);
+        FLastReadRecNo = FCurrentRecNo;
+        return true;
+    }
+    int64_t pos = DataOffset() + static_cast<int64_t>(FCurrentRecNo) * recLen;
+    if (FCurrentRecNo == FLastReadRecNo + 1 && recLen > 0) {
+        // A sequential scan: read the next records in one go. Every write to
+        // the record area drops this copy.
+        int count = std::min<int>(GetRecordCount() - FCurrentRecNo, std::max<int>(1, kReadAheadBytes / recLen));
+        FReadAhead.resize(static_cast<size_t>(count) * recLen);
+        size_t got = FFileStream.ReadAt(pos, FReadAhead.data(), FReadAhead.size());
+        FReadAheadFirst = FCurrentRecNo;
+        FReadAheadCount = static_cast<int>(got / static_cast<size_t>(recLen));
+        if (FReadAheadCount > 0) {
+            std::memcpy(FCurrentRecordBuffer.data(), FReadAhead.data(), recLen);
+            FLastReadRecNo = FCurrentRecNo;
+            return true;
+        }
+    }
+    FLastReadRecNo = FCurrentRecNo;
+    size_t n = FFileStream.ReadAt(pos, FCurrentRecordBuffer.data(), recLen);
+    if (n < static_cast<size_t>(recLen)) {
+        if (n == 0 || FCurrentRecordBuffer[0] == kEof) {
+            // The header counts more records than the file holds: believe the file.
+            SetRecordCount(FCurrentRecNo);
+            WriteHeader();
+            std::fill(FCurrentRecordBuffer.begin(), FCurrentRecordBuffer.end(), ' ');
+            return false;
+        }
+        std::fill(FCurrentRecordBuffer.begin(), FCurrentRecordBuffer.end(), ' ');
+        DbfRaise("Read %d bytes instead of %d", static_cast<int>(n), recLen);
+    }
+    return true;
+}
+
+void TDBFDBase::WriteRecord() {
+    CheckOpen();
+    if (FCurrentRecNo < 0) DbfRaise("DBFData seek error");
+    FlushAppends();
+    FReadAheadCount = 0;
+    int64_t pos = DataOffset() + static_cast<int64_t>(FCurrentRecNo) * RecordLength();
+    FFileStream.WriteAt(pos, FCurrentRecordBuffer);
+}
+
+bool TDBFDBase::GetRecordDeleted() const { return !FCurrentRecordBuffer.empty() && FCurrentRecordBuffer[0] == '*'; }
+
+void TDBFDBase::AddUndo(TDBFTransactionAction action) {
+    if (!FInTransaction) return;
+    if (action == trActionInsert && !FDBFTransactionData.empty()) {
+        TDBFTransactionBuffer& last = FDBFTransactionData.back();
+        if (last.Action == trActionInsert && last.RecNo + last.Count == FCurrentRecNo) {
+            ++last.Count;
+            return;
+        }
+    }
+    TDBFTransactionBuffer b;
+    b.RecNo = FCurrentRecNo;
+    b.Action = action;
+    if (action == trActionEdit) b.Buffer = FCurrentRecordBuffer;
+    FDBFTransactionData.push_back(std::move(b));
+}
+
+void TDBFDBase::SetRecordDeleted(bool deleted) {
+    if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
+    AddUndo(trActionDelete);
+    FCurrentRecordBuffer[0] = deleted ? '*' : ' ';
+    WriteRecord();
+}
+
+void TDBFDBase::UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue) {
+    if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
+    std::string key;
+    for (int idx = 0; idx < FIndexFile->GetIndexCount(); ++idx) {
+        if (FIndexFile->GetIndexKeyFieldNo(idx) != fieldNo) continue;
+        if (oldValue && GetIndexKeyData(*oldValue, fieldNo, key, idx))
+            FIndexFile->Delete(idx, FCurrentRecNo + 1, key);
+        if (newValue && GetIndexKeyData(*newValue, fieldNo, key, idx))
+            FIndexFile->Add(idx, FCurrentRecNo + 1, key);
+    }
+}
+
+// The index file as a tree of nodes, or null. Asked on every append: the
+// two formats are recognised by their type before falling back to a cast.
+static TDBFIndexTree* IndexTreeOf(TDBFIndexFile* file) {
+    if (!file) return nullptr;
+    const std::type_info& type = typeid(*file);
+    if (type == typeid(TCDXFile)) return static_cast<TCDXFile*>(file);
+    if (type == typeid(TMDXFile)) return static_cast<TMDXFile*>(file);
+    return dynamic_cast<TDBFIndexTree*>(file);
+}
+
+void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
+    CheckOpen();
+    FCurrentRecNo = GetRecordCount();
+    AddUndo(trActionInsert);
+    // Start from blanks so that nothing of the previous record leaks into
+    // bytes a value does not cover.
+    std::fill(FCurrentRecordBuffer.begin(), FCurrentRecordBuffer.end(), ' ');
+    if (FNullMaskFieldIndex >= 0)
+        std::memset(FieldPtr(FNullMaskFieldIndex), 0, FFieldInfo[FNullMaskFieldIndex].Length);
+    static const TVirtualValue absent;
+    bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
+    for (int i = 0; i < FFieldCount; ++i) {
+        const TVirtualValue& v = i < static_cast<int>(values.size()) ? values[i] : absent;
+        SetFieldValue(i, v, smInsert);
+        if (indexed && FKeyFields[i]) {
+            // Plain text keys come straight from the record bytes.
+            TDBFIndexTree* tree = IndexTreeOf(FIndexFile.get());
+            if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
+                !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
+                TVirtualValue stored = GetFieldValue(i);
+                UpdateIndexes(i, nullptr, &stored);
+            }
+        }
+    }
+    if (FAppendBuffer.empty()) FAppendFirst = FCurrentRecNo;
+    FAppendBuffer += FCurrentRecordBuffer;
+    SetRecordCount(FCurrentRecNo + 1);
+    if (FAppendBuffer.size() >= kAppendFlushBytes) FlushAppends();
+}
+
+void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
+    if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
+    AddUndo(trActionEdit);
+    bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
+    int n = std::min(FFieldCount, static_cast<int>(values.size()));
+    for (int i = 0; i < n; ++i) {
+        if (IsSystemField(i)) continue;
+        if (indexed && FKeyFields[i]) {
+            TVirtualValue old = GetFieldValue(i);
+            SetFieldValue(i, values[i], smUpdate);
+            TVirtualValue stored = GetFieldValue(i);
+            UpdateIndexes(i, &old, &stored);
+        } else {
+            SetFieldValue(i, values[i], smUpdate);
+        }
+    }
+    WriteRecord();
+}
+
+// ---------------------------------------------------------------- transactions
+
+void TDBFDBase::StartTransaction() {
+    ClearTransactionData();
+    FInTransaction = true;
+}
+
+void TDBFDBase::EndTransaction() {
+    ClearTransactionData();
+    FInTransaction = false;
+    Commit();
+}
+
+void TDBFDBase::ClearTransactionData() { FDBFTransactionData.clear(); }
+
+void TDBFDBase::RollbackTransaction() {
+    CheckOpen();
+    FlushAppends();
+    for (auto it = FDBFTransactionData.rbegin(); it != FDBFTransactionData.rend(); ++it) {
+        for (int k = it->Count - 1; k >= 0; --k) {
+            FCurrentRecNo = it->RecNo + k;
+            if (!ReadRecord()) continue;
+            switch (it->Action) {
+            case trActionInsert: FCurrentRecordBuffer[0] = '*'; break;
+            case trActionEdit:
+                if (it->Buffer.size() == FCurrentRecordBuffer.size()) FCurrentRecordBuffer = it->Buffer;
+                break;
+            case trActionDelete: FCurrentRecordBuffer[0] = ' '; break;
+            default: DbfRaise("Unknown action %d", static_cast<int>(it->Action));
+            }
+            WriteRecord();
+        }
+    }
+    ClearTransactionData();
+    WriteHeader();
+}
+
+// ---------------------------------------------------------------- null flags
+
+void TDBFDBase::AssignNullBits() {
+    std::fill(FFieldNoToFieldMaskIndex.begin(), FFieldNoToFieldMaskIndex.end(), 0);
+    std::fill(FFieldNoToFieldHasLenIndex.begin(), FFieldNoToFieldHasLenIndex.end(), 0);
+    if (FNullMaskFieldIndex < 0) return;
+    int capacity = FFieldInfo[FNullMaskFieldIndex].Length * 8;
+    int bit = 0;
+    for (int i = 0; i < FFieldCount; ++i) {
+        if (i == FNullMaskFieldIndex) continue;
+        const TDBFFieldInfo& f = FFieldInfo[i];
+        if (f.Type == 'V' || f.Type == 'Q') {
+            ++bit;
+            if (bit <= capacity) FFieldNoToFieldHasLenIndex[i] = bit;
+        }
+        if (f.Flags & 0x02) {
+            ++bit;
+            if (bit <= capacity) FFieldNoToFieldMaskIndex[i] = bit;
+        }
+    }
+}
+
+bool TDBFDBase::GetBit(int bit) const {
+    if (bit <= 0 || FNullMaskFieldIndex < 0) return false;
+    const uint8_t* p = FieldPtr(FNullMaskFieldIndex);
+    return (p[(bit - 1) / 8] >> ((bit - 1) % 8)) & 1;
+}
+
+void TDBFDBase::SetBit(int bit, bool on) {
+    if (bit <= 0 || FNullMaskFieldIndex < 0) return;
+    uint8_t* p = FieldPtr(FNullMaskFieldIndex) + (bit - 1) / 8;
+    uint8_t mask = static_cast<uint8_t>(1u << ((bit - 1) % 8));
+    *p = on ? (*p | mask) : (*p & ~mask);
+}
+
+} // namespace velmora

@@ -1,0 +1,376 @@
+// Value codecs every flavour shares: text, numbers, dates, logicals and memo
+// references in a record, written from and read into TVirtualValue.
+#include "dbf/table/DBFDBase.h"
+
+#include "app/core/TextUtils.h"
+#include "dbf/io/DBFError.h"
+#include "dbf/table/DBFMemoFile.h"
+#include "dbf/table/DBFTableUtil.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace velmora {
+
+void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present) {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    uint8_t* p = FieldPtr(fieldNo);
+    std::memset(p, ' ', f.Length);
+    if (!present) return;
+    if (value.ValueType == vtText) {
+        // Plain ASCII is the same in every code page we write: copy it as it is.
+        const std::string& t = value.Text;
+        size_t n = std::min(t.size(), static_cast<size_t>(f.Length));
+        bool ascii = true;
+        for (size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(t[i]) < 0x80;
+        if (ascii) {
+            std::memcpy(p, t.data(), n);
+            if (t.size() > n) ++FCutCounts[fieldNo];
+            return;
+        }
+    }
+    std::string bytes = value.ValueType == vtBlob ? value.Text : ToDbfText(fieldNo, value.AsText());
+    if (bytes.size() > static_cast<size_t>(f.Length)) {
+        if (value.ValueType == vtBlob)
+            bytes.resize(f.Length);
+        else
+            CutText(bytes, f.Length, *FConverter);
+        ++FCutCounts[fieldNo];
+    }
+    std::memcpy(p, bytes.data(), bytes.size());
+}
+
+// Decimal text of a number for an N or F field of `len` characters.
+static std::string NumberText(double v, int len, const std::string& fieldName, int decimals) {
+    if (!std::isfinite(v))
+        DbfRaise("Value %g cannot be stored in field %s N(%d,%d)", v, fieldName.c_str(), len, decimals);
+    char buf[400];
+    int p = std::min(len, 15);
+    {
+        // Fast path: the shortest exact fixed form is what the general format
+        // gives whenever it has at most p significant digits.
+        double a = std::fabs(v);
+        if (v == 0) return "0";
+        if (a >= 0.00001 && a < 1e15) {
+            auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+            if (r.ec == std::errc()) {
+                int significant = 0;
+                bool leading = true;
+                for (const char* c = buf; c < r.ptr; ++c) {
+                    if (*c < '0' || *c > '9') continue;
+                    if (leading && *c == '0') continue;
+                    leading = false;
+                    ++significant;
+                }
+                // Trailing zeros of an integer are not significant digits here.
+                const char* dot = static_cast<const char*>(std::memchr(buf, '.', r.ptr - buf));
+                if (!dot)
+                    for (const char* c = r.ptr - 1; c > buf && *c == '0' && significant > 1; --c) --significant;
+                if (significant <= p && r.ptr - buf <= len) return std::string(buf, r.ptr);
+            }
+        }
+    }
+    double whole = std::trunc(std::fabs(v));
+    std::string intText = v <= -1 ? "-" : "";
+    if (whole < 9e18) {
+        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
+        intText.append(buf, r.ptr);
+    } else {
+        snprintf(buf, sizeof buf, "%.0f", whole);
+        intText += buf;
+    }
+    if (static_cast<int>(intText.size()) > len) {
+        std::string shown = GeneralFormat(v, 17);
+        DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", shown.c_str(),
+                 fieldName.c_str(), len, decimals, static_cast<int>(intText.size()));
+    }
+    if (std::fabs(v) >= 1 && static_cast<int>(intText.size()) - (v < 0) > p) {
+        // More integer digits than significant ones: plain digits, never the
+        // scientific form that would drop some of them.
+        snprintf(buf, sizeof buf, "%.0f", v);
+        if (static_cast<int>(strlen(buf)) <= len) return buf;
+        return intText;
+    }
+    size_t previous = 0;
+    for (; p >= 1; --p) {
+        std::string t = GeneralFormat(v, p);
+        if (static_cast<int>(t.size()) <= len) return t;
+        if (t.size() == previous) break;
+        previous = t.size();
+    }
+    // Even one significant digit in scientific form is too long: fixed form
+    // with as many fraction digits as fit.
+    int fraction = len - static_cast<int>(intText.size()) - 1;
+    for (; fraction >= 0; --fraction) {
+        snprintf(buf, sizeof buf, "%.*f", fraction, v);
+        std::string t = buf;
+        if (t.find('.') != std::string::npos) {
+            while (t.back() == '0') t.pop_back();
+            if (t.back() == '.') t.pop_back();
+        }
+        if (t == "-0") t = "0";
+        if (static_cast<int>(t.size()) <= len) return t;
+    }
+    snprintf(buf, sizeof buf, "%.0f", v);
+    std::string t = buf;
+    if (t == "-0") t = "0";
+    if (static_cast<int>(t.size()) > len)
+        DbfRaise("Value %s does not fit field %s N(%d,%d)", t.c_str(), fieldName.c_str(), len, decimals);
+    return t;
+}
+
+void TDBFDBase::WriteNumber(int fieldNo, const TVirtualValue& value, bool present) {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    uint8_t* p = FieldPtr(fieldNo);
+    std::memset(p, ' ', f.Length);
+    if (!present) return;
+    if (value.ValueType == vtText && Trim(value.Text).empty()) return;
+    double v;
+    try {
+        v = value.ValueType == vtInteger ? static_cast<double>(value.IntValue) : value.AsFloat();
+    } catch (const EDBFError&) {
+        DbfRaise("'%s' is not a valid number for field %s", value.AsText().c_str(), f.Name.c_str());
+    }
+    std::string text;
+    if (value.ValueType == vtInteger) {
+        char digits[24];
+        text.assign(digits, std::to_chars(digits, digits + sizeof digits, value.IntValue).ptr);
+        if (static_cast<int>(text.size()) > f.Length)
+            DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", text.c_str(),
+                     f.Name.c_str(), f.Length, f.Decimals, static_cast<int>(text.size()));
+    } else {
+        text = NumberText(v, f.Length, f.Name, f.Decimals);
+    }
+    std::memcpy(p + f.Length - text.size(), text.data(), text.size());
+}
+
+void TDBFDBase::WriteDate(int fieldNo, const TVirtualValue& value, bool present) {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    uint8_t* p = FieldPtr(fieldNo);
+    std::memset(p, ' ', f.Length);
+    if (!present) return;
+    std::string digits;
+    if (value.ValueType == vtDate || value.ValueType == vtDateTime) {
+        if (!std::isfinite(value.FloatValue) || std::fabs(value.FloatValue) > 3e6)
+            DbfRaise("Invalid date value %g for field %s", value.FloatValue, f.Name.c_str());
+        digits = FormatDate(value.FloatValue);
+        digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+    } else if (value.ValueType == vtText && value.Text.size() >= 10 && value.Text[4] == '-' &&
+               value.Text[7] == '-' && (value.Text.size() == 10 || value.Text[10] == ' ' || value.Text[10] == 'T')) {
+        // The usual "yyyy-mm-dd[ hh:nn:ss]" text.
+        const char* t = value.Text.data();
+        char d8[8] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9]};
+        bool digitsOnly = true;
+        for (char c : d8) digitsOnly = digitsOnly && c >= '0' && c <= '9';
+        int y = digitsOnly ? (d8[0] - '0') * 1000 + (d8[1] - '0') * 100 + (d8[2] - '0') * 10 + (d8[3] - '0') : 0;
+        int mo = digitsOnly ? (d8[4] - '0') * 10 + (d8[5] - '0') : 0;
+        int dd = digitsOnly ? (d8[6] - '0') * 10 + (d8[7] - '0') : 0;
+        static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        if (!digitsOnly || mo < 1 || mo > 12 || dd < 1 || dd > mdays[mo - 1] || (mo == 2 && dd == 29 && !leap))
+            DbfRaise("Invalid date value '%s' for field %s", value.AsText().c_str(), f.Name.c_str());
+        std::memcpy(p, d8, 8);
+        return;
+    } else {
+        std::string text = value.AsText();
+        text.erase(std::remove(text.begin(), text.end(), '-'), text.end());
+        if (Trim(text).empty()) return;
+        digits = text.substr(0, 8);
+        double check;
+        std::string dashed = digits.size() == 8 ? digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" +
+                                                      digits.substr(6, 2)
+                                                : std::string();
+        if (dashed.empty() || !ParseDateTimeText(dashed, check))
+            DbfRaise("Invalid date value '%s' for field %s", value.AsText().c_str(), f.Name.c_str());
+    }
+    if (digits.size() != 8)
+        DbfRaise("Invalid date value '%s' for field %s", value.AsText().c_str(), f.Name.c_str());
+    std::memcpy(p, digits.data(), 8);
+}
+
+void TDBFDBase::WriteLogical(int fieldNo, const TVirtualValue& value, bool present) {
+    uint8_t* p = FieldPtr(fieldNo);
+    *p = ' ';
+    if (!present) return;
+    bool truth;
+    switch (value.ValueType) {
+    case vtInteger:
+    case vtBoolean:
+    case vtCurrency: truth = value.IntValue != 0; break;
+    case vtFloat: truth = value.FloatValue != 0; break;
+    default: {
+        std::string t = UpperCase(Trim(value.AsText()));
+        if (t.empty()) return;
+        if (t == "T" || t == "TRUE" || t == "Y" || t == "YES" || t == "1" || t == "-1")
+            truth = true;
+        else if (t == "F" || t == "FALSE" || t == "N" || t == "NO" || t == "0")
+            truth = false;
+        else
+            DbfRaise("Invalid logical value '%s' for field %s", value.AsText().c_str(),
+                     FFieldInfo[fieldNo].Name.c_str());
+    }
+    }
+    *p = truth ? 'T' : 'F';
+}
+
+void TDBFDBase::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    uint8_t* p = FieldPtr(fieldNo);
+    std::memset(p, ' ', f.Length);
+    if (block <= 0) return;
+    std::string digits = std::to_string(block);
+    if (static_cast<int>(digits.size()) > f.Length)
+        DbfRaise("Memo block %s does not fit field %s", digits.c_str(), f.Name.c_str());
+    std::memcpy(p + f.Length - digits.size(), digits.data(), digits.size());
+}
+
+TDBFDBase::TMemoRef TDBFDBase::ReadMemoReference(int fieldNo) const {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    const uint8_t* p = FieldPtr(fieldNo);
+    int64_t block = 0;
+    bool digits = false;
+    for (int i = 0; i < f.Length; ++i) {
+        uint8_t c = p[i];
+        if (c == ' ' || c == 0) {
+            if (digits) break;
+            continue;
+        }
+        if (c < '0' || c > '9') return {};
+        digits = true;
+        block = block * 10 + (c - '0');
+        if (block > INT32_MAX) return {};
+    }
+    return {block, 0};
+}
+
+bool TDBFDBase::ReadMemoBytes(int fieldNo, std::string& bytes) {
+    bytes.clear();
+    TMemoRef ref = ReadMemoReference(fieldNo);
+    if (ref.Block <= 0) return false;
+    if (!FMemo) DbfRaise("Field %s refers to a memo, but table %s has no memo file", FFieldInfo[fieldNo].Name.c_str(),
+                         FFileName.c_str());
+    FMemo->Read(bytes, ref.Block, ref.Size);
+    return true;
+}
+
+void TDBFDBase::WriteMemoValueBytes(int fieldNo, const std::string& bytes, bool isText) {
+    if (!FMemo) DbfRaise("Field %s needs a memo file, but table %s has none", FFieldInfo[fieldNo].Name.c_str(),
+                         FFileName.c_str());
+    int64_t block = FMemo->Write(bytes, isText);
+    WriteMemoReference(fieldNo, block, static_cast<int64_t>(bytes.size()));
+}
+
+void TDBFDBase::WriteMemo(int fieldNo, const TVirtualValue& value, bool present, TDBFSetMode mode) {
+    if (!present) {
+        WriteMemoReference(fieldNo, 0, 0);
+        return;
+    }
+    std::string bytes;
+    bool isText;
+    if (value.ValueType == vtText) {
+        bytes = ToDbfText(fieldNo, value.Text);
+        isText = true;
+    } else if (value.ValueType == vtBlob) {
+        bytes = value.Text;
+        isText = false;
+    } else {
+        DbfRaise("Unknown ValueType %d", value.ValueType);
+    }
+    if (mode == smUpdate && !GetFieldNull(fieldNo)) {
+        std::string stored;
+        ReadMemoBytes(fieldNo, stored);
+        if (stored == bytes) return;
+    }
+    WriteMemoValueBytes(fieldNo, bytes, isText);
+}
+
+void TDBFDBase::SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMode mode) {
+    CheckFieldNo(fieldNo);
+    bool present = VirtualContainsValue(value);
+    switch (FFieldInfo[fieldNo].Type) {
+    case 'C': WriteText(fieldNo, value, present); break;
+    case 'N':
+    case 'F': WriteNumber(fieldNo, value, present); break;
+    case 'D': WriteDate(fieldNo, value, present); break;
+    case 'L': WriteLogical(fieldNo, value, present); break;
+    case 'M': WriteMemo(fieldNo, value, present, mode); break;
+    default: DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
+    }
+}
+
+TVirtualValue TDBFDBase::ReadText(int fieldNo) const {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    std::string raw(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length);
+    return TVirtualValue::FromText(FromDbfText(TrimSpacesRight(raw)));
+}
+
+TVirtualValue TDBFDBase::ReadNumber(int fieldNo) const {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    std::string t = Trim(TrimSpacesRight(std::string(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length)));
+    if (t.empty()) return TVirtualValue::Integer(0);
+    const char* sep = localeconv()->decimal_point;
+    if (sep && *sep && std::strcmp(sep, ".") != 0) t = ReplaceAll(t, ".", sep);
+    return TVirtualValue::FromText(t);
+}
+
+TVirtualValue TDBFDBase::ReadDate(int fieldNo) const {
+    const char* p = reinterpret_cast<const char*>(FieldPtr(fieldNo));
+    if (AllSpaces(FieldPtr(fieldNo), 8)) return TVirtualValue::Date(0);
+    std::string s(p, 8);
+    std::string dashed = s.substr(0, 4) + "-" + s.substr(4, 2) + "-" + s.substr(6, 2);
+    double v;
+    if (!ParseDateTimeText(dashed, v)) return TVirtualValue::Null();
+    return TVirtualValue::Date(v);
+}
+
+TVirtualValue TDBFDBase::ReadLogical(int fieldNo) const {
+    switch (*FieldPtr(fieldNo)) {
+    case 'T': case 't': case 'Y': case 'y': return TVirtualValue::Boolean(true);
+    case 'F': case 'f': case 'N': case 'n': return TVirtualValue::Boolean(false);
+    default: return TVirtualValue::Null();
+    }
+}
+
+TVirtualValue TDBFDBase::ReadMemo(int fieldNo) {
+    std::string bytes;
+    if (!ReadMemoBytes(fieldNo, bytes)) return TVirtualValue::Null();
+    if (FFieldInfo[fieldNo].Type == 'M') return TVirtualValue::FromText(FromDbfText(bytes));
+    return TVirtualValue::Blob(std::move(bytes));
+}
+
+bool TDBFDBase::GetFieldNull(int fieldNo) {
+    CheckFieldNo(fieldNo);
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    const uint8_t* p = FieldPtr(fieldNo);
+    switch (f.Type) {
+    case 'C': return AllBlank(p, f.Length);
+    case 'N':
+    case 'F': return p[f.Length - 1] == ' ' || p[f.Length - 1] == 0;
+    case 'D': return p[0] == ' ' || p[0] == 0;
+    case 'L': return p[0] == ' ';
+    default:
+        if (GetFieldTypeIsMemo(f.Type) || f.Type == 'M') return ReadMemoReference(fieldNo).Block <= 0;
+        return false;
+    }
+}
+
+TVirtualValue TDBFDBase::GetFieldValue(int fieldNo) {
+    CheckFieldNo(fieldNo);
+    if (GetFieldNull(fieldNo)) return TVirtualValue::Null();
+    switch (FFieldInfo[fieldNo].Type) {
+    case 'C': return ReadText(fieldNo);
+    case 'N':
+    case 'F': return ReadNumber(fieldNo);
+    case 'D': return ReadDate(fieldNo);
+    case 'L': return ReadLogical(fieldNo);
+    case 'M': return ReadMemo(fieldNo);
+    default: DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,66 @@
+// The engine entry points of DBFEngine.h.
+#include "dbf/table/DBFDBase.h"
+
+#include "dbf/io/DBFError.h"
+#include "dbf/io/DBFFile.h"
+#include "dbf/table/DBFEngine.h"
+
+namespace velmora {
+
+// ---------------------------------------------------------------- engine entry points
+
+std::string DBFTablePath(const std::string& database, const std::string& tableName) {
+    std::string path = database;
+    if (!path.empty() && path.back() != '/') path += '/';
+    path += tableName;
+    size_t slash = tableName.find_last_of('/');
+    size_t dot = tableName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) path += ".DBF";
+    return path;
+}
+
+std::unique_ptr<TDBFDBase> NewDBFTable(TDBFFormat format, const std::string& database, const std::string& tableName) {
+    switch (format) {
+    case dfdBaseIII: return std::make_unique<TDBFDBase>(format, database, tableName);
+    case dfdBaseIV:
+    case dfdBaseV: return std::make_unique<TDBFDBaseV>(format, database, tableName);
+    case dfdBaseVII: return std::make_unique<TDBFDBaseVII>(format, database, tableName);
+    case dfFoxPro2: return std::make_unique<TDBFFoxPro>(format, database, tableName);
+    case dfVisualFoxPro: return std::make_unique<TDBFVisualFoxPro>(format, database, tableName);
+    case dfHiPerSix: return std::make_unique<TDBFHiPerSix>(format, database, tableName);
+    }
+    DbfRaise("Unknown DBFFormat %s", std::to_string(static_cast<int>(format)).c_str());
+}
+
+TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
+    if (!DbfFileExists(fileName)) {
+        DBFFormatName(fallback); // rejects values outside the enumeration
+        return fallback;
+    }
+    TDBFFileStream f;
+    f.Open(fileName);
+    uint8_t head[32];
+    size_t n = f.ReadAt(0, head, 32);
+    if (n < 32) DbfRaise("Error: FileStream.Size %d, readed %d", static_cast<int>(f.Size()), static_cast<int>(n));
+    uint8_t b = head[0];
+    if (b == 0xE5) return dfHiPerSix;
+    if ((b & 0x7F) == 0x75) return dfFoxPro2;
+    if (b >= 0x30 && b <= 0x3F) return dfVisualFoxPro;
+    if ((b & 0x07) == 4) return dfdBaseVII;
+    if (b & 0x08) return dfdBaseV;
+    // dBase IV and V tables without memo share 0x03 with dBase III; only they
+    // carry a production index, and reading one as dBase III would leave the
+    // index behind on every change.
+    if (head[28] & 0x01) return dfdBaseIV;
+    return dfdBaseIII;
+}
+
+std::unique_ptr<TDBFDBase> OpenDBFTable(const std::string& database, const std::string& tableName) {
+    std::string path = DBFTablePath(database, tableName);
+    if (!DbfFileExists(path)) DbfRaise("Cannot open %s", path.c_str());
+    auto table = NewDBFTable(DetectDBFFormat(path, dfdBaseVII), database, tableName);
+    table->Open();
+    return table;
+}
+
+} // namespace velmora

@@ -1,0 +1,146 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dbf/io/DBFError.h"
+
+namespace velmora {
+
+// The memo file beside a DBF table. Memo-like columns keep only a block
+// number in the record; the value bytes live here. Values are appended at the
+// next free block and never overwrite earlier ones.
+//
+// TDBFMemoFile itself is the dBase III ".DBT" format: 512-byte blocks, a
+// 4-byte header (next free block), each value followed by 0x1A 0x1A. Since
+// 0x1A ends a value (other programs stop at the first one), a value holding
+// that byte is refused with an error rather than stored and read back cut.
+//
+// Usage: Create(FileName, true) makes a new file ready for use;
+// Create(FileName, false) followed by Open() opens an existing one. The file
+// is held with an exclusive lock until Close() (or destruction); a second
+// opener, in this or another process, fails with "File %s is in use".
+// Failures raise EDBFError (EDBFAssertion for a block header that is not
+// one); a corrupt or truncated file never makes a read run past its end.
+class TDBFMemoFile {
+public:
+    TDBFMemoFile();
+    virtual ~TDBFMemoFile();
+    TDBFMemoFile(const TDBFMemoFile&) = delete;
+    TDBFMemoFile& operator=(const TDBFMemoFile&) = delete;
+
+    // New = true: creates the file (replacing one of that name) and writes
+    // the initial header area; the object is ready for Write/Read.
+    // New = false: opens an existing file for reading and writing; call Open
+    // next to read its header.
+    void Create(const std::string& FileName, bool New);
+    // Reads the header: block size and next free block.
+    virtual void Open();
+    // Stores a value and returns its first block. Bytes are the value as it
+    // goes to disk (text already in the DBF code page); IsText tells text
+    // from binary values.
+    virtual int32_t Write(std::string_view Bytes, bool IsText);
+    // Appends the value stored at Block to Blob. Length is the value length
+    // kept in the record; only the HiPer-Six format needs it.
+    virtual void Read(std::string& Blob, int64_t Block, int64_t Length = 0);
+    // Empties the file: back to the header area of a new file.
+    virtual void ZapMemo();
+    // Releases the lock and the file; safe to call twice.
+    void Close();
+
+    bool Active() const { return FHandle >= 0; }
+    const std::string& FileName() const { return FFileName; }
+    uint16_t BlockSize() const { return FBlockSize; }
+    uint32_t NextBlock() const { return FNextBlock; }
+
+protected:
+    // Per-format pieces.
+    virtual void InitNewHeader();                         // block size, next block and FHeader of a new file
+    virtual size_t HeaderSize() const;                    // header bytes read by Open and rewritten by Write
+    virtual size_t HeaderAreaSize() const;                // bytes at the start that no value may use
+    virtual void StoreHeaderFields();                     // FNextBlock/FBlockSize -> FHeader
+    virtual void LoadHeaderFields();                      // FHeader -> FNextBlock/FBlockSize
+    virtual std::string BlockHeader(size_t Length) const; // bytes before a value
+    virtual std::string_view Trailer() const;             // bytes after a value
+    virtual void CheckValue(std::string_view Bytes, bool IsText) const;
+
+    // Next free block of an empty file: the first block after the header area.
+    uint32_t FirstDataBlock() const;
+    void CheckOpen() const;
+    uint64_t FileSize() const;
+    // Reads up to Count bytes; returns how many were read (fewer at the end
+    // of the file).
+    size_t ReadAt(uint64_t Offset, char* Data, size_t Count) const;
+    // Reads exactly Count bytes or fails with "DBT read error".
+    void ReadExact(uint64_t Offset, char* Data, size_t Count) const;
+    void WriteExact(uint64_t Offset, const char* Data, size_t Count);
+    void WriteHeader();
+    // Byte offset of Block after checking that it lies between the header
+    // area and the end of the file.
+    uint64_t CheckedBlockOffset(int64_t Block) const;
+    // Checks that Length bytes starting at Offset lie inside the file.
+    void CheckValueExtent(int64_t Block, uint64_t Offset, uint64_t Length) const;
+    // Writes BlockHeader + Bytes + Trailer at the next free block, pads to
+    // the block end and advances the next free block.
+    int32_t AppendBlocks(std::string_view Bytes);
+
+    std::string FFileName;
+    int FHandle = -1;
+    bool FHeaderRead = false; // the header is in memory (new file or Open done)
+    std::string FHeader;
+    std::string FBuffer;
+    uint16_t FBlockSize = 512;
+    uint32_t FNextBlock = 1;
+};
+
+// dBase IV, V and VII ".DBT": 1024-byte blocks at creation, a 22-byte header
+// holding the file's name, each value behind an 8-byte block header.
+class TDBFIVMemo : public TDBFMemoFile {
+public:
+    void Read(std::string& Blob, int64_t Block, int64_t Length = 0) override;
+
+protected:
+    void InitNewHeader() override;
+    size_t HeaderSize() const override;
+    size_t HeaderAreaSize() const override;
+    void StoreHeaderFields() override;
+    void LoadHeaderFields() override;
+    std::string BlockHeader(size_t Length) const override;
+    std::string_view Trailer() const override;
+    void CheckValue(std::string_view Bytes, bool IsText) const override;
+};
+
+// FoxPro 2 and Visual FoxPro ".FPT": 64-byte blocks at creation, a 512-byte
+// header with big-endian numbers, each value behind an 8-byte block header.
+class TDBFFoxProMemo : public TDBFMemoFile {
+public:
+    void Read(std::string& Blob, int64_t Block, int64_t Length = 0) override;
+
+protected:
+    void InitNewHeader() override;
+    size_t HeaderSize() const override;
+    size_t HeaderAreaSize() const override;
+    void StoreHeaderFields() override;
+    void LoadHeaderFields() override;
+    std::string BlockHeader(size_t Length) const override;
+    std::string_view Trailer() const override;
+    void CheckValue(std::string_view Bytes, bool IsText) const override;
+};
+
+// HiPer-Six ".SMT": 64-byte blocks, a 16-byte header, raw value bytes; the
+// record keeps each value's length beside its block number.
+class TDBFHiPerSixMemo : public TDBFMemoFile {
+public:
+    int32_t Write(std::string_view Bytes, bool IsText) override;
+    void Read(std::string& Blob, int64_t Block, int64_t Length = 0) override;
+
+protected:
+    void InitNewHeader() override;
+    size_t HeaderSize() const override;
+    size_t HeaderAreaSize() const override;
+    void StoreHeaderFields() override;
+    void LoadHeaderFields() override;
+    void CheckValue(std::string_view Bytes, bool IsText) const override;
+};
+
+} // namespace velmora

@@ -1,0 +1,44 @@
+#pragma once
+// Helpers the table sources share: file markers, the buffer sizes of appends
+// and scans, text and number formatting, value conversions with the field
+// named in their failures, and the names of a table's companion files.
+// Internal to src/dbf/table.
+#include "dbf/table/DBFDBase.h"
+#include "dbf/table/VirtualValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace velmora {
+
+class TCodePageConverter;
+
+inline constexpr uint8_t kTerminator = 0x0D; // ends the field descriptors
+inline constexpr char kEof = 0x1A;           // follows the last record
+inline constexpr size_t kAppendFlushBytes = 256 * 1024;
+inline constexpr int kReadAheadBytes = 64 * 1024;
+
+inline std::string Letter(char c) { return std::string(1, c); }
+bool AllSpaces(const uint8_t* p, int n);
+// Trailing blanks; some writers pad text with zero bytes instead of spaces.
+std::string TrimSpacesRight(std::string s);
+bool AllBlank(const uint8_t* p, int n);
+// General-format number text with p significant digits: the shorter of
+// fixed and scientific notation, trailing zeros and a lone point removed.
+std::string GeneralFormat(double v, int p);
+int64_t ValueToInt64(const TVirtualValue& v, const std::string& fieldName);
+int32_t ValueToInt32(const TVirtualValue& v, const std::string& fieldName);
+// Date-time of a value: date kinds as they are, text parsed; false for an
+// empty text. Text that is not a date fails naming the field.
+bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, double& out);
+// Cuts text bytes to at most `length`, never in the middle of a character of
+// a multi-byte code page.
+void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter);
+// The length rule of a type letter; "" when the length is fine.
+std::string LengthRule(TDBFFormat format, char type, int length);
+// The memo or index file beside a table: the existing spelling (upper- or
+// lower-case extension) when there is one, else the table's own case.
+std::string CompanionFile(const std::string& tableFile, const std::string& ext);
+
+} // namespace velmora

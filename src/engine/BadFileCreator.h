@@ -1,0 +1,41 @@
+#pragma once
+// The bad-row file of an item: rows that failed to be set or written, as
+// quoted CSV (UTF-8 with mark, CR LF). The file is created on the first bad
+// row and deleted at the end when no row went into it.
+#include "app/core/Object.h"
+
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class TDataReader;
+class TTxtWriter;
+
+class TBadFileCreator : public TObject {
+public:
+    TBadFileCreator();
+    ~TBadFileCreator() override;
+
+    void Configure(TDataReader* reader);
+    void StartCreate();
+    // Copies the reader's current row; failures are logged, never raised.
+    void WriteRow();
+    void EndCreate();
+
+    const std::string& FileName() const { return FFileName; }
+    bool HasBadRows() const { return FHasBadRows; }
+    bool Opened() const { return FOpened; }
+
+private:
+    void OpenFile();
+    std::string FFileName;
+    std::unique_ptr<TTxtWriter> FWriter;
+    TDataReader* FReader = nullptr;
+    int FColumnCount = 0;
+    bool FOpened = false;
+    bool FOpenFailed = false;
+    bool FHasBadRows = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,52 @@
+#include "engine/ConvertItem.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "engine/DataReader.h"
+#include "engine/DataWriter.h"
+#include "platform/Exception.h"
+
+#include <cstdio>
+
+namespace velmora {
+
+TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
+TConvertItem::~TConvertItem() = default;
+
+void TConvertItem::Prepare() {
+    if (!FBaseReader) throw Exception("TConvertItem.Prepare: no data reader");
+    if (!FDataWriter) throw Exception("TConvertItem.Prepare: no data writer");
+    FDataReader = FBaseReader;
+    TLog::Global().Debug("ConfigDataReaderWithConvertRowsSelectOptions");
+    FRowWindow.reset();
+    if (LowerCase(LoadRowsType) == "part") {
+        long long count = FBaseReader->GetRecordCount();
+        if (count > 0 && count <= SkipRows)
+            throw Exception("Error: Skip rows (" + std::to_string(SkipRows) + ") >= Total rows (" +
+                            std::to_string(count) + ")");
+        FRowWindow = std::make_unique<TPartRowDataReader>(FBaseReader, SkipRows + 1, LoadRows);
+        FDataReader = FRowWindow.get();
+    }
+}
+
+void TConvertItem::DoAfterDataReaderOpen() {
+    FBadFileCreator->Configure(FDataReader);
+    int r = FDataReader->GetFieldCount(), w = FDataWriter->GetFieldCount();
+    if (r > w) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf,
+                      "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
+                      "SourceOptions.OriginColumnCount: %d. ",
+                      r, w, SourceSelectedColumnCount, SourceOriginColumnCount);
+        throw Exception(buf);
+    }
+}
+
+void TConvertItem::FinishSharedWriter() {
+    if (!SharedDest || !SharedWriterStarted || !FDataWriter) return;
+    SharedWriterStarted = false;
+    TLog::Global().Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+    FDataWriter->AfterWork();
+}
+
+} // namespace velmora

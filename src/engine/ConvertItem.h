@@ -1,0 +1,70 @@
+#pragma once
+// One conversion item as the row converter sees it: a prepared reader and
+// writer, the error allowance, the bad-row file, and whether the writer is
+// shared by the items of a set (several tables into one).
+//
+// The session configures an item per run (TSessionConvertItem binds it to
+// the session's options); tests derive from it and hand in their own reader
+// and writer.
+#include "app/core/Object.h"
+#include "engine/BadFileCreator.h"
+
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class TDataReader;
+class TDataWriter;
+class TPartRowDataReader;
+
+class TConvertItem : public TObject {
+public:
+    TConvertItem();
+    ~TConvertItem() override;
+
+    // Builds reader and writer for the current item. The base wraps the
+    // reader given by SetReader in the row window of the row settings.
+    virtual void Prepare();
+    // Configures the bad-row file and checks the column counts.
+    virtual void DoAfterDataReaderOpen();
+    virtual int GetErrorsToAllow() const { return ErrorsToAllow; }
+    // Descriptions logged at debug level after Prepare.
+    virtual std::string DescribeOptions() const { return {}; }
+
+    TDataReader* DataReader() const { return FDataReader; }
+    TDataWriter* DataWriter() const { return FDataWriter; }
+    TBadFileCreator& BadFileCreator() const { return *FBadFileCreator; }
+
+    // Several items writing into one destination: the writer starts with
+    // the first item that reaches its start and ends once, at the end of the
+    // set (FinishSharedWriter).
+    bool SharedDest = false;
+    bool LastItem = true;
+    bool SharedWriterStarted = false;
+    // Ends the shared writer when it was started; raises its failure.
+    void FinishSharedWriter();
+
+    // Row settings: LoadRowsType "Part" converts LoadRows rows from row
+    // SkipRows + 1.
+    std::string LoadRowsType = "All";
+    int SkipRows = 0;
+    int LoadRows = 0;
+    int ErrorsToAllow = 0;
+    int SourceSelectedColumnCount = 0;
+    int SourceOriginColumnCount = 0;
+
+protected:
+    // The plain reader and the writer of the item (not owned).
+    void SetReader(TDataReader* reader) { FBaseReader = reader; }
+    void SetWriter(TDataWriter* writer) { FDataWriter = writer; }
+
+private:
+    TDataReader* FBaseReader = nullptr;
+    TDataReader* FDataReader = nullptr;
+    TDataWriter* FDataWriter = nullptr;
+    std::unique_ptr<TPartRowDataReader> FRowWindow;
+    std::unique_ptr<TBadFileCreator> FBadFileCreator;
+};
+
+} // namespace velmora

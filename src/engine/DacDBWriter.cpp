@@ -1,0 +1,252 @@
+#include "engine/DacDBWriter.h"
+
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacQuery.h"
+#include "db/DBHelper.h"
+#include "parse/ParseError.h"
+
+#include <charconv>
+
+namespace velmora {
+
+namespace {
+
+std::vector<TDacParam*> ParamsOf(TDacQuery& q, const std::vector<std::string>& names) {
+    std::vector<TDacParam*> out;
+    for (const std::string& n : names)
+        out.push_back(q.FindParam(n));
+    return out;
+}
+
+bool ParseInt64(const std::string& s, long long& v) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+} // namespace
+
+// --- TDBWriter ---
+
+TDBWriter::TDBWriter() : FSqlCreator(std::make_unique<TSqlCreator>()) {}
+TDBWriter::~TDBWriter() = default;
+
+void TDBWriter::SetTable(const TWriteTable* table) {
+    FTable = table;
+    FSqlCreator->SetTable(table);
+}
+
+std::vector<std::string> TDBWriter::GetFieldNames() const {
+    return FTable ? FTable->FieldNames : std::vector<std::string>();
+}
+
+bool TDBWriter::NeedReadSourceSample() const {
+    if (!FTable) return false;
+    for (const std::string& f : FTable->DateFormats)
+        if (SameText(f, "auto detect")) return true;
+    return false;
+}
+
+std::string TDBWriter::LoadType() const {
+    return FTable ? FTable->LoadType : std::string();
+}
+
+// --- TDacDBWriter ---
+
+TDacDBWriter::TDacDBWriter() = default;
+TDacDBWriter::~TDacDBWriter() = default;
+
+void TDacDBWriter::SetConnection(TDacConnection* connection) {
+    FConnection = connection;
+}
+
+std::string TDacDBWriter::GetDescText() const {
+    return FTable ? "To Table: " + FSqlCreator->QualifiedTableName() : std::string();
+}
+
+void TDacDBWriter::RaiseStatement(const std::string& sql, const std::exception& e) const {
+    throw Exception(sql + "\r\n" + e.what());
+}
+
+void TDacDBWriter::BeforeWork() {
+    if (!FConnection) throw Exception("TDacDBWriter: no connection");
+    if (!FTable) throw Exception("FieldNames is not init.");
+    FProviderName = LowerCase(FConnection->ProviderName());
+    FDateLog.clear();
+    FRowCount = FUncommitted = 0;
+    FCommitInterval = FSqlCreator->Helper().CommitInterval();
+    if (FCommitInterval < 1) FCommitInterval = 1;
+    FFieldCount = GetFieldCount();
+    if (FFieldCount == 0) throw Exception("FieldNames is not init.");
+    FUseUnicode = FConnection->SpecificOptions().AsBoolean("UseUnicode", false);
+    FUpsert = SameText(LoadType(), "upsert");
+    // The statement is ready before anything is deleted: a run that cannot
+    // write leaves the destination as it was.
+    Prepare();
+    if (SameText(LoadType(), "replace")) {
+        std::string sql = FSqlCreator->BuildDeleteSql();
+        try {
+            FConnection->ExecSQL(sql);
+        } catch (const std::exception& e) {
+            RaiseStatement(sql, e);
+        }
+    }
+    try {
+        if (FSqlCreator->Helper().UseTransactions()) FConnection->StartTransaction();
+    } catch (const std::exception& e) {
+        RaiseStatement("start transaction", e);
+    }
+    FStarted = true;
+}
+
+void TDacDBWriter::Prepare() {
+    if (FConnection->InTransaction()) FConnection->Rollback();
+    FSqlCreator->PrepareSql();
+    std::string sql, insertSql;
+    if (FUpsert) {
+        sql = FSqlCreator->BuildUpdateSql();
+        insertSql = FSqlCreator->BuildInsertSql();
+    } else {
+        sql = FSqlCreator->BuildWriteSql();
+    }
+    auto make = [&](std::unique_ptr<TDacQuery>& q, std::vector<TDacParam*>& params, const std::string& text) {
+        if (text.empty()) {
+            q.reset();
+            params.clear();
+            return;
+        }
+        q = std::make_unique<TDacQuery>(FConnection);
+        q->SetAutoPrepare(true);
+        q->SetSQL(text);
+        try {
+            if (CanPrepareStatement()) q->Prepare();
+        } catch (const std::exception& e) {
+            RaiseStatement(text, e);
+        }
+        params = ParamsOf(*q, FSqlCreator->ParamNames());
+    };
+    make(FQuery, FParams, sql);
+    make(FInsertQuery, FInsertParams, insertSql);
+}
+
+void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
+    TFieldType t = FSqlCreator->FieldType(i);
+    p.Clear();
+    p.SetDataType(t);
+    if (IsNullText(text) || FSqlCreator->IsColumnNullText(i, text)) return;
+    if (IsBinaryFieldType(t)) {
+        // Binary values travel as hexadecimal text; anything else is taken as
+        // the bytes it is.
+        if (DecodeHex(text, FBytes))
+            p.SetAsBytes(FBytes);
+        else
+            p.SetAsBytes(text);
+        p.SetDataType(t);
+        return;
+    }
+    if (IsDateTimeFieldType(t) || FSqlCreator->IsDateColumn(i)) {
+        FDateLog += FTable->FieldNames[static_cast<size_t>(i)] + "=>\"" + text + "\"    ";
+        if (IsNullDate(text)) return;
+        p.SetAsString(FSqlCreator->ParseDate(i, text));
+        p.SetDataType(t);
+        return;
+    }
+    if (t == ftBoolean) {
+        if (Trim(text).empty() || SameText(Trim(text), "N/A")) return;
+        p.SetAsBoolean(ParseBooleanText(text));
+        return;
+    }
+    if (IsIntegerFieldType(t) || IsFloatFieldType(t) || FSqlCreator->IsNumberColumn(i)) {
+        std::string r = Trim(text);
+        if (r.empty() || r == "-" || SameText(r, "N/A")) return;
+        std::string n = FSqlCreator->ParseNumber(i, text);
+        long long iv = 0;
+        if (IsIntegerFieldType(t) && ParseInt64(n, iv)) {
+            p.SetAsLargeInt(iv);
+        } else {
+            double d = 0;
+            auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
+            if (ec != std::errc() || end != n.data() + n.size() || n.empty())
+                throw EParseError("'" + text + "' is not a valid number");
+            p.SetAsFloat(d);
+        }
+        p.SetDataType(t);
+        return;
+    }
+    if (FUseUnicode)
+        p.SetAsWideString(text);
+    else
+        p.SetAsString(text);
+}
+
+void TDacDBWriter::SetValue(int i, const std::string& text) {
+    if (i < 0 || i >= FFieldCount) throw Exception("Column index " + std::to_string(i) + " out of range");
+    size_t k = static_cast<size_t>(i);
+    try {
+        if (FParams[k]) Bind(*FParams[k], i, text);
+        if (FUpsert && FInsertParams[k])
+            FInsertParams[k]->SetValue(FParams[k] ? FParams[k]->Value() : TDacValue());
+        if (FUpsert && FInsertParams[k] && !FParams[k]) Bind(*FInsertParams[k], i, text);
+    } catch (const std::exception& e) {
+        throw Exception("Set value to field " + FTable->FieldNames[k] + "\r\n" + e.what());
+    }
+}
+
+void TDacDBWriter::Write() {
+    ++FRowCount;
+    TDacQuery* running = FQuery.get();
+    try {
+        FQuery->Execute();
+        if (FUpsert && FQuery->RowsAffected() == 0) {
+            running = FInsertQuery.get();
+            FInsertQuery->Execute();
+        }
+    } catch (const std::exception& e) {
+        if (FRowCount <= 20 && !FDateLog.empty())
+            TLog::Global().Error("In TDacDBWriter.Write, All Date: " + FDateLog);
+        FDateLog.clear();
+        RaiseStatement(running->SQL(), e);
+    }
+    FDateLog.clear();
+    if (++FUncommitted >= FCommitInterval) Commit();
+}
+
+void TDacDBWriter::Commit() {
+    if (!FConnection->InTransaction()) return;
+    try {
+        FConnection->Commit();
+        FUncommitted = 0;
+        FConnection->StartTransaction();
+    } catch (const std::exception& e) {
+        RaiseStatement("commit", e);
+    }
+}
+
+void TDacDBWriter::Finish() {
+    if (FConnection && FConnection->InTransaction()) FConnection->Commit();
+    FUncommitted = 0;
+}
+
+void TDacDBWriter::EndTransaction() {
+    if (FConnection && FConnection->InTransaction()) FConnection->Rollback();
+    if (FQuery) FQuery->Unprepare();
+    if (FInsertQuery) FInsertQuery->Unprepare();
+}
+
+void TDacDBWriter::AfterWork() {
+    if (!FStarted) return;
+    FStarted = false;
+    try {
+        Finish();
+    } catch (const std::exception& e) {
+        // The rows since the last commit are lost: a failure of the run.
+        EndTransaction();
+        FDateLog.clear();
+        RaiseStatement("commit", e);
+    }
+    EndTransaction();
+    FDateLog.clear();
+}
+
+} // namespace velmora

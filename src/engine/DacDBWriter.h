@@ -1,0 +1,93 @@
+#pragma once
+// The database writer: binds each row's texts as typed parameters of one
+// prepared INSERT or UPDATE and executes it on the destination connection,
+// committing every CommitInterval rows. Upserts run a prepared UPDATE by key
+// and, when it changed no row, a prepared INSERT with the same values, so
+// every value arrives unchanged.
+//
+//   TDBFWriter w; w.SetConnection(&conn); w.SetTable(&table);
+//   w.BeforeWork(); ... w.BeginRecord(); w.SetValue(i, text); w.Write(); ... w.AfterWork();
+#include "engine/DataWriter.h"
+#include "engine/SqlCreator.h"
+#include "engine/WriteTable.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class TDacConnection;
+class TDacParam;
+class TDacQuery;
+
+class TDBWriter : public TDataWriter {
+public:
+    TDBWriter();
+    ~TDBWriter() override;
+    // The destination table (not owned); handed to the SQL creator.
+    virtual void SetTable(const TWriteTable* table);
+    const TWriteTable* Table() const { return FTable; }
+    TSqlCreator& SqlCreator() const { return *FSqlCreator; }
+
+    std::vector<std::string> GetFieldNames() const override;
+    bool NeedInitBySourceTableStruct() const override { return false; }
+    bool NeedReadSourceSample() const override;
+    std::string LoadType() const;
+
+protected:
+    const TWriteTable* FTable = nullptr;
+    std::unique_ptr<TSqlCreator> FSqlCreator;
+};
+
+class TDacDBWriter : public TDBWriter {
+public:
+    TDacDBWriter();
+    ~TDacDBWriter() override;
+
+    void SetConnection(TDacConnection* connection) override;
+    TDacConnection* Connection() const { return FConnection; }
+
+    void BeforeWork() override;
+    void AfterWork() override;
+    void BeginRecord() override {}
+    void SetValue(int i, const std::string& text) override;
+    void Write() override;
+    std::string GetDescText() const override;
+
+    virtual void Prepare();
+    virtual void Finish();
+    virtual bool CanPrepareStatement() const { return true; }
+    virtual void EndTransaction();
+
+    int RowCount() const { return FRowCount; }
+    int CommitInterval() const { return FCommitInterval; }
+    bool IsUpsert() const { return FUpsert; }
+
+protected:
+    void Bind(TDacParam& p, int i, const std::string& text);
+    [[noreturn]] void RaiseStatement(const std::string& sql, const std::exception& e) const;
+    void Commit();
+
+    TDacConnection* FConnection = nullptr;
+    std::unique_ptr<TDacQuery> FQuery;       // INSERT, UPDATE, or the UPDATE of an upsert
+    std::unique_ptr<TDacQuery> FInsertQuery; // the INSERT of an upsert
+    std::vector<TDacParam*> FParams, FInsertParams;
+    std::string FProviderName;
+    int FFieldCount = 0;
+    int FRowCount = 0;
+    int FUncommitted = 0;
+    int FCommitInterval = 1000;
+    bool FUseUnicode = false;
+    bool FUpsert = false;
+    bool FStarted = false;
+    std::string FDateLog;
+    std::string FBytes; // decode buffer
+};
+
+// The writers of the two database types of this product; upserts are the
+// shared bound-parameter form above.
+class TDBFWriter : public TDacDBWriter {};
+class TAccessWriter : public TDacDBWriter {};
+
+} // namespace velmora

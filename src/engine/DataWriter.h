@@ -1,0 +1,49 @@
+#pragma once
+// Row sinks of a conversion item. The converter calls BeforeWork once, then
+// per row BeginRecord, SetValue(i, text) for every column and Write, and
+// AfterWork once at the end.
+#include "app/core/Object.h"
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class TDacConnection;
+class TTableStruct;
+class TDBTableStruct;
+
+class TDataWriter : public TObject {
+public:
+    using TSampleRows = std::vector<std::vector<std::string>>;
+
+    virtual std::vector<std::string> GetFieldNames() const = 0;
+    virtual void BeforeWork() {}
+    virtual void AfterWork() {}
+    virtual void BeginRecord() {}
+    virtual void SetValue(int i, const std::string& text) {
+        (void)i;
+        (void)text;
+    }
+    virtual void Write() {}
+    virtual std::string GetDescText() const { return {}; }
+    virtual bool NeedInitBySourceTableStruct() const { return true; }
+    virtual void InitBySourceTableStruct(TTableStruct* tableStruct) { (void)tableStruct; }
+    virtual bool NeedReadSourceSample() const { return false; }
+    virtual void ReadSourceSample(const TSampleRows& sampleRows) { (void)sampleRows; }
+
+    // Binding done by the factories and the destination options.
+    virtual void SetConnection(TDacConnection* connection) { (void)connection; }
+    virtual void SetTableStruct(TDBTableStruct* tableStruct) { (void)tableStruct; }
+    virtual void SetOutputFile(const std::string& fileName, const std::string& encoding) {
+        (void)fileName;
+        (void)encoding;
+    }
+
+    std::string GetDescription() const {
+        return "DataWriter class " + ClassName() + "\r\n Desc: " + GetDescText();
+    }
+    int GetFieldCount() const { return static_cast<int>(GetFieldNames().size()); }
+};
+
+} // namespace velmora

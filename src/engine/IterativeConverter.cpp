@@ -1,0 +1,274 @@
+#include "engine/IterativeConverter.h"
+
+#include "app//core/Log.h"
+#include "app/core/TextUtils.h"
+#include "engine/BadFileCreator.h"
+#include "engine/ConvertItem.h"
+#include "engine/DataReader.h"
+#include "engine/DataWriter.h"
+#include "platform/Exception.h"
+
+namespace velmora {
+
+namespace {
+
+std::function<void()>& ProcessMessages() {
+    static std::function<void()> f;
+    return f;
+}
+
+void Debug(const std::string& text) {
+    TLog::Global().Debug(text);
+}
+
+} // namespace
+
+// --- TIterativeConverter ---
+
+TIterativeConverter::TIterativeConverter() : FStatus(std::make_unique<TConvertStatus>()) {}
+TIterativeConverter::~TIterativeConverter() = default;
+
+void TIterativeConverter::SetProcessMessages(std::function<void()> f) {
+    ProcessMessages() = std::move(f);
+}
+
+bool TIterativeConverter::Execute() {
+    struct TDone {
+        TIterativeConverter* C;
+        ~TDone() {
+            try {
+                C->DoneConvert();
+            } catch (const std::exception& e) {
+                TLog::Global().Error(e.what());
+            }
+        }
+    } done{this};
+    Init();
+    StartConvert();
+    LoopCount = 0;
+    FRowsDone = 0;
+    CurrentStep = "HasNext";
+    while (CanGoOn() && HasNext()) {
+        CurrentStep = "ConvertOneRecord";
+        ConvertOneRecord();
+        CurrentStep = "DoAfterConvertOneRecord";
+        DoAfterConvertOneRecord();
+        CurrentStep = "Next";
+        Next();
+        ++LoopCount;
+        CurrentStep = "HasNext";
+    }
+    EndConvert();
+    return true;
+}
+
+bool TIterativeConverter::CanGoOn() {
+    if (Stopped) return false;
+    if (ErrorsToAllow > 0 && FStatus->ErrorCount > ErrorsToAllow) {
+        FStatus->Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
+        TLog::Global().Info(FStatus->Message);
+        FStatus->FireMessage();
+        return false;
+    }
+    // No stop by the row count: the count is a hint for progress, and a
+    // source may hold more rows than it declares. A row window ends itself.
+    return true;
+}
+
+void TIterativeConverter::DoAfterConvertOneRecord() {
+    ++FRowsDone;
+    FStatus->SucceededRows = std::max<long long>(FRowsDone - FStatus->ErrorCount, 0);
+    FStatus->FireProgress();
+    if (ProcessMessages()) ProcessMessages()();
+}
+
+// --- TGridDataConverter ---
+
+void TGridDataConverter::Init() {
+    if (!FConvertItem) throw Exception("TGridDataConverter: no convert item");
+    FReaderOpened = false;
+    FWriterStarted = false;
+    Debug("TGridDataConverter.Init ConvertItem.Prepare");
+    FConvertItem->Prepare();
+    Debug("TGridDataConverter.Init DataReader");
+    FDataReader = FConvertItem->DataReader();
+    Debug("TGridDataConverter.Init DataWriter");
+    FDataWriter = FConvertItem->DataWriter();
+    Debug("TGridDataConverter.Init BadFileCreator");
+    FBadFileCreator = &FConvertItem->BadFileCreator();
+    ErrorsToAllow = FConvertItem->GetErrorsToAllow();
+    FStatus->SourceText = FDataReader->GetSourceText();
+    FStatus->DestText = FDataWriter->GetDescText();
+    Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
+    Debug("TGridDataConverter.Init DataReader.Open");
+    FDataReader->Open();
+    FReaderOpened = true;
+    Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
+    FConvertItem->DoAfterDataReaderOpen();
+    Debug("TGridDataConverter.Init BadFileCreator.StartCreate");
+    FBadFileCreator->StartCreate();
+    FFieldCount = FDataReader->GetFieldCount();
+}
+
+long long TGridDataConverter::CalcTotalRows() {
+    long long n = FDataReader->GetRecordCount();
+    Debug("CalcTotalRows: " + std::to_string(n));
+    return n;
+}
+
+void TGridDataConverter::StartConvert() {
+    Stopped = false;
+    LoggedErrorCount = 0;
+    FStatus->TotalRows = CalcTotalRows();
+    FStatus->SucceededRows = FStatus->ErrorCount = 0;
+    FStatus->Message.clear();
+    FStatus->LastError.clear();
+    FStatus->StartTick = TickCount();
+    FStatus->FireStart();
+    try {
+        if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
+            Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
+            FDataWriter->BeforeWork();
+            if (FConvertItem->SharedDest)
+                FConvertItem->SharedWriterStarted = true;
+            else
+                FWriterStarted = true;
+        }
+        Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
+        FDataReader->GotoIndex(1);
+        Debug("TGridDataConverter.StartConvert Done");
+    } catch (const std::exception& e) {
+        ReportException(e.what());
+        throw Exception(e.what());
+    }
+}
+
+bool TGridDataConverter::HasNext() {
+    return FDataReader->HasNext();
+}
+
+void TGridDataConverter::Next() {
+    FDataReader->Next();
+}
+
+int TGridDataConverter::GetCurrentIndex() const {
+    return FDataReader ? FDataReader->GetRowIndex() : 0;
+}
+
+void TGridDataConverter::ConvertOneRecord() {
+    FDataWriter->BeginRecord();
+    for (int i = 0; i < FFieldCount; ++i) {
+        std::string v;
+        try {
+            v = FDataReader->FilteredValue(i);
+        } catch (const std::exception& e) {
+            Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
+            RecordError(reRead, i, {}, e);
+            return;
+        }
+        try {
+            FDataWriter->SetValue(i, v);
+        } catch (const std::exception& e) {
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
+            RecordError(reSetValue, i, v, e);
+            return;
+        }
+    }
+    try {
+        FDataWriter->Write();
+    } catch (const std::exception& e) {
+        if (FStatus->ErrorCount < 20)
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->GetPositionText() +
+                  ": " + e.what());
+        else if (FStatus->ErrorCount == 20)
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
+        RecordError(reWrite, -1, {}, e);
+    }
+}
+
+void TGridDataConverter::RecordError(TRowError kind, int col, const std::string& value,
+                                     const std::exception& e) {
+    ++FStatus->ErrorCount;
+    std::string pos = FDataReader->GetPositionText();
+    std::string text;
+    switch (kind) {
+    case reRead:
+        text = "Read Data Error, at: " + pos;
+        break;
+    case reSetValue:
+        text = "Set Value Error, at " + pos + ", Col: " + std::to_string(col) + " [" +
+               FDataReader->GetFieldName(col) + "]" + ", Value: " + value;
+        FBadFileCreator->WriteRow();
+        break;
+    case reWrite:
+        text = "Write Data Error, at: " + pos + "\r\n";
+        for (int i = 0; i < FFieldCount; ++i) {
+            std::string raw;
+            try {
+                raw = Trim(FDataReader->GetValue(i));
+            } catch (const std::exception&) {
+            }
+            text += "Col: " + std::to_string(i) + "  Value: " + raw +
+                    "  Length: " + std::to_string(raw.size()) + "\r\n";
+        }
+        FBadFileCreator->WriteRow();
+        break;
+    }
+    FStatus->LastError = text + "\r\n" + e.what();
+    FStatus->FireError();
+    if (LoggedErrorCount < 5) {
+        TLog::Global().Error(e.what());
+        ++LoggedErrorCount;
+    }
+}
+
+void TGridDataConverter::ReportException(const std::string& message) {
+    FStatus->LastError = "On record index " + std::to_string(GetCurrentIndex()) + ", " + message;
+    FStatus->FireError();
+    TLog::Global().Error(message);
+}
+
+void TGridDataConverter::EndConvert() {
+    bool finish = !FConvertItem->SharedDest || FConvertItem->LastItem;
+    if (finish) {
+        try {
+            Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
+            if (FConvertItem->SharedDest) {
+                FConvertItem->FinishSharedWriter();
+            } else {
+                FWriterStarted = false;
+                FDataWriter->AfterWork();
+            }
+            Debug("TGridDataConverter.EndConvert Done");
+        } catch (const std::exception& e) {
+            // The rows since the last commit did not reach the destination:
+            // the item failed.
+            ReportException(e.what());
+            throw Exception(e.what());
+        }
+    }
+    if (FBadFileCreator->HasBadRows())
+        ReportException("Please see the Bad File: " + FBadFileCreator->FileName() + ".");
+    if (!Stopped && FStatus->ErrorCount == 0 && FStatus->SucceededRows != FStatus->TotalRows)
+        FStatus->TotalRows = FStatus->SucceededRows;
+    FStatus->EndTick = TickCount();
+    FStatus->FireEnd();
+}
+
+void TGridDataConverter::DoneConvert() {
+    if (FWriterStarted) {
+        // The item ended early by a failure: what was written stays, and the
+        // writer is left closed.
+        FWriterStarted = false;
+        try {
+            FDataWriter->AfterWork();
+        } catch (const std::exception& e) {
+            TLog::Global().Error(e.what());
+        }
+    }
+    if (FBadFileCreator) FBadFileCreator->EndCreate();
+    if (FDataReader && FReaderOpened) FDataReader->Close();
+    FReaderOpened = false;
+}
+
+} // namespace velmora

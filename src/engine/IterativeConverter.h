@@ -1,0 +1,90 @@
+#pragma once
+// The row converter: runs one item's row loop from a reader into a writer,
+// with the error allowance, the bad-row file, counters and status events.
+//
+//   TGridDataConverter c; c.SetConvertItem(&item);
+//   c.Execute();   // raises when the item cannot be prepared, started or ended
+#include "app/core/Object.h"
+#include "engine/ConvertStatus.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+class TConvertItem;
+class TDataReader;
+class TDataWriter;
+class TBadFileCreator;
+
+class TIterativeConverter : public TObject {
+public:
+    TIterativeConverter();
+    ~TIterativeConverter() override;
+
+    // Init, StartConvert, the row loop, EndConvert; DoneConvert always.
+    bool Execute();
+    void Stop() { Stopped = true; }
+    bool IsStopped() const { return Stopped; }
+
+    TConvertStatus& Status() const { return *FStatus; }
+    int LoopCount = 0;
+    std::string CurrentStep;
+    int ErrorsToAllow = 0; // 0: no limit
+    bool Stopped = false;
+
+    // Called after every row so that a window stays responsive (and a Stop
+    // click arrives); the window layer installs it, throttled to its taste.
+    static void SetProcessMessages(std::function<void()> f);
+
+protected:
+    virtual void Init() {}
+    virtual void StartConvert() = 0;
+    virtual void EndConvert() = 0;
+    virtual void DoneConvert() {}
+    virtual bool HasNext() = 0;
+    virtual void Next() = 0;
+    virtual void ConvertOneRecord() = 0;
+    virtual long long CalcTotalRows() = 0;
+    virtual int GetCurrentIndex() const = 0;
+    // False when a stop condition holds.
+    bool CanGoOn();
+    void DoAfterConvertOneRecord();
+
+    std::unique_ptr<TConvertStatus> FStatus;
+    int LoggedErrorCount = 0;
+    long long FRowsDone = 0;
+};
+
+class TGridDataConverter : public TIterativeConverter {
+public:
+    void SetConvertItem(TConvertItem* item) { FConvertItem = item; }
+    TConvertItem* ConvertItem() const { return FConvertItem; }
+
+protected:
+    void Init() override;
+    void StartConvert() override;
+    void EndConvert() override;
+    void DoneConvert() override;
+    bool HasNext() override;
+    void Next() override;
+    void ConvertOneRecord() override;
+    long long CalcTotalRows() override;
+    int GetCurrentIndex() const override;
+
+private:
+    enum TRowError { reRead, reSetValue, reWrite };
+    void RecordError(TRowError kind, int col, const std::string& value, const std::exception& e);
+    void ReportException(const std::string& message);
+
+    TConvertItem* FConvertItem = nullptr;
+    TDataReader* FDataReader = nullptr;
+    TDataWriter* FDataWriter = nullptr;
+    TBadFileCreator* FBadFileCreator = nullptr;
+    int FFieldCount = 0;
+    bool FReaderOpened = false;
+    bool FWriterStarted = false; // a writer of its own, started and not yet ended
+};
+
+} // namespace velmora

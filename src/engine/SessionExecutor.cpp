@@ -1,0 +1,130 @@
+#include "engine/SessionExecutor.h"
+
+#include "app//core/Log.h"
+#include "engine/ConvertItem.h"
+#include "engine/Outputer.h"
+#include "platform/Exception.h"
+
+namespace velmora {
+
+void TSessionExecutor::OutputLine(const std::string& text) {
+    if (FOutputer) FOutputer->Output(text);
+    TLog::Global().Debug(text);
+}
+
+TConvertSessionExecutor::TConvertSessionExecutor() : FConverter(std::make_unique<TGridDataConverter>()) {}
+TConvertSessionExecutor::~TConvertSessionExecutor() = default;
+
+void TConvertSessionExecutor::SetSession(TExecutableSession* session) {
+    TSessionExecutor::SetSession(session);
+    FConverter->SetConvertItem(session ? &session->ConvertItem() : nullptr);
+}
+
+bool TConvertSessionExecutor::Execute() {
+    FFailed.clear();
+    try {
+        if (!FSession) throw Exception("No session to execute");
+        FItemCount = FSession->GetItemCount();
+        if (FBatchOutputer) {
+            FBatchOutputer->Start();
+            FBatchOutputer->SetItemCount(FItemCount);
+        }
+        if (auto* co = dynamic_cast<TConvertOutputer*>(FOutputer)) co->Bind(FConverter->Status());
+        ExecuteItems();
+    } catch (const std::exception& e) {
+        OutputLine(e.what());
+        TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+        return false;
+    }
+    return FFailed.empty();
+}
+
+void TConvertSessionExecutor::ItemFailed(const std::exception& e, const std::string& place) {
+    OutputLine("Convert Failed");
+    OutputLine("ConvertSessionExecutor.Convert " + place + " Exception");
+    OutputLine(e.what());
+    UpdateBatchRow("Failed");
+    TLog::Global().Error("In " + place + ", " + e.what());
+}
+
+void TConvertSessionExecutor::UpdateBatchRow(const std::string& status) {
+    if (!FBatchOutputer) return;
+    FBatchOutputer->SetItemName(FSession->GetSourceName());
+    FBatchOutputer->SetStatus(status);
+    if (status != "Failed") FBatchOutputer->SetRows(FConverter->Status().SucceededRows);
+    FBatchOutputer->SetDestName(FSession->GetDestName());
+}
+
+void TConvertSessionExecutor::ExecuteItems() {
+    FTotalRecords = 0;
+    FFailed.clear();
+    std::string word = FSession->GetSetItemWord();
+    OutputLine("Start Convert");
+    TConvertItem& item = FSession->ConvertItem();
+    int reached = 0;
+    for (int i = 0; i < FItemCount && !FStopping; ++i) {
+        reached = i + 1;
+        std::string index = "Item on index: " + std::to_string(i);
+        try {
+            FSession->ConfigOne(i);
+        } catch (const std::exception& e) {
+            ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
+            FFailed.push_back(index);
+            continue;
+        }
+        std::string name = FSession->GetItemDisplayName();
+        if (name.empty()) name = index;
+        try {
+            FConverter->Execute();
+        } catch (const std::exception& e) {
+            std::string reason =
+                FConverter->CurrentStep.empty() ? std::string(e.what()) : FConverter->CurrentStep;
+            TLog::Global().Debug("MaybeExceptReason: " + reason +
+                                 " , DataIndex: " + std::to_string(FConverter->LoopCount) + ". ");
+            ItemFailed(e, "GridDataConverter.Execute");
+            FFailed.push_back(name);
+            continue;
+        }
+        try {
+            FSession->AfterConvertOne(i);
+        } catch (const std::exception& e) {
+            TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
+        }
+        FTotalRecords += FConverter->Status().SucceededRows;
+        bool partly = FConverter->IsStopped() || FConverter->Status().ErrorCount > 0;
+        if (partly) FFailed.push_back(name);
+        UpdateBatchRow(partly ? "Partly" : "Success");
+    }
+    // A writer shared by the items of a set is finished once, however the
+    // last item ended.
+    try {
+        item.FinishSharedWriter();
+    } catch (const std::exception& e) {
+        ItemFailed(e, "DataWriter.AfterWork");
+        FFailed.push_back("Item on index: " + std::to_string(reached - 1));
+    }
+    FStopping = false;
+    OutputLine("Total Convert Records: " + std::to_string(FTotalRecords));
+    OutputLine("End Convert");
+    if (FItemCount > 1) {
+        int f = static_cast<int>(FFailed.size());
+        OutputLine("Total " + std::to_string(FItemCount) + " " + word);
+        OutputLine("Converted " + std::to_string(reached) + " " + word);
+        OutputLine("Succeeded " + std::to_string(reached - f) + " " + word);
+        OutputLine("Failed (partly) " + std::to_string(f) + " " + word);
+        if (f > 0) {
+            OutputLine("Failed (partly) " + word + ":");
+            for (const std::string& n : FFailed)
+                OutputLine(n);
+        }
+    }
+    if (FBatchOutputer) FBatchOutputer->End(FTotalRecords);
+}
+
+void TConvertSessionExecutor::Stop() {
+    FStopping = true;
+    FConverter->Stop();
+    OutputLine("Stopped");
+}
+
+} // namespace velmora

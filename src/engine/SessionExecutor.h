@@ -1,0 +1,85 @@
+#pragma once
+// Runs a conversion session item by item: configures the session for item i,
+// runs the row converter, classifies the item ("Success", "Partly",
+// "Failed") and writes start, per-item, total and summary lines through an
+// outputer.
+//
+//   TConvertSessionExecutor ex; ex.SetSession(&session); ex.SetOutputer(&out);
+//   bool ok = ex.Execute();   // true only when every item succeeded
+#include "app/core/Object.h"
+#include "app/core/RttiUtil.h"
+#include "engine/IterativeConverter.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class TBatchOutputer;
+class TConvertItem;
+class TConvertOutputer;
+class TOutputer;
+
+// What the executor asks of a session.
+class TExecutableSession {
+public:
+    virtual ~TExecutableSession() = default;
+    virtual int GetItemCount() = 0;
+    // Configures the convert item for item i.
+    virtual void ConfigOne(int i) = 0;
+    virtual void AfterConvertOne(int i) { (void)i; }
+    virtual std::string GetItemDisplayName() = 0;
+    virtual std::string GetSourceName() = 0;
+    virtual std::string GetDestName() = 0;
+    // "tables" for table sets.
+    virtual std::string GetSetItemWord() { return "tables"; }
+    virtual TConvertItem& ConvertItem() = 0;
+};
+
+class TSessionExecutor : public TObject {
+public:
+    virtual void SetSession(TExecutableSession* session) { FSession = session; }
+    virtual bool Execute() = 0;
+    virtual void Stop() = 0;
+    void SetOutputer(TOutputer* outputer) { FOutputer = outputer; }
+
+protected:
+    void OutputLine(const std::string& text);
+    TExecutableSession* FSession = nullptr; // not owned
+    TOutputer* FOutputer = nullptr;         // not owned
+};
+
+class TConvertSessionExecutor : public TSessionExecutor {
+public:
+    TConvertSessionExecutor();
+    explicit TConvertSessionExecutor(const TClassArgs&) : TConvertSessionExecutor() {}
+    ~TConvertSessionExecutor() override;
+
+    void SetSession(TExecutableSession* session) override;
+    // True when the run got through and every item succeeded.
+    bool Execute() override;
+    void Stop() override;
+    void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
+
+    TGridDataConverter& Converter() const { return *FConverter; }
+    long long TotalRecords() const { return FTotalRecords; }
+    int ItemCount() const { return FItemCount; }
+    const std::vector<std::string>& FailedItems() const { return FFailed; }
+
+protected:
+    virtual void ExecuteItems();
+
+private:
+    void ItemFailed(const std::exception& e, const std::string& place);
+    void UpdateBatchRow(const std::string& status);
+
+    std::unique_ptr<TGridDataConverter> FConverter;
+    TBatchOutputer* FBatchOutputer = nullptr; // not owned
+    int FItemCount = 0;
+    bool FStopping = false;
+    long long FTotalRecords = 0;
+    std::vector<std::string> FFailed;
+};
+
+} // namespace velmora

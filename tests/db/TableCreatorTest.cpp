@@ -1,0 +1,187 @@
+// CREATE TABLE and index text, name cleaning and checks, and DBF tables
+// created through the gateway from real Access tables.
+#include "dac/DacConnection.h"
+#include "db/AccessDBDictionary.h"
+#include "db/AccessTableCreator.h"
+#include "db/CreateDestTableCommand.h"
+#include "db/DBFDBDictionary.h"
+#include "db/DBFTableCreator.h"
+#include "db/DacSqlExecutor.h"
+#include "db/DefaultFieldType.h"
+#include "db/TableCreateHelper.h"
+#include "platform/Folders.h"
+#include "support/TestEnv.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+std::unique_ptr<TDacConnection> ConnectTo(const std::string& provider, const std::string& database,
+                                          const std::string& format = "") {
+    auto c = std::make_unique<TDacConnection>();
+    c->SetProviderName(provider);
+    c->SetDatabase(database);
+    if (!format.empty()) c->SpecificOptions().SetValue("DBFFormat", format);
+    c->Connect();
+    return c;
+}
+
+TTableInfo Orders() {
+    TTableInfo info("", "ORDERS");
+    info.Fields = {"ID", "NAME"};
+    info.FieldTypes = {"ID=Varchar(254)", "NAME=Varchar(254)"};
+    info.PrimaryKeyFields.SetBool("ID", true);
+    return info;
+}
+
+} // namespace
+
+TEST(TableCreator, BuildsTheCreateStatementAndKeyRules) {
+    TDBFTableCreator creator;
+    creator.SetDBFFormat("dfdBaseIII"); // no index file: the key is kept whatever its type
+    TTableInfo info = Orders();
+    creator.SetTableInfo(&info);
+    creator.Build();
+    EXPECT_EQ(
+        creator.CreateSql(),
+        "create table ORDERS (\r\nID Varchar(254) not null ,\r\nNAME Varchar(254),\r\nCONSTRAINT pk_ORDERS "
+        "PRIMARY KEY(ID)\r\n)");
+
+    // No key, no unique index: no constraint and no "not null".
+    info.PrimaryKeyFields.Clear();
+    info.NotNullFields.SetBool("NAME", true); // the source's flags are not used
+    creator.Build();
+    EXPECT_EQ(creator.CreateSql(), "create table ORDERS (\r\nID Varchar(254),\r\nNAME Varchar(254)\r\n)");
+
+    // Two key columns; a unique index on a key column is not emitted, one over
+    // two columns is and does not make them not null.
+    TAccessTableCreator access;
+    TTableInfo two("", "Order Details");
+    two.Fields = {"A", "B", "C"};
+    two.FieldTypes = {"A=Integer", "B=Integer", "C=Date/Time"};
+    two.PrimaryKeyFields = {"A=True", "B=-1"};
+    two.IndexColumns = {"UA=A", "UBC=B,C", "IX C=C", "IX C2=C"};
+    two.IndexKinds = {"UA=UNIQUE", "UBC=UNIQUE", "IX C=NON_UNIQUE", "IX C2=NON_UNIQUE"};
+    access.SetTableInfo(&two);
+    access.Build();
+    EXPECT_EQ(access.CreateSql(),
+              "create table [Order Details] (\r\n[A] Integer not null ,\r\n[B] Integer not null "
+              ",\r\n[C] DateTime,\r\nCONSTRAINT pk_OrderDetails PRIMARY KEY([A],[B])\r\n)");
+    ASSERT_EQ(access.IndexStatements().size(), 2u);
+    EXPECT_EQ(access.IndexStatements()[0], "create index IXC on [Order Details] ([C])");
+    // "IX C2" cleans to "IXC2", distinct already; two names cleaning alike get a number.
+    two.IndexColumns = {"IX Code=C", "IXCode=C"};
+    two.IndexKinds = {"IX Code=NON_UNIQUE", "IXCode=UNIQUE"};
+    access.Build();
+    ASSERT_EQ(access.IndexStatements().size(), 2u);
+    EXPECT_EQ(access.IndexStatements()[0], "create index IXCode on [Order Details] ([C])");
+    EXPECT_TRUE(access.IndexStatements()[1].rfind("create unique index IXC_", 0) == 0)
+        << access.IndexStatements()[0] << " / " << access.IndexStatements()[1];
+}
+
+TEST(TableCreator, CleansAndChecksNames) {
+    TDBFTableCreator creator;
+    EXPECT_EQ(creator.CleanFieldName("Unit Price ($)"), "Unit_Price_");
+    EXPECT_EQ(creator.CleanFieldName("a<br/>b"), "a_b");
+    EXPECT_EQ(creator.CleanFieldName(std::string(70, 'x')).size(), 64u);
+    EXPECT_EQ(creator.CleanTableName("[Order Details]"), "Order_Details");
+    EXPECT_EQ(creator.CheckTableName("Order Details"), "Table Name can not contain char \"    \".");
+    EXPECT_EQ(creator.CheckFieldName("a(b)-c"), "Field Name can not contain char \" ( ) -  \".");
+    EXPECT_EQ(creator.CheckIndexName(std::string(65, 'i')), "Index Name length can not > 64.");
+    EXPECT_EQ(creator.CheckFieldName("Price"), "");
+}
+
+TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
+    VELMORA_REQUIRE_FIXTURES();
+    auto access = ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
+    TAccessDBDictionary source;
+    source.SetConnection(access.get());
+
+    for (const char* format : {"dfdBaseIV", "dfdBaseVII", "dfVisualFoxPro"}) {
+        std::string dir = test::MakeTempDir();
+        auto dbf = ConnectTo("DBF", dir, format);
+        TDacSqlExecutor exec;
+        exec.SetConnection(dbf.get());
+        TCreateDestTableCommand cmd(&source, &exec, "DBF");
+        std::string table =
+            cmd.CreateFromSource("Access", "", "Order Details 2", "", "DBF", "Order Details 2");
+        EXPECT_EQ(table, "Order_Details_2");
+        EXPECT_TRUE(std::filesystem::exists(dir + "/Order_Details_2.DBF"));
+
+        TDBFDBDictionary dest;
+        dest.SetConnection(dbf.get());
+        auto created = dest.GetTableInfo("", table);
+        // The description the command kept names exactly what the file holds.
+        EXPECT_EQ(created->Fields, cmd.CreatedTableInfo()->Fields) << format;
+        TStringList names = cmd.FieldNameMap();
+        bool dBase7 = std::string(format) == "dfdBaseVII";
+        EXPECT_EQ(names.Values("Unit Price ($)"), dBase7 ? "Unit_Price_" : "Unit_Price");
+        EXPECT_EQ(names.Values("CustomerName1"), dBase7 ? "CustomerName1" : "CustomerNa");
+        EXPECT_EQ(names.Values("CustomerName2"), dBase7 ? "CustomerName2" : "Customer_1");
+        EXPECT_EQ(names.Values("Order"), "Order_1"); // an SQL word is never a column name
+        EXPECT_EQ(names.Values("Größe"), "Größe");
+        EXPECT_EQ(names.Values("#Hash & Amp"), "Hash___Amp");
+        EXPECT_EQ(created->FieldTypes.Values(names.Values("Unit Price ($)")),
+                  std::string(format) == "dfVisualFoxPro" ? "money" : "numeric(20,4)");
+    }
+}
+
+TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
+    std::string dir = test::MakeTempDir();
+    auto dbf = ConnectTo("DBF", dir, "dfFoxPro2");
+    TDacSqlExecutor exec;
+    exec.SetConnection(dbf.get());
+    TDBFTableCreator creator;
+    creator.SetSqlExecutor(&exec);
+    TTableInfo info("", "T");
+    info.Fields = {"CODE", "NOTE", "LONGTEXT", "A", "B"};
+    info.FieldTypes = {"CODE=Char(10)", "NOTE=Memo", "LONGTEXT=Char(250)", "A=Numeric(5,0)",
+                       "B=Numeric(5,0)"};
+    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=A"};
+    info.IndexKinds = {"ByCode=UNIQUE", "ByNote=NON_UNIQUE", "ByLong=NON_UNIQUE", "ByAB=NON_UNIQUE",
+                       "CustomerCode=NON_UNIQUE"};
+    creator.SetTableInfo(&info);
+    EXPECT_TRUE(creator.BuildAndCreateAll());
+    // Memo, over-long and multi-column indexes are left out; tags hold 10 characters.
+    EXPECT_EQ(creator.IndexStatements(),
+              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T A"}));
+    EXPECT_TRUE(std::filesystem::exists(dir + "/T.CDX"));
+}
+
+TEST(DBFTableCreator, ConfiguredDefaultTypeAppliesToEveryColumn) {
+    VELMORA_REQUIRE_FIXTURES();
+    std::string folder = AppDataFolder("Velmora");
+    std::filesystem::create_directories(folder);
+    test::WriteFileBytes(folder + "config.ini", "[DBImport]\nDefaultFieldType=Memo\n");
+    ReloadConfiguredDefaultFieldType();
+    auto access = ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
+    TAccessDBDictionary source;
+    source.SetConnection(access.get());
+    std::string dir = test::MakeTempDir();
+    auto dbf = ConnectTo("DBF", dir, "dfdBaseIII");
+    TDacSqlExecutor exec;
+    exec.SetConnection(dbf.get());
+    TCreateDestTableCommand cmd(&source, &exec, "DBF");
+    std::string table = cmd.CreateFromSource("Access", "", "Shippers", "", "DBF", "Shippers");
+    std::filesystem::remove(folder + "config.ini");
+    ReloadConfiguredDefaultFieldType();
+
+    TDBFDBDictionary dest;
+    dest.SetConnection(dbf.get());
+    auto created = dest.GetTableInfo("", table);
+    ASSERT_EQ(created->Fields.Count(), 3u);
+    for (const auto& f : created->Fields)
+        EXPECT_EQ(created->FieldTypes.Values(f), "text") << f;
+}
+
+TEST(TableCreateHelper, FieldListsForTheDialog) {
+    TTableCreateHelper helper;
+    helper.FieldNames = {"A", "", "A", "A"};
+    EXPECT_EQ(helper.FieldList("Char(254)"),
+              (TStringList{"A=Char(254)", "Field_1=Char(254)", "A_2=Char(254)", "A_3=Char(254)"}));
+    helper.MapQueryFields(TStringList{"N=ftInteger", "D=ftDateTime"}, "DBF", "dfdBaseVII");
+    EXPECT_EQ(helper.FieldList("Char(254)"), (TStringList{"N=Int", "D=Timestamp"}));
+}

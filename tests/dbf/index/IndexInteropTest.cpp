@@ -1,0 +1,143 @@
+// Perl's XBase::Index walks the tags of the index files we write and must
+// see every entry, in our order.
+//
+// What it accepts: CDX tags of C, N, D and I keys (N and D keys read back as
+// their values, I keys in our order but not decoded to their values); MDX
+// files of the dBase IV/V layout (C keys checked). It does not find the tags of dBase VII MDX
+// files (their tag table uses wider entries), which the last test records.
+#include "IndexTestUtil.h"
+
+#include <cstdio>
+#include <random>
+#include <sstream>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct TPerlWalk {
+    bool Ok = false;
+    std::string Output;
+    std::vector<std::string> Keys;
+    std::vector<uint32_t> RecNos;
+};
+
+TPerlWalk PerlWalk(const std::string& file, const std::string& tag, char type) {
+    TPerlWalk w;
+    std::string cmd = std::string("perl '") + VELMORA_WALK_INDEX_SCRIPT + "' '" + file + "' '" + tag + "' " + type +
+                      " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return w;
+    char buf[4096];
+    while (fgets(buf, sizeof buf, p)) w.Output += buf;
+    w.Ok = pclose(p) == 0;
+    std::istringstream in(w.Output);
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t tab = line.rfind('\t');
+        if (tab == std::string::npos) continue;
+        w.Keys.push_back(line.substr(0, tab));
+        w.RecNos.push_back(static_cast<uint32_t>(std::stoul(line.substr(tab + 1))));
+    }
+    return w;
+}
+
+class IndexInteropTest : public DbfTest {
+protected:
+    // A table with a C, N, D and I column, each with its own tag, filled
+    // with values that repeat and cross zero.
+    void MakeTable(TDBFFormat format, const std::string& name, int rows) {
+        TTableMembers m = KeyedTable("NAME", "CHAR", 8, "name");
+        m.Add("AMOUNT", "NUMERIC", 10, 2, true).Add("BORN", "DATE", -1, -1, true);
+        bool hasInt = format == dfVisualFoxPro || format == dfdBaseVII;
+        if (hasInt) m.Add("QTY", "INTEGER", -1, -1, true);
+        auto t = Create(format, name, m);
+        for (const char* col : {"AMOUNT", "BORN", "QTY"}) {
+            if (!hasInt && std::string(col) == "QTY") continue;
+            TTableMembers ci;
+            ci.Add(col, "CHAR");
+            ci.Constraints.push_back({ctPrimaryKey, col, {{0, false}}});
+            t->AlterTableCreateIndex(ci);
+        }
+        std::mt19937 rng(7);
+        std::uniform_int_distribution<int> pick(0, 999);
+        for (int i = 0; i < rows; ++i) {
+            int r = pick(rng);
+            std::vector<TVirtualValue> v = {Text("n" + std::to_string(r % 400)), Float((r - 500) / 4.0),
+                                            TVirtualValue::Date(30000 + r * 3)};
+            if (hasInt) v.push_back(Int(r - 500));
+            t->InsertRecord(v);
+        }
+        t->Commit();
+        t->Close();
+    }
+};
+
+TEST_F(IndexInteropTest, CdxTagsWalkInOurOrder) {
+    MakeTable(dfVisualFoxPro, "ROOMS", 3000);
+    auto t = OpenDBFTable(Dir, "ROOMS");
+    auto& idx = Tree(*t);
+    ASSERT_EQ(idx.GetIndexCount(), 4);
+    for (int tag = 0; tag < idx.GetIndexCount(); ++tag) {
+        std::string name = idx.GetIndexName(tag);
+        SCOPED_TRACE(name);
+        int field = idx.GetIndexKeyFieldNo(tag);
+        char type = t->Field(field).Type;
+        auto ours = Walk(idx, tag);
+        // Its date keys need Time::JulianDay; read as numbers they are the
+        // Julian day numbers.
+        TPerlWalk perl = PerlWalk(Path("ROOMS.CDX"), name, type == 'D' ? 'N' : type);
+        ASSERT_TRUE(perl.Ok) << perl.Output;
+        ASSERT_EQ(perl.RecNos.size(), ours.size()) << perl.Output.substr(0, 500);
+        for (size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
+            if (type == 'C') {
+                std::string key = ours[i].first;
+                key.erase(key.find_last_not_of(' ') + 1);
+                ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+            } else if (type != 'I') {
+                // Numbers come back as the values they were made from. (Its
+                // integer keys are read with their own arithmetic, so for I
+                // tags only the order is compared.)
+                t->SetRecno(static_cast<int>(ours[i].second) - 1);
+                t->ReadRecord();
+                TVirtualValue v = t->GetFieldValue(field);
+                double want = type == 'D' ? JulianDayOfDays(v.FloatValue) : v.AsFloat();
+                ASSERT_DOUBLE_EQ(std::stod(perl.Keys[i]), want) << "entry " << i;
+            }
+        }
+    }
+}
+
+TEST_F(IndexInteropTest, MdxCharTagsOfDBaseV) {
+    MakeTable(dfdBaseV, "PEOPLE", 3000);
+    auto t = OpenDBFTable(Dir, "PEOPLE");
+    auto& idx = Tree(*t);
+    auto ours = Walk(idx, idx.GetIndexNo("NAME"));
+    TPerlWalk perl = PerlWalk(Path("PEOPLE.MDX"), "NAME", 'C');
+    ASSERT_TRUE(perl.Ok) << perl.Output;
+    ASSERT_EQ(perl.RecNos.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
+        std::string key = ours[i].first;
+        key.erase(key.find_last_not_of(' ') + 1);
+        ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+    }
+}
+
+TEST_F(IndexInteropTest, MdxOfDBaseVIIIsNotReadByIt) {
+    MakeTable(dfdBaseVII, "SEVEN", 200);
+    TPerlWalk perl = PerlWalk(Path("SEVEN.MDX"), "NAME", 'C');
+    if (perl.Ok) {
+        // Should a later version read it, it must read it right.
+        auto t = OpenDBFTable(Dir, "SEVEN");
+        auto ours = Walk(Tree(*t), Tree(*t).GetIndexNo("NAME"));
+        ASSERT_EQ(perl.RecNos.size(), ours.size());
+        for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(perl.RecNos[i], ours[i].second);
+    } else {
+        EXPECT_NE(perl.Output.find("No tag NAME found"), std::string::npos) << perl.Output;
+    }
+}
+
+} // namespace

@@ -1,0 +1,231 @@
+// The row converter with in-memory readers and writers: stop conditions,
+// row windows, error handling and the bad-row file.
+#include "EngineTestSupport.h"
+
+#include "engine/ConvertItem.h"
+#include "engine/DataWriter.h"
+#include "engine/IterativeConverter.h"
+#include "engine/Outputer.h"
+
+#include <filesystem>
+
+namespace velmora::test {
+
+// Keeps the rows written; "<set error>" fails SetValue, "<write error>" fails Write.
+class TMemoryWriter : public TDataWriter {
+public:
+    explicit TMemoryWriter(int columns) : FColumns(columns) {}
+    std::vector<std::string> GetFieldNames() const override {
+        std::vector<std::string> n;
+        for (int i = 0; i < FColumns; ++i)
+            n.push_back("F" + std::to_string(i));
+        return n;
+    }
+    void BeforeWork() override { ++BeforeCount; }
+    void AfterWork() override {
+        ++AfterCount;
+        if (FailAfterWork) throw Exception("disk full");
+    }
+    void BeginRecord() override { FRow.clear(); }
+    void SetValue(int, const std::string& v) override {
+        if (v == "<set error>") throw Exception("bad value");
+        FRow.push_back(v);
+    }
+    void Write() override {
+        for (const auto& v : FRow)
+            if (v == "<write error>") throw Exception("write failed");
+        Rows.push_back(FRow);
+    }
+    std::string GetDescText() const override { return "To Table: MEM"; }
+
+    TRows Rows;
+    int BeforeCount = 0, AfterCount = 0;
+    bool FailAfterWork = false;
+
+private:
+    int FColumns;
+    std::vector<std::string> FRow;
+};
+
+class TTestItem : public TConvertItem {
+public:
+    TTestItem(TDataReader* r, TDataWriter* w) {
+        SetReader(r);
+        SetWriter(w);
+    }
+};
+
+TRows Numbered(int n, int failAt1 = -1, int failAt2 = -1, int failAt3 = -1,
+               const char* failure = "<write error>") {
+    TRows rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({std::to_string(i), i == failAt1 || i == failAt2 || i == failAt3 ? failure : "v"});
+    return rows;
+}
+
+namespace {
+
+TEST(Converter, ErrorAllowanceStopsBeforeTheRowAfterTheLimit) {
+    TMemoryReader r({"ID", "V"}, Numbered(20, 3, 5, 9));
+    r.BadFileName = MakeTempDir() + "/memory_bad.csv";
+    TMemoryWriter w(2);
+    TTestItem item(&r, &w);
+    item.ErrorsToAllow = 2;
+    TGridDataConverter c;
+    c.SetConvertItem(&item);
+    c.Execute();
+    EXPECT_EQ(c.Status().Message, "Maxinum error count (2) exceeded. ");
+    EXPECT_EQ(c.LoopCount, 9); // stopped before row 10
+    EXPECT_EQ(c.Status().ErrorCount, 3);
+    EXPECT_EQ(c.Status().SucceededRows, 6);
+    EXPECT_EQ(w.Rows.size(), 6u);
+}
+
+TEST(Converter, RowWindow) {
+    struct TCase {
+        int Rows, Skip, Take;
+        long long ExpectFirst, ExpectCount;
+        long long DeclaredCount; // -1: unknown
+    } cases[] = {
+        {100, 10, 5, 11, 5, 100}, {12, 10, 5, 11, 2, 12},
+        {8, 10, 5, 0, 0, 8},     // window beyond the rows: nothing, no error
+        {100, 10, 5, 11, 5, -1}, // unknown count: the window still ends at 5 rows
+        {30, 0, 5, 1, 5, 3},     // a count that is too small does not cut the window
+    };
+    for (const TCase& k : cases) {
+        TMemoryReader r({"ID", "V"}, Numbered(k.Rows), k.DeclaredCount);
+        TMemoryWriter w(2);
+        TTestItem item(&r, &w);
+        item.LoadRowsType = "Part";
+        item.SkipRows = k.Skip;
+        item.LoadRows = k.Take;
+        TGridDataConverter c;
+        c.SetConvertItem(&item);
+        EXPECT_NO_THROW(c.Execute());
+        ASSERT_EQ(static_cast<long long>(w.Rows.size()), k.ExpectCount) << k.Rows << "/" << k.DeclaredCount;
+        if (k.ExpectCount) {
+            EXPECT_EQ(w.Rows[0][0], std::to_string(k.ExpectFirst));
+        }
+        EXPECT_EQ(c.Status().SucceededRows, k.ExpectCount);
+    }
+}
+
+TEST(Converter, EveryRowIsReadWhateverTheDeclaredCount) {
+    // A table that declares 3 rows and holds 4, or whose count is unknown.
+    for (long long declared : {3LL, -1LL, 0LL}) {
+        TMemoryReader r({"ID", "V"}, Numbered(4), declared);
+        TMemoryWriter w(2);
+        TTestItem item(&r, &w);
+        TGridDataConverter c;
+        c.SetConvertItem(&item);
+        c.Execute();
+        EXPECT_EQ(w.Rows.size(), 4u) << declared;
+        EXPECT_EQ(c.Status().TotalRows, 4) << declared; // corrected at the end
+    }
+}
+
+TEST(Converter, SkipRowsBeyondAKnownCountFails) {
+    TMemoryReader r({"ID", "V"}, Numbered(8));
+    TMemoryWriter w(2);
+    r.Open(); // the count of an earlier opening
+    r.Close();
+    TTestItem item(&r, &w);
+    item.LoadRowsType = "part";
+    item.SkipRows = 8;
+    EXPECT_EQ(ErrorOf([&] { item.Prepare(); }), "Error: Skip rows (8) >= Total rows (8)");
+}
+
+TEST(Converter, BadRowFileOnlyForSetAndWriteErrors) {
+    std::string folder = MakeTempDir();
+    struct TCase {
+        const char* Failure;
+        bool ExpectFile;
+    } cases[] = {{"<read error>", false}, {"<set error>", true}, {"<write error>", true}, {"v", false}};
+    for (const TCase& k : cases) {
+        std::string bad = folder + "/t_bad.csv";
+        std::filesystem::remove(bad);
+        TMemoryReader r({"ID", "V"}, Numbered(5, 2, -1, -1, k.Failure));
+        r.BadFileName = bad;
+        TMemoryWriter w(2);
+        TTestItem item(&r, &w);
+        TGridDataConverter c;
+        c.SetConvertItem(&item);
+        TLogConvertOutputer out;
+        out.SetProgressMonitor(nullptr);
+        out.LogFile = folder + "/run.log";
+        out.Bind(c.Status());
+        c.Execute();
+        EXPECT_EQ(std::filesystem::exists(bad), k.ExpectFile) << k.Failure;
+        std::string log = ReadFileBytes(out.LogFile);
+        EXPECT_EQ(log.find("Please see the Bad File: " + bad + ".") != std::string::npos, k.ExpectFile)
+            << log;
+        if (k.ExpectFile) {
+            std::string bytes = ReadFileBytes(bad);
+            EXPECT_EQ(bytes, "\xEF\xBB\xBF\"2\",\"" + std::string(k.Failure) + "\"\r\n");
+        }
+        if (std::string(k.Failure) == "<read error>") {
+            EXPECT_NE(log.find("Read Data Error, at:  Row 2"), std::string::npos) << log;
+        }
+        std::filesystem::remove(out.LogFile);
+    }
+}
+
+TEST(Converter, WriteErrorLinesListEveryColumn) {
+    TMemoryReader r({"ID", "V"}, Numbered(1, 1));
+    r.BadFileName = MakeTempDir() + "/x_bad.csv";
+    TMemoryWriter w(2);
+    TTestItem item(&r, &w);
+    TGridDataConverter c;
+    c.SetConvertItem(&item);
+    std::string first;
+    c.Status().OnError = [&](TConvertStatus& s) {
+        if (first.empty()) first = s.LastError;
+    };
+    c.Execute();
+    EXPECT_EQ(first, "Write Data Error, at:  Row 1\r\nCol: 0  Value: 1  Length: 1\r\nCol: 1  Value: <write "
+                     "error>  Length: "
+                     "13\r\n\r\nwrite failed");
+}
+
+TEST(Converter, FailedFinalCommitFailsTheItem) {
+    TMemoryReader r({"ID", "V"}, Numbered(3));
+    TMemoryWriter w(2);
+    w.FailAfterWork = true;
+    TTestItem item(&r, &w);
+    TGridDataConverter c;
+    c.SetConvertItem(&item);
+    EXPECT_EQ(ErrorOf([&] { c.Execute(); }), "disk full");
+    EXPECT_EQ(w.AfterCount, 1);
+    EXPECT_EQ(r.CloseCount, 1);
+}
+
+TEST(Converter, ReaderIsClosedAndWriterEndedWhenAStepFails) {
+    TMemoryReader r({"ID", "V", "EXTRA"}, {{"1", "a", "b"}});
+    TMemoryWriter w(2); // fewer columns than the reader
+    TTestItem item(&r, &w);
+    TGridDataConverter c;
+    c.SetConvertItem(&item);
+    EXPECT_EQ(ErrorOf([&] { c.Execute(); }),
+              "ReadColumnCount: 3 > WriteColumnCount: 2, SourceOptions.SelectedColumnCount: 0, "
+              "SourceOptions.OriginColumnCount: 0. ");
+    EXPECT_EQ(w.BeforeCount, 0); // nothing was started, nothing changed
+    EXPECT_EQ(r.CloseCount, 1);
+}
+
+TEST(Outputers, DurationAndLogLines) {
+    EXPECT_EQ(FormatDuration(0), "00:00:00");
+    EXPECT_EQ(FormatDuration(59600), "00:01:00");
+    EXPECT_EQ(FormatDuration(3599600), "01:00:00");
+    EXPECT_EQ(FormatDuration(2500), "00:00:02"); // halves to even
+    EXPECT_EQ(FormatDuration(3500), "00:00:04");
+
+    TTextProgressMonitor m;
+    m.SetMax(-1);
+    EXPECT_EQ(m.ProgressText(40, m.StartTick),
+              "40 records / > 40 records    Elapsed: 00:00:00    Remaining: 00:00:00");
+    m.SetMax(250);
+    EXPECT_EQ(m.PercentText(125), "50 %");
+}
+
+} // namespace
+} // namespace velmora::test

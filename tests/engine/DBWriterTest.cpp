@@ -1,0 +1,189 @@
+// The database writer against a real DBF folder: load types, value binding
+// and the guards that keep the destination intact.
+#include "EngineTestSupport.h"
+
+#include "engine/DacDBWriter.h"
+
+namespace velmora::test {
+namespace {
+
+struct TWriterFixture {
+    explicit TWriterFixture(const std::string& load = "Append", const std::string& format = "dBaseVII")
+        : Db(format) {
+        Db.Exec("create table T (ID integer, NAME char(20), NOTES memo, AMOUNT numeric(15,2), DAY date, "
+                "OK logical)");
+        Table.DBType = "DBF";
+        Table.TableName = "T";
+        Table.FieldNames = {"ID", "NAME", "NOTES", "AMOUNT", "DAY", "OK"};
+        Table.FieldTypes = {ftInteger, ftString, ftMemo, ftFloat, ftDate, ftBoolean};
+        Table.LoadType = load;
+        Table.UpdateKey = "ID";
+        Writer.SetConnection(&Db.Connection);
+        Writer.SetTable(&Table);
+    }
+    void Row(const std::vector<std::string>& values) {
+        Writer.BeginRecord();
+        for (size_t i = 0; i < values.size(); ++i)
+            Writer.SetValue(static_cast<int>(i), values[i]);
+        Writer.Write();
+    }
+    void Run(const TRows& rows) {
+        Writer.BeforeWork();
+        for (const auto& r : rows)
+            Row(r);
+        Writer.AfterWork();
+    }
+    TRows All() { return Db.Rows("select ID, NAME, NOTES, AMOUNT, DAY, OK from T order by ID"); }
+
+    TDbfFolder Db;
+    TWriteTable Table;
+    TDBFWriter Writer;
+};
+
+TEST(DBWriter, LoadTypesAppendReplaceUpdateUpsert) {
+    TWriterFixture append;
+    append.Run({{"1", "a", "x", "1.5", "2018-03-19", "true"}, {"2", "b", "y", "2", "2018-03-20", "0"}});
+    append.Run({{"3", "c", "z", "3", "2018-03-21", "no"}});
+    EXPECT_EQ(append.All().size(), 3u);
+
+    // Replace empties the table once, before the first row.
+    append.Table.LoadType = "Replace";
+    append.Run({{"7", "r", "", "7", "", "yes"}});
+    EXPECT_EQ(append.All(), (TRows{{"7", "r", "", "7", "<null>", "True"}}));
+
+    // Update changes the row of the key and inserts nothing.
+    append.Table.LoadType = "Update";
+    append.Run({{"7", "u", "n", "8.25", "2020-01-02", "f"}, {"99", "none", "", "", "", ""}});
+    EXPECT_EQ(append.All(), (TRows{{"7", "u", "n", "8.25", "2020-01-02", "False"}}));
+
+    // Upsert: an existing key is updated, a missing one inserted; memo text
+    // keeps its quotes and line breaks.
+    append.Table.LoadType = "Upsert";
+    append.Run(
+        {{"7", "it's", "line 1\r\nline 2 'q' \"dq\"", "9", "", "t"}, {"8", "new", "a\nb", "1", "", ""}});
+    EXPECT_EQ(append.All(), (TRows{{"7", "it's", "line 1\r\nline 2 'q' \"dq\"", "9", "<null>", "True"},
+                                   {"8", "new", "a\nb", "1", "<null>", "<null>"}}));
+}
+
+TEST(DBWriter, UpdateKeyNamingNoFieldIsRefusedBeforeAnythingChanges) {
+    for (const char* load : {"Update", "Upsert"}) {
+        TWriterFixture f;
+        f.Run({{"1", "keep", "", "1", "", ""}});
+        f.Table.LoadType = load;
+        f.Table.UpdateKey = "NOSUCH";
+        std::string msg = ErrorOf([&] { f.Writer.BeforeWork(); });
+        EXPECT_NE(msg.find("Update key \"NOSUCH\" names no field"), std::string::npos) << load << ": " << msg;
+        EXPECT_EQ(f.All().size(), 1u) << load;
+    }
+}
+
+TEST(DBWriter, ReplaceThatCannotPrepareLeavesTheTableAlone) {
+    TWriterFixture f;
+    f.Run({{"1", "keep", "", "1", "", ""}});
+    f.Table.LoadType = "Replace";
+    f.Table.FieldNames[1] = "NOSUCHFIELD";
+    EXPECT_FALSE(ErrorOf([&] { f.Writer.BeforeWork(); }).empty());
+    f.Table.FieldNames[1] = "NAME";
+    EXPECT_EQ(f.All().size(), 1u);
+}
+
+TEST(DBWriter, NullTextsAndValueRules) {
+    TWriterFixture f;
+    f.Table.NullTexts = {"", "-none-", "", "", "", ""};
+    f.Run({
+        {"1", "null", "(null)", "(12.5)", "1899-12-30", ""}, // null markers; number inside parentheses
+        {"2", "NULL", "NULL", "N/A", "N/A", "N/A"},          // capitals are text; N/A is null for numbers
+        {"3", "-NONE-", "text", "-", "2018-03-19 00:00:00", "Y"}, // column null text ignores case
+        {"4", "x", "", "123456789012", "2018-03-19", "1"},        // 12 digits: bound as text, still stored
+    });
+    EXPECT_EQ(f.All(), (TRows{{"1", "<null>", "<null>", "12.5", "<null>", "<null>"},
+                              {"2", "NULL", "NULL", "<null>", "<null>", "<null>"},
+                              {"3", "<null>", "text", "<null>", "2018-03-19", "True"},
+                              {"4", "x", "", "123456789012", "2018-03-19", "True"}}));
+}
+
+TEST(DBWriter, BadValuesFailTheirRowWithTheFieldName) {
+    TWriterFixture f;
+    f.Writer.BeforeWork();
+    f.Writer.BeginRecord();
+    std::string boolMsg = ErrorOf([&] { f.Writer.SetValue(5, "maybe"); });
+    EXPECT_EQ(boolMsg.rfind("Set value to field OK\r\n", 0), 0u) << boolMsg;
+    std::string numMsg = ErrorOf([&] { f.Writer.SetValue(0, "12abc"); });
+    EXPECT_EQ(numMsg.rfind("Set value to field ID\r\n", 0), 0u) << numMsg;
+    // A number too wide for its field fails at Write with the statement text.
+    f.Row({"1", "a", "", "1", "", ""});
+    std::string wide = ErrorOf([&] { f.Row({"2", "b", "", "1234567890123456", "", ""}); });
+    EXPECT_NE(wide.find("insert into T"), std::string::npos) << wide;
+    f.Row({"3", "c", "", "3", "", ""});
+    f.Writer.AfterWork();
+    EXPECT_EQ(f.All().size(), 2u);
+}
+
+TEST(DBWriter, BooleanTexts) {
+    for (const char* t : {"true", "TRUE", "yes", "Y", "t", "1", "-1", "2.5", "ja", "vrai"})
+        EXPECT_TRUE(ParseBooleanText(t)) << t;
+    for (const char* t : {"false", "No", "n", "F", "0", "0.0", "nein", "faux"})
+        EXPECT_FALSE(ParseBooleanText(t)) << t;
+    for (const char* t : {"maybe", "2x", "yess"})
+        EXPECT_FALSE(ErrorOf([&] { ParseBooleanText(t); }).empty()) << t;
+}
+
+TEST(DBWriter, BinaryValuesArriveAsBytes) {
+    TDbfFolder db("dBaseVII");
+    db.Exec("create table B (ID integer, DATA binary)");
+    TWriteTable t;
+    t.DBType = "DBF";
+    t.TableName = "B";
+    t.FieldNames = {"ID", "DATA"};
+    t.FieldTypes = {ftInteger, ftBlob};
+    TDBFWriter w;
+    w.SetConnection(&db.Connection);
+    w.SetTable(&t);
+    w.BeforeWork();
+    w.BeginRecord();
+    w.SetValue(0, "1");
+    w.SetValue(1, "0AFF00");
+    w.Write();
+    w.AfterWork();
+    TDacQuery q(&db.Connection);
+    q.SetSQL("select DATA from B");
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsBytes(), std::string("\x0A\xFF\x00", 3));
+}
+
+TEST(DBWriter, CommitsAreGroupedAndTheLastOnesAreCommittedAtTheEnd) {
+    TWriterFixture f;
+    f.Writer.BeforeWork();
+    for (int i = 1; i <= 2500; ++i)
+        f.Row({std::to_string(i), "n", "", "1", "", ""});
+    EXPECT_EQ(f.Writer.RowCount(), 2500);
+    f.Writer.AfterWork();
+    EXPECT_EQ(f.Db.Rows("select count(*) from T"), (TRows{{"2500"}}));
+}
+
+TEST(SqlCreator, ParameterNamesAndStatements) {
+    std::vector<std::string> taken;
+    EXPECT_EQ(TSqlCreator::MakeParamName("Order Date", taken), "p_Order_Date_0");
+    EXPECT_EQ(TSqlCreator::MakeParamName("a/b", taken), "p_a_0");
+    taken = {"p_a_0"};
+    EXPECT_EQ(TSqlCreator::MakeParamName("a", taken), "p_a_0_1");
+    std::string longName(40, 'x');
+    taken = {TSqlCreator::MakeParamName(longName, {})};
+    EXPECT_EQ(taken[0], "p_" + std::string(26, 'x') + "_0");
+    EXPECT_EQ(TSqlCreator::MakeParamName(longName, taken), "p_" + std::string(24, 'x') + "_1");
+
+    TWriteTable t;
+    t.DBType = "DBF";
+    t.TableName = "T";
+    t.FieldNames = {"ID", "NAME"};
+    t.UpdateKey = "id";
+    TSqlCreator c;
+    c.SetTable(&t);
+    c.PrepareSql();
+    EXPECT_EQ(c.BuildInsertSql(), "insert into T (ID,NAME) \r\n  values (:p_ID_0,:p_NAME_0) ");
+    EXPECT_EQ(c.BuildUpdateSql(), "update T set NAME=:p_NAME_0\r\nwhere ID=:p_ID_0 ");
+    EXPECT_EQ(c.BuildDeleteSql(), "delete from T");
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,0 +1,199 @@
+// The session executor over a session of in-memory items: summary lines,
+// failed and stopped items, the shared writer of a set, the exit result.
+#include "EngineTestSupport.h"
+
+#include "engine/ConvertItem.h"
+#include "engine/DataWriter.h"
+#include "engine/Outputer.h"
+#include "engine/SessionExecutor.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmora::test {
+
+class TMemoryWriter;
+TRows Numbered(int n, int failAt1, int failAt2, int failAt3, const char* failure);
+
+namespace {
+
+class TCountingWriter : public TDataWriter {
+public:
+    std::vector<std::string> GetFieldNames() const override { return {"ID", "V"}; }
+    void BeforeWork() override { ++Before; }
+    void AfterWork() override { ++After; }
+    std::string GetDescText() const override { return "To Table: MEM"; }
+    void Write() override {
+        ++Written;
+        if (OnWrite) OnWrite(Written);
+    }
+    int Before = 0, After = 0, Written = 0;
+    std::function<void(int)> OnWrite;
+};
+
+class TFailingReader : public TMemoryReader {
+public:
+    TFailingReader() : TMemoryReader({"ID", "V"}, {}) {}
+    void Open() override { throw Exception("no such table: Gone"); }
+};
+
+class TItem : public TConvertItem {
+public:
+    void Use(TDataReader* r, TDataWriter* w) {
+        SetReader(r);
+        SetWriter(w);
+    }
+};
+
+class TFakeSession : public TExecutableSession {
+public:
+    int GetItemCount() override { return static_cast<int>(Readers.size()); }
+    void ConfigOne(int i) override {
+        Current = i;
+        Item.SharedDest = Shared;
+        Item.LastItem = i + 1 == GetItemCount();
+        Item.Use(Readers[static_cast<size_t>(i)].get(), &Writer);
+    }
+    std::string GetItemDisplayName() override { return "DB: test, Table: T" + std::to_string(Current + 1); }
+    std::string GetSourceName() override { return "T" + std::to_string(Current + 1); }
+    std::string GetDestName() override { return "D"; }
+    TConvertItem& ConvertItem() override { return Item; }
+
+    std::vector<std::unique_ptr<TDataReader>> Readers;
+    TCountingWriter Writer;
+    TItem Item;
+    bool Shared = false;
+    int Current = -1;
+};
+
+struct TRun {
+    explicit TRun(TFakeSession& s) : Log(MakeTempDir() + "/run.log") {
+        Out.SetProgressMonitor(nullptr);
+        Out.LogFile = Log;
+        Ex.SetSession(&s);
+        Ex.SetOutputer(&Out);
+    }
+    // The log lines without their time stamps.
+    std::vector<std::string> Lines() const {
+        std::vector<std::string> out;
+        std::string text = ReadFileBytes(Log);
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find("\r\n[", at);
+            std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            line = line.substr(line.find("] ") + 2);
+            if (end == std::string::npos && line.size() >= 2) line.resize(line.size() - 2);
+            out.push_back(line);
+            if (end == std::string::npos) break;
+            at = end + 2;
+        }
+        return out;
+    }
+    std::string Log;
+    TLogConvertOutputer Out;
+    TConvertSessionExecutor Ex;
+};
+
+std::vector<std::string> Tail(const std::vector<std::string>& v, size_t n) {
+    return std::vector<std::string>(v.end() - static_cast<long>(std::min(n, v.size())), v.end());
+}
+
+TEST(Executor, OneItemPrintsNoSummary) {
+    TFakeSession s;
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}, {"2", "b"}}));
+    TRun run(s);
+    EXPECT_TRUE(run.Ex.Execute());
+    auto lines = run.Lines();
+    ASSERT_EQ(lines.size(), 6u) << ReadFileBytes(run.Log);
+    EXPECT_EQ(lines[0], "Start Convert");
+    EXPECT_EQ(lines[1], "From Table: memory");
+    EXPECT_EQ(lines[2], "To Table: MEM");
+    EXPECT_EQ(lines[3].rfind("2 records    Elapsed: 00:00:0", 0), 0u) << lines[3];
+    EXPECT_EQ(lines[4], "Total Convert Records: 2");
+    EXPECT_EQ(lines[5], "End Convert");
+}
+
+TEST(Executor, ThreeItemsWithTheSecondFailingToOpen) {
+    TFakeSession s;
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}}));
+    s.Readers.push_back(std::make_unique<TFailingReader>());
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}, {"2", "b"}}));
+    TRun run(s);
+    EXPECT_FALSE(run.Ex.Execute());
+    auto lines = run.Lines();
+    EXPECT_EQ(Tail(lines, 8), (std::vector<std::string>{"Total Convert Records: 3", "End Convert",
+                                                        "Total 3 tables", "Converted 3 tables",
+                                                        "Succeeded 2 tables", "Failed (partly) 1 tables",
+                                                        "Failed (partly) tables:", "DB: test, Table: T2"}));
+    std::string log = ReadFileBytes(run.Log);
+    EXPECT_NE(log.find("Convert Failed\r\n"), std::string::npos);
+    EXPECT_NE(log.find("ConvertSessionExecutor.Convert GridDataConverter.Execute Exception"),
+              std::string::npos);
+    EXPECT_NE(log.find("no such table: Gone"), std::string::npos);
+}
+
+TEST(Executor, StopDuringTheSecondOfThreeItems) {
+    TFakeSession s;
+    for (int i = 0; i < 3; ++i)
+        s.Readers.push_back(std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"},
+                                                            Numbered(10, -1, -1, -1, "")));
+    TRun run(s);
+    s.Writer.OnWrite = [&](int written) {
+        if (written == 13) run.Ex.Stop();
+    };
+    EXPECT_FALSE(run.Ex.Execute());
+    auto lines = run.Lines();
+    std::string log = ReadFileBytes(run.Log);
+    EXPECT_NE(log.find("] Stopped\r\n"), std::string::npos);
+    EXPECT_EQ(Tail(lines, 8), (std::vector<std::string>{"Total Convert Records: 13", "End Convert",
+                                                        "Total 3 tables", "Converted 2 tables",
+                                                        "Succeeded 1 tables", "Failed (partly) 1 tables",
+                                                        "Failed (partly) tables:", "DB: test, Table: T2"}));
+}
+
+TEST(Executor, RowErrorsMakeAnItemPartly) {
+    TFakeSession s;
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}}));
+    TRun run(s);
+    s.Writer.OnWrite = [](int) { throw Exception("full"); };
+    EXPECT_FALSE(run.Ex.Execute());
+    EXPECT_EQ(run.Ex.TotalRecords(), 0);
+    EXPECT_NE(ReadFileBytes(run.Log).find("0 records    Elapsed: 00:00:00.  1 rows can not convert."),
+              std::string::npos);
+}
+
+TEST(Executor, SharedWriterStartsWithTheFirstItemThatGetsThereAndEndsOnce) {
+    // First and last items fail to open: the writer starts with item 2 and
+    // is still finished.
+    TFakeSession s;
+    s.Shared = true;
+    s.Readers.push_back(std::make_unique<TFailingReader>());
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}}));
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}}));
+    s.Readers.push_back(std::make_unique<TFailingReader>());
+    TRun run(s);
+    EXPECT_FALSE(run.Ex.Execute());
+    EXPECT_EQ(s.Writer.Before, 1);
+    EXPECT_EQ(s.Writer.After, 1);
+    EXPECT_EQ(run.Ex.TotalRecords(), 2);
+
+    // All items succeed: started once, finished once, by the last item.
+    TFakeSession ok;
+    ok.Shared = true;
+    for (int i = 0; i < 3; ++i)
+        ok.Readers.push_back(
+            std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}}));
+    TRun run2(ok);
+    EXPECT_TRUE(run2.Ex.Execute());
+    EXPECT_EQ(ok.Writer.Before, 1);
+    EXPECT_EQ(ok.Writer.After, 1);
+}
+
+} // namespace
+} // namespace velmora::test
