@@ -10,6 +10,7 @@
 #include "parse/ParseClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
+#include "ui/CreateTableDlg.h"
 #include "ui/GuiRunner.h"
 #endif
 
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     }
     RegisterClasses();
 #ifdef VELMORA_HAVE_UI
+    velmora::RegisterUiClasses();
     velmora::TDBToDB::SetGuiRunner(velmora::RunMainWindow);
 #endif
     return velmora::RunVelmora(argc, argv);

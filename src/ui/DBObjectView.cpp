@@ -2,7 +2,10 @@
 
 #include "app/DBObjectFactory.h"
 #include "db/DBDictionary.h"
+#include "db/CreateTableCommand.h"
 #include "db/DacSqlExecutor.h"
+#include "db/TableCreator.h"
+#include "ui/CreateTableDlg.h"
 #include "ui/StatementProgress.h"
 #include "ui/UiUtil.h"
 
@@ -39,7 +42,9 @@ QAction* NewItem(QObject* parent, const QString& text, const QString& hint) {
 TDBObjectView::TDBObjectView(QTreeWidget* tree, QLabel* schemaLabel, QComboBox* schemaCombo, QMenu* popup,
                              QObject* parent)
     : QObject(parent), FTree(tree), FSchemaLabel(schemaLabel), FSchemaCombo(schemaCombo), FPopup(popup),
-      FExecutor(std::make_unique<TDacSqlExecutor>()) {
+      FExecutor(std::make_unique<TDacSqlExecutor>()),
+      FStructDlg(std::make_unique<TCreateTableDlg>(tree->window())) {
+    FStructDlg->SetViewOnly();
     FRefresh = NewItem(popup, "Refresh", "Refresh Object Tree");
     FCreate = NewItem(popup, "Create Table", "Create New Table");
     FDrop = NewItem(popup, "Drop Table", "Drop Table");
@@ -186,7 +191,9 @@ void TDBObjectView::DropTable() {
 
 void TDBObjectView::CreateTable() {
     if (!FFactory || FReadOnly) return;
-    ShowMessage(Window(), "Creating tables is not available yet.");
+    TNewTableCreator creator(FFactory);
+    creator.Execute();
+    RefreshTree();
 }
 
 void TDBObjectView::ViewTableStruct() {
@@ -196,7 +203,15 @@ void TDBObjectView::ViewTableStruct() {
         ShowMessage(Window(), "Please select a table.");
         return;
     }
-    ShowMessage(Window(), "Viewing the table structure is not available yet.");
+    std::unique_ptr<TTableInfo> info = FDictionary->GetTableInfo(GetSchema(), table);
+    std::unique_ptr<TObject> object = TDBObjectFactory::NewTableCreator(FFactory->GetDBType());
+    auto* creator = TRttiUtil::Cast<TTableCreator>(object.get());
+    FStructDlg->SetCreator(creator);
+    FStructDlg->SetDictionary(FDictionary);
+    FStructDlg->LoadTableInfo(*info);
+    FStructDlg->setWindowTitle(QStr("Table Struct - " + table));
+    FStructDlg->exec();
+    FStructDlg->SetCreator(nullptr);
 }
 
 } // namespace velmora

@@ -58,6 +58,7 @@ public:
     QAction* StructAction() const { return FStruct; }
     QTreeWidgetItem* TablesNode() const { return FTables; }
     QTreeWidgetItem* ViewsNode() const { return FViews; }
+    TCreateTableDlg* StructDialog() const { return FStructDlg.get(); }
 
     std::function<void()> OnDoubleClick;
 
@@ -74,6 +75,7 @@ private:
     TDBObjectFactory* FFactory = nullptr;
     TDBDictionary* FDictionary = nullptr;
     std::unique_ptr<TDacSqlExecutor> FExecutor;
+    std::unique_ptr<TCreateTableDlg> FStructDlg; // view-only
     QTreeWidgetItem* FRoot = nullptr;
     QTreeWidgetItem* FTables = nullptr;
     QTreeWidgetItem* FViews = nullptr;

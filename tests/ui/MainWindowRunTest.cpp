@@ -3,7 +3,7 @@
 #include "app/core/Environment.h"
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
-#include "dbf/DBFClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "ui/GuiRunner.h"
 
 #include <QApplication>

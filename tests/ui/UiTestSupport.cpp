@@ -119,8 +119,9 @@ bool TTwoSides::Logon(const std::string& dbfFormat) {
 
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
-#include "dbf/DBFClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "parse/ParseClassInit.h"
+#include "ui/CreateTableDlg.h"
 
 extern "C" void VelmoraTestRegisterClasses() {
     velmora::RegisterParseClasses();
@@ -128,4 +129,5 @@ extern "C" void VelmoraTestRegisterClasses() {
     velmora::RegisterDBFProvider();
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
+    velmora::RegisterUiClasses();
 }
