@@ -1,32 +1,64 @@
 #!/bin/sh
-# Installs what is needed, builds the program and runs it from the command
-# line against the sample Access database of the fixtures: a query on the
-# Access side, then a table written on the DBF side. Prints the run's log.
+# The program's main job, once: installs what is needed, builds, converts
+# every table of an Access file into DBF tables of one flavour through the
+# saved table-set session examples/sample-all.ula, prints the run's log and
+# reads every table back with an independent DBF reader (python3 dbfread).
+#
+#   sh scripts/demo.sh [file.mdb|file.accdb] [flavour]
+#
+# Without arguments it converts examples/sample.accdb into Visual FoxPro. The
+# flavour is one of dBaseIII, dBaseIV, dBaseV, dBaseVII, FoxPro2,
+# VisualFoxPro, HiPerSix (dbfread reads all but dBase VII). With a file of
+# your own, every user table of it is converted: a session of the same kind
+# that lists that file's tables is written next to the output.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh
-sh scripts/build.sh
-OUT="${OUT:-$PWD/demo-output}"
-FIXTURES="${VELMORA_FIXTURES:-$PWD/../shared/fixtures}"
-SOURCE="$FIXTURES/access/real/nwind.mdb"
+ROOT="$PWD"
+SOURCE="$(realpath "${1:-examples/sample.accdb}")"
+FLAVOUR="${2:-VisualFoxPro}"
+if [ "${VELMORA_DEMO_SKIP_BUILD:-}" != 1 ]; then
+  sh scripts/install-deps.sh
+  sh scripts/build.sh
+fi
+OUT="${OUT:-$ROOT/demo-output}"
 rm -rf "$OUT" && mkdir -p "$OUT/dbf"
-cat > "$OUT/source.sql" <<'SQL'
-SELECT TOP 5 CompanyName, City FROM Customers ORDER BY CompanyName;
-SQL
-cat > "$OUT/dest.sql" <<'SQL'
-CREATE TABLE CITIES (NAME CHAR(40), COUNTRY CHAR(20), SINCE DATE);
-INSERT INTO CITIES VALUES ('Berlin', 'Germany', '2020-01-31');
-INSERT INTO CITIES VALUES ('M' || char(252) || 'nchen', 'Germany', '2021-06-15');
-SQL
+PY=/usr/bin/python3
+[ -x "$PY" ] || PY=python3
+
+SESSION="$ROOT/examples/sample-all.ula"
+if [ "$SOURCE" != "$ROOT/examples/sample.accdb" ]; then
+  SESSION="$OUT/all-tables.ula"
+  mdb-tables -1 "$SOURCE" | grep -v '^MSys' > "$OUT/tables.txt" || true
+  "$PY" - "$SESSION" "$OUT/tables.txt" <<'PYEOF'
+import sys
+session = sys.argv[1]
+tables = [t for t in open(sys.argv[2], encoding="utf-8").read().splitlines() if t.strip()]
+def quoted(name):
+    return '"' + name.replace('"', '""') + '"' if any(c in name for c in ' ,"') else name
+lines = ["[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
+         "SourceStoreType=", "SourceSchema=", "ShowViews=0",
+         "SelectedItems=" + ",".join(quoted(t) for t in tables), "DestSchema=", "LoadType=Replace",
+         "TableMaps=" + "|".join("-1;%s;To Be Created" % t for t in tables), "FieldsMaps=",
+         "LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0", "LogFile="]
+open(session, "w", encoding="utf-8", newline="").write("\r\n".join(lines) + "\r\n")
+PYEOF
+fi
+
 status=0
-for target in source_sql dest_sql; do
-  file="$OUT/${target%_sql}.sql"
-  ./build/velmora access_database="$SOURCE" dbf_database="$OUT/dbf" dbf_format=dBaseIV "$target=$file" \
-    logfile="$OUT/velmora.log" || status=$?
-done
+./build/velmora session="$SESSION" access_database="$SOURCE" dbf_database="$OUT/dbf" dbf_format="$FLAVOUR" \
+  logfile="$OUT/velmora.log" || status=$?
+echo "--- log ($OUT/velmora.log) ---"
 cat "$OUT/velmora.log"
-ls -l "$OUT/dbf"
-# Read the new table back with an independent DBF reader.
-/usr/bin/python3 -c 'import sys, dbfread; [print(dict(r)) for r in dbfread.DBF(sys.argv[1])]' "$OUT/dbf/CITIES.DBF"
-echo "Runs finished with exit status $status; log: $OUT/velmora.log; tables: $OUT/dbf"
-exit $status
+echo "--- tables read back with dbfread ---"
+"$PY" - "$OUT/dbf" <<'PYEOF'
+import glob, os, sys, dbfread
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.[dD][bB][fF]"))):
+    try:
+        table = dbfread.DBF(path, load=False, char_decode_errors="replace")
+        rows = sum(1 for _ in table)
+        print("%-40s %6d rows, %d fields" % (os.path.basename(path), rows, len(table.field_names)))
+    except Exception as e:  # a flavour the reader does not know is reported, the others go on
+        print("%-40s not read: %s" % (os.path.basename(path), e))
+PYEOF
+echo "exit status of the conversion: $status"
+exit "$status"

@@ -8,6 +8,7 @@
 #include "dbf/sql/DBFClassInit.h"
 #include "engine/EngineClassInit.h"
 #include "parse/ParseClassInit.h"
+#include "session/SessionClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
 #include "ui/CreateTableDlg.h"
@@ -27,6 +28,7 @@ void RegisterClasses() {
     velmora::RegisterDBFProvider();
     velmora::UAccessDBClassInit();
     velmora::UDBFDBClassInit();
+    velmora::USessionClassInit();
     velmora::RegisterEngineClasses();
     velmora::InstallCommandLineRunner();
 }

@@ -192,7 +192,8 @@ TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseByKind
         return Named(kind.DestType == "Table" ? "GridPreviewController" : "NullPreviewController");
     if (op == "NewFieldMapUIPackage") return Named("FieldMapUIPackage");
 
-    if (!oneToOne && !nToOne && !nToN)
+    // A kind without both side types (an untyped session file) is none of the three.
+    if ((!oneToOne && !nToOne && !nToN) || kind.SourceType.empty() || kind.DestType.empty())
         throw Exception(std::string(kFactory) + op + " Error ConvertTypeOptions: " + kind.DescribeTypes());
 
     // name for 1-to-1, N-to-1, N-to-N

@@ -114,7 +114,8 @@ public:
     // TNullItemMapController etc.; NewItemMapController gives none for an unknown kind.
     template <class T = TObject>
     std::unique_ptr<T> NewItemMapController(const TConvertTypeInfo& kind) const {
-        if (!kind.Is1To1() && !kind.IsNTo1() && !kind.IsNToN()) return nullptr;
+        if (kind.SourceType.empty() || kind.DestType.empty() || (!kind.Is1To1() && !kind.IsNTo1() && !kind.IsNToN()))
+            return nullptr;
         return Create<T>(ChooseByKind("NewItemMapController", kind));
     }
     template <class T = TObject>

@@ -3,6 +3,7 @@
 #include "app/core/Environment.h"
 #include "app/core/TextUtils.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace velmora {
@@ -11,7 +12,8 @@ namespace {
 
 bool HasSet(const std::string& s) { return s.find("Set") != std::string::npos; }
 
-// Reads the named keys of one section; values keep their text as written.
+// Reads the named key of one section by the session-file rules: blanks
+// trimmed and one pair of enclosing quotes removed.
 std::string IniValue(const std::string& text, const std::string& section, const std::string& key) {
     std::istringstream in(text);
     std::string line;
@@ -23,8 +25,12 @@ std::string IniValue(const std::string& text, const std::string& section, const 
             continue;
         }
         auto eq = line.find('=');
-        if (inSection && eq != std::string::npos && SameText(Trim(line.substr(0, eq)), key))
-            return line.substr(eq + 1);
+        if (inSection && eq != std::string::npos && SameText(Trim(line.substr(0, eq)), key)) {
+            std::string v = Trim(line.substr(eq + 1));
+            if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+                v = v.substr(1, v.size() - 2);
+            return v;
+        }
     }
     return {};
 }
@@ -43,6 +49,11 @@ TConvertTypeInfo TConvertTypeInfo::FromConvertType(const std::string& convertTyp
 }
 
 std::optional<TConvertTypeInfo> TConvertTypeInfo::FromSessionFile(const std::string& fileName) {
+    // Files too large to be a session are left to the session reader, which
+    // refuses them with a clear message.
+    std::error_code ec;
+    auto size = std::filesystem::file_size(fileName, ec);
+    if (ec || size > (64u << 20)) return std::nullopt;
     std::string text;
     try {
         text = ReadTextFile(fileName);

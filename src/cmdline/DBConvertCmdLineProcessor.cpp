@@ -143,7 +143,14 @@ bool TDBConvertCmdLineProcessor::RunWorkspace() {
     for (const std::string& line : TextLines(ReadTextFileUtf8(FWorkspaceFile))) {
         // Lines are taken as they are; only empty ones are passed over.
         if (line.empty()) continue;
-        ok = RunSession(line) && ok;
+        // A session that cannot be loaded or run is logged and fails the
+        // run; the sessions after it still run.
+        try {
+            ok = RunSession(line) && ok;
+        } catch (const std::exception& e) {
+            Logger().Error(e.what());
+            ok = false;
+        }
     }
     return ok;
 }

@@ -6,6 +6,7 @@
 #include "db/DBDictionary.h"
 #include "db/DBFTableCreator.h"
 #include "db/DacSqlExecutor.h"
+#include "db/DefaultFieldType.h"
 #include "db/TableCreator.h"
 #include "db/TableInfoMapper.h"
 
@@ -25,12 +26,24 @@ TCreateDestTableCommand::CreateFromSource(const std::string& sourceType, const s
                                           const std::string& destTable, const std::string& destSchema,
                                           const std::string& destType, const std::string& sourceTable) {
     TTableInfoMapper mapper(FSourceDictionary);
+    std::string format;
     if (auto* exec = dynamic_cast<TDacSqlExecutor*>(FDestExecutor); exec && exec->Connection())
-        mapper.SetDestDBFFormat(exec->Connection()->SpecificOptions().Values("DBFFormat"));
+        format = exec->Connection()->SpecificOptions().Values("DBFFormat");
+    mapper.SetDestDBFFormat(format);
     FListNames.Clear();
+    FNarrowed.Clear();
+    // The source types, before mapping replaces them.
+    TStringList sourceTypes = FSourceDictionary->GetDBFieldTypes(sourceSchema, sourceTable);
     FTableInfo = mapper.Map(sourceType, sourceSchema, sourceTable, destType, destSchema, destTable);
     FCreator->SetTableInfo(FTableInfo.get());
     FCreator->BuildAndCreate();
+    if (DBFamilyOf(destType) == "dbf" && DBFamilyOf(sourceType) == "access" &&
+        ConfiguredDefaultFieldType().empty()) {
+        TDBFTypeMap dbf(DBFFlavourOf(format));
+        TStringList names = FieldNameMap();
+        for (size_t i = 0; i < names.Count(); ++i)
+            FNarrowed.SetValue(names.ValueFromIndex(i), dbf.NarrowingOf(sourceTypes.Values(names.Names(i))));
+    }
     return FTableInfo->TableName;
 }
 

@@ -43,6 +43,10 @@ public:
     const TTableInfo* CreatedTableInfo() const { return FTableInfo.get(); }
     // Source column = created column, for the table last created.
     TStringList FieldNameMap() const;
+    // Created column = what its values may lose on the way ("the time of day
+    // is dropped", ...), for a DBF table created from an Access table; the
+    // conversion counts the values concerned in its warning lines.
+    const TStringList& NarrowedColumns() const { return FNarrowed; }
 
 private:
     TDBDictionary* FSourceDictionary; // not owned
@@ -50,6 +54,7 @@ private:
     std::unique_ptr<TTableCreator> FCreator;
     std::unique_ptr<TTableInfo> FTableInfo;
     TStringList FListNames; // list entry = its cleaned name, for CreateFromFieldList
+    TStringList FNarrowed;
 };
 
 } // namespace velmora

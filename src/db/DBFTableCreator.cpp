@@ -6,6 +6,7 @@
 #include "db/DBFDBHelper.h"
 #include "db/DacSqlExecutor.h"
 #include "platform/CodePage.h"
+#include "platform/Utf8.h"
 
 #include <cctype>
 #include <cstring>
@@ -17,14 +18,6 @@ namespace {
 
 bool IsSqlWord(const std::string& name) {
     return sqlite3_keyword_check(name.data(), static_cast<int>(name.size())) != 0;
-}
-
-size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
 }
 
 // The longest start of `name` whose DBF code-page form has at most `bytes`
@@ -215,7 +208,9 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     }
 
     // A key the flavour cannot index would fail the whole table: it is not
-    // made a key (the column itself is created as usual).
+    // made a key (the column itself is created as usual). A production index
+    // tag holds one column, so of a key over several columns the first one is
+    // indexed.
     if (HasIndexFile(Flavour()))
         for (size_t i = info.PrimaryKeyFields.Count(); i-- > 0;) {
             std::string column = info.PrimaryKeyFields.Names(i);
@@ -227,6 +222,18 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
                 log.Info("TDBFTableCreator: " + table + "." + column + " is not made a key: " + why + ".");
             }
         }
+    std::string first;
+    for (size_t i = 0; i < info.PrimaryKeyFields.Count();) {
+        if (!TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) {
+            ++i;
+        } else if (first.empty()) {
+            first = info.PrimaryKeyFields.Names(i++);
+        } else {
+            log.Info("TDBFTableCreator: " + table + " has a key over several columns; " + first +
+                     " is indexed, not " + info.PrimaryKeyFields.Names(i) + ".");
+            info.PrimaryKeyFields.Delete(i);
+        }
+    }
 }
 
 std::string TDBFTableCreator::IndexStatement(const std::string& name, bool unique,

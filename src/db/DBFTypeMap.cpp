@@ -133,6 +133,18 @@ std::string TDBFTypeMap::ForAccessType(const std::string& accessType) const {
     return TypeFor(skText, a);
 }
 
+std::string TDBFTypeMap::NarrowingOf(const std::string& accessType) const {
+    std::string t = LowerCase(Trim(accessType));
+    std::string base = Trim(t.substr(0, t.find('(')));
+    int size = 0, unused = 0;
+    if (t.find('(') != std::string::npos) SizeOf(t.substr(t.find('(')), size, unused);
+    if ((base == "varchar" || base == "text") && size > MaxCharLength)
+        return "text longer than " + std::to_string(MaxCharLength) + " characters is cut";
+    if ((base == "datetime" || base == "time" || base == "timestamp") && TypeFor(skDateTime) == "Date")
+        return "the time of day is dropped";
+    return {};
+}
+
 std::string TDBFTypeMap::ForGenericType(const std::string& generic, const std::string& suffix) const {
     int a = 0, b = 0;
     SizeOf(suffix, a, b);

@@ -59,6 +59,10 @@ public:
     std::string ForGenericType(const std::string& generic, const std::string& suffix) const;
     // A data-access field type (query columns have no database type).
     std::string ForFieldKind(TFieldType kind) const;
+    // What the DBF column of an Access type loses of some values, for the
+    // warning lines a conversion writes: "" when nothing, else
+    // "text longer than 254 characters is cut" or "the time of day is dropped".
+    std::string NarrowingOf(const std::string& accessType) const;
 
     // Longest character field, longest number field.
     static constexpr int MaxCharLength = 254;

@@ -11,8 +11,6 @@ namespace velmora {
 
 namespace {
 
-const char* const Families[] = {"access", "mssql", "oracle", "mysql", "db2", "postgres", "sqlite"};
-
 // Source type -> generic type, per family.
 const std::map<std::string, std::map<std::string, std::string>>& SourceTables() {
     static const std::map<std::string, std::map<std::string, std::string>> t = {
@@ -167,7 +165,7 @@ const std::map<std::string, std::map<std::string, std::string>>& SourceTables() 
     return t;
 }
 
-// Generic type -> destination type; columns in the order of Families.
+// Generic type -> destination type; columns in the order of DBFamilies.
 const std::vector<std::pair<const char*, std::vector<const char*>>>& DestTable() {
     static const std::vector<std::pair<const char*, std::vector<const char*>>> t = {
         {"char", {"varchar", "char", "char", "char", "character", "char", "char"}},
@@ -224,9 +222,9 @@ std::string DBFamilyOf(const std::string& dbType) {
 TDBFieldTypeMap::TDBFieldTypeMap() {
     for (const auto& [family, list] : SourceTables())
         FSourceLists[family] = TTypeList(list.begin(), list.end());
-    for (size_t f = 0; f < std::size(Families); ++f)
+    for (size_t f = 0; f < std::size(DBFamilies); ++f)
         for (const auto& [generic, dests] : DestTable())
-            FDestLists[Families[f]][generic] = dests[f];
+            FDestLists[DBFamilies[f]][generic] = dests[f];
 }
 
 void TDBFieldTypeMap::SetSourceDBType(const std::string& name) {

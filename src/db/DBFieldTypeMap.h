@@ -21,6 +21,9 @@ namespace velmora {
 
 // CanonicalDBType of the name, lower-cased: "access", "mssql", "dbf", ...
 std::string DBFamilyOf(const std::string& dbType);
+// The families with type tables, in the column order of those tables.
+inline constexpr const char* DBFamilies[] = {"access", "mssql",    "oracle", "mysql",
+                                             "db2",    "postgres", "sqlite"};
 
 class TDBFieldTypeMap {
 public:

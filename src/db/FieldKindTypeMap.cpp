@@ -11,9 +11,7 @@ namespace velmora {
 
 namespace {
 
-const char* const Families[] = {"access", "mssql", "oracle", "mysql", "db2", "postgres", "sqlite"};
-
-// Kind (lower-case, without "ft") -> type, in the order of Families; "" where
+// Kind (lower-case, without "ft") -> type, in the order of DBFamilies; "" where
 // a family has no entry.
 const std::vector<std::pair<const char*, std::vector<const char*>>>& KindTable() {
     static const std::vector<std::pair<const char*, std::vector<const char*>>> t = {
@@ -46,9 +44,9 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& KindTable()
 } // namespace
 
 TFieldKindTypeMap::TFieldKindTypeMap() {
-    for (size_t f = 0; f < std::size(Families); ++f)
+    for (size_t f = 0; f < std::size(DBFamilies); ++f)
         for (const auto& [kind, types] : KindTable())
-            if (*types[f]) FLists[Families[f]][kind] = types[f];
+            if (*types[f]) FLists[DBFamilies[f]][kind] = types[f];
 }
 
 void TFieldKindTypeMap::SelectDBType(const std::string& name, const std::string& dbfFormat) {

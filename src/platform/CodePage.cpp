@@ -2,6 +2,7 @@
 
 #include "platform/ConfigIni.h"
 #include "platform/Exception.h"
+#include "platform/Utf8.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,14 +38,6 @@ int InitialCodePage() {
 
 bool IsAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-size_t Utf8Length(unsigned char lead) {
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) return 2;
-    if ((lead & 0xF0) == 0xE0) return 3;
-    if ((lead & 0xF8) == 0xF0) return 4;
-    return 1;
 }
 
 // Runs iconv over the whole input; an input sequence that cannot be converted

@@ -22,4 +22,14 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Bytes of the UTF-8 sequence that starts with `lead` (1 for a byte that
+// starts none).
+inline size_t Utf8Length(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 1;
+}
+
 } // namespace velmora

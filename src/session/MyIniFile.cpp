@@ -37,7 +37,6 @@ std::string CleanValue(std::string v) {
     v = Trim(v);
     if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
         v = v.substr(1, v.size() - 2);
-    if (v.size() > TMyIniFile::MaxValueLength) v.resize(TMyIniFile::MaxValueLength);
     return v;
 }
 
@@ -58,7 +57,11 @@ void TMyIniFile::Reload() {
     FLines.clear();
     std::error_code ec;
     if (!std::filesystem::exists(FFileName, ec)) return;
+    auto size = std::filesystem::file_size(FFileName, ec);
+    if (!ec && size > MaxFileSize)
+        throw Exception(FFileName + " is too large for a session file (" + std::to_string(size) + " bytes).");
     std::string text = ReadTextFileUtf8(FFileName);
+    if (text.find('\0') != std::string::npos) throw Exception(FFileName + " is not a text file.");
     size_t start = 0;
     while (start < text.size()) {
         size_t lf = text.find('\n', start);
@@ -113,10 +116,37 @@ std::string TMyIniFile::ReadString(const std::string& section, const std::string
     if (i < 0) return def;
     std::string k, v;
     KeyLine(FLines[i], k, v);
-    return CleanValue(v);
+    return CheckLength(section, key, CleanValue(v));
+}
+
+std::string TMyIniFile::ReadRawString(const std::string& section, const std::string& key,
+                                      const std::string& def) const {
+    long i = FindKey(section, key);
+    if (i < 0) return def;
+    std::string k, v;
+    KeyLine(FLines[i], k, v);
+    return CheckLength(section, key, Trim(v));
+}
+
+std::string TMyIniFile::CheckLength(const std::string& section, const std::string& key, std::string v) const {
+    if (v.size() > MaxValueLength)
+        throw Exception("The value of \"" + key + "\" in section \"" + section + "\" of " + FFileName +
+                        " is longer than 307,200 characters.");
+    return v;
 }
 
 void TMyIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    // A value the reader would not give back as it is (blanks at either end,
+    // enclosing quotes) gets one more pair of quotes for the reader to remove.
+    WriteLine(section, key, CleanValue(value) == value ? value : "\"" + value + "\"");
+}
+
+void TMyIniFile::WriteRawString(const std::string& section, const std::string& key,
+                                const std::string& value) {
+    WriteLine(section, key, value);
+}
+
+void TMyIniFile::WriteLine(const std::string& section, const std::string& key, const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos)
         throw Exception("The value of \"" + key + "\" in section \"" + section + "\" of " + FFileName +
                         " holds a line break.");

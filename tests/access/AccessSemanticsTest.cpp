@@ -97,6 +97,7 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         {"7 / 2", "3.5"},
         {"7 \\ 2", "3"},
         {"7 mod 2", "1"},
+        {"2 ^ 3 ^ 2 + 1", "65"},
         // Round halves to even.
         {"Round(2.5)", "2"},
         {"Round(3.5)", "4"},
@@ -152,6 +153,9 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         EXPECT_EQ(r.Rows[0][0], c.Access) << c.Expression;
         EXPECT_EQ(r.Names[0], "Expr1000") << c.Expression;
     }
+    // Yes/No columns are booleans too.
+    EXPECT_EQ(Query(nw.Connection, "select CStr(Discontinued) from Products where ProductID = 5").Rows[0][0],
+              "True");
     EXPECT_NE(ErrorOf([&] { Query(nw.Connection, "select 'a' - 1"); }).find("Type mismatch"),
               std::string::npos);
     EXPECT_NE(ErrorOf([&] { Query(nw.Connection, "select 1 / 0"); }).find("Division by zero"),
@@ -175,6 +179,7 @@ TEST(AccessSemantics, TextComparesWithoutRegardToCase) {
     EXPECT_EQ(one("select count(*) from Customers where City = 'm\xC3\xA9xico d.f.'"), "5");
     EXPECT_EQ(one("select count(*) from Customers where City like 'M\xC3\x89X*'"), "5");
     EXPECT_EQ(one("select count(*) from Customers where City like '[l]ule[\xC3\x85]'"), "1");
+    EXPECT_EQ(one("select count(*) from Customers where City like '[l]ULE\xC3\x85'"), "1");
     // Joins on text match across case as well (the row index folds case).
     EXPECT_EQ(one("select count(*) from Customers, (select LCase(CustomerID) as k from Orders) o "
                   "where Customers.CustomerID = o.k"),

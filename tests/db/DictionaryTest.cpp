@@ -1,5 +1,6 @@
 // The dictionaries of both sides on real Access files and DBF folders, and
 // the metadata rules on canned metadata rows.
+#include "DBConnect.h"
 #include "app/DBObjectFactory.h"
 #include "dac/DacConnection.h"
 #include "dac/DacMetaTable.h"
@@ -35,16 +36,6 @@ bool Contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-std::unique_ptr<TDacConnection> Connect(const std::string& provider, const std::string& database,
-                                        const std::string& format = "") {
-    auto c = std::make_unique<TDacConnection>();
-    c->SetProviderName(provider);
-    c->SetDatabase(database);
-    if (!format.empty()) c->SpecificOptions().SetValue("DBFFormat", format);
-    c->Connect();
-    return c;
-}
-
 std::string Fixture(const std::string& relative) {
     return test::FixturesDir() + "/access/" + relative;
 }
@@ -53,7 +44,7 @@ std::string Fixture(const std::string& relative) {
 
 TEST(AccessDBDictionary, ListsUserTablesViewsAndDescribesNorthwind) {
     VELMORA_REQUIRE_FIXTURES();
-    auto c = Connect("Access", Fixture("real/nwind.mdb"));
+    auto c = test::ConnectTo("Access", Fixture("real/nwind.mdb"));
     auto dict = TDBObjectFactory::NewDictionary(c.get());
     auto* d = dynamic_cast<TAccessDBDictionary*>(dict.get());
     ASSERT_NE(d, nullptr);
@@ -96,7 +87,7 @@ TEST(AccessDBDictionary, ListsUserTablesViewsAndDescribesNorthwind) {
 
 TEST(AccessDBDictionary, TypesNullabilityAndIdGuess) {
     VELMORA_REQUIRE_FIXTURES();
-    auto c = Connect("Access", Fixture("generated/types.mdb"));
+    auto c = test::ConnectTo("Access", Fixture("generated/types.mdb"));
     TAccessDBDictionary d;
     d.SetConnection(c.get());
     auto info = d.GetTableInfo("", "AllTypes");
@@ -112,7 +103,7 @@ TEST(AccessDBDictionary, TypesNullabilityAndIdGuess) {
 
 TEST(DBFDBDictionary, DescribesFolderWithoutIndexesOrViews) {
     std::string dir = test::MakeTempDir();
-    auto c = Connect("DBF", dir, "dfdBaseIV");
+    auto c = test::ConnectTo("DBF", dir, "dfdBaseIV");
     TDacSqlExecutor exec;
     exec.SetConnection(c.get());
     exec.Execute("create table ORDERS (Id numeric(10,0), NAME char(20), PRICE numeric(12,2), CONSTRAINT pk "

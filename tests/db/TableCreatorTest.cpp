@@ -1,5 +1,6 @@
 // CREATE TABLE and index text, name cleaning and checks, and DBF tables
 // created through the gateway from real Access tables.
+#include "DBConnect.h"
 #include "dac/DacConnection.h"
 #include "db/AccessDBDictionary.h"
 #include "db/AccessTableCreator.h"
@@ -18,16 +19,6 @@
 using namespace velmora;
 
 namespace {
-
-std::unique_ptr<TDacConnection> ConnectTo(const std::string& provider, const std::string& database,
-                                          const std::string& format = "") {
-    auto c = std::make_unique<TDacConnection>();
-    c->SetProviderName(provider);
-    c->SetDatabase(database);
-    if (!format.empty()) c->SpecificOptions().SetValue("DBFFormat", format);
-    c->Connect();
-    return c;
-}
 
 TTableInfo Orders() {
     TTableInfo info("", "ORDERS");
@@ -96,13 +87,13 @@ TEST(TableCreator, CleansAndChecksNames) {
 
 TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
     VELMORA_REQUIRE_FIXTURES();
-    auto access = ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/generated/types.mdb");
     TAccessDBDictionary source;
     source.SetConnection(access.get());
 
     for (const char* format : {"dfdBaseIV", "dfdBaseVII", "dfVisualFoxPro"}) {
         std::string dir = test::MakeTempDir();
-        auto dbf = ConnectTo("DBF", dir, format);
+        auto dbf = test::ConnectTo("DBF", dir, format);
         TDacSqlExecutor exec;
         exec.SetConnection(dbf.get());
         TCreateDestTableCommand cmd(&source, &exec, "DBF");
@@ -126,12 +117,20 @@ TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
         EXPECT_EQ(names.Values("#Hash & Amp"), "Hash___Amp");
         EXPECT_EQ(created->FieldTypes.Values(names.Values("Unit Price ($)")),
                   std::string(format) == "dfVisualFoxPro" ? "money" : "numeric(20,4)");
+
+        // What some values lose: the time of day where only dates are held,
+        // and text beyond 254 characters.
+        cmd.CreateFromSource("Access", "", "AllTypes", "", "DBF", "AllTypes");
+        EXPECT_EQ(cmd.NarrowedColumns().Values("C_DATE"),
+                  std::string(format) == "dfdBaseIV" ? "the time of day is dropped" : "");
+        EXPECT_EQ(cmd.NarrowedColumns().Values("C_TEXT"), "text longer than 254 characters is cut");
+        EXPECT_EQ(cmd.NarrowedColumns().Values("C_TEXT_NC"), "");
     }
 }
 
 TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     std::string dir = test::MakeTempDir();
-    auto dbf = ConnectTo("DBF", dir, "dfFoxPro2");
+    auto dbf = test::ConnectTo("DBF", dir, "dfFoxPro2");
     TDacSqlExecutor exec;
     exec.SetConnection(dbf.get());
     TDBFTableCreator creator;
@@ -140,14 +139,16 @@ TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     info.Fields = {"CODE", "NOTE", "LONGTEXT", "A", "B"};
     info.FieldTypes = {"CODE=Char(10)", "NOTE=Memo", "LONGTEXT=Char(250)", "A=Numeric(5,0)",
                        "B=Numeric(5,0)"};
-    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=A"};
+    info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=B"};
     info.IndexKinds = {"ByCode=UNIQUE", "ByNote=NON_UNIQUE", "ByLong=NON_UNIQUE", "ByAB=NON_UNIQUE",
                        "CustomerCode=NON_UNIQUE"};
+    info.PrimaryKeyFields = {"A=True", "B=True"}; // one tag holds one column: A is the key
     creator.SetTableInfo(&info);
     EXPECT_TRUE(creator.BuildAndCreateAll());
+    EXPECT_NE(creator.CreateSql().find("PRIMARY KEY(A)"), std::string::npos) << creator.CreateSql();
     // Memo, over-long and multi-column indexes are left out; tags hold 10 characters.
     EXPECT_EQ(creator.IndexStatements(),
-              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T A"}));
+              (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T B"}));
     EXPECT_TRUE(std::filesystem::exists(dir + "/T.CDX"));
 }
 
@@ -157,11 +158,11 @@ TEST(DBFTableCreator, ConfiguredDefaultTypeAppliesToEveryColumn) {
     std::filesystem::create_directories(folder);
     test::WriteFileBytes(folder + "config.ini", "[DBImport]\nDefaultFieldType=Memo\n");
     ReloadConfiguredDefaultFieldType();
-    auto access = ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
     TAccessDBDictionary source;
     source.SetConnection(access.get());
     std::string dir = test::MakeTempDir();
-    auto dbf = ConnectTo("DBF", dir, "dfdBaseIII");
+    auto dbf = test::ConnectTo("DBF", dir, "dfdBaseIII");
     TDacSqlExecutor exec;
     exec.SetConnection(dbf.get());
     TCreateDestTableCommand cmd(&source, &exec, "DBF");
@@ -184,4 +185,36 @@ TEST(TableCreateHelper, FieldListsForTheDialog) {
               (TStringList{"A=Char(254)", "Field_1=Char(254)", "A_2=Char(254)", "A_3=Char(254)"}));
     helper.MapQueryFields(TStringList{"N=ftInteger", "D=ftDateTime"}, "DBF", "dfdBaseVII");
     EXPECT_EQ(helper.FieldList("Char(254)"), (TStringList{"N=Int", "D=Timestamp"}));
+}
+
+TEST(CreateDestTableCommand, FieldListTablesAndReadOnlyAccess) {
+    VELMORA_REQUIRE_FIXTURES();
+    auto access = test::ConnectTo("Access", test::FixturesDir() + "/access/real/nwind.mdb");
+    TAccessDBDictionary source;
+    source.SetConnection(access.get());
+    std::string dir = test::MakeTempDir();
+    auto dbf = test::ConnectTo("DBF", dir, "dfdBaseVII");
+    TDacSqlExecutor exec;
+    exec.SetConnection(dbf.get());
+
+    // A query's columns: every column of the default type, names the flavour holds.
+    TCreateDestTableCommand cmd(&source, &exec, "DBF");
+    EXPECT_EQ(cmd.CreateFromFieldList("", "Sales by Year", TStringList{"Unit Price ($)=x", "Order", "Year"}),
+              "Sales_by_Year");
+    TStringList names = cmd.FieldNameMap();
+    EXPECT_EQ(names, (TStringList{"Unit Price ($)=Unit_Price_", "Order=Order_1", "Year=Year"}));
+    TDBFDBDictionary dest;
+    dest.SetConnection(dbf.get());
+    EXPECT_EQ(dest.GetTableInfo("", "Sales_by_Year")->FieldTypes.Values("Year"), "char(254)");
+
+    // The Access side reads files only: creating there fails with the provider's message.
+    TDacSqlExecutor accessExec;
+    accessExec.SetConnection(access.get());
+    TCreateDestTableCommand toAccess(&source, &accessExec, "Access");
+    try {
+        toAccess.CreateFromFieldList("", "New Table", TStringList{"A"});
+        ADD_FAILURE() << "created a table in an Access file";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
 }

@@ -51,10 +51,27 @@ TEST(MyIniFile, FilesFromOtherEncodings) {
     EXPECT_EQ(TMyIniFile(dir + "/wide.uld").ReadString("Load", "A", ""), "b");
 }
 
-TEST(MyIniFile, LongValuesAreCut) {
-    std::string file = test::MakeTempDir() + "/long.ulq";
-    test::WriteFileBytes(file, "[Load]\r\nSql=" + std::string(TMyIniFile::MaxValueLength + 10, 'x') + "\r\n");
-    EXPECT_EQ(TMyIniFile(file).ReadString("Load", "Sql", "").size(), TMyIniFile::MaxValueLength);
+TEST(MyIniFile, LongValuesAndBinaryFilesRaise) {
+    std::string dir = test::MakeTempDir();
+    std::string file = dir + "/long.ulq";
+    test::WriteFileBytes(file, "[Load]\r\nSql=" + std::string(TMyIniFile::MaxValueLength, 'x') +
+                                   "\r\nBig=" + std::string(TMyIniFile::MaxValueLength + 1, 'x') + "\r\n");
+    TMyIniFile ini(file);
+    EXPECT_EQ(ini.ReadString("Load", "Sql", "").size(), TMyIniFile::MaxValueLength);
+    EXPECT_THROW(ini.ReadString("Load", "Big", ""), Exception);
+    test::WriteFileBytes(dir + "/bin.uld", std::string("[Load]\r\nA=\0\x01\x02", 12));
+    EXPECT_THROW(TMyIniFile(dir + "/bin.uld"), Exception);
+}
+
+TEST(MyIniFile, ValuesTheReaderWouldChangeAreQuoted) {
+    std::string file = test::MakeTempDir() + "/q.uls";
+    TMyIniFile ini(file);
+    for (std::string v : {"\"Order Details\"", "'a'", " lead", "trail ", "plain", "\"half", "a \"b\" c"}) {
+        ini.WriteString("Load", "V", v);
+        EXPECT_EQ(TMyIniFile(file).ReadString("Load", "V", ""), v);
+    }
+    ini.WriteString("Load", "V", "plain");
+    EXPECT_EQ(test::ReadFileBytes(file), "[Load]\r\nV=plain\r\n");
 }
 
 TEST(MyIniFile, WritesInPlaceAndNeverRemovesLines) {

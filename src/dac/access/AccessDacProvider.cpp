@@ -181,6 +181,7 @@ public:
             break;
         case TMdbValueKind::Boolean:
             result.SetInt64(v.Int ? -1 : 0); // Access's True is -1
+            sqlite3_result_subtype(result.Handle(), accsql::kBooleanSubtype);
             break;
         case TMdbValueKind::Integer:
             result.SetInt64(v.Int);

@@ -127,6 +127,16 @@ void FnIDiv(sqlite3_context* ctx, int, TArgs argv) {
     ResultNumber(ctx, std::trunc(a / b));
 }
 
+void FnPow(sqlite3_context* ctx, int, TArgs argv) {
+    if (IsNull(argv[0]) || IsNull(argv[1])) return sqlite3_result_null(ctx);
+    double a, b;
+    if (!NumberOf(argv[0], a) || !NumberOf(argv[1], b)) return Mismatch(ctx, "^", argv[0], argv[1]);
+    double r = std::pow(a, b);
+    if (!std::isfinite(r))
+        return sqlite3_result_error(ctx, "Invalid procedure call: the power has no value", -1);
+    ResultNumber(ctx, r);
+}
+
 void FnBool(sqlite3_context* ctx, int, TArgs argv) {
     sqlite3_result_int(ctx, sqlite3_value_int64(argv[0]) ? -1 : 0);
     sqlite3_result_subtype(ctx, kBooleanSubtype);
@@ -269,10 +279,9 @@ void RegisterOperatorFunctions(sqlite3* db) {
         void (*Fn)(sqlite3_context*, int, sqlite3_value**);
     };
     static const TFn fns[] = {
-        {"acc_add", 2, FnAdd},     {"acc_sub", 2, FnSub},     {"acc_mul", 2, FnMul},
-        {"acc_div", 2, FnDiv},     {"acc_idiv", 2, FnIDiv},   {"acc_bool", 1, FnBool},
-        {"acc_round", 1, FnRound}, {"acc_round", 2, FnRound}, {"like", 2, FnLike},
-        {"like", 3, FnLike},
+        {"acc_add", 2, FnAdd},     {"acc_sub", 2, FnSub}, {"acc_mul", 2, FnMul},   {"acc_div", 2, FnDiv},
+        {"acc_idiv", 2, FnIDiv},   {"acc_pow", 2, FnPow}, {"acc_bool", 1, FnBool}, {"acc_round", 1, FnRound},
+        {"acc_round", 2, FnRound}, {"like", 2, FnLike},   {"like", 3, FnLike},
     };
     for (const auto& f : fns)
         sqlite3_create_function_v2(db, f.Name, f.Args, flags, nullptr, f.Fn, nullptr, nullptr, nullptr);

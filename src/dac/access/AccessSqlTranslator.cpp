@@ -201,20 +201,22 @@ void RewriteLike(std::vector<TSqlToken>& t) {
             t[p].Text = QuoteString(out) + " ESCAPE '\\'";
             continue;
         }
-        for (size_t k = 0; k < pat.size(); ++k) {
-            char c = pat[k];
+        // Both sides in lower case: the pattern here, the value by acc_lcase.
+        const std::string folded = accsql::FoldCase(pat);
+        for (size_t k = 0; k < folded.size(); ++k) {
+            char c = folded[k];
             if (c == '#') {
                 out += "[0-9]";
             } else if (c == '[') {
-                size_t close = pat.find(']', k + 1);
+                size_t close = folded.find(']', k + 1);
                 if (close == std::string::npos)
                     throw EAccessSqlError("Unclosed [ in LIKE pattern '" + pat + "'");
-                std::string list = pat.substr(k + 1, close - k - 1);
+                std::string list = folded.substr(k + 1, close - k - 1);
                 if (!list.empty() && list[0] == '!') list[0] = '^';
-                out += "[" + accsql::FoldCase(list) + "]";
+                out += "[" + list + "]";
                 k = close;
             } else {
-                out += accsql::FoldCase(std::string(1, c));
+                out += c;
             }
         }
         // NOT LIKE keeps its NOT in front of GLOB.
@@ -271,8 +273,9 @@ void RewriteTop(std::vector<TSqlToken>& t) {
 }
 
 bool IsArithmeticOperator(const TSqlToken& t) {
-    return t.Kind == TSqlTokenKind::Symbol && (t.Text == "+" || t.Text == "-" || t.Text == "*" ||
-                                               t.Text == "/" || t.Text == "\\" || t.Text == "%");
+    return t.Kind == TSqlTokenKind::Symbol &&
+           (t.Text == "+" || t.Text == "-" || t.Text == "*" || t.Text == "/" || t.Text == "\\" ||
+            t.Text == "%" || t.Text == "^");
 }
 
 // Tokens that end an operand of + - * /: the boundaries of & and LIKE, the
@@ -296,8 +299,9 @@ struct TPiece {
 };
 
 // One run of operands and operators between two boundaries: the binary
-// operators + - * / and backslash become acc_add, acc_sub, acc_mul, acc_div
-// and acc_idiv calls, folded from the left, * / backslash Mod before + -.
+// operators ^ + - * / and backslash become acc_pow, acc_add, acc_sub,
+// acc_mul, acc_div and acc_idiv calls, folded from the left; ^ first, then
+// * / backslash Mod, then + -.
 std::string RenderTerms(const std::vector<TPiece>& pieces) {
     size_t b = 0, e = pieces.size();
     while (b < e && pieces[b].Kind == TPiece::Space)
@@ -338,6 +342,16 @@ std::string RenderTerms(const std::vector<TPiece>& pieces) {
     auto call = [](const char* fn, const std::string& a, const std::string& x) {
         return std::string(fn) + "(" + a + ", " + x + ")";
     };
+    // ^ binds tightest: its runs become single factors first.
+    for (size_t k = 0; k < ops.size();) {
+        if (ops[k] != "^") {
+            ++k;
+            continue;
+        }
+        factors[k] = call("acc_pow", factors[k], factors[k + 1]);
+        factors.erase(factors.begin() + long(k) + 1);
+        ops.erase(ops.begin() + long(k));
+    }
     std::string sum, term = factors[0];
     const char* pending = nullptr;
     auto closeTerm = [&](const char* next) {

@@ -1,0 +1,54 @@
+#!/bin/sh
+# The main job timed against its peers: the 200,000-row Sales table of
+# bench_200k.mdb and .accdb converted into Visual FoxPro and dBase IV by a
+# table-set session on the command line, beside mdb-export of the same table
+# to a CSV file and GDAL's ogr2ogr over ODBC (MDBTools driver) into a
+# shapefile's DBF. Best of three wall times, ratios, and peak RSS; the peak
+# RSS of a 50,000-row window shows that memory does not grow with the rows.
+#   bench/convert/run.sh [build-dir]
+set -e
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$here/build-bench}
+fixtures=${VELMORA_FIXTURES:-$here/../shared/fixtures}
+cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_UI=OFF >/dev/null
+cmake --build "$build" --target velmora -j2 >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VELMORA_CONFIG_HOME="$work/config" VELMORA_APPDATA="$work/appdata" VELMORA_DOCUMENTS="$work/docs"
+
+session() { # $1 file, $2 rows (0: all)
+  if [ "$2" = 0 ]; then rows="LoadRowsType=All"; else rows="LoadRowsType=Part"; fi
+  printf '[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\nSourceStoreType=\r\nSourceSchema=\r\nShowViews=0\r\nSelectedItems=Sales\r\nDestSchema=\r\nLoadType=Replace\r\nTableMaps=-1;Sales;To Be Created\r\nFieldsMaps=\r\n%s\r\nLoadRows=%s\r\nSkipRows=0\r\nErrorsToAllow=0\r\nLogFile=\r\n' "$rows" "$2" > "$1"
+}
+session "$work/all.ula" 0
+session "$work/50k.ula" 50000
+
+# best-of-three "seconds rss_kb" of a command
+best() {
+  best_s=""; best_rss=""
+  for run in 1 2 3; do
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+    read -r s rss < "$work/time"
+    if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
+    if [ -z "$best_rss" ] || [ "$rss" -gt "$best_rss" ]; then best_rss=$rss; fi
+  done
+  echo "$best_s $best_rss"
+}
+
+printf '%-18s %-14s %9s %9s %9s %10s %10s\n' file converter "best s" "vs mdb-export" "ogr/ours" "RSS MB" "RSS 50k MB"
+for f in bench_200k.mdb bench_200k.accdb; do
+  src="$fixtures/access/generated/$f"
+  set -- $(best sh -c "mdb-export '$src' Sales > '$work/out/sales.csv'"); export_s=$1
+  set -- $(best ogr2ogr -f "ESRI Shapefile" "$work/out" "ODBC:DRIVER=MDBTools;DBQ=$src" Sales); ogr_s=$1
+  printf '%-18s %-14s %9s\n' "$f" mdb-export "$export_s"
+  printf '%-18s %-14s %9s\n' "$f" ogr2ogr "$ogr_s"
+  for flavour in VisualFoxPro dBaseIV; do
+    set -- $(best "$build/velmora" session="$work/all.ula" access_database="$src" dbf_database="$work/out" \
+      dbf_format=$flavour logfile="$work/out/run.log"); ours_s=$1; ours_rss=$2
+    set -- $(best "$build/velmora" session="$work/50k.ula" access_database="$src" dbf_database="$work/out" \
+      dbf_format=$flavour logfile="$work/out/run.log"); rss50=$2
+    awk -v f="$f" -v c="$flavour" -v s="$ours_s" -v e="$export_s" -v o="$ogr_s" -v r="$ours_rss" -v r5="$rss50" \
+      'BEGIN{printf "%-18s %-14s %9s %13.2f %9.1f %10.1f %10.1f\n", f, c, s, s/e, o/s, r/1024, r5/1024}'
+  done
+done

@@ -1,0 +1,75 @@
+#include "session/DestSetContainOptions.h"
+
+#include "app/DBObjectFactory.h"
+#include "app/core/TextUtils.h"
+#include "db/DBDictionary.h"
+#include "session/SessionSides.h"
+#include "session/TableDestOptions.h"
+
+namespace velmora {
+
+void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    TSessionKeys(fileName, section).Write("LoadType", LoadType);
+}
+
+void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    LoadType = TSessionKeys(fileName, section).Read("LoadType");
+    if (LoadType == "0") LoadType = "Replace";
+    if (LoadType == "1") LoadType = "Append";
+}
+
+bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
+    return LoadType == SameClass(*this, other).LoadType;
+}
+
+TSchemaContainOptions::TSchemaContainOptions()
+    : FSchemaOptions(std::make_unique<TDestSchemaOptions>()),
+      FBatchOptions(std::make_unique<TDestBatchDBOptions>()) {
+    Refresh();
+}
+
+TSchemaContainOptions::~TSchemaContainOptions() = default;
+
+void TSchemaContainOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions->SaveToFile(fileName, section);
+    FBatchOptions->SaveToFile(fileName, section);
+}
+
+void TSchemaContainOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions->LoadFromFile(fileName, section);
+    FBatchOptions->LoadFromFile(fileName, section);
+}
+
+bool TSchemaContainOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = SameClass(*this, other);
+    return FSchemaOptions->SameAs(*o.FSchemaOptions) && FBatchOptions->SameAs(*o.FBatchOptions);
+}
+
+void TSchemaContainOptions::Refresh() {
+    FTables.clear();
+    TDBObjectFactory* f = DBFactoryOf(TSide::Dest);
+    if (f && f->IsConnected()) FTables = f->DictionaryAs<TDBDictionary>()->GetTables(FSchemaOptions->Schema);
+}
+
+void TSchemaContainOptions::ConfigDestOptions(TDestOptions& options, const std::string& itemName) {
+    if (auto* table = dynamic_cast<TTableDestOptions*>(&options)) {
+        table->SchemaOptions().Schema = FSchemaOptions->Schema;
+        table->TableOptions().Schema = FSchemaOptions->Schema;
+        table->TableOptions().TableName = itemName;
+        table->TableOptions().LoadType = FBatchOptions->LoadType;
+    }
+    options.ClearFields();
+}
+
+bool TSchemaContainOptions::IsToBeCreated(const std::string& itemName) const {
+    for (const std::string& t : FTables)
+        if (SameText(t, itemName)) return false;
+    return true;
+}
+
+std::string TSchemaContainOptions::GetDisplayName() const {
+    std::string schema = Trim(FSchemaOptions->Schema);
+    return schema.empty() ? DatabaseNameOf(TSide::Dest) : schema;
+}
+
+} // namespace velmora

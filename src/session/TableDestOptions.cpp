@@ -1,0 +1,214 @@
+#include "session/TableDestOptions.h"
+
+#include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "app/core/TextUtils.h"
+#include "db/DBDictionary.h"
+#include "engine/DacDBWriter.h"
+#include "engine/FileWriter.h"
+#include "parse/DateFormatMatcher.h"
+#include "parse/DateFormatParser.h"
+#include "platform/Exception.h"
+#include "session/SessionSides.h"
+#include "session/SessionText.h"
+
+namespace velmora {
+
+TTableDestOptions::TTableDestOptions()
+    : FSchemaOptions(std::make_unique<TDestSchemaOptions>()),
+      FTableOptions(std::make_unique<TDestTableOptions>()), FTableStruct(std::make_unique<TDBTableStruct>()),
+      FMatcher(std::make_unique<TTableDateFormatMatcher>(FTableStruct.get())) {
+    FTableOptions->Schema = FSchemaOptions->Schema;
+}
+
+TTableDestOptions::~TTableDestOptions() = default;
+
+void TTableDestOptions::SaveToFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions->SaveToFile(fileName, section);
+    FTableOptions->SaveToFile(fileName, section);
+    TSessionKeys(fileName, section).Write("DestFields", FormatDestFields());
+}
+
+void TTableDestOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
+    FSchemaOptions->LoadFromFile(fileName, section);
+    FTableOptions->LoadFromFile(fileName, section);
+    FTableOptions->Schema = FSchemaOptions->Schema;
+    ParseDestFields(TSessionKeys(fileName, section).ReadFirst({"DestFields", "Fields"}));
+}
+
+bool TTableDestOptions::SameAs(const TDataConvertModel& other) const {
+    const auto& o = SameClass(*this, other);
+    return FSchemaOptions->SameAs(*o.FSchemaOptions) && FTableOptions->SameAs(*o.FTableOptions) &&
+           TDestOptions::SameAs(other);
+}
+
+std::string TTableDestOptions::FormatDestFields() const {
+    std::vector<std::string> entries;
+    for (const std::string& name : FFieldNames) {
+        std::string type = FTableStruct->FieldDBTypes.Values(name);
+        if (type.empty()) type = FLoadedDBTypes.Values(name);
+        entries.push_back(name + ";" + type + ";" + FDateFormats.Values(name) + ";" +
+                          FNullIfTexts.Values(name));
+    }
+    return JoinTexts(entries, "|");
+}
+
+void TTableDestOptions::ParseDestFields(const std::string& value) {
+    std::string text = Trim(value);
+    char separator = ';';
+    if (text.find(';') == std::string::npos)
+        for (char c : {',', '#', '*'})
+            if (text.find(c) != std::string::npos) {
+                separator = c;
+                break;
+            }
+    std::vector<TDestItemInfo> fields;
+    TStringList types;
+    for (const std::string& entry : SplitKeepEmpty(text, '|')) {
+        std::vector<std::string> parts = SplitKeepEmpty(entry, separator);
+        if (parts.size() < 3) throw Exception("TTableDestOptions.LoadFromFile, Parse Fields Error.");
+        TDestItemInfo info;
+        info.FieldName = parts[0];
+        if (parts.size() >= 4) {
+            info.DateFormat = parts[2];
+            info.NullIf = parts[3];
+        } else {
+            info.NullIf = parts[2];
+        }
+        fields.push_back(info);
+        if (!parts[1].empty()) types.SetValue(info.FieldName, parts[1]);
+    }
+    ClearFields();
+    for (const TDestItemInfo& f : fields)
+        AddFieldUnchecked(f);
+    FLoadedDBTypes = types;
+}
+
+void TTableDestOptions::Refresh() {
+    FTableStruct->Clear();
+    std::string table = GetTableName();
+    if (table.empty()) return;
+    TDBObjectFactory* factory = DBFactoryOf(TSide::Dest);
+    if (!factory) throw Exception("There is no destination database.");
+    FTableStruct->SetFactory(factory);
+    FTableStruct->Schema = Schema();
+    FTableStruct->TableName = table;
+    FTableStruct->LoadType = FTableOptions->LoadType;
+    FTableStruct->UpdateKey = FTableOptions->UpdateKey;
+    auto* dictionary = factory->DictionaryAs<TDBDictionary>();
+    bool exists = false;
+    for (const std::string& t : dictionary->GetTables(Schema()))
+        exists = exists || SameText(t, table);
+    if (!exists) return;
+    FTableStruct->FillStruct();
+    if (FFieldNames.empty()) return;
+    TStringList columns;
+    for (const std::string& name : FFieldNames)
+        columns.Add(name);
+    FTableStruct->SetColumns(columns);
+    FTableStruct->DateFormats = FDateFormats;
+    FTableStruct->NullIfTexts = FNullIfTexts;
+}
+
+std::string TTableDestOptions::GetDescription() const {
+    std::string kinds, dbTypes;
+    for (const std::string& name : FFieldNames) {
+        auto it = FTableStruct->FieldKinds.find(name);
+        if (!kinds.empty()) kinds += ", ";
+        kinds += name + "=" +
+                 (it == FTableStruct->FieldKinds.end() ? std::string("?") : FieldTypeName(it->second));
+    }
+    for (size_t i = 0; i < FTableStruct->FieldDBTypes.Count(); ++i) {
+        if (i) dbTypes += ", ";
+        dbTypes += FTableStruct->FieldDBTypes[i];
+    }
+    return TDestOptions::GetDescription() + "\r\nDest Field Types:\r\n" + kinds +
+           "\r\nDest All Field DB Type:\r\n" + dbTypes;
+}
+
+void TTableDestOptions::CreateWriters() {
+    if (!FDBWriter) FDBWriter = RequireConvertFactory(TSide::Dest).NewWriter<TDataWriter>();
+    if (!FSqlWriter && !Trim(FTableOptions->SqlFileName).empty()) FSqlWriter = std::make_unique<TSqlWriter>();
+}
+
+void TTableDestOptions::FreeWriters() {
+    TDestOptions::FreeWriters();
+    FDBWriter.reset();
+    FSqlWriter.reset();
+}
+
+void TTableDestOptions::FillWriteTable() {
+    TWriteTable& t = FWriteTable;
+    t = TWriteTable();
+    t.DBType = FTableStruct->DBType;
+    t.SchemaName = Schema();
+    t.TableName = GetTableName();
+    t.FieldNames = FFieldNames;
+    bool typed = !FTableStruct->FieldKinds.empty();
+    for (const std::string& name : FFieldNames) {
+        if (typed) {
+            auto it = FTableStruct->FieldKinds.find(name);
+            t.FieldTypes.push_back(it == FTableStruct->FieldKinds.end() ? ftUnknown : it->second);
+        }
+        t.DateFormats.push_back(FDateFormats.Values(name));
+        t.NullTexts.push_back(FNullIfTexts.Values(name));
+        t.NumberColumns.push_back(FTableStruct->NumericColumns.IndexOf(name) >= 0);
+    }
+    t.LoadType = FTableOptions->LoadType.empty() ? std::string("Replace") : FTableOptions->LoadType;
+    t.UpdateKey = FTableOptions->UpdateKey;
+    t.DateParser = FTableStruct->DateParser();
+}
+
+void TTableDestOptions::ResolveAutoDetect(const TDataWriter::TSampleRows& rows,
+                                          const std::vector<int>& sourceColumns) {
+    for (size_t k = 0; k < FWriteTable.DateFormats.size(); ++k) {
+        std::string& format = FWriteTable.DateFormats[k];
+        if (!SameText(format, AutoDetectFormat)) continue;
+        if (k >= sourceColumns.size() || rows.empty()) {
+            format.clear();
+            continue;
+        }
+        format = FTableStruct->DetectColumn(static_cast<size_t>(sourceColumns[k]), rows);
+    }
+}
+
+void TTableDestOptions::ConfigWriter() {
+    FillWriteTable();
+    if (!Trim(FTableOptions->SqlFileName).empty()) {
+        if (!FSqlWriter) CreateWriters();
+        auto* sql = TRttiUtil::Cast<TSqlWriter>(FSqlWriter.get());
+        sql->FileNameTemplate = FTableOptions->SqlFileName;
+        if (!Trim(FTableOptions->SqlFileEncoding).empty()) sql->Encoding = FTableOptions->SqlFileEncoding;
+        sql->SetTable(&FWriteTable);
+        FWriter = sql;
+        return;
+    }
+    if (!FDBWriter) CreateWriters();
+    TRttiUtil::Cast<TDBWriter>(FDBWriter.get())->SetTable(&FWriteTable);
+    FWriter = FDBWriter.get();
+}
+
+std::string TTableDestOptions::GetDestName() const {
+    std::string name = GetTableName();
+    if (!Schema().empty()) name = Schema() + "." + name;
+    return "DB: " + DatabaseNameOf(TSide::Dest) + ", Table: " + name;
+}
+
+std::string TTableDestOptions::GetTableName() const {
+    return Trim(FTableOptions->TableName);
+}
+
+std::string TTableDestOptions::Schema() const {
+    return Trim(FSchemaOptions->Schema);
+}
+
+void TTableDestOptions::FillFieldsFromStructure() {
+    for (const std::string& name : FTableStruct->FieldNames)
+        AddFieldChecked({name, AutoDetectFormat, "", false});
+}
+
+const TDateFormatMatcher& TTableDestOptions::Matcher() const {
+    return *FMatcher;
+}
+
+} // namespace velmora

@@ -1,0 +1,180 @@
+// Conversions run by the built program from saved sessions, read back with
+// an independent DBF reader (python3 dbfread).
+#include "platform/ConsoleCommand.h"
+#include "support/TestEnv.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+struct TConvertRun {
+    TConvertRun() : Root(test::MakeTempDir("velmora-e2e")) { std::filesystem::create_directories(Dbf()); }
+
+    std::string Dbf() const { return Root + "/dbf"; }
+    std::string Access(const std::string& file) const { return test::FixturesDir() + "/access/" + file; }
+    // A session file of `lines` (CR LF line ends, as the Windows product writes them).
+    std::string Session(const std::string& name, const std::vector<std::string>& lines) const {
+        std::string text;
+        for (const std::string& l : lines) text += l + "\r\n";
+        test::WriteFileBytes(Root + "/" + name, text);
+        return Root + "/" + name;
+    }
+    // Runs the program with logon arguments; returns the exit status.
+    int Run(const std::string& args, const std::string& access, const std::string& flavour = "dBaseIV") {
+        std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root + "/config VELMORA_APPDATA=" +
+                          Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
+        int status = -1;
+        Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " 'access_database=" + Access(access) +
+                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour + " logfile=" + Root + "/run.log",
+                                 Root, &status);
+        Log = std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
+        return status;
+    }
+    void CreateTables(const std::string& sql, const std::string& access, const std::string& flavour = "dBaseIV") {
+        test::WriteFileBytes(Root + "/create.sql", sql);
+        ASSERT_EQ(Run("dest_sql=" + Root + "/create.sql", access, flavour), 0) << Log;
+    }
+    // The table's rows as dbfread gives them: one line per row, values joined by "|".
+    std::string Rows(const std::string& table, const std::string& columns) {
+        std::string script = "import dbfread\n"
+                             "for r in dbfread.DBF('" + Dbf() + "/" + table + "', char_decode_errors='replace'):\n"
+                             "    print('|'.join(str(r[c]) for c in '" + columns + "'.split(',')))\n";
+        test::WriteFileBytes(Root + "/read.py", script);
+        return RunShellCommand("/usr/bin/python3 " + Root + "/read.py", Root);
+    }
+    static size_t LineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+
+    std::string Root, Output, Log;
+};
+
+std::vector<std::string> Head(const std::string& kind, const std::string& source, const std::string& dest) {
+    return {"[Load]", "ConvertType=" + kind, "SourceType=" + source, "DestType=" + dest, "SourceStoreType="};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+const std::vector<std::string> kTail = {"LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0", "LogFile="};
+
+TEST(ConvertRun, SavedTableSessionIntoAnExistingTable) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));", "real/nwind.mdb");
+    std::string s = r.Session("Customers.uld",
+                              Head("TableToTable", "Table", "Table") +
+                                  std::vector<std::string>{"Columns=1|2|4", "SourceSchema=", "ShowViews=0",
+                                                           "SourceTable=Customers",
+                                                           "SelectedFields=CustomerID,CompanyName,ContactTitle",
+                                                           "DestSchema=", "DestTable=CUSTOMERS", "LoadType=0",
+                                                           "SaveToSqlFile=", "SqlToSqlEncoding=",
+                                                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
+                                                           "CONTACT;char(30);;NULL"} +
+                                  kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 0) << r.Log;
+    EXPECT_NE(r.Log.find("] From Table: Customers\r\n"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("] To Table: CUSTOMERS\r\n"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("] 91 records    Elapsed: 00:00:"), std::string::npos) << r.Log;
+    EXPECT_NE(r.Log.find("] Total Convert Records: 91\r\n"), std::string::npos) << r.Log;
+    std::string rows = r.Rows("CUSTOMERS.DBF", "CUSTID,COMPANY,CONTACT");
+    EXPECT_EQ(TConvertRun::LineCount(rows), 91u);
+    EXPECT_EQ(rows.substr(0, rows.find('\n')), "ALFKI|Alfreds Futterkiste|Sales Representative");
+
+    // Appending again doubles the rows; a second run of Replace keeps one copy.
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 0);
+    EXPECT_EQ(TConvertRun::LineCount(r.Rows("CUSTOMERS.DBF", "CUSTID")), 182u);
+}
+
+TEST(ConvertRun, QueryWithAJoinAndATwoLineStatement) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE ORDCUST (ORDERID NUMERIC(10,0), COMPANY CHAR(40));", "real/nwind.mdb", "FoxPro2");
+    std::string s = r.Session(
+        "q.ulq", Head("QueryToTable", "Query", "Table") +
+                     std::vector<std::string>{"Columns=", "Sql=select o.OrderID, c.CompanyName from Orders o{<br>}"
+                                                           "join Customers c on c.CustomerID = o.CustomerID "
+                                                           "where o.OrderID < 10300 order by o.OrderID;",
+                                              "DestSchema=", "DestTable=ORDCUST", "LoadType=1", "SaveToSqlFile=",
+                                              "SqlToSqlEncoding=", "DestFields=ORDERID;numeric(10,0);;|COMPANY;char(40);;"} +
+                     kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", "FoxPro2"), 0) << r.Log;
+    std::string rows = r.Rows("ORDCUST.DBF", "ORDERID,COMPANY");
+    EXPECT_EQ(TConvertRun::LineCount(rows), 52u) << rows;
+    EXPECT_EQ(rows.substr(0, rows.find('\n')), "10248|Vins et alcools Chevalier");
+    EXPECT_NE(r.Log.find("From Query: select o.OrderID"), std::string::npos) << r.Log;
+}
+
+TEST(ConvertRun, SimilarTablesIntoOneTable) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE ALLORD (ORDERID INTEGER, CUSTID CHAR(5), ORDERED DATETIME, FREIGHT NUMERIC(10,2));",
+                   "real/nwind.mdb", "VisualFoxPro");
+    std::string s = r.Session(
+        "all.uls", Head("TableSetToTable", "TableSet", "Table") +
+                       std::vector<std::string>{"SourceSchema=", "ShowViews=0", "SelectedItems=Orders,Umsätze",
+                                                "Columns=1|2|4|8", "SourceTable=Orders",
+                                                "SelectedFields=OrderID,CustomerID,OrderDate,Freight", "DestSchema=",
+                                                "DestTable=ALLORD", "LoadType=1", "SaveToSqlFile=", "SqlToSqlEncoding=",
+                                                "DestFields=ORDERID;integer;;|CUSTID;char(5);;|ORDERED;datetime;;|"
+                                                "FREIGHT;numeric(10,2);;"} +
+                       kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", "VisualFoxPro"), 0) << r.Log;
+    std::string rows = r.Rows("ALLORD.DBF", "ORDERID,CUSTID,ORDERED,FREIGHT");
+    EXPECT_EQ(TConvertRun::LineCount(rows), 1660u);
+    EXPECT_NE(rows.find("\n10248|VINET|1994-08-04 00:00:00|32.38\n"), std::string::npos);
+    for (const char* line : {"Total 2 tables", "Converted 2 tables", "Succeeded 2 tables", "Failed (partly) 0 tables",
+                             "Total Convert Records: 1660"})
+        EXPECT_NE(r.Log.find(std::string("] ") + line + "\r\n"), std::string::npos) << line << "\n" << r.Log;
+}
+
+TEST(ConvertRun, RowsBeyondTheDeclaredCountAreConverted) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0), FIRST CHAR(30), LAST CHAR(30));", "real/calcFieldTestV2010.accdb");
+    std::string s = r.Session("calc.uld", Head("TableToTable", "Table", "Table") +
+                                              std::vector<std::string>{"Columns=1|2|3", "SourceSchema=", "ShowViews=0",
+                                                                       "SourceTable=Table1", "SelectedFields=",
+                                                                       "DestSchema=", "DestTable=T1", "LoadType=1",
+                                                                       "SaveToSqlFile=", "SqlToSqlEncoding=",
+                                                                       "DestFields=ID;;;|FIRST;;;|LAST;;;"} +
+                                              kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/calcFieldTestV2010.accdb"), 0) << r.Log;
+    EXPECT_EQ(TConvertRun::LineCount(r.Rows("T1.DBF", "ID")), 4u) << r.Log;
+    EXPECT_NE(r.Log.find("] 4 records    Elapsed:"), std::string::npos) << r.Log;
+}
+
+TEST(ConvertRun, WorkspaceGoesOnAfterASessionThatCannotLoadAndFails) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0));", "real/calcFieldTestV2010.accdb");
+    std::string bad = r.Session("bad.uld", Head("TableToTable", "Table", "Table") +
+                                               std::vector<std::string>{"Columns=x|y", "SourceTable=Table1"});
+    std::string good = r.Session("good.uld", Head("TableToTable", "Table", "Table") +
+                                                 std::vector<std::string>{"Columns=1", "SourceTable=Table1",
+                                                                          "DestTable=T1", "LoadType=1",
+                                                                          "DestFields=ID;;;"} +
+                                                 kTail);
+    test::WriteFileBytes(r.Root + "/work.txt", bad + "\n" + good + "\n");
+    EXPECT_EQ(r.Run("workspace=" + r.Root + "/work.txt", "real/calcFieldTestV2010.accdb"), 1) << r.Log;
+    EXPECT_EQ(TConvertRun::LineCount(r.Rows("T1.DBF", "ID")), 4u) << r.Log;
+    EXPECT_NE(r.Log.find("[error]"), std::string::npos) << r.Log;
+}
+
+TEST(ConvertRun, MissingTableFailsTheItemAndTheExitStatus) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0));", "real/nwind.mdb");
+    std::string s = r.Session("gone.uld", Head("TableToTable", "Table", "Table") +
+                                              std::vector<std::string>{"Columns=1", "SourceTable=NoSuchTable",
+                                                                       "DestTable=T1", "LoadType=1", "DestFields=ID;;;"} +
+                                              kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 1) << r.Log;
+    EXPECT_NE(r.Log.find("NoSuchTable"), std::string::npos) << r.Log;
+    EXPECT_EQ(r.Output.find("Segmentation"), std::string::npos);
+}
+
+} // namespace

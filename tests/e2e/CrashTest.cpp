@@ -1,0 +1,47 @@
+// A conversion killed with SIGKILL at random moments leaves tables that open,
+// holding the rows of the last commit (a multiple of the commit interval).
+#include "platform/ConsoleCommand.h"
+#include "support/TestEnv.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace velmora;
+
+TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
+    VELMORA_REQUIRE_FIXTURES();
+    std::string root = test::MakeTempDir("velmora-crash");
+    std::string source = test::FixturesDir() + "/access/generated/bench_200k.mdb";
+    std::string env = "env HOME=" + root + " VELMORA_CONFIG_HOME=" + root + "/config VELMORA_APPDATA=" + root +
+                      "/data VELMORA_DOCUMENTS=" + root + "/docs ";
+    std::string logon = " access_database=" + source + " dbf_database=" + root + "/dbf dbf_format=VisualFoxPro ";
+    test::WriteFileBytes(root + "/s.uld",
+                         "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                         "Columns=1|3|11\r\nSourceTable=Sales\r\nDestTable=SALES\r\nLoadType=0\r\n"
+                         "DestFields=ID;;;|NAME;;;|NOTE;;;\r\nLoadRowsType=All\r\nErrorsToAllow=0\r\n");
+    test::WriteFileBytes(root + "/read.py",
+                         "import sys, dbfread\n"
+                         "t = dbfread.DBF(sys.argv[1])\n"
+                         "ids = [r['ID'] for r in t]\n"
+                         "ok = ids == list(range(1, len(ids) + 1))\n"
+                         "print(len(ids), 'ok' if ok else 'bad order', len(t.deleted))\n");
+    std::mt19937 random(20261212);
+    for (int round = 0; round < 3; ++round) {
+        std::filesystem::remove_all(root + "/dbf");
+        std::filesystem::create_directories(root + "/dbf");
+        test::WriteFileBytes(root + "/c.sql", "CREATE TABLE SALES (ID INTEGER, NAME CHAR(50), NOTE MEMO);");
+        int status = -1;
+        RunShellCommand(env + "'" VELMORA_EXE "' dest_sql=" + root + "/c.sql" + logon, root, &status);
+        ASSERT_EQ(status, 0);
+        int ms = 150 + static_cast<int>(random() % 900);
+        RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon + "& pid=$!; sleep " +
+                            std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
+                        root);
+        std::string out = RunShellCommand("/usr/bin/python3 " + root + "/read.py " + root + "/dbf/SALES.DBF", root);
+        long rows = std::atol(out.c_str());
+        std::printf("killed after %d ms: %s", ms, out.c_str());
+        EXPECT_NE(out.find(" ok 0"), std::string::npos) << "killed after " << ms << " ms: " << out;
+        EXPECT_TRUE(rows % 1000 == 0 || rows == 200000) << "killed after " << ms << " ms: " << out;
+    }
+}

@@ -1,0 +1,171 @@
+// Sessions against live databases: the nwind.mdb fixture as the source and a
+// fresh DBF folder as the destination, run through the engine's executor.
+#include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "app/core/TextUtils.h"
+#include "dac/DacConnection.h"
+#include "dac/DacQuery.h"
+#include "dac/access/AccessClassInit.h"
+#include "db/DBClassInit.h"
+#include "db/DBDictionary.h"
+#include "dbf/sql/DBFClassInit.h"
+#include "engine/EngineClassInit.h"
+#include "engine/Outputer.h"
+#include "parse/ParseClassInit.h"
+#include "platform/TextFile.h"
+#include "session/ConvertSession.h"
+#include "session/ItemMapColumnOptions.h"
+#include "session/SessionClassInit.h"
+#include "session/SessionTestSupport.h"
+#include "session/TableSourceOptions.h"
+
+#include <filesystem>
+
+extern "C" void VelmoraTestRegisterClasses() {
+    velmora::RegisterParseClasses();
+    velmora::RegisterAccessProvider();
+    velmora::RegisterDBFProvider();
+    velmora::UAccessDBClassInit();
+    velmora::UDBFDBClassInit();
+    velmora::RegisterEngineClasses();
+    velmora::USessionClassInit();
+}
+
+using namespace velmora;
+using test::ErrorOf;
+
+namespace {
+
+struct TLiveSessions : test::TSessionTest {
+    std::unique_ptr<TDBObjectFactory> Source, Dest;
+    TDBConvertObjectFactory SourceConvert, DestConvert;
+    std::string Folder = Dir + "/dbf";
+
+    void SetUp() override {
+        test::TSessionTest::SetUp();
+        if (test::FixturesDir().empty()) GTEST_SKIP() << "fixtures folder not found (set VELMORA_FIXTURES)";
+        Source = std::make_unique<TDBObjectFactory>("Access");
+        Source->GetConnection()->SetDatabase(test::FixturesDir() + "/access/real/nwind.mdb");
+        Source->GetConnection()->Connect();
+        std::filesystem::create_directories(Folder);
+        Dest = std::make_unique<TDBObjectFactory>("Dbf");
+        Dest->GetConnection()->SetDatabase(Folder);
+        Dest->GetConnection()->SpecificOptions().SetValue("DBFFormat", "VisualFoxPro");
+        Dest->GetConnection()->Connect();
+        SourceConvert.SetConnectionSource(Source.get());
+        DestConvert.SetConnectionSource(Dest.get());
+        TAppGlobals& g = AppGlobals();
+        g.SourceDBObjectFactory = Source.get();
+        g.DestDBObjectFactory = Dest.get();
+        g.SourceConvertObjectFactory = &SourceConvert;
+        g.DestConvertObjectFactory = &DestConvert;
+    }
+    void TearDown() override {
+        TAppGlobals& g = AppGlobals();
+        g.SourceDBObjectFactory = g.DestDBObjectFactory = nullptr;
+        g.SourceConvertObjectFactory = g.DestConvertObjectFactory = nullptr;
+        test::TSessionTest::TearDown();
+    }
+    void Dbf(const std::string& sql) {
+        TDacQuery q(Dest->GetConnection());
+        q.SetSQL(sql);
+        q.Execute();
+    }
+    std::vector<std::string> Column(const std::string& sql) {
+        TDacQuery q(Dest->GetConnection());
+        q.SetSQL(sql);
+        q.Open();
+        std::vector<std::string> out;
+        for (; !q.Eof(); q.Next())
+            out.push_back(Trim(q.Fields(0).AsString()));
+        return out;
+    }
+    // Loads and runs the session file; returns the run's log.
+    std::string Run(const std::string& file, bool expectSuccess = true) {
+        auto session = Factory->LoadSession<TConvertSession>(file);
+        TLogConvertOutputer out;
+        out.LogFile = Dir + "/run.log";
+        std::filesystem::remove(out.LogFile);
+        TConvertSessionExecutor executor;
+        executor.SetSession(session.get());
+        executor.SetOutputer(&out);
+        EXPECT_EQ(executor.Execute(), expectSuccess);
+        return ReadTextFileUtf8(out.LogFile);
+    }
+};
+
+} // namespace
+
+TEST_F(TLiveSessions, RefreshLearnsColumnsAndTenRows) {
+    auto s = Factory->NewSession<TConvertSession>(TConvertTypeInfo::FromConvertType("TableToTable"));
+    auto& src = dynamic_cast<TTableSourceOptions&>(s->SourceOptions());
+    src.TableOptions().TableName = "Orders";
+    src.Refresh();
+    EXPECT_EQ(src.OriginCount(), 14);
+    EXPECT_EQ(src.OriginColumns()[0], "OrderID");
+    ASSERT_EQ(src.SampleRows().size(), 10u);
+    EXPECT_EQ(src.SampleRows()[0].size(), 14u);
+    EXPECT_GE(src.Reader()->GetFetchRows(), 1);
+
+    src.SetSelectedColumns({0, 3});
+    src.PrepareConvert();
+    EXPECT_EQ(src.Reader()->Sql, "select [OrderID],[OrderDate] from [Orders]");
+    EXPECT_EQ(src.DataReader(), src.Reader()); // the reader yields the selection itself
+    EXPECT_EQ(src.TableStruct().Columns, (TStringList{"OrderID", "OrderDate"}));
+    EXPECT_EQ(src.GetSourceName(), "DB: " + test::FixturesDir() + "/access/real/nwind.mdb, Table: Orders");
+
+    src.TableOptions().TableName = "No Such Table";
+    EXPECT_NE(ErrorOf([&] { src.PrepareConvert(); }), "(no error)");
+}
+
+// The worked example, run into an existing table.
+TEST_F(TLiveSessions, CustomersIntoAnExistingTable) {
+    Dbf("create table CUSTOMERS (CUSTID char(10), COMPANY char(40), CONTACT char(30))");
+    std::string file = Write("Customers.uld", "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\n"
+                                              "DestType=Table\r\nColumns=1|2|4\r\nSourceTable=Customers\r\n"
+                                              "SelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
+                                              "DestTable=CUSTOMERS\r\nLoadType=0\r\n"
+                                              "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
+                                              "CONTACT;char(30);;NULL\r\n");
+    std::string log = Run(file);
+    EXPECT_TRUE(ContainsText(log, "Total Convert Records: 91")) << log;
+    EXPECT_EQ(Column("select CONTACT from CUSTOMERS where CUSTID = 'ALFKI'"),
+              std::vector<std::string>{"Sales Representative"});
+}
+
+// Columns follow their stored names; a named column that is gone fails the item.
+TEST_F(TLiveSessions, ColumnsAreFoundByName) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    // Saved when Shippers had another column order: the numbers are stale.
+    std::string file = Write("ship.uld", "[Load]\r\nConvertType=TableToTable\r\nColumns=1|2\r\n"
+                                         "SourceTable=Shippers\r\nSelectedFields=CompanyName,phone\r\n"
+                                         "DestTable=SHIP\r\nDestFields=NAME;;;|PHONE;;;\r\n");
+    Run(file);
+    EXPECT_EQ(Column("select PHONE from SHIP where NAME = 'Speedy Express'"),
+              std::vector<std::string>{"(503) 555-9831"});
+
+    std::string gone = Write("gone.uld", "[Load]\r\nConvertType=TableToTable\r\nColumns=1|2\r\n"
+                                         "SourceTable=Shippers\r\nSelectedFields=CompanyName,Fax\r\n"
+                                         "DestTable=SHIP\r\nDestFields=NAME;;;|PHONE;;;\r\n");
+    std::string log = Run(gone, false);
+    EXPECT_TRUE(
+        ContainsText(log, "The column \"Fax\" of Shippers that the session selects no longer exists."))
+        << log;
+}
+
+// A table-set session creates its tables on the first run; the next run finds
+// them (under the names the creator gave) without field maps in the file.
+TEST_F(TLiveSessions, TableSetCreatesOnceAndRunsAgain) {
+    std::string file =
+        Write("all.ula", "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\n"
+                         "DestType=TableSet\r\nSelectedItems=Shippers,\"Order Details\"\r\n"
+                         "LoadType=Replace\r\n"
+                         "TableMaps=-1;Shippers;To Be Created|-1;Order Details;To Be Created\r\n");
+    for (int run = 0; run < 2; ++run) {
+        std::string log = Run(file);
+        EXPECT_TRUE(ContainsText(log, "Succeeded 2 tables")) << log;
+        EXPECT_EQ(Column("select count(*) from Shippers"), std::vector<std::string>{"3"}) << run;
+    }
+    auto tables = Dest->DictionaryAs<TDBDictionary>()->GetTables("");
+    EXPECT_EQ(tables.size(), 2u);
+}
