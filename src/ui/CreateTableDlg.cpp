@@ -24,7 +24,8 @@ enum { idxName, idxColumns, idxKind };
 } // namespace
 
 TCreateTableDlg::TCreateTableDlg(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::CreateTableDlg>()), FMessageForm(std::make_unique<TSqlMessageForm>(this)) {
+    : QDialog(parent), ui(std::make_unique<Ui::CreateTableDlg>()),
+      FMessageForm(std::make_unique<TSqlMessageForm>(this)) {
     ui->setupUi(this);
     SetupSqlEditor(ui->synSql, true);
     auto* menu = new QMenu(ui->btnChangeView);
@@ -54,13 +55,20 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
 
 TCreateTableDlg::~TCreateTableDlg() = default;
 
-QTableWidget* TCreateTableDlg::Columns() const { return ui->grdColumns; }
-QTableWidget* TCreateTableDlg::Indexes() const { return ui->grdIndexes; }
-QString TCreateTableDlg::SqlViewText() const { return ui->synSql->text(); }
+QTableWidget* TCreateTableDlg::Columns() const {
+    return ui->grdColumns;
+}
+QTableWidget* TCreateTableDlg::Indexes() const {
+    return ui->grdIndexes;
+}
+QString TCreateTableDlg::SqlViewText() const {
+    return ui->synSql->text();
+}
 
 void TCreateTableDlg::SetViewOnly() {
     FViewOnly = true;
-    for (QWidget* w : {ui->btnInsertColumn, ui->btnDeleteColumn, ui->btnInsertIndex, ui->btnDeleteIndex}) w->hide();
+    for (QWidget* w : {ui->btnInsertColumn, ui->btnDeleteColumn, ui->btnInsertIndex, ui->btnDeleteIndex})
+        w->hide();
 }
 
 void TCreateTableDlg::SetCreator(TTableCreator* creator) {
@@ -79,7 +87,8 @@ void TCreateTableDlg::SetDictionary(TDBDictionary* dictionary) {
     ui->cbbSchema->setVisible(schemas);
     if (!schemas) return;
     ui->cbbSchema->clear();
-    for (const std::string& s : dictionary->GetSchemas()) ui->cbbSchema->addItem(QStr(s));
+    for (const std::string& s : dictionary->GetSchemas())
+        ui->cbbSchema->addItem(QStr(s));
     std::string selected = dictionary->SelectedSchema();
     SelectSchema(selected.empty() ? dictionary->GetDefaultSchema() : selected);
 }
@@ -92,7 +101,9 @@ void TCreateTableDlg::SetTableName(const std::string& name) {
     ui->edtTableName->setText(QStr(FCreator ? FCreator->CleanTableName(name) : name));
 }
 
-std::string TCreateTableDlg::GetTableName() const { return StdStr(ui->edtTableName->text()); }
+std::string TCreateTableDlg::GetTableName() const {
+    return StdStr(ui->edtTableName->text());
+}
 
 void TCreateTableDlg::Clear() {
     ui->grdColumns->setRowCount(0);
@@ -144,15 +155,16 @@ void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
     ui->pcTable->setCurrentWidget(ui->tsColumns);
 }
 
-void TCreateTableDlg::SetColumnRow(int row, const QString& name, const QString& type, const QString& def, bool notNull,
-                                   bool primaryKey, bool autoInc) {
+void TCreateTableDlg::SetColumnRow(int row, const QString& name, const QString& type, const QString& def,
+                                   bool notNull, bool primaryKey, bool autoInc) {
     FLoading = true;
     QTableWidget* g = ui->grdColumns;
     g->setItem(row, colName, new QTableWidgetItem(name));
     auto* combo = new QComboBox;
     combo->setEditable(true);
     if (FCreator)
-        for (const std::string& t : FCreator->DataTypes()) combo->addItem(QStr(t));
+        for (const std::string& t : FCreator->DataTypes())
+            combo->addItem(QStr(t));
     combo->setCurrentText(type);
     g->setCellWidget(row, colType, combo);
     g->setItem(row, colDefault, new QTableWidgetItem(def));
@@ -189,7 +201,8 @@ bool TCreateTableDlg::Checked(int row, int col) const {
 }
 
 void TCreateTableDlg::SetChecked(int row, int col, bool on) {
-    if (QTableWidgetItem* item = ui->grdColumns->item(row, col)) item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    if (QTableWidgetItem* item = ui->grdColumns->item(row, col))
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
 
 void TCreateTableDlg::BoxChanged(int row, int col) {
@@ -292,7 +305,8 @@ bool TCreateTableDlg::ValidateInput() {
             Focus(g, r, colType, "Please select Data Type, Row: " + n);
             return false;
         }
-        bool lob = std::any_of(lobs.begin(), lobs.end(), [&](const std::string& l) { return SameText(l, type); });
+        bool lob =
+            std::any_of(lobs.begin(), lobs.end(), [&](const std::string& l) { return SameText(l, type); });
         if (lob && Checked(r, colPrimaryKey)) {
             Focus(g, r, colPrimaryKey, QStr("can not set primary key to data type " + type));
             return false;
@@ -300,7 +314,9 @@ bool TCreateTableDlg::ValidateInput() {
         for (int m = 0; m < r; ++m)
             if (Trim(StdStr(CellText(g, m, colName))) == name) {
                 Focus(g, r, colName,
-                      QStr("Duplicate column name \"" + name + "\" at row " + std::to_string(m + 1) + " and row ") + n);
+                      QStr("Duplicate column name \"" + name + "\" at row " + std::to_string(m + 1) +
+                           " and row ") +
+                          n);
                 return false;
             }
     }
@@ -323,7 +339,9 @@ bool TCreateTableDlg::ValidateInput() {
         for (int m = 0; m < r; ++m)
             if (Trim(StdStr(CellText(x, m, idxName))) == name) {
                 Focus(x, r, idxName,
-                      QStr("Duplicate index name \"" + name + "\" at row " + std::to_string(m + 1) + " and row ") + n);
+                      QStr("Duplicate index name \"" + name + "\" at row " + std::to_string(m + 1) +
+                           " and row ") +
+                          n);
                 return false;
             }
     }
@@ -384,6 +402,8 @@ bool TCreateTableDlg::ShowModal() {
     return FCreated;
 }
 
-void RegisterUiClasses() { TRttiUtil::RegisterType<TCreateTableDlg>(CreateTableDialogClass); }
+void RegisterUiClasses() {
+    TRttiUtil::RegisterType<TCreateTableDlg>(CreateTableDialogClass);
+}
 
 } // namespace velmora

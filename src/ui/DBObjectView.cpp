@@ -1,8 +1,8 @@
 #include "ui/DBObjectView.h"
 
 #include "app/DBObjectFactory.h"
-#include "db/DBDictionary.h"
 #include "db/CreateTableCommand.h"
+#include "db/DBDictionary.h"
 #include "db/DacSqlExecutor.h"
 #include "db/TableCreator.h"
 #include "ui/CreateTableDlg.h"
