@@ -54,7 +54,14 @@ echo "--- tables read back with dbfread ---"
 import glob, os, sys, dbfread
 for path in sorted(glob.glob(os.path.join(sys.argv[1], "*.[dD][bB][fF]"))):
     try:
-        table = dbfread.DBF(path, load=False, char_decode_errors="replace")
+        try:
+            table = dbfread.DBF(path, load=False, char_decode_errors="replace")
+        except dbfread.exceptions.MissingMemoFile:
+            # dbfread asks for a memo file whenever a B field is present, but
+            # in Visual FoxPro B is a double: read again when no field needs one.
+            table = dbfread.DBF(path, load=False, char_decode_errors="replace", ignore_missing_memofile=True)
+            if any(f.type in "MGP" for f in table.fields):
+                raise
         rows = sum(1 for _ in table)
         print("%-40s %6d rows, %d fields" % (os.path.basename(path), rows, len(table.field_names)))
     except Exception as e:  # a flavour the reader does not know is reported, the others go on

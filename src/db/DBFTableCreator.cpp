@@ -104,6 +104,11 @@ std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::str
     return out;
 }
 
+std::string TDBFTableCreator::CreatedTableName(const std::string& name) const {
+    std::string table = DBFName(CleanTableName(name), "Table");
+    return IsSqlWord(table) ? table + "_" : table;
+}
+
 char TDBFTableCreator::TypeLetter(const std::string& type) const {
     static const struct {
         const char* Name;
@@ -147,8 +152,7 @@ bool TDBFTableCreator::Indexable(const std::string& type, std::string& why) cons
 
 void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     TLogger& log = TLog::Global();
-    std::string table = DBFName(CleanTableName(info.TableName), "Table");
-    if (IsSqlWord(table)) table += "_";
+    std::string table = CreatedTableName(info.TableName);
     info.TableName = table;
 
     // Column names: cleaned, cut to the flavour's limit in code-page bytes and

@@ -48,6 +48,8 @@ public:
     int DBFFieldNameLength() const { return Flavour() == dflVII ? 31 : 10; }
     // A cleaned name that the gateway and SQLite take unquoted.
     std::string DBFName(const std::string& cleaned, const std::string& fallback) const;
+    // Cleaned, made a name the gateway takes unquoted, and never an SQL word.
+    std::string CreatedTableName(const std::string& name) const override;
 
 protected:
     void AdaptTableInfo(TTableInfo& info) override;

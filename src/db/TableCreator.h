@@ -55,6 +55,9 @@ public:
 
     std::string CleanTableName(const std::string& name) const;
     std::string CleanFieldName(const std::string& name) const;
+    // The name a table asked for as `name` is created under (CleanTableName,
+    // unless the database needs more).
+    virtual std::string CreatedTableName(const std::string& name) const { return CleanTableName(name); }
     // "" when the name is acceptable, else the message for the user.
     std::string CheckTableName(const std::string& name) const;
     std::string CheckFieldName(const std::string& name) const;

@@ -18,6 +18,8 @@ std::unique_ptr<TTableInfo> TTableInfoMapper::Map(const std::string& sourceType,
                          " to " + destType + " " + destSchema + "." + destTable);
     if (!FSourceDictionary) throw Exception("TTableInfoMapper.Map: no source dictionary");
     std::unique_ptr<TTableInfo> info = FSourceDictionary->GetTableInfo(sourceSchema, sourceTable);
+    if (info->Fields.Empty())
+        throw Exception("Source table " + sourceTable + " has no columns or does not exist");
     info->Schema = destSchema;
     info->TableName = destTable;
     MapInfo(*info, sourceType, destType);

@@ -20,6 +20,18 @@ std::vector<TDacParam*> ParamsOf(TDacQuery& q, const std::vector<std::string>& n
     return out;
 }
 
+int SignificantDigits(const std::string& n) {
+    int digits = 0;
+    bool leading = true;
+    for (char c : n) {
+        if (c < '0' || c > '9') continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
 bool ParseInt64(const std::string& s, long long& v) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     return ec == std::errc() && p == s.data() + s.size();
@@ -169,7 +181,12 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
             auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
             if (ec != std::errc() || end != n.data() + n.size() || n.empty())
                 throw EParseError("'" + text + "' is not a valid number");
-            p.SetAsFloat(d);
+            // More digits than a double holds (currency near its limits, wide
+            // decimals): the checked text goes on, so no digit is lost.
+            if (SignificantDigits(n) > 15)
+                p.SetAsString(n);
+            else
+                p.SetAsFloat(d);
         }
         p.SetDataType(t);
         return;

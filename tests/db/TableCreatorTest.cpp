@@ -83,6 +83,11 @@ TEST(TableCreator, CleansAndChecksNames) {
     EXPECT_EQ(creator.CheckFieldName("a(b)-c"), "Field Name can not contain char \" ( ) -  \".");
     EXPECT_EQ(creator.CheckIndexName(std::string(65, 'i')), "Index Name length can not > 64.");
     EXPECT_EQ(creator.CheckFieldName("Price"), "");
+    // The names tables are created under.
+    EXPECT_EQ(creator.CreatedTableName("Order Details"), "Order_Details");
+    EXPECT_EQ(creator.CreatedTableName("Table"), "Table_");
+    EXPECT_EQ(creator.CreatedTableName("1997 Sales & Costs"), "F1997_Sales___Costs");
+    EXPECT_EQ(creator.CreatedTableName("Umsätze"), "Umsätze");
 }
 
 TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
@@ -206,6 +211,21 @@ TEST(CreateDestTableCommand, FieldListTablesAndReadOnlyAccess) {
     TDBFDBDictionary dest;
     dest.SetConnection(dbf.get());
     EXPECT_EQ(dest.GetTableInfo("", "Sales_by_Year")->FieldTypes.Values("Year"), "char(254)");
+
+    // A saved query (a view) describes its columns as well.
+    EXPECT_EQ(cmd.CreateFromSource("Access", "", "Quarterly Orders", "", "DBF", "Quarterly Orders"),
+              "Quarterly_Orders");
+    EXPECT_EQ(
+        dest.GetTableInfo("", "Quarterly_Orders")->FieldTypes,
+        (TStringList{"CustomerID=char(5)", "CompanyName=char(40)", "City=char(15)", "Country=char(15)"}));
+
+    // A source table that is not there.
+    try {
+        cmd.CreateFromSource("Access", "", "No Such Table", "", "DBF", "No Such Table");
+        ADD_FAILURE() << "created a table from nothing";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Source table No Such Table has no columns or does not exist");
+    }
 
     // The Access side reads files only: creating there fails with the provider's message.
     TDacSqlExecutor accessExec;

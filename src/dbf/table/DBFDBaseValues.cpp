@@ -299,7 +299,14 @@ void TDBFDBase::SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMo
     case 'D': WriteDate(fieldNo, value, present); break;
     case 'L': WriteLogical(fieldNo, value, present); break;
     case 'M': WriteMemo(fieldNo, value, present, mode); break;
-    default: DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
+    default:
+        // Binary and general memos of the flavours that have them (dBase IV, V);
+        // the flavours where B means something else handle it themselves.
+        if (FFieldInfo[fieldNo].Type == 'B' || GetFieldTypeIsMemo(FFieldInfo[fieldNo].Type)) {
+            WriteMemo(fieldNo, value, present, mode);
+            break;
+        }
+        DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
     }
 }
 
@@ -369,7 +376,9 @@ TVirtualValue TDBFDBase::GetFieldValue(int fieldNo) {
     case 'D': return ReadDate(fieldNo);
     case 'L': return ReadLogical(fieldNo);
     case 'M': return ReadMemo(fieldNo);
-    default: DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
+    default:
+        if (FFieldInfo[fieldNo].Type == 'B' || GetFieldTypeIsMemo(FFieldInfo[fieldNo].Type)) return ReadMemo(fieldNo);
+        DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
     }
 }
 
