@@ -3,6 +3,7 @@
 #include "platform/ConsoleCommand.h"
 #include "support/TestEnv.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -18,34 +19,42 @@ struct TConvertRun {
     // A session file of `lines` (CR LF line ends, as the Windows product writes them).
     std::string Session(const std::string& name, const std::vector<std::string>& lines) const {
         std::string text;
-        for (const std::string& l : lines) text += l + "\r\n";
+        for (const std::string& l : lines)
+            text += l + "\r\n";
         test::WriteFileBytes(Root + "/" + name, text);
         return Root + "/" + name;
     }
     // Runs the program with logon arguments; returns the exit status.
     int Run(const std::string& args, const std::string& access, const std::string& flavour = "dBaseIV") {
-        std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root + "/config VELMORA_APPDATA=" +
-                          Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
+        std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
+                          "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
         int status = -1;
         Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " 'access_database=" + Access(access) +
-                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour + " logfile=" + Root + "/run.log",
+                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour +
+                                     " logfile=" + Root + "/run.log",
                                  Root, &status);
         Log = std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
         return status;
     }
-    void CreateTables(const std::string& sql, const std::string& access, const std::string& flavour = "dBaseIV") {
+    void CreateTables(const std::string& sql, const std::string& access,
+                      const std::string& flavour = "dBaseIV") {
         test::WriteFileBytes(Root + "/create.sql", sql);
         ASSERT_EQ(Run("dest_sql=" + Root + "/create.sql", access, flavour), 0) << Log;
     }
     // The table's rows as dbfread gives them: one line per row, values joined by "|".
     std::string Rows(const std::string& table, const std::string& columns) {
         std::string script = "import dbfread\n"
-                             "for r in dbfread.DBF('" + Dbf() + "/" + table + "', char_decode_errors='replace'):\n"
-                             "    print('|'.join(str(r[c]) for c in '" + columns + "'.split(',')))\n";
+                             "for r in dbfread.DBF('" +
+                             Dbf() + "/" + table +
+                             "', char_decode_errors='replace'):\n"
+                             "    print('|'.join(str(r[c]) for c in '" +
+                             columns + "'.split(',')))\n";
         test::WriteFileBytes(Root + "/read.py", script);
         return RunShellCommand("/usr/bin/python3 " + Root + "/read.py", Root);
     }
-    static size_t LineCount(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\n')); }
+    static size_t LineCount(const std::string& s) {
+        return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
+    }
 
     std::string Root, Output, Log;
 };
@@ -59,22 +68,58 @@ std::vector<std::string> operator+(std::vector<std::string> a, const std::vector
     return a;
 }
 
-const std::vector<std::string> kTail = {"LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0", "LogFile="};
+const std::vector<std::string> kTail = {"LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0",
+                                        "LogFile="};
+
+TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
+    VELMORA_REQUIRE_FIXTURES();
+    const std::string tables[] = {"Order Details", "Orders",    "Products",  "Shippers", "Categories",
+                                  "Customers",     "Employees", "Suppliers", "Umsätze"};
+    std::string selected, maps;
+    for (const std::string& t : tables) {
+        selected += (selected.empty() ? "" : ",") + (t.find(' ') != std::string::npos ? "\"" + t + "\"" : t);
+        maps += (maps.empty() ? "" : "|") + std::string("-1;") + t + ";To Be Created";
+    }
+    for (const char* flavour :
+         {"dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro", "HiPerSix"}) {
+        TConvertRun r;
+        std::string s =
+            r.Session("all.ula", Head("TableSetToTableSet", "TableSet", "TableSet") +
+                                     std::vector<std::string>{"SourceSchema=", "ShowViews=0",
+                                                              "SelectedItems=" + selected,
+                                                              "DestSchema=", "LoadType=Replace",
+                                                              "TableMaps=" + maps, "FieldsMaps="} +
+                                     kTail);
+        ASSERT_EQ(r.Run("session=" + s, "real/nwind.mdb", flavour), 0) << flavour << "\n" << r.Log;
+        EXPECT_NE(r.Log.find("] Succeeded 9 tables\r\n"), std::string::npos) << flavour << "\n" << r.Log;
+        EXPECT_NE(r.Log.find("] Total Convert Records: 4032\r\n"), std::string::npos) << flavour << "\n"
+                                                                                      << r.Log;
+        if (std::string(flavour) == "dBaseVII") continue; // dbfread reads no dBase VII header
+        int status = -1;
+        std::string out = RunShellCommand("/usr/bin/python3 '" VELMORA_SOURCE_DIR
+                                          "/tests/e2e/compare_with_mdb_export.py' '" +
+                                              r.Access("real/nwind.mdb") + "' " + r.Dbf() + " " + flavour,
+                                          r.Root, &status);
+        EXPECT_EQ(status, 0) << flavour << "\n" << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9) << out;
+    }
+}
 
 TEST(ConvertRun, SavedTableSessionIntoAnExistingTable) {
     VELMORA_REQUIRE_FIXTURES();
     TConvertRun r;
-    r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));", "real/nwind.mdb");
-    std::string s = r.Session("Customers.uld",
-                              Head("TableToTable", "Table", "Table") +
-                                  std::vector<std::string>{"Columns=1|2|4", "SourceSchema=", "ShowViews=0",
-                                                           "SourceTable=Customers",
-                                                           "SelectedFields=CustomerID,CompanyName,ContactTitle",
-                                                           "DestSchema=", "DestTable=CUSTOMERS", "LoadType=0",
-                                                           "SaveToSqlFile=", "SqlToSqlEncoding=",
-                                                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
-                                                           "CONTACT;char(30);;NULL"} +
-                                  kTail);
+    r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));",
+                   "real/nwind.mdb");
+    std::string s = r.Session(
+        "Customers.uld",
+        Head("TableToTable", "Table", "Table") +
+            std::vector<std::string>{"Columns=1|2|4", "SourceSchema=", "ShowViews=0", "SourceTable=Customers",
+                                     "SelectedFields=CustomerID,CompanyName,ContactTitle",
+                                     "DestSchema=", "DestTable=CUSTOMERS", "LoadType=0",
+                                     "SaveToSqlFile=", "SqlToSqlEncoding=",
+                                     "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
+                                     "CONTACT;char(30);;NULL"} +
+            kTail);
     EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 0) << r.Log;
     EXPECT_NE(r.Log.find("] From Table: Customers\r\n"), std::string::npos) << r.Log;
     EXPECT_NE(r.Log.find("] To Table: CUSTOMERS\r\n"), std::string::npos) << r.Log;
@@ -92,14 +137,17 @@ TEST(ConvertRun, SavedTableSessionIntoAnExistingTable) {
 TEST(ConvertRun, QueryWithAJoinAndATwoLineStatement) {
     VELMORA_REQUIRE_FIXTURES();
     TConvertRun r;
-    r.CreateTables("CREATE TABLE ORDCUST (ORDERID NUMERIC(10,0), COMPANY CHAR(40));", "real/nwind.mdb", "FoxPro2");
+    r.CreateTables("CREATE TABLE ORDCUST (ORDERID NUMERIC(10,0), COMPANY CHAR(40));", "real/nwind.mdb",
+                   "FoxPro2");
     std::string s = r.Session(
         "q.ulq", Head("QueryToTable", "Query", "Table") +
-                     std::vector<std::string>{"Columns=", "Sql=select o.OrderID, c.CompanyName from Orders o{<br>}"
-                                                           "join Customers c on c.CustomerID = o.CustomerID "
-                                                           "where o.OrderID < 10300 order by o.OrderID;",
-                                              "DestSchema=", "DestTable=ORDCUST", "LoadType=1", "SaveToSqlFile=",
-                                              "SqlToSqlEncoding=", "DestFields=ORDERID;numeric(10,0);;|COMPANY;char(40);;"} +
+                     std::vector<std::string>{"Columns=",
+                                              "Sql=select o.OrderID, c.CompanyName from Orders o{<br>}"
+                                              "join Customers c on c.CustomerID = o.CustomerID "
+                                              "where o.OrderID < 10300 order by o.OrderID;",
+                                              "DestSchema=", "DestTable=ORDCUST", "LoadType=1",
+                                              "SaveToSqlFile=", "SqlToSqlEncoding=",
+                                              "DestFields=ORDERID;numeric(10,0);;|COMPANY;char(40);;"} +
                      kTail);
     EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", "FoxPro2"), 0) << r.Log;
     std::string rows = r.Rows("ORDCUST.DBF", "ORDERID,COMPANY");
@@ -111,37 +159,40 @@ TEST(ConvertRun, QueryWithAJoinAndATwoLineStatement) {
 TEST(ConvertRun, SimilarTablesIntoOneTable) {
     VELMORA_REQUIRE_FIXTURES();
     TConvertRun r;
-    r.CreateTables("CREATE TABLE ALLORD (ORDERID INTEGER, CUSTID CHAR(5), ORDERED DATETIME, FREIGHT NUMERIC(10,2));",
-                   "real/nwind.mdb", "VisualFoxPro");
+    r.CreateTables(
+        "CREATE TABLE ALLORD (ORDERID INTEGER, CUSTID CHAR(5), ORDERED DATETIME, FREIGHT NUMERIC(10,2));",
+        "real/nwind.mdb", "VisualFoxPro");
     std::string s = r.Session(
-        "all.uls", Head("TableSetToTable", "TableSet", "Table") +
-                       std::vector<std::string>{"SourceSchema=", "ShowViews=0", "SelectedItems=Orders,Umsätze",
-                                                "Columns=1|2|4|8", "SourceTable=Orders",
-                                                "SelectedFields=OrderID,CustomerID,OrderDate,Freight", "DestSchema=",
-                                                "DestTable=ALLORD", "LoadType=1", "SaveToSqlFile=", "SqlToSqlEncoding=",
-                                                "DestFields=ORDERID;integer;;|CUSTID;char(5);;|ORDERED;datetime;;|"
-                                                "FREIGHT;numeric(10,2);;"} +
-                       kTail);
+        "all.uls",
+        Head("TableSetToTable", "TableSet", "Table") +
+            std::vector<std::string>{
+                "SourceSchema=", "ShowViews=0", "SelectedItems=Orders,Umsätze", "Columns=1|2|4|8",
+                "SourceTable=Orders", "SelectedFields=OrderID,CustomerID,OrderDate,Freight",
+                "DestSchema=", "DestTable=ALLORD", "LoadType=1", "SaveToSqlFile=", "SqlToSqlEncoding=",
+                "DestFields=ORDERID;integer;;|CUSTID;char(5);;|ORDERED;datetime;;|"
+                "FREIGHT;numeric(10,2);;"} +
+            kTail);
     EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", "VisualFoxPro"), 0) << r.Log;
     std::string rows = r.Rows("ALLORD.DBF", "ORDERID,CUSTID,ORDERED,FREIGHT");
     EXPECT_EQ(TConvertRun::LineCount(rows), 1660u);
     EXPECT_NE(rows.find("\n10248|VINET|1994-08-04 00:00:00|32.38\n"), std::string::npos);
-    for (const char* line : {"Total 2 tables", "Converted 2 tables", "Succeeded 2 tables", "Failed (partly) 0 tables",
-                             "Total Convert Records: 1660"})
+    for (const char* line : {"Total 2 tables", "Converted 2 tables", "Succeeded 2 tables",
+                             "Failed (partly) 0 tables", "Total Convert Records: 1660"})
         EXPECT_NE(r.Log.find(std::string("] ") + line + "\r\n"), std::string::npos) << line << "\n" << r.Log;
 }
 
 TEST(ConvertRun, RowsBeyondTheDeclaredCountAreConverted) {
     VELMORA_REQUIRE_FIXTURES();
     TConvertRun r;
-    r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0), FIRST CHAR(30), LAST CHAR(30));", "real/calcFieldTestV2010.accdb");
-    std::string s = r.Session("calc.uld", Head("TableToTable", "Table", "Table") +
-                                              std::vector<std::string>{"Columns=1|2|3", "SourceSchema=", "ShowViews=0",
-                                                                       "SourceTable=Table1", "SelectedFields=",
-                                                                       "DestSchema=", "DestTable=T1", "LoadType=1",
-                                                                       "SaveToSqlFile=", "SqlToSqlEncoding=",
-                                                                       "DestFields=ID;;;|FIRST;;;|LAST;;;"} +
-                                              kTail);
+    r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0), FIRST CHAR(30), LAST CHAR(30));",
+                   "real/calcFieldTestV2010.accdb");
+    std::string s = r.Session(
+        "calc.uld", Head("TableToTable", "Table", "Table") +
+                        std::vector<std::string>{
+                            "Columns=1|2|3", "SourceSchema=", "ShowViews=0", "SourceTable=Table1",
+                            "SelectedFields=", "DestSchema=", "DestTable=T1", "LoadType=1",
+                            "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=ID;;;|FIRST;;;|LAST;;;"} +
+                        kTail);
     EXPECT_EQ(r.Run("session=" + s, "real/calcFieldTestV2010.accdb"), 0) << r.Log;
     EXPECT_EQ(TConvertRun::LineCount(r.Rows("T1.DBF", "ID")), 4u) << r.Log;
     EXPECT_NE(r.Log.find("] 4 records    Elapsed:"), std::string::npos) << r.Log;
@@ -153,11 +204,11 @@ TEST(ConvertRun, WorkspaceGoesOnAfterASessionThatCannotLoadAndFails) {
     r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0));", "real/calcFieldTestV2010.accdb");
     std::string bad = r.Session("bad.uld", Head("TableToTable", "Table", "Table") +
                                                std::vector<std::string>{"Columns=x|y", "SourceTable=Table1"});
-    std::string good = r.Session("good.uld", Head("TableToTable", "Table", "Table") +
-                                                 std::vector<std::string>{"Columns=1", "SourceTable=Table1",
-                                                                          "DestTable=T1", "LoadType=1",
-                                                                          "DestFields=ID;;;"} +
-                                                 kTail);
+    std::string good =
+        r.Session("good.uld", Head("TableToTable", "Table", "Table") +
+                                  std::vector<std::string>{"Columns=1", "SourceTable=Table1", "DestTable=T1",
+                                                           "LoadType=1", "DestFields=ID;;;"} +
+                                  kTail);
     test::WriteFileBytes(r.Root + "/work.txt", bad + "\n" + good + "\n");
     EXPECT_EQ(r.Run("workspace=" + r.Root + "/work.txt", "real/calcFieldTestV2010.accdb"), 1) << r.Log;
     EXPECT_EQ(TConvertRun::LineCount(r.Rows("T1.DBF", "ID")), 4u) << r.Log;
@@ -168,13 +219,44 @@ TEST(ConvertRun, MissingTableFailsTheItemAndTheExitStatus) {
     VELMORA_REQUIRE_FIXTURES();
     TConvertRun r;
     r.CreateTables("CREATE TABLE T1 (ID NUMERIC(6,0));", "real/nwind.mdb");
-    std::string s = r.Session("gone.uld", Head("TableToTable", "Table", "Table") +
-                                              std::vector<std::string>{"Columns=1", "SourceTable=NoSuchTable",
-                                                                       "DestTable=T1", "LoadType=1", "DestFields=ID;;;"} +
-                                              kTail);
+    std::string s =
+        r.Session("gone.uld", Head("TableToTable", "Table", "Table") +
+                                  std::vector<std::string>{"Columns=1", "SourceTable=NoSuchTable",
+                                                           "DestTable=T1", "LoadType=1", "DestFields=ID;;;"} +
+                                  kTail);
     EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 1) << r.Log;
     EXPECT_NE(r.Log.find("NoSuchTable"), std::string::npos) << r.Log;
     EXPECT_EQ(r.Output.find("Segmentation"), std::string::npos);
 }
 
 } // namespace
+
+// A query session whose SQL relies on Access's meaning of + on text, of text
+// compared without regard to case, of date arithmetic and of Currency sums:
+// the DBF table holds the values Access shows.
+TEST(ConvertRun, QuerySessionWithAccessExpressions) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE SALES (NAME CHAR(30), ORDERS NUMERIC(5,0), FREIGHT NUMERIC(12,2), "
+                   "LASTDAY DATE, SHIPDAYS NUMERIC(8,0));",
+                   "real/nwind.mdb", "dBaseIII");
+    std::string s = r.Session(
+        "sales.ulq",
+        Head("QueryToTable", "Query", "Table") +
+            std::vector<std::string>{
+                "Columns=",
+                "Sql=SELECT FirstName + ' ' + LastName AS FullName, Count(*) AS Orders, Sum(Freight) AS Freight, "
+                "Max(OrderDate + 1) AS LastDay, Sum(ShippedDate - OrderDate) AS ShipDays "
+                "FROM Employees INNER JOIN Orders ON Employees.EmployeeID = Orders.EmployeeID "
+                "WHERE LastName IN ('davolio', 'FULLER') GROUP BY FirstName + ' ' + LastName "
+                "ORDER BY 1;",
+                "DestSchema=", "DestTable=SALES", "LoadType=1", "SaveToSqlFile=", "SqlToSqlEncoding=",
+                "DestFields=NAME;char(30);;|ORDERS;numeric(5,0);;|FREIGHT;numeric(12,2);;|LASTDAY;date;;|"
+                "SHIPDAYS;numeric(8,0);;"} +
+            kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", "dBaseIII"), 0) << r.Log;
+    EXPECT_EQ(r.Rows("SALES.DBF", "NAME,ORDERS,FREIGHT,LASTDAY,SHIPDAYS"),
+              "Andrew Fuller|96|8696.41|1996-06-05|749\n"
+              "Nancy Davolio|123|8836.64|1996-06-06|931\n")
+        << r.Log;
+}

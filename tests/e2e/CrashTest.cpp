@@ -13,19 +13,19 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
     VELMORA_REQUIRE_FIXTURES();
     std::string root = test::MakeTempDir("velmora-crash");
     std::string source = test::FixturesDir() + "/access/generated/bench_200k.mdb";
-    std::string env = "env HOME=" + root + " VELMORA_CONFIG_HOME=" + root + "/config VELMORA_APPDATA=" + root +
-                      "/data VELMORA_DOCUMENTS=" + root + "/docs ";
-    std::string logon = " access_database=" + source + " dbf_database=" + root + "/dbf dbf_format=VisualFoxPro ";
+    std::string env = "env HOME=" + root + " VELMORA_CONFIG_HOME=" + root +
+                      "/config VELMORA_APPDATA=" + root + "/data VELMORA_DOCUMENTS=" + root + "/docs ";
+    std::string logon =
+        " access_database=" + source + " dbf_database=" + root + "/dbf dbf_format=VisualFoxPro ";
     test::WriteFileBytes(root + "/s.uld",
                          "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
                          "Columns=1|3|11\r\nSourceTable=Sales\r\nDestTable=SALES\r\nLoadType=0\r\n"
                          "DestFields=ID;;;|NAME;;;|NOTE;;;\r\nLoadRowsType=All\r\nErrorsToAllow=0\r\n");
-    test::WriteFileBytes(root + "/read.py",
-                         "import sys, dbfread\n"
-                         "t = dbfread.DBF(sys.argv[1])\n"
-                         "ids = [r['ID'] for r in t]\n"
-                         "ok = ids == list(range(1, len(ids) + 1))\n"
-                         "print(len(ids), 'ok' if ok else 'bad order', len(t.deleted))\n");
+    test::WriteFileBytes(root + "/read.py", "import sys, dbfread\n"
+                                            "t = dbfread.DBF(sys.argv[1])\n"
+                                            "ids = [r['ID'] for r in t]\n"
+                                            "ok = ids == list(range(1, len(ids) + 1))\n"
+                                            "print(len(ids), 'ok' if ok else 'bad order', len(t.deleted))\n");
     std::mt19937 random(20261212);
     for (int round = 0; round < 3; ++round) {
         std::filesystem::remove_all(root + "/dbf");
@@ -38,7 +38,8 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
         RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon + "& pid=$!; sleep " +
                             std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
                         root);
-        std::string out = RunShellCommand("/usr/bin/python3 " + root + "/read.py " + root + "/dbf/SALES.DBF", root);
+        std::string out =
+            RunShellCommand("/usr/bin/python3 " + root + "/read.py " + root + "/dbf/SALES.DBF", root);
         long rows = std::atol(out.c_str());
         std::printf("killed after %d ms: %s", ms, out.c_str());
         EXPECT_NE(out.find(" ok 0"), std::string::npos) << "killed after " << ms << " ms: " << out;

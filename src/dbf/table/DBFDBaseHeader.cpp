@@ -182,12 +182,10 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         // A table that could not be made leaves none of its files.
         FFileStream.Close();
         DbfDeleteFile(FFileName);
-        if (FMemo) FMemo->Close();
-        FMemo.reset();
-        FIndexFile.reset();
-        if (memoStarted) DbfDeleteFile(MemoFileName());
-        if (indexStarted) DbfDeleteFile(IndexFileName());
-        ResetState();
+        const std::string memoName = MemoFileName(), indexName = IndexFileName();
+        CloseFiles();
+        if (memoStarted) DbfDeleteFile(memoName);
+        if (indexStarted) DbfDeleteFile(indexName);
         throw;
     }
 }
@@ -291,12 +289,7 @@ bool TDBFDBase::Open() {
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
-        FFileStream.Close();
-        if (FMemo) FMemo->Close();
-        FMemo.reset();
-        if (FIndexFile) FIndexFile->Close();
-        FIndexFile.reset();
-        ResetState();
+        CloseFiles();
         throw;
     }
     return true;

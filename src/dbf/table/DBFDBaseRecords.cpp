@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <typeinfo>
 
 namespace velmora {
 
@@ -170,31 +169,32 @@ void TDBFDBase::UpdateRecordKeys(bool add) {
     }
 }
 
-// The index file as a tree of nodes, or null. Asked on every append: the
-// two formats are recognised by their type before falling back to a cast.
-static TDBFIndexTree* IndexTreeOf(TDBFIndexFile* file) {
-    if (!file) return nullptr;
-    const std::type_info& type = typeid(*file);
-    if (type == typeid(TCDXFile)) return static_cast<TCDXFile*>(file);
-    if (type == typeid(TMDXFile)) return static_cast<TMDXFile*>(file);
-    return dynamic_cast<TDBFIndexTree*>(file);
-}
-
-void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
-    CheckOpen();
+void TDBFDBase::StartNewRecord() {
     FCurrentRecNo = GetRecordCount();
     // Start from blanks so that nothing of the previous record leaks into
     // bytes a value does not cover.
     std::fill(FCurrentRecordBuffer.begin(), FCurrentRecordBuffer.end(), ' ');
     if (FNullMaskFieldIndex >= 0)
         std::memset(FieldPtr(FNullMaskFieldIndex), 0, FFieldInfo[FNullMaskFieldIndex].Length);
+}
+
+void TDBFDBase::AppendCurrentRecord() {
+    if (FAppendBuffer.empty()) FAppendFirst = FCurrentRecNo;
+    FAppendBuffer += FCurrentRecordBuffer;
+    SetRecordCount(FCurrentRecNo + 1);
+    if (FAppendBuffer.size() >= kAppendFlushBytes) FlushAppends();
+}
+
+void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
+    CheckOpen();
+    StartNewRecord();
     static const TVirtualValue absent;
     // Every value first: a value that does not fit leaves no key behind.
     for (int i = 0; i < FFieldCount; ++i)
         SetFieldValue(i, i < static_cast<int>(values.size()) ? values[i] : absent, smInsert);
     AddUndo(trActionInsert);
     if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
-        TDBFIndexTree* tree = IndexTreeOf(FIndexFile.get());
+        TDBFIndexTree* tree = FIndexFile->Tree();
         for (int i = 0; i < FFieldCount; ++i) {
             if (!FKeyFields[i]) continue;
             // Plain text keys come straight from the record bytes.
@@ -205,10 +205,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
             }
         }
     }
-    if (FAppendBuffer.empty()) FAppendFirst = FCurrentRecNo;
-    FAppendBuffer += FCurrentRecordBuffer;
-    SetRecordCount(FCurrentRecNo + 1);
-    if (FAppendBuffer.size() >= kAppendFlushBytes) FlushAppends();
+    AppendCurrentRecord();
 }
 
 void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
