@@ -123,6 +123,25 @@ TEST_P(DBFGatewayFlavours, FailedWritesNameTheFileAndCutItBack) {
     EXPECT_EQ(f.Bytes("T.DBF"), table);
 }
 
+TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (ID CHAR(5), N NUMERIC(5,1), CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Exec("CREATE INDEX N ON T N");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('abcde', 2.5)");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('abc', 1)");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('b', 3)");
+    // Values longer or finer than the key, one and two indexed conditions.
+    for (const char* where : {"ID < 'abcdefg'", "ID <= 'abcdefg'", "ID > 'abcd'", "ID = 'abcdefg'", "ID <> 'abcdefg'",
+                              "N < 2.55", "N > 2.45", "ID < 'abcdefg' AND N > 0.95", "ID >= 'ab' AND N < 3"}) {
+        SCOPED_TRACE(where);
+        TRows indexed = f.Rows(std::string("SELECT ID FROM T WHERE ") + where + " ORDER BY ID");
+        TRows scanned = f.Rows(std::string("SELECT ID FROM T WHERE +") + where + " ORDER BY ID"); // no index
+        EXPECT_EQ(indexed, scanned);
+    }
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID < 'abcdefg' ORDER BY ID"), (TRows{{"abc"}, {"abcde"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,
                          ::testing::Values("dBaseIV", "dBaseVII", "VisualFoxPro"));
 
