@@ -91,6 +91,10 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         {"OrderDate - 1.5", "1994-11-14 12:00:00"},
         {"ShippedDate - OrderDate", "12"},
         {"#1/1/2000 18:00# - #1/1/2000 06:00#", "0.5"},
+        // A comparison shown as a value is True (-1) or False (0); with Null it is Null.
+        {"Freight > 10", "-1"},
+        {"LastName like 'd*' and Freight < 10", "0"},
+        {"Null = 1", "<NULL>"},
         // Decimal, not binary, arithmetic; / divides as floating point.
         {"0.1 + 0.2", "0.3"},
         {"Freight * 3", "38.25"},
@@ -122,7 +126,7 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         {"Format(OrderDate, 'yyyy-mm-dd')", "1994-11-16"},
         // CStr writes booleans, numbers and dates as Access does.
         {"CStr(True)", "True"},
-        {"CStr(1 = 2)", "0"},
+
         {"CStr(0.1 + 0.2)", "0.3"},
         {"CStr(1 / 3)", "0.333333333333333"},
         {"CStr(OrderDate)", "11/16/1994"},

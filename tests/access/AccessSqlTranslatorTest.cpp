@@ -59,6 +59,9 @@ TEST(AccessSqlTranslator, Spellings) {
         {"select distinctrow C.id, O.n from (C inner join [O] as X on C.id = X.cid)",
          "select  C.id, O.n from (C inner join \"O\" as X on C.id = X.cid)"},
         {"select distinctrow C.id, n from C, O", "select  C.id, n from C, O"},
+        // A comparison shown as a value becomes Access's boolean.
+        {"select a = 1, b < 2 as x, iif(c > 1, 1, 0) as y from T",
+         R"(select acc_bool(a = 1) AS "Expr1000", acc_bool(b < 2) as x, acc_iif(c > 1, 1, 0) as y from T)"},
         // Unnamed expressions are named as Access names them; columns keep their names.
         {"select [a], T.b, T!c, Len(d), 1, e & f, Sum(g) as s, (select max(h) from U) from T",
          R"(select "a", T.b, T.c, acc_len(d) AS "Expr1000", 1 AS "Expr1001", acc_concat(e, f) AS "Expr1002", acc_sum(g) as s, (select max(h) AS "Expr1000" from U) AS "Expr1003" from T)"},

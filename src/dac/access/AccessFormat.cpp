@@ -159,6 +159,12 @@ std::string FormatDate(double serial, const std::string& format) {
     return out;
 }
 
+std::string JoinText(sqlite3_value* v) {
+    double serial;
+    if (LooksLikeDate(v) && SerialOf(v, serial)) return FormatDate(serial, "General Date");
+    return Text(v);
+}
+
 namespace {
 
 // Digits of |v| rounded to `decimals`, halves away from zero as Format does.

@@ -47,15 +47,10 @@ int64_t RoundHalfEven(double d) {
 void FnConcat(sqlite3_context* ctx, int argc, TArgs argv) {
     std::string out;
     bool any = false;
-    double serial;
     for (int i = 0; i < argc; ++i) {
         if (IsNull(argv[i])) continue;
         any = true;
-        // Dates join in the general date format, as Access writes them.
-        if (LooksLikeDate(argv[i]) && SerialOf(argv[i], serial))
-            out += FormatDate(serial, "General Date");
-        else
-            out += Text(argv[i]);
+        out += JoinText(argv[i]);
     }
     if (any)
         ResultText(ctx, out);

@@ -82,7 +82,7 @@ void FnAdd(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(a) || IsNull(b)) return sqlite3_result_null(ctx);
     TOperand ka = KindOf(a), kb = KindOf(b);
     if (ka != TOperand::Number && kb != TOperand::Number && ka != TOperand::Other && kb != TOperand::Other)
-        return ResultText(ctx, Text(a) + Text(b));
+        return ResultText(ctx, JoinText(a) + JoinText(b));
     if (ka == TOperand::Date && kb == TOperand::Number && DateShift(ctx, a, b, false)) return;
     if (kb == TOperand::Date && ka == TOperand::Number && DateShift(ctx, b, a, false)) return;
     if (!Arithmetic(ctx, '+', a, b)) Mismatch(ctx, "+", a, b);
@@ -138,6 +138,7 @@ void FnPow(sqlite3_context* ctx, int, TArgs argv) {
 }
 
 void FnBool(sqlite3_context* ctx, int, TArgs argv) {
+    if (IsNull(argv[0])) return sqlite3_result_null(ctx); // Null = 1 is Null
     sqlite3_result_int(ctx, sqlite3_value_int64(argv[0]) ? -1 : 0);
     sqlite3_result_subtype(ctx, kBooleanSubtype);
 }

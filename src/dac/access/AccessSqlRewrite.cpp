@@ -154,8 +154,38 @@ std::string RenderArithmetic(const std::vector<TSqlToken>& t, size_t b, size_t e
 
 // Access names unnamed expression columns Expr1000, Expr1001, ...: every
 // item of a select list that is neither a column nor aliased gets that alias.
+namespace {
+
+// Whether tokens item[0 .. n) hold a comparison outside parentheses and CASE.
+bool ComparesAtTop(const std::vector<TSqlToken>& t, const std::vector<size_t>& item, size_t n) {
+    static const char* symbols[] = {"=", "<>", "<", ">", "<=", ">=", "!=", "=="};
+    static const char* words[] = {"LIKE", "BETWEEN", "IS", "IN"};
+    int depth = 0, cases = 0;
+    for (size_t k = 0; k < n; ++k) {
+        const TSqlToken& tok = t[item[k]];
+        if (IsSym(tok, "(")) ++depth;
+        if (IsSym(tok, ")")) --depth;
+        if (tok.IsWord("CASE")) ++cases;
+        if (tok.IsWord("END")) --cases;
+        if (depth != 0 || cases != 0) continue;
+        for (const char* sym : symbols)
+            if (IsSym(tok, sym)) return true;
+        for (const char* w : words)
+            if (tok.IsWord(w)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void NameExpressions(std::vector<TSqlToken>& t) {
-    std::vector<std::pair<size_t, std::string>> inserts;
+    struct TInsert {
+        size_t At;
+        int Order; // among inserts at one place
+        std::vector<TSqlToken> Tokens;
+        bool operator<(const TInsert& o) const { return At != o.At ? At < o.At : Order < o.Order; }
+    };
+    std::vector<TInsert> inserts;
     for (size_t i = 0; i < t.size(); ++i) {
         if (!t[i].IsWord("SELECT")) continue;
         int counter = 1000;
@@ -178,24 +208,42 @@ void NameExpressions(std::vector<TSqlToken>& t) {
             if (j < t.size() && t[j].IsWord("PERCENT")) ++j;
         }
         std::vector<size_t> item;
-        bool aliased = false, done = false;
+        size_t aliasAt = 0; // tokens of the item before AS; 0: no alias
+        bool done = false;
         int depth = 0;
         auto finish = [&] {
-            bool simple = !item.empty() && !aliased;
+            if (item.empty()) return;
+            size_t n = aliasAt ? aliasAt : item.size();
+            // A comparison shown as a value is -1 or 0, Access's True and False.
+            if (n > 0 && ComparesAtTop(t, item, n)) {
+                inserts.push_back({item[0],
+                                   0,
+                                   {TSqlToken{TSqlTokenKind::Word, "acc_bool", "acc_bool"},
+                                    TSqlToken{TSqlTokenKind::Symbol, "(", ""}}});
+                inserts.push_back({item[n - 1] + 1, 0, {TSqlToken{TSqlTokenKind::Symbol, ")", ""}}});
+            }
+            bool simple = !aliasAt;
             // name ((. | !) name)* or *
-            for (size_t n = 0; simple && n < item.size(); ++n) {
-                const TSqlToken& k = t[item[n]];
-                bool name = k.Kind == TSqlTokenKind::Name ||
-                            (k.Kind == TSqlTokenKind::Word && !k.IsWord("NULL") && !k.IsWord("TRUE") &&
-                             !k.IsWord("FALSE") && !k.IsWord("YES") && !k.IsWord("NO")) ||
-                            IsSym(k, "*");
-                simple = n % 2 == 0 ? name : (IsSym(k, ".") || IsSym(k, "!"));
+            for (size_t k = 0; simple && k < item.size(); ++k) {
+                const TSqlToken& tok = t[item[k]];
+                bool name = tok.Kind == TSqlTokenKind::Name ||
+                            (tok.Kind == TSqlTokenKind::Word && !tok.IsWord("NULL") && !tok.IsWord("TRUE") &&
+                             !tok.IsWord("FALSE") && !tok.IsWord("YES") && !tok.IsWord("NO")) ||
+                            IsSym(tok, "*");
+                simple = k % 2 == 0 ? name : (IsSym(tok, ".") || IsSym(tok, "!"));
             }
             simple = simple && item.size() % 2 == 1;
-            if (!item.empty() && !aliased && !simple)
-                inserts.push_back({item.back() + 1, "Expr" + std::to_string(counter++)});
+            if (!aliasAt && !simple) {
+                std::string name = "Expr" + std::to_string(counter++);
+                inserts.push_back(
+                    {item.back() + 1,
+                     1,
+                     {TSqlToken{TSqlTokenKind::Space, " ", ""}, TSqlToken{TSqlTokenKind::Word, "AS", "AS"},
+                      TSqlToken{TSqlTokenKind::Space, " ", ""},
+                      TSqlToken{TSqlTokenKind::Name, "[" + name + "]", name}}});
+            }
             item.clear();
-            aliased = false;
+            aliasAt = 0;
         };
         for (; j < t.size() && !done; ++j) {
             const TSqlToken& k = t[j];
@@ -209,19 +257,14 @@ void NameExpressions(std::vector<TSqlToken>& t) {
                 finish();
                 continue;
             }
-            if (depth == 0 && k.IsWord("AS")) aliased = true;
+            if (depth == 0 && k.IsWord("AS") && !aliasAt) aliasAt = item.size();
             item.push_back(j);
         }
         finish();
     }
     std::sort(inserts.begin(), inserts.end());
-    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it) {
-        size_t at = it->first;
-        t.insert(t.begin() + long(at), TSqlToken{TSqlTokenKind::Name, "[" + it->second + "]", it->second});
-        t.insert(t.begin() + long(at), TSqlToken{TSqlTokenKind::Space, " ", ""});
-        t.insert(t.begin() + long(at), TSqlToken{TSqlTokenKind::Word, "AS", "AS"});
-        t.insert(t.begin() + long(at), TSqlToken{TSqlTokenKind::Space, " ", ""});
-    }
+    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
+        t.insert(t.begin() + long(it->At), it->Tokens.begin(), it->Tokens.end());
 }
 
 // DISTINCTROW keeps one row per distinct record of the tables whose fields

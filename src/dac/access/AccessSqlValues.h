@@ -41,6 +41,8 @@ void ResultDate(sqlite3_context* ctx, double serial);
 // A date as Format writes it: "General Date", "Short Date", ... or a pattern
 // such as "yyyy-mm-dd hh:nn".
 std::string FormatDate(double serial, const std::string& format);
+// A value as & and + join it: dates in the general date format, the rest as text.
+std::string JoinText(sqlite3_value* v);
 
 // An exact decimal: Mantissa / 10^Scale. Doubles enter as their shortest
 // text, so 0.1 is exactly one tenth; arithmetic then carries no binary error.

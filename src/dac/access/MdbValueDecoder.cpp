@@ -1,5 +1,6 @@
 #include "dac/access/MdbValueDecoder.h"
 
+#include "dbf/io/DBFByteOrder.h"
 #include "platform/Utf8.h"
 
 #include <charconv>
@@ -64,15 +65,11 @@ std::string FormatMoney(int64_t units) {
     return FormatScaled(m, negative, 4);
 }
 
-static uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 std::string DecodeNumeric(const unsigned char* p, int scale, double* asDouble) {
     bool negative = (p[0] & 0x80) != 0;
     unsigned __int128 m = 0;
     for (int w = 0; w < 4; ++w)
-        m = (m << 32) | Le32(p + 1 + 4 * w);
+        m = (m << 32) | GetLE32(p + 1 + 4 * w);
     std::string text = FormatScaled(m, negative, scale);
     if (asDouble) *asDouble = std::strtod(text.c_str(), nullptr);
     return text;
@@ -154,13 +151,13 @@ std::string FormatGuid(const unsigned char* p) {
 void AppendUtf16(std::string& out, const unsigned char* p, size_t bytes) {
     size_t n = bytes / 2;
     for (size_t i = 0; i < n; ++i) {
-        uint32_t u = uint32_t(p[2 * i]) | uint32_t(p[2 * i + 1]) << 8;
+        uint32_t u = GetLE16(p + 2 * i);
         if (u < 0x80) {
             out += char(u);
             continue;
         }
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
-            uint32_t lo = uint32_t(p[2 * i + 2]) | uint32_t(p[2 * i + 3]) << 8;
+            uint32_t lo = GetLE16(p + 2 * i + 2);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
                 AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
                 ++i;

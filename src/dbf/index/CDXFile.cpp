@@ -22,18 +22,8 @@ constexpr int kInteriorSpace = 500;  // 512 less the 12 bytes of the common part
 constexpr uint16_t kAttrRoot = 1;
 constexpr uint16_t kAttrLeaf = 2;
 
-uint8_t* U(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
 
 int BitsFor(uint64_t v) { return static_cast<int>(std::bit_width(v)); }
-
-void WriteOrFail(TDBFFileStream& f, int64_t pos, const std::string& data, const char* message) {
-    try {
-        f.WriteAt(pos, data.data(), data.size());
-    } catch (const EDBFError&) {
-        throw EDBFError(message);
-    }
-}
 
 // The key type and length a column type gets; 0 when it cannot be indexed.
 char CdxKeyType(char columnType) {
@@ -89,10 +79,10 @@ bool TCDXFile::GetIndexNullable(int idxNo) const {
 }
 char TCDXFile::GetIndexKeyType(int idxNo) const { return idxNo == kDirectory ? 'C' : IndexInfo(idxNo).KeyType; }
 int TCDXFile::GetIndexKeyLength(int idxNo) const {
-    return idxNo == kDirectory ? IdxLE16(U(FHeader) + 12) : IndexInfo(idxNo).KeyLength;
+    return idxNo == kDirectory ? GetLE16(ByteData(FHeader) + 12) : IndexInfo(idxNo).KeyLength;
 }
 uint32_t TCDXFile::RootBlock(int idxNo) const {
-    return idxNo == kDirectory ? IdxLE32(U(FHeader)) : IndexInfo(idxNo).RootNode;
+    return idxNo == kDirectory ? GetLE32(ByteData(FHeader)) : IndexInfo(idxNo).RootNode;
 }
 
 bool TCDXFile::PlainTextKey(int idxNo) const {
@@ -141,7 +131,7 @@ void TCDXFile::WriteNodeBytes(uint32_t offset, const std::string& bytes) {
 }
 
 void TCDXFile::WriteNodeRun(int64_t offset, const std::string& bytes) {
-    WriteOrFail(FFileStream, offset, bytes, "Write FPageSize exception");
+    FFileStream.WriteAtOrFail(offset, bytes, "Write FPageSize exception");
 }
 
 uint32_t TCDXFile::AppendNode() {
@@ -164,13 +154,20 @@ static int TrailingFill(const std::string& key, char keyType) {
     return trail;
 }
 
-bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out) {
+// A zeroed node with the part every node starts with: attributes, entry
+// count and the two siblings.
+static uint8_t* NewNodeBytes(const TIndexNode& node, std::string& out) {
     out.assign(kNodeSize, '\0');
-    uint8_t* p = U(out);
-    IdxPutLE16(p, node.Attributes);
-    IdxPutLE16(p + 2, static_cast<uint32_t>(node.Entries.size()));
-    IdxPutLE32(p + 4, static_cast<uint32_t>(node.LeftSibling));
-    IdxPutLE32(p + 8, static_cast<uint32_t>(node.RightSibling));
+    uint8_t* p = ByteData(out);
+    PutLE16(p, node.Attributes);
+    PutLE16(p + 2, static_cast<uint32_t>(node.Entries.size()));
+    PutLE32(p + 4, static_cast<uint32_t>(node.LeftSibling));
+    PutLE32(p + 8, static_cast<uint32_t>(node.RightSibling));
+    return p;
+}
+
+bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out) {
+    uint8_t* p = NewNodeBytes(node, out);
     int d = BitsFor(static_cast<uint64_t>(keyLength)), t = d;
     int free = kLeafFreeSpace;
     int end = kNodeSize;
@@ -206,8 +203,8 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
         for (int b = 0; b < e; ++b) p[24 + i * e + b] = static_cast<uint8_t>(v >> (8 * b));
         free -= e;
     }
-    IdxPutLE16(p + 12, static_cast<uint32_t>(free));
-    IdxPutLE32(p + 14, r >= 32 ? 0xFFFFFFFFu : (1u << r) - 1);
+    PutLE16(p + 12, static_cast<uint32_t>(free));
+    PutLE32(p + 14, r >= 32 ? 0xFFFFFFFFu : (1u << r) - 1);
     p[18] = static_cast<uint8_t>((1u << d) - 1);
     p[19] = static_cast<uint8_t>((1u << t) - 1);
     p[20] = static_cast<uint8_t>(r);
@@ -220,16 +217,16 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
 TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
     std::string b;
     ReadNodeBytes(offset, b);
-    const uint8_t* p = U(b);
+    const uint8_t* p = ByteData(b);
     int keyLen = GetIndexKeyLength(idxNo);
     char keyType = GetIndexKeyType(idxNo);
     TIndexNode n;
     n.BlockNo = offset;
-    n.Attributes = IdxLE16(p);
+    n.Attributes = GetLE16(p);
     n.IsLeaf = (n.Attributes & kAttrLeaf) != 0;
-    int count = IdxLE16(p + 2);
-    n.LeftSibling = static_cast<int32_t>(IdxLE32(p + 4));
-    n.RightSibling = static_cast<int32_t>(IdxLE32(p + 8));
+    int count = GetLE16(p + 2);
+    n.LeftSibling = static_cast<int32_t>(GetLE32(p + 4));
+    n.RightSibling = static_cast<int32_t>(GetLE32(p + 8));
     auto damaged = [&](const char* what) {
         DbfRaise("Index file %s is damaged: node at %u %s", FFileName.c_str(), offset, what);
     };
@@ -239,8 +236,8 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
         for (int i = 0; i < count; ++i) {
             const uint8_t* e = p + 12 + i * (keyLen + 8);
             n.Entries[i].Key.assign(reinterpret_cast<const char*>(e), keyLen);
-            n.Entries[i].RecNo = IdxBE32(e + keyLen);
-            n.Entries[i].Child = IdxBE32(e + keyLen + 4);
+            n.Entries[i].RecNo = GetBE32(e + keyLen);
+            n.Entries[i].Child = GetBE32(e + keyLen + 4);
             uint32_t c = n.Entries[i].Child;
             if (c < kNodeSize || c == offset || static_cast<int64_t>(c) + kNodeSize > FFileSize)
                 damaged("points outside the file");
@@ -326,17 +323,12 @@ void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
         if (!CompressLeaf(node, GetIndexKeyType(idxNo), keyLen, out)) DbfRaise("Error compressing node");
     } else {
         if (static_cast<int>(node.Entries.size()) * (keyLen + 8) > kInteriorSpace) DbfRaise("Error compressing node");
-        out.assign(kNodeSize, '\0');
-        uint8_t* p = U(out);
-        IdxPutLE16(p, node.Attributes);
-        IdxPutLE16(p + 2, static_cast<uint32_t>(node.Entries.size()));
-        IdxPutLE32(p + 4, static_cast<uint32_t>(node.LeftSibling));
-        IdxPutLE32(p + 8, static_cast<uint32_t>(node.RightSibling));
+        uint8_t* p = NewNodeBytes(node, out);
         for (size_t i = 0; i < node.Entries.size(); ++i) {
             uint8_t* e = p + 12 + i * (keyLen + 8);
             std::memcpy(e, node.Entries[i].Key.data(), keyLen);
-            IdxPutBE32(e + keyLen, node.Entries[i].RecNo);
-            IdxPutBE32(e + keyLen + 4, node.Entries[i].Child);
+            PutBE32(e + keyLen, node.Entries[i].RecNo);
+            PutBE32(e + keyLen + 4, node.Entries[i].Child);
         }
     }
     WriteNodeBytes(node.BlockNo, out);
@@ -359,15 +351,15 @@ void TCDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FExpressions.clear();
     ClearCache();
     FHeader.assign(kHeaderSize, '\0');
-    uint8_t* h = U(FHeader);
-    IdxPutLE32(h, kHeaderSize);
-    IdxPutLE16(h + 12, 10);
+    uint8_t* h = ByteData(FHeader);
+    PutLE32(h, kHeaderSize);
+    PutLE16(h + 12, 10);
     h[14] = 0xE0;
     h[15] = 1;
-    IdxPutLE16(h + 504, 1);
-    IdxPutLE16(h + 506, 1);
-    IdxPutLE16(h + 510, 1);
-    WriteOrFail(FFileStream, 0, FHeader, "Write CDX header exception");
+    PutLE16(h + 504, 1);
+    PutLE16(h + 506, 1);
+    PutLE16(h + 510, 1);
+    FFileStream.WriteAtOrFail(0, FHeader, "Write CDX header exception");
     FFileSize = kHeaderSize;
     WriteEmptyRoot(kHeaderSize);
     for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
@@ -400,7 +392,7 @@ void TCDXFile::Open() {
     FHeader.assign(kHeaderSize, '\0');
     if (FFileStream.ReadAt(0, FHeader.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
         DbfRaise("TCDXFile.Open exception");
-    int dirKeyLen = IdxLE16(U(FHeader) + 12);
+    int dirKeyLen = GetLE16(ByteData(FHeader) + 12);
     if (dirKeyLen < 1 || dirKeyLen > kMaxKeyLength)
         DbfRaise("Index file %s is damaged: tag names of %d bytes", FFileName.c_str(), dirKeyLen);
     std::vector<std::pair<std::string, uint32_t>> tags;
@@ -412,21 +404,21 @@ void TCDXFile::Open() {
         std::string th(kHeaderSize, '\0');
         if (FFileStream.ReadAt(offset, th.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
             DbfRaise("TCDXFile node exception");
-        const uint8_t* h = U(th);
+        const uint8_t* h = ByteData(th);
         TCDXIndexInfo info;
         std::string name = key;
         while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
         info.Name = name;
-        int exprLen = IdxLE16(h + 504);
+        int exprLen = GetLE16(h + 504);
         if (exprLen > 1) {
             info.Expression.assign(th.data() + 512, std::min(exprLen - 1, 512));
             size_t z = info.Expression.find('\0');
             if (z != std::string::npos) info.Expression.resize(z);
         }
-        info.IsDesc = IdxLE16(h + 502) != 0;
-        info.RootNode = IdxLE32(h);
+        info.IsDesc = GetLE16(h + 502) != 0;
+        info.RootNode = GetLE32(h);
         info.RecNo = offset;
-        info.KeyLength = IdxLE16(h + 12);
+        info.KeyLength = GetLE16(h + 12);
         info.KeyRecLen = info.KeyLength + 8;
         info.Options = h[14];
         if (info.KeyLength < 1 || info.KeyLength > kMaxKeyLength)
@@ -466,9 +458,9 @@ void TCDXFile::ZapIndex() {
     FFileSize = FFileStream.Size();
     if (FFileStream.ReadAt(0, FHeader.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
         DbfRaise("TCDXFile.Open exception");
-    int64_t furthest = IdxLE32(U(FHeader)) + kNodeSize;
+    int64_t furthest = GetLE32(ByteData(FHeader)) + kNodeSize;
     // The directory's own nodes stay where they are.
-    std::vector<uint32_t> stack{IdxLE32(U(FHeader))};
+    std::vector<uint32_t> stack{GetLE32(ByteData(FHeader))};
     size_t visited = 0;
     while (!stack.empty() && visited++ < 100000) {
         uint32_t off = stack.back();
@@ -482,7 +474,7 @@ void TCDXFile::ZapIndex() {
         std::string th(kHeaderSize, '\0');
         if (FFileStream.ReadAt(info.RecNo, th.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
             DbfRaise("TCDXFile node exception");
-        info.RootNode = IdxLE32(U(th));
+        info.RootNode = GetLE32(ByteData(th));
         if (info.RootNode < kNodeSize) DbfRaise("TCDXFile node exception");
         WriteEmptyRoot(info.RootNode);
         furthest = std::max<int64_t>(furthest, static_cast<int64_t>(info.RecNo) + kHeaderSize);
@@ -516,16 +508,16 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
 
     uint32_t s = static_cast<uint32_t>(FFileSize);
     std::string th(kHeaderSize, '\0');
-    uint8_t* h = U(th);
-    IdxPutLE32(h, s + kHeaderSize);
-    IdxPutLE16(h + 12, keyLen);
+    uint8_t* h = ByteData(th);
+    PutLE32(h, s + kHeaderSize);
+    PutLE16(h + 12, keyLen);
     h[14] = 0x60;
     h[15] = 1;
-    IdxPutLE16(h + 504, static_cast<uint32_t>(exprAnsi.size() + 1));
-    IdxPutLE16(h + 506, 1);
-    IdxPutLE16(h + 510, static_cast<uint32_t>(exprAnsi.size() + 1));
+    PutLE16(h + 504, static_cast<uint32_t>(exprAnsi.size() + 1));
+    PutLE16(h + 506, 1);
+    PutLE16(h + 510, static_cast<uint32_t>(exprAnsi.size() + 1));
     std::memcpy(h + 512, exprAnsi.data(), exprAnsi.size());
-    WriteOrFail(FFileStream, s, th, "Write CDX header exception");
+    FFileStream.WriteAtOrFail(s, th, "Write CDX header exception");
     FFileSize = s + kHeaderSize;
 
     TCDXIndexInfo info;
@@ -754,8 +746,8 @@ void TCDXFile::Delete(int idxNo, int recNo, const std::string& key) {
 // ---------------------------------------------------------------- key data
 
 int TCDXFile::CompareKeys(char keyType, const std::string& a, const std::string& b) const {
-    const uint8_t* x = U(a);
-    const uint8_t* y = U(b);
+    const uint8_t* x = ByteData(a);
+    const uint8_t* y = ByteData(b);
     size_t len = std::min(a.size(), b.size());
     switch (keyType) {
     case 'B': case 'D': case 'F': case 'I': case 'L': case 'N': case 'T': case 'Y': {
@@ -771,10 +763,6 @@ int TCDXFile::CompareKeys(char keyType, const std::string& a, const std::string&
     default:
         DbfRaise("Unknown type %s or cannot be indexed", std::string(1, keyType).c_str());
     }
-}
-
-static void PutBE64(char* p, uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (56 - 8 * i));
 }
 
 bool TCDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& key, int idxNo) {
@@ -803,7 +791,7 @@ bool TCDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
         double v = NumberOf(value, ok);
         int64_t i = ok ? ApplyExpressionToInteger(expr, v) : 0;
         if (i < INT32_MIN || i > INT32_MAX) i = 0;
-        IdxPutBE32(reinterpret_cast<uint8_t*>(key.data()) + at,
+        PutBE32(reinterpret_cast<uint8_t*>(key.data()) + at,
                    static_cast<uint32_t>(static_cast<int32_t>(i)) ^ 0x80000000u);
         mark();
         return true;
@@ -886,7 +874,7 @@ bool TCDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
             double x = ok ? ApplyExpressionToNumber(expr, v) * 10000.0 : 0;
             scaled = std::fabs(x) < 9.2e18 ? static_cast<int64_t>(std::llround(x)) : 0;
         }
-        PutBE64(key.data() + at, static_cast<uint64_t>(scaled) ^ (uint64_t{1} << 63));
+        PutBE64(ByteData(key) + at, static_cast<uint64_t>(scaled) ^ (uint64_t{1} << 63));
         mark();
         return true;
     }

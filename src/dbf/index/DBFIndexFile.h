@@ -9,6 +9,7 @@
 namespace velmora {
 
 class TDBFDBase;
+class TDBFIndexTree;
 
 enum TIndexFileType { itNDX, itMDX, itCDX, itNTX };
 
@@ -30,6 +31,8 @@ public:
     virtual ~TDBFIndexFile() = default;
 
     const std::string& FileName() const { return FFileName; }
+    // The file as a tree of nodes (MDX, CDX); nullptr for a file without one.
+    virtual TDBFIndexTree* Tree() { return nullptr; }
 
     virtual void Open() {}
     virtual void Close() {}

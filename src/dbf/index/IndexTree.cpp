@@ -17,22 +17,18 @@ constexpr size_t kMaxDepth = 48;
 
 std::string EncodeOrderedDouble(double v) {
     if (std::isnan(v) || v == 0) v = 0.0;
-    uint64_t bits;
-    std::memcpy(&bits, &v, 8);
+    uint64_t bits = DoubleBits(v);
     bits = (bits >> 63) ? ~bits : bits ^ (uint64_t{1} << 63);
     std::string out(8, '\0');
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(bits >> (56 - 8 * i));
+    PutBE64(reinterpret_cast<uint8_t*>(out.data()), bits);
     return out;
 }
 
 double DecodeOrderedDouble(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
+    uint64_t bits = GetBE64(p);
     if (bits == 0) return 0.0;
     bits = (bits >> 63) ? bits & ~(uint64_t{1} << 63) : ~bits;
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
+    return BitsDouble(bits);
 }
 
 TDBFIndexTree::TDBFIndexTree(TDBFDBase* parent, std::string fileName)
@@ -348,7 +344,7 @@ TDBFIndexPosition TDBFIndexTree::GetRightmostEntry(int idxNo) {
     return pos;
 }
 
-bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) {
+bool TDBFIndexTree::Settle(TDBFIndexPosition& pos, int idxNo, int direction) {
     for (;;) {
         if (pos.empty()) return false;
         TIndexNodePtr leaf = GetNode(idxNo, pos.back().BlockNo);
@@ -358,8 +354,12 @@ bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) {
         while (!pos.empty()) {
             auto& top = pos.back();
             TIndexNodePtr n = GetNode(idxNo, top.BlockNo);
-            if (++top.EntryNo < ChildCount(*n)) {
-                DescendLeftmost(idxNo, ChildAt(*n, top.EntryNo), pos);
+            top.EntryNo += direction;
+            if (top.EntryNo >= 0 && top.EntryNo < ChildCount(*n)) {
+                if (direction > 0)
+                    DescendLeftmost(idxNo, ChildAt(*n, top.EntryNo), pos);
+                else
+                    DescendRightmost(idxNo, ChildAt(*n, top.EntryNo), pos);
                 break;
             }
             pos.pop_back();
@@ -367,31 +367,18 @@ bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) {
     }
 }
 
+bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) { return Settle(pos, idxNo, 1); }
+
 bool TDBFIndexTree::IncEntryNo(TDBFIndexPosition& pos, int idxNo) {
     if (pos.empty()) return false;
     ++pos.back().EntryNo;
-    return Normalize(pos, idxNo);
+    return Settle(pos, idxNo, 1);
 }
 
 bool TDBFIndexTree::DecEntryNo(TDBFIndexPosition& pos, int idxNo) {
     if (pos.empty()) return false;
     --pos.back().EntryNo;
-    for (;;) {
-        if (pos.empty()) return false;
-        TIndexNodePtr leaf = GetNode(idxNo, pos.back().BlockNo);
-        int e = pos.back().EntryNo;
-        if (e >= 0 && e < static_cast<int>(leaf->Entries.size())) return true;
-        pos.pop_back();
-        while (!pos.empty()) {
-            auto& top = pos.back();
-            TIndexNodePtr n = GetNode(idxNo, top.BlockNo);
-            if (--top.EntryNo >= 0 && top.EntryNo < ChildCount(*n)) {
-                DescendRightmost(idxNo, ChildAt(*n, top.EntryNo), pos);
-                break;
-            }
-            pos.pop_back();
-        }
-    }
+    return Settle(pos, idxNo, -1);
 }
 
 void TDBFIndexTree::FillListByEntries(const TDBFIndexPosition& first, const TDBFIndexPosition& last,

@@ -2,6 +2,7 @@
 // What the MDX and CDX files share: decoded nodes kept in a bounded cache,
 // positions in a tag, walking, finding and the candidate lists of searches.
 #include "dbf/index/DBFIndexFile.h"
+#include "dbf/io/DBFByteOrder.h"
 #include "dbf/index/IndexExpression.h"
 
 #include <algorithm>
@@ -54,6 +55,7 @@ class TDBFIndexTree : public TDBFIndexFile {
 public:
     TDBFIndexTree(TDBFDBase* parent, std::string fileName);
     ~TDBFIndexTree() override;
+    TDBFIndexTree* Tree() override { return this; }
 
     // Compares an entry's key with a searched key in the tag's own order
     // (a descending tag reverses it). The raw comparison is CompareKeys.
@@ -152,6 +154,9 @@ protected:
     void DescendLeftmost(int idxNo, uint32_t block, TDBFIndexPosition& pos);
     void DescendRightmost(int idxNo, uint32_t block, TDBFIndexPosition& pos);
     void CheckDepth(const TDBFIndexPosition& pos) const;
+    // Moves a position whose leaf entry is out of range to the nearest entry
+    // in the given direction (+1 forward, -1 backward); false past the end.
+    bool Settle(TDBFIndexPosition& pos, int idxNo, int direction);
 
     // Key building helpers for the formats.
     bool Present(const TVirtualValue& v) const;
@@ -195,20 +200,6 @@ protected:
     std::string FKeyBuffer;    // reused by AddTextKeys
 };
 
-// Big- and little-endian helpers shared by the formats.
-inline uint32_t IdxLE32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-inline uint16_t IdxLE16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-inline uint32_t IdxBE32(const uint8_t* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
-inline void IdxPutLE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-inline void IdxPutLE16(uint8_t* p, uint32_t v) {
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-inline void IdxPutBE32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
-}
 // The order-preserving double encoding: sign bit flipped for values >= 0,
 // every bit flipped for negative ones, big-endian.
 std::string EncodeOrderedDouble(double v);

@@ -19,17 +19,6 @@ constexpr int kBlockSize = 1024;
 constexpr int kPageSize = 512;
 constexpr int kIndexHeaderSize = 260;
 
-uint8_t* U(std::string& s) { return reinterpret_cast<uint8_t*>(s.data()); }
-const uint8_t* U(const std::string& s) { return reinterpret_cast<const uint8_t*>(s.data()); }
-
-// Writes everything or fails with the given message.
-void WriteOrFail(TDBFFileStream& f, int64_t pos, const void* data, size_t size, const std::string& message) {
-    try {
-        f.WriteAt(pos, data, size);
-    } catch (const EDBFError&) {
-        throw EDBFError(message);
-    }
-}
 
 // A decimal number as sign, digits without leading zeros and the number of
 // digits before the decimal point.
@@ -112,18 +101,11 @@ TNumericView ViewNumeric(const uint8_t* k) {
 }
 
 int32_t DecodeDB7Integer(const uint8_t* p) {
-    uint32_t u = IdxBE32(p);
+    uint32_t u = GetBE32(p);
     if (u == 0) return 0;
     return static_cast<int32_t>(u ^ 0x80000000u);
 }
 
-double DecodeBEDouble(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits = bits << 8 | p[i];
-    double v;
-    std::memcpy(&v, &bits, 8);
-    return v;
-}
 
 template <class T> int Cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
@@ -131,10 +113,10 @@ template <class T> int Cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
 
 // ---------------------------------------------------------------- tags
 
-uint32_t TMDXFile::TTag::HeaderPageNo() const { return IdxLE32(U(Entry)); }
-uint32_t TMDXFile::TTag::RootPage() const { return IdxLE32(U(Header)); }
-uint16_t TMDXFile::TTag::KeyLen() const { return IdxLE16(U(Header) + 12); }
-uint8_t TMDXFile::TTag::KeyFormat() const { return U(Header)[8]; }
+uint32_t TMDXFile::TTag::HeaderPageNo() const { return GetLE32(ByteData(Entry)); }
+uint32_t TMDXFile::TTag::RootPage() const { return GetLE32(ByteData(Header)); }
+uint16_t TMDXFile::TTag::KeyLen() const { return GetLE16(ByteData(Header) + 12); }
+uint8_t TMDXFile::TTag::KeyFormat() const { return ByteData(Header)[8]; }
 
 TMDXFile::TMDXFile(TDBFDBase* parent, const std::string& fileName, const std::vector<TIndexFieldValue>& fields,
                    bool isNew)
@@ -175,7 +157,7 @@ bool TMDXFile::GetIndexIsUnique(int idxNo) const {
 
 char TMDXFile::GetIndexKeyType(int idxNo) const { return static_cast<char>(Tag(idxNo).Header[9]); }
 int TMDXFile::GetIndexKeyLength(int idxNo) const { return Tag(idxNo).KeyLen(); }
-uint32_t TMDXFile::NumPages() const { return IdxLE32(&FHeader[32]); }
+uint32_t TMDXFile::NumPages() const { return GetLE32(&FHeader[32]); }
 uint32_t TMDXFile::RootPage(int idxNo) const { return Tag(idxNo).RootPage(); }
 uint32_t TMDXFile::RootBlock(int idxNo) const { return Tag(idxNo).RootPage(); }
 
@@ -218,15 +200,15 @@ void TMDXFile::StampDate(uint8_t* ymd) const {
 
 // ---------------------------------------------------------------- file I/O
 
-void TMDXFile::WriteHeader(const char* message) { WriteOrFail(FFileStream, 0, FHeader.data(), FHeader.size(), message); }
+void TMDXFile::WriteHeader(const char* message) { FFileStream.WriteAtOrFail(0, FHeader.data(), FHeader.size(), message); }
 
 void TMDXFile::WriteTagEntry(int slot, const std::string& entry, const char* message) {
-    WriteOrFail(FFileStream, kPageSize + static_cast<int64_t>(slot) * FTagSize, entry.data(), entry.size(), message);
+    FFileStream.WriteAtOrFail(kPageSize + static_cast<int64_t>(slot) * FTagSize, entry, message);
 }
 
 void TMDXFile::WriteTagHeader(int idxNo) {
     const TTag& t = Tag(idxNo);
-    WriteOrFail(FFileStream, static_cast<int64_t>(t.HeaderPageNo()) * kPageSize, t.Header.data(), t.Header.size(),
+    FFileStream.WriteAtOrFail(static_cast<int64_t>(t.HeaderPageNo()) * kPageSize, t.Header,
                 "TIndexHeader size exception");
 }
 
@@ -251,16 +233,16 @@ void TMDXFile::WriteBlock(uint32_t blockNo, const std::string& block) {
 }
 
 void TMDXFile::WriteNodeRun(int64_t offset, const std::string& bytes) {
-    WriteOrFail(FFileStream, offset, bytes.data(), bytes.size(), "Write FPageSize exception");
+    FFileStream.WriteAtOrFail(offset, bytes, "Write FPageSize exception");
 }
 
 uint32_t TMDXFile::AllocateBlock(int idxNo, uint32_t& prevLast) {
     TTag& t = FTags[idxNo];
     uint32_t block = NumPages();
-    prevLast = IdxLE32(U(t.Header) + 252);
-    IdxPutLE32(U(t.Header) + 4, IdxLE32(U(t.Header) + 4) + 2);
-    IdxPutLE32(U(t.Header) + 252, block);
-    IdxPutLE32(&FHeader[32], block + 2);
+    prevLast = GetLE32(ByteData(t.Header) + 252);
+    PutLE32(ByteData(t.Header) + 4, GetLE32(ByteData(t.Header) + 4) + 2);
+    PutLE32(ByteData(t.Header) + 252, block);
+    PutLE32(&FHeader[32], block + 2);
     // Written with the nodes that use the block: until then nothing in
     // the file points at it.
     if (FTagHeaderPending.size() < FTags.size()) FTagHeaderPending.resize(FTags.size());
@@ -302,21 +284,21 @@ void TMDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     if (base.size() >= 4) base.resize(base.size() - 4);
     if (base.size() > 8) base.resize(8);
     std::memcpy(&FHeader[4], base.data(), base.size());
-    IdxPutLE16(&FHeader[20], 2);
-    IdxPutLE16(&FHeader[22], 2 * kPageSize);
+    PutLE16(&FHeader[20], 2);
+    PutLE16(&FHeader[22], 2 * kPageSize);
     FHeader[24] = 1;
     FHeader[25] = kMaxTags;
     FHeader[26] = static_cast<uint8_t>(FTagSize);
     FHeader[30] = 2;
     FHeader[31] = 0x57;
-    IdxPutLE32(&FHeader[32], HeaderPages());
+    PutLE32(&FHeader[32], HeaderPages());
     StampDate(&FHeader[44]);
     std::string page0(kPageSize, '\0');
     std::memcpy(page0.data(), FHeader.data(), FHeader.size());
-    WriteOrFail(FFileStream, 0, page0.data(), page0.size(), "Write MDX header exception");
+    FFileStream.WriteAtOrFail(0, page0, "Write MDX header exception");
     std::string tagPages(TagPagesBytes(), '\0');
     tagPages[InfoOffset() + 2] = 1; // the empty first slot's ForwardTagMore
-    WriteOrFail(FFileStream, kPageSize, tagPages.data(), tagPages.size(), "Write MDX index tags exception");
+    FFileStream.WriteAtOrFail(kPageSize, tagPages, "Write MDX index tags exception");
     for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
     Flush();
 }
@@ -335,7 +317,7 @@ void TMDXFile::Open() {
     else
         DbfRaise("Index file %s is damaged: tag size %d", FFileName.c_str(), FHeader[26]);
     FTagSize = FHeader[26];
-    int used = IdxLE16(&FHeader[28]);
+    int used = GetLE16(&FHeader[28]);
     if (used > kMaxTags) throw EDBFAssertion(DbfFormat("TagsUsed %d > %d in %s", used, kMaxTags, FFileName.c_str()));
     uint32_t numPages = NumPages();
     for (int i = 0; i < used; ++i) {
@@ -359,7 +341,7 @@ void TMDXFile::Open() {
             DbfRaise("Index file %s is damaged: tag %d has root page %u", FFileName.c_str(), i + 1, root);
         t.KeyRecLen = keyLen + 4;
         int computed = (kBlockSize - 12) / t.KeyRecLen;
-        int stored = IdxLE16(U(t.Header) + 14);
+        int stored = GetLE16(ByteData(t.Header) + 14);
         t.MaxNumKeys = stored >= 2 && stored <= computed ? stored : computed;
         const char* e = t.Header.data() + 24;
         std::string expr(e, strnlen(e, 220));
@@ -391,9 +373,9 @@ void TMDXFile::ZapIndex() {
     ClearCache();
     uint32_t h = HeaderPages();
     int used = static_cast<int>(FTags.size());
-    IdxPutLE32(&FHeader[32], h + 4 * used);
-    IdxPutLE32(&FHeader[36], 0);
-    IdxPutLE32(&FHeader[40], 0);
+    PutLE32(&FHeader[32], h + 4 * used);
+    PutLE32(&FHeader[36], 0);
+    PutLE32(&FHeader[40], 0);
     StampDate(&FHeader[44]);
     std::string tagPages(TagPagesBytes(), '\0');
     if (FFileStream.ReadAt(kPageSize, tagPages.data(), tagPages.size()) < tagPages.size())
@@ -401,26 +383,26 @@ void TMDXFile::ZapIndex() {
     for (int i = 0; i < used; ++i) {
         TTag& t = FTags[i];
         uint32_t root = h + 2 * used + 2 * i;
-        IdxPutLE32(U(t.Entry), h + 2 * i);
+        PutLE32(ByteData(t.Entry), h + 2 * i);
         std::memcpy(tagPages.data() + (i + 1) * FTagSize, t.Entry.data(), FTagSize);
-        IdxPutLE32(U(t.Header), root);
-        IdxPutLE32(U(t.Header) + 4, 2);
-        U(t.Header)[20] = 1;
-        IdxPutLE32(U(t.Header) + 248, root);
-        IdxPutLE32(U(t.Header) + 252, root);
-        StampDate(U(t.Header) + 257);
+        PutLE32(ByteData(t.Header), root);
+        PutLE32(ByteData(t.Header) + 4, 2);
+        ByteData(t.Header)[20] = 1;
+        PutLE32(ByteData(t.Header) + 248, root);
+        PutLE32(ByteData(t.Header) + 252, root);
+        StampDate(ByteData(t.Header) + 257);
     }
-    WriteOrFail(FFileStream, 0, FHeader.data(), FHeader.size(), "Write MDX header exception");
-    WriteOrFail(FFileStream, kPageSize, tagPages.data(), tagPages.size(), "Write MDX index tags exception");
+    FFileStream.WriteAtOrFail(0, FHeader.data(), FHeader.size(), "Write MDX header exception");
+    FFileStream.WriteAtOrFail(kPageSize, tagPages, "Write MDX index tags exception");
     for (int i = 0; i < used; ++i) {
         std::string block(kBlockSize, '\0');
         std::memcpy(block.data(), FTags[i].Header.data(), kIndexHeaderSize);
-        WriteOrFail(FFileStream, static_cast<int64_t>(h + 2 * i) * kPageSize, block.data(), block.size(),
+        FFileStream.WriteAtOrFail(static_cast<int64_t>(h + 2 * i) * kPageSize, block,
                     "Write MDX index headers exception");
     }
     std::string zero(kBlockSize, '\0');
     for (int i = 0; i < used; ++i)
-        WriteOrFail(FFileStream, static_cast<int64_t>(h + 2 * used + 2 * i) * kPageSize, zero.data(), zero.size(),
+        FFileStream.WriteAtOrFail(static_cast<int64_t>(h + 2 * used + 2 * i) * kPageSize, zero,
                     "Write MDX root pages exception");
     FFileStream.Truncate(static_cast<int64_t>(h + 4 * used) * kPageSize);
 }
@@ -480,11 +462,11 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     TTag t;
     t.Entry.assign(FTagSize, '\0');
     uint32_t numPages = NumPages();
-    IdxPutLE32(U(t.Entry), numPages);
+    PutLE32(ByteData(t.Entry), numPages);
     numPages += 2;
     std::string name = TagName(given);
     std::memcpy(t.Entry.data() + 4, name.data(), name.size());
-    uint8_t* info = U(t.Entry) + InfoOffset();
+    uint8_t* info = ByteData(t.Entry) + InfoOffset();
     info[0] = 0x10;
     info[4] = 2;
     info[5] = static_cast<uint8_t>(keyType);
@@ -492,28 +474,28 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     WriteTagEntry(slot, t.Entry, "Write MDX tag exception");
 
     t.Header.assign(kIndexHeaderSize, '\0');
-    uint8_t* h = U(t.Header);
+    uint8_t* h = ByteData(t.Header);
     uint32_t root = numPages;
     numPages += 2;
-    IdxPutLE32(h, root);
-    IdxPutLE32(h + 4, 2);
+    PutLE32(h, root);
+    PutLE32(h + 4, 2);
     h[8] = 0x10;
     h[9] = static_cast<uint8_t>(keyType);
     h[10] = 0x00;
     h[11] = 0x57;
-    IdxPutLE16(h + 12, keyLen);
+    PutLE16(h + 12, keyLen);
     t.KeyRecLen = keyLen + 4;
     t.MaxNumKeys = (2 * kPageSize - 12) / t.KeyRecLen;
-    IdxPutLE16(h + 14, t.MaxNumKeys);
-    IdxPutLE16(h + 18, t.KeyRecLen);
+    PutLE16(h + 14, t.MaxNumKeys);
+    PutLE16(h + 18, t.KeyRecLen);
     h[20] = 1;
     std::string expr = UpperCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
     if (!FConverter) FConverter = std::make_unique<TCodePageConverter>(FDBF->CodePage());
     std::string exprAnsi = FConverter->FromUtf8(expr);
     if (exprAnsi.size() > 219) exprAnsi.resize(219);
     std::memcpy(h + 24, exprAnsi.data(), exprAnsi.size());
-    IdxPutLE32(h + 248, root);
-    IdxPutLE32(h + 252, root);
+    PutLE32(h + 248, root);
+    PutLE32(h + 252, root);
     StampDate(h + 257);
     TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
 
@@ -521,8 +503,8 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     std::memcpy(block.data(), t.Header.data(), kIndexHeaderSize);
     WriteBlock(t.HeaderPageNo(), block);
     WriteBlock(root, std::string(kBlockSize, '\0'));
-    IdxPutLE32(&FHeader[32], numPages);
-    IdxPutLE16(&FHeader[28], slot);
+    PutLE32(&FHeader[32], numPages);
+    PutLE16(&FHeader[28], slot);
     WriteHeader("Write header exception");
     FTags.push_back(std::move(t));
     FExpressions.push_back(parsed);
@@ -549,7 +531,7 @@ void TMDXFile::DeleteIndex(const std::string& indexName) {
     FTags = std::move(kept);
     FExpressions = std::move(keptExpr);
     Restructured();
-    IdxPutLE16(&FHeader[28], static_cast<uint32_t>(FTags.size()));
+    PutLE16(&FHeader[28], static_cast<uint32_t>(FTags.size()));
     WriteHeader("Write header exception");
 }
 
@@ -558,14 +540,14 @@ void TMDXFile::DeleteIndex(const std::string& indexName) {
 TIndexNode TMDXFile::DecodeNode(int idxNo, uint32_t blockNo) {
     const TTag& t = Tag(idxNo);
     std::string b = ReadBlock(blockNo);
-    const uint8_t* p = U(b);
+    const uint8_t* p = ByteData(b);
     TIndexNode n;
     n.BlockNo = blockNo;
-    uint32_t count = IdxLE32(p);
+    uint32_t count = GetLE32(p);
     if (count > static_cast<uint32_t>(t.MaxNumKeys))
         DbfRaise("Index file %s is damaged: block %u holds %u entries", FFileName.c_str(), blockNo, count);
-    n.PrevBlock = IdxLE32(p + 4);
-    n.Rightmost = IdxLE32(p + 8 + count * t.KeyRecLen);
+    n.PrevBlock = GetLE32(p + 4);
+    n.Rightmost = GetLE32(p + 8 + count * t.KeyRecLen);
     n.IsLeaf = n.Rightmost == 0;
     uint32_t pages = NumPages();
     auto checkChild = [&](uint32_t c) {
@@ -579,9 +561,9 @@ TIndexNode TMDXFile::DecodeNode(int idxNo, uint32_t blockNo) {
         auto& en = n.Entries[i];
         en.Key.assign(reinterpret_cast<const char*>(e + 4), t.KeyLen());
         if (n.IsLeaf) {
-            en.RecNo = IdxLE32(e);
+            en.RecNo = GetLE32(e);
         } else {
-            en.Child = IdxLE32(e);
+            en.Child = GetLE32(e);
             checkChild(en.Child);
         }
     }
@@ -592,16 +574,16 @@ void TMDXFile::EncodeNode(int idxNo, const TIndexNode& n) {
     const TTag& t = Tag(idxNo);
     DBF_ASSERT(n.Entries.size() <= static_cast<size_t>(t.MaxNumKeys), "MDX node overflow");
     std::string b(kBlockSize, '\0');
-    uint8_t* p = U(b);
-    IdxPutLE32(p, static_cast<uint32_t>(n.Entries.size()));
-    IdxPutLE32(p + 4, n.PrevBlock);
+    uint8_t* p = ByteData(b);
+    PutLE32(p, static_cast<uint32_t>(n.Entries.size()));
+    PutLE32(p + 4, n.PrevBlock);
     for (size_t i = 0; i < n.Entries.size(); ++i) {
         uint8_t* e = p + 8 + i * t.KeyRecLen;
-        IdxPutLE32(e, n.IsLeaf ? n.Entries[i].RecNo : n.Entries[i].Child);
+        PutLE32(e, n.IsLeaf ? n.Entries[i].RecNo : n.Entries[i].Child);
         DBF_ASSERT(n.Entries[i].Key.size() == t.KeyLen(), "MDX key of the wrong length");
         std::memcpy(e + 4, n.Entries[i].Key.data(), t.KeyLen());
     }
-    IdxPutLE32(p + 8 + n.Entries.size() * t.KeyRecLen, n.IsLeaf ? 0 : n.Rightmost);
+    PutLE32(p + 8 + n.Entries.size() * t.KeyRecLen, n.IsLeaf ? 0 : n.Rightmost);
     WriteBlock(n.BlockNo, b);
 }
 
@@ -663,7 +645,7 @@ void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
         root.Entries.push_back(up);
         root.Rightmost = newBlock;
         PutNode(idxNo, std::move(root));
-        IdxPutLE32(U(FTags[idxNo].Header), rootBlock);
+        PutLE32(ByteData(FTags[idxNo].Header), rootBlock);
         WriteTagHeader(idxNo);
         return;
     }
@@ -687,7 +669,7 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
     int entryNo = pos.back().EntryNo + (found ? 1 : 0);
     InsertEntry(idxNo, pos, static_cast<int>(pos.size()) - 1, entryNo,
                 TIndexNodeEntry{key, static_cast<uint32_t>(recNo), 0}, 0);
-    uint8_t* h = U(FTags[idxNo].Header);
+    uint8_t* h = ByteData(FTags[idxNo].Header);
     if (h[20] != 2 || h[246] != 1) {
         h[20] = 2;
         h[246] = 1;
@@ -775,8 +757,8 @@ int TMDXFile::CompareNumeric(const uint8_t* a, const uint8_t* b) {
 }
 
 int TMDXFile::CompareKeys(char keyType, const std::string& a, const std::string& b) const {
-    const uint8_t* x = U(a);
-    const uint8_t* y = U(b);
+    const uint8_t* x = ByteData(a);
+    const uint8_t* y = ByteData(b);
     size_t len = std::min(a.size(), b.size());
     switch (keyType) {
     case 'C':
@@ -790,12 +772,7 @@ int TMDXFile::CompareKeys(char keyType, const std::string& a, const std::string&
         return CompareNumeric(x, y);
     case 'D':
         if (len < 8) break;
-        {
-            double u, v;
-            std::memcpy(&u, x, 8);
-            std::memcpy(&v, y, 8);
-            return Cmp3(u, v);
-        }
+        return Cmp3(BitsDouble(GetLE64(x)), BitsDouble(GetLE64(y)));
     case 'I':
         if (len < 4) break;
         return std::memcmp(x, y, 4) < 0 ? -1 : (std::memcmp(x, y, 4) == 0 ? 0 : 1);
@@ -811,7 +788,7 @@ int TMDXFile::CompareKeys(char keyType, const std::string& a, const std::string&
         return Cmp3(DecodeOrderedDouble(x), DecodeOrderedDouble(y));
     case '@':
         if (len < 8) break;
-        return Cmp3(DecodeBEDouble(x), DecodeBEDouble(y));
+        return Cmp3(BitsDouble(GetBE64(x)), BitsDouble(GetBE64(y)));
     default:
         DbfRaise("Unknown type %s or cannot be indexed", std::string(1, keyType).c_str());
     }
@@ -904,7 +881,7 @@ bool TMDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
         double v = NumberOf(value, ok);
         int64_t i = ok ? ApplyExpressionToInteger(expr, v) : 0;
         if (i < INT32_MIN || i > INT32_MAX) i = 0;
-        if (i != 0) IdxPutBE32(U(key), static_cast<uint32_t>(static_cast<int32_t>(i)) ^ 0x80000000u);
+        if (i != 0) PutBE32(ByteData(key), static_cast<uint32_t>(static_cast<int32_t>(i)) ^ 0x80000000u);
         return true;
     }
     case 'O': {
@@ -926,9 +903,7 @@ bool TMDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
         double whole = std::floor(days);
         double dayNo = whole - static_cast<double>(DaysFromCivil(1, 1, 1)) + 1;
         double ms = dayNo * 86400000.0 + std::round((days - whole) * 86400000.0);
-        uint64_t bits;
-        std::memcpy(&bits, &ms, 8);
-        for (int i = 0; i < 8; ++i) key[i] = static_cast<char>(bits >> (56 - 8 * i));
+        PutBE64(ByteData(key), DoubleBits(ms));
         return true;
     }
     default:

@@ -13,19 +13,19 @@ namespace velmora {
 
 TDBFFileStream::~TDBFFileStream() { Close(); }
 
-static int OpenLocked(const std::string& fileName, int flags) {
-    int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, 0644);
-    if (fd < 0) DbfRaise("Cannot open file \"%s\": %s", fileName.c_str(), strerror(errno));
+int TDBFFileStream::OpenLocked(const std::string& fileName, int flags) const {
+    int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, FKind.Mode);
+    if (fd < 0) DbfRaise(FKind.Open, fileName.c_str(), strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int err = errno;
         ::close(fd);
         if (err == EWOULDBLOCK) DbfRaise("File %s is in use", fileName.c_str());
-        DbfRaise("Cannot lock file \"%s\": %s", fileName.c_str(), strerror(err));
+        DbfRaise(FKind.Lock, fileName.c_str(), strerror(err));
     }
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
-        DbfRaise("Cannot open file \"%s\": %s", fileName.c_str(), strerror(EISDIR));
+        DbfRaise(FKind.Open, fileName.c_str(), strerror(EISDIR));
     }
     return fd;
 }
@@ -42,7 +42,11 @@ void TDBFFileStream::Create(const std::string& fileName) {
     // never emptied under them.
     FHandle = OpenLocked(fileName, O_RDWR | O_CREAT);
     FFileName = fileName;
-    Truncate(0);
+    if (::ftruncate(FHandle, 0) != 0) {
+        int err = errno;
+        Close();
+        DbfRaise(FKind.Create, fileName.c_str(), strerror(err));
+    }
 }
 
 void TDBFFileStream::Close() {
@@ -50,7 +54,7 @@ void TDBFFileStream::Close() {
     FHandle = -1;
 }
 
-size_t TDBFFileStream::ReadAt(int64_t position, void* buffer, size_t count) {
+size_t TDBFFileStream::ReadAt(int64_t position, void* buffer, size_t count) const {
     if (FHandle < 0) DbfRaise("File %s is not open", FFileName.c_str());
     if (position < 0) DbfRaise("DBFData seek error");
     size_t done = 0;
@@ -59,7 +63,7 @@ size_t TDBFFileStream::ReadAt(int64_t position, void* buffer, size_t count) {
         ssize_t n = ::pread(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            DbfRaise("Cannot read file \"%s\": %s", FFileName.c_str(), strerror(errno));
+            DbfRaise(FKind.Read, FFileName.c_str(), strerror(errno));
         }
         if (n == 0) break;
         done += static_cast<size_t>(n);
@@ -75,20 +79,33 @@ void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count)
     while (done < count) {
         ssize_t n = ::pwrite(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) DbfRaise("Written %d bytes instead of %d", static_cast<int>(done), static_cast<int>(count));
+        if (n <= 0)
+            DbfRaise(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count));
         done += static_cast<size_t>(n);
+    }
+}
+
+void TDBFFileStream::WriteAtOrFail(int64_t position, const void* buffer, size_t count, const char* failure) {
+    try {
+        WriteAt(position, buffer, count);
+    } catch (const EDBFError&) {
+        throw EDBFError(failure);
     }
 }
 
 int64_t TDBFFileStream::Size() const {
     struct stat st {};
-    if (FHandle < 0 || ::fstat(FHandle, &st) != 0) return 0;
+    if (FHandle < 0) return 0;
+    if (::fstat(FHandle, &st) != 0) {
+        if (FKind.Size) DbfRaise(FKind.Size, FFileName.c_str(), strerror(errno));
+        return 0;
+    }
     return st.st_size;
 }
 
 void TDBFFileStream::Truncate(int64_t size) {
     if (::ftruncate(FHandle, size) != 0)
-        DbfRaise("Cannot resize file \"%s\": %s", FFileName.c_str(), strerror(errno));
+        DbfRaise(FKind.Resize, FFileName.c_str(), strerror(errno));
 }
 
 void TDBFFileStream::Sync() {
@@ -107,6 +124,11 @@ void DbfRenameFile(const std::string& from, const std::string& to) {
 bool DbfFileExists(const std::string& fileName) {
     struct stat st {};
     return ::stat(fileName.c_str(), &st) == 0;
+}
+
+TDBFTempFileGuard::~TDBFTempFileGuard() {
+    // The failure that unwinds past here is the one to report.
+    for (const std::string& name : FFiles) ::unlink(name.c_str());
 }
 
 std::string DbfWithoutExtension(const std::string& path) {

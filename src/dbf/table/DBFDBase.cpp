@@ -130,29 +130,36 @@ void TDBFDBase::ResetState() {
     FLastReadRecNo = -2;
 }
 
+int32_t TDBFDBase::NextAutoIncrement(int fieldNo, int counterAt, int step) {
+    uint8_t* counter = &FFields[fieldNo * FFieldSize + counterAt];
+    int32_t v = static_cast<int32_t>(GetLE32(counter));
+    PutLE32(counter, static_cast<uint32_t>(v) + static_cast<uint32_t>(step));
+    WriteFieldDescriptor(fieldNo);
+    return v;
+}
+
+void TDBFDBase::CloseFiles() {
+    FFileStream.Close();
+    if (FMemo) FMemo->Close();
+    FMemo.reset();
+    if (FIndexFile) FIndexFile->Close();
+    FIndexFile.reset();
+    ResetState();
+}
+
 void TDBFDBase::Close() {
     if (FFileStream.Active()) {
         try {
             Commit();
         } catch (...) {
             FAppendBuffer.clear();
-            FFileStream.Close();
-            if (FMemo) FMemo->Close();
-            FMemo.reset();
-            if (FIndexFile) FIndexFile->Close();
-            FIndexFile.reset();
-            ResetState();
+            CloseFiles();
             throw;
         }
     }
-    FFileStream.Close();
-    if (FMemo) FMemo->Close();
-    FMemo.reset();
-    if (FIndexFile) FIndexFile->Close();
-    FIndexFile.reset();
     ClearTransactionData();
     FInTransaction = false;
-    ResetState();
+    CloseFiles();
 }
 
 void TDBFDBase::CheckOpen() const {

@@ -151,6 +151,7 @@ public:
     void WriteHeader();
     void WriteFieldDescriptor(int fieldNo);
     const uint8_t* HeaderBytes() const { return FHeader.data(); }
+    const uint8_t* FieldDescriptor(int fieldNo) const { return &FFields[static_cast<size_t>(fieldNo) * FFieldSize]; }
 
     // ---- records
     void First();
@@ -201,6 +202,11 @@ protected:
     void CheckFieldNo(int fieldNo) const;
     void CheckOpen() const;
     void FlushAppends();
+    // An append in two steps: StartNewRecord makes the current record the
+    // blank one after the last; AppendCurrentRecord adds it to the append
+    // buffer and counts it.
+    void StartNewRecord();
+    void AppendCurrentRecord();
     void AddUndo(TDBFTransactionAction action);
     char LookupType(const std::string& typeName, const std::string& columnName) const;
     int DefaultLength(char type) const;
@@ -233,12 +239,24 @@ protected:
     std::string MemoFileName() const;
     std::string IndexFileName() const;
     void ResetState();
+    // Closes the table, memo and index files without committing and forgets
+    // the table's layout.
+    void CloseFiles();
+    // The next number of an autoincrement column whose counter is the
+    // little-endian word at counterAt in its descriptor: the counter as it
+    // stands; the counter moves on by step and the descriptor is written.
+    int32_t NextAutoIncrement(int fieldNo, int counterAt, int step);
     void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
     // Rebuilds the table under a new column list through a temporary file;
     // source[i] names the old column new column i takes its values from
     // (-1: new column, written empty).
     void RebuildTable(const TTableMembers& members, const std::vector<int>& source);
     TTableMembers MembersFromDescriptors() const;
+    // The column a descriptor stands for, as CreateTable takes it.
+    virtual TColumnInfo ColumnOfDescriptor(int fieldNo) const;
+    // While a table is rebuilt: takes the autoincrement counter of column
+    // fieldNo from the same column of the old table (a column of the same type).
+    virtual void TakeFieldCounter(int /*fieldNo*/, const TDBFDBase& /*source*/, int /*sourceFieldNo*/) {}
 
     TDBFFormat FDBFFormat;
     std::string FFileName;
@@ -319,6 +337,9 @@ public:
     TVirtualFieldDesc DescribeField(int fieldNo) override;
     void SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMode mode) override;
 
+protected:
+    void TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) override;
+
 private:
     void ReadFieldProperties();
 };
@@ -360,6 +381,8 @@ public:
 protected:
     TMemoRef ReadMemoReference(int fieldNo) const override;
     void AfterOpen() override { AssignNullBits(); }
+    TColumnInfo ColumnOfDescriptor(int fieldNo) const override;
+    void TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) override;
 
 private:
     int FNullableCount = 0; // V/Q columns plus nullable columns, while creating

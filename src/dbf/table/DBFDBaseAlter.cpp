@@ -11,43 +11,40 @@
 
 namespace velmora {
 
+TColumnInfo TDBFDBase::ColumnOfDescriptor(int fieldNo) const {
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    TColumnInfo c;
+    c.Name = f.Name;
+    c.Length = f.Length;
+    c.Scale = f.Decimals;
+    switch (f.Type) {
+    case 'C': c.DataType = "CHAR"; break;
+    case 'N': c.DataType = "NUMERIC"; break;
+    case 'F': c.DataType = "FLOAT"; break;
+    case 'D': c.DataType = "DATE"; break;
+    case 'L': c.DataType = "LOGICAL"; break;
+    case 'M': c.DataType = "MEMO"; break;
+    case 'G': c.DataType = "GENERAL"; break;
+    case 'B': c.DataType = "BINARY"; break;
+    case 'O': c.DataType = "DOUBLE"; break;
+    case 'I': c.DataType = "INTEGER"; break;
+    case '+': c.DataType = "AUTOINC"; break;
+    case '@': c.DataType = "TIMESTAMP"; break;
+    case 'T': c.DataType = "DATETIME"; break;
+    case 'Y': c.DataType = "CURRENCY"; break;
+    case 'V': c.DataType = "VARCHAR"; break;
+    case 'Q': c.DataType = "VARBINARY"; break;
+    case 'W': c.DataType = "BLOB"; break;
+    case 'P': c.DataType = "PICTURE"; break;
+    default: DbfRaise("Unknown type %s", Letter(f.Type).c_str());
+    }
+    return c;
+}
+
 TTableMembers TDBFDBase::MembersFromDescriptors() const {
     TTableMembers m;
-    for (int i = 0; i < FFieldCount; ++i) {
-        const TDBFFieldInfo& f = FFieldInfo[i];
-        if (f.Type == '0') continue; // rebuilt from the other columns
-        TColumnInfo c;
-        c.Name = f.Name;
-        c.Length = f.Length;
-        c.Scale = f.Decimals;
-        bool vfp = FDBFFormat == dfVisualFoxPro;
-        c.NotNull = vfp && !(f.Flags & 0x02) ? 1 : 0;
-        switch (f.Type) {
-        case 'C': c.DataType = "CHAR"; break;
-        case 'N': c.DataType = "NUMERIC"; break;
-        case 'F': c.DataType = "FLOAT"; break;
-        case 'D': c.DataType = "DATE"; break;
-        case 'L': c.DataType = "LOGICAL"; break;
-        case 'M': c.DataType = "MEMO"; break;
-        case 'G': c.DataType = "GENERAL"; break;
-        case 'B': c.DataType = vfp ? "DOUBLE" : "BINARY"; break;
-        case 'O': c.DataType = "DOUBLE"; break;
-        case 'I':
-            c.DataType = "INTEGER";
-            if (vfp && (f.Flags & 0x08)) c.IsAutoIncrement = 1;
-            break;
-        case '+': c.DataType = "AUTOINC"; break;
-        case '@': c.DataType = "TIMESTAMP"; break;
-        case 'T': c.DataType = "DATETIME"; break;
-        case 'Y': c.DataType = "CURRENCY"; break;
-        case 'V': c.DataType = "VARCHAR"; break;
-        case 'Q': c.DataType = "VARBINARY"; break;
-        case 'W': c.DataType = "BLOB"; break;
-        case 'P': c.DataType = "PICTURE"; break;
-        default: DbfRaise("Unknown type %s", Letter(f.Type).c_str());
-        }
-        m.Columns.push_back(std::move(c));
-    }
+    for (int i = 0; i < FFieldCount; ++i)
+        if (FFieldInfo[i].Type != '0') m.Columns.push_back(ColumnOfDescriptor(i)); // '0' is rebuilt from the others
     return m;
 }
 
@@ -71,72 +68,56 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
         }
     std::string dir = DbfDirectory(FFileName);
     std::string tmpTable = DbfWithoutExtension(DbfBaseName(FFileName)) + ".TMP.DBF";
+    TDBFTempFileGuard temp; // before the new table, which closes first on a failure
     auto target = NewDBFTable(FDBFFormat, dir, tmpTable);
     TDBFDBase& nt = *target;
-    std::string tmpMemo;
-    try {
-        TTableMembers plain;
-        plain.Columns = members.Columns;
-        nt.CreateTable(dir, tmpTable, plain);
-        tmpMemo = nt.FMemo ? nt.FMemo->FileName() : std::string();
-        // Autoincrement counters carry over.
-        for (size_t j = 0; j < source.size(); ++j) {
-            int s = source[j];
-            if (s < 0 || FFieldInfo[s].Type != nt.FFieldInfo[j].Type) continue;
-            if (FDBFFormat == dfdBaseVII && FFieldInfo[s].Type == '+')
-                std::memcpy(&nt.FFields[j * nt.FFieldSize + 42], &FFields[s * FFieldSize + 42], 4);
-            if (FDBFFormat == dfVisualFoxPro && (FFieldInfo[s].Flags & 0x08) && (nt.FFieldInfo[j].Flags & 0x08))
-                std::memcpy(&nt.FFields[j * nt.FFieldSize + 19], &FFields[s * FFieldSize + 19], 5);
-            nt.WriteFieldDescriptor(static_cast<int>(j));
-        }
-        std::string bytes;
-        for (int r = 0; r < GetRecordCount(); ++r) {
-            FCurrentRecNo = r;
-            if (!ReadRecord()) break;
-            nt.FCurrentRecNo = nt.GetRecordCount();
-            std::fill(nt.FCurrentRecordBuffer.begin(), nt.FCurrentRecordBuffer.end(), ' ');
-            if (nt.FNullMaskFieldIndex >= 0)
-                std::memset(nt.FieldPtr(nt.FNullMaskFieldIndex), 0, nt.FFieldInfo[nt.FNullMaskFieldIndex].Length);
-            for (size_t j = 0; j < source.size(); ++j) {
-                int jj = static_cast<int>(j);
-                int s = source[j];
-                const TDBFFieldInfo& nf = nt.FFieldInfo[j];
-                if (s < 0) {
-                    nt.SetFieldValue(jj, TVirtualValue::Null(), smCopy);
-                    continue;
-                }
-                const TDBFFieldInfo& of = FFieldInfo[s];
-                bool sameShape = of.Type == nf.Type && of.Length == nf.Length && of.Decimals == nf.Decimals;
-                if (sameShape && GetFieldTypeIsMemo(of.Type)) {
-                    if (!GetFieldNull(s) && ReadMemoBytes(s, bytes))
-                        nt.WriteMemoValueBytes(jj, bytes, of.Type == 'M');
-                    else
-                        nt.WriteMemoReference(jj, 0, 0);
-                    nt.SetBit(nt.FFieldNoToFieldMaskIndex[j], GetBit(FFieldNoToFieldMaskIndex[s]));
-                } else if (sameShape) {
-                    std::memcpy(nt.FieldPtr(jj), FieldPtr(s), of.Length);
-                    nt.SetBit(nt.FFieldNoToFieldMaskIndex[j], GetBit(FFieldNoToFieldMaskIndex[s]));
-                    nt.SetBit(nt.FFieldNoToFieldHasLenIndex[j], GetBit(FFieldNoToFieldHasLenIndex[s]));
-                } else {
-                    nt.SetFieldValue(jj, GetFieldValue(s), smCopy);
-                }
-            }
-            nt.FCurrentRecordBuffer[0] = FCurrentRecordBuffer[0] == '*' ? '*' : ' ';
-            if (nt.FAppendBuffer.empty()) nt.FAppendFirst = nt.FCurrentRecNo;
-            nt.FAppendBuffer += nt.FCurrentRecordBuffer;
-            nt.SetRecordCount(nt.FCurrentRecNo + 1);
-            if (nt.FAppendBuffer.size() >= kAppendFlushBytes) nt.FlushAppends();
-        }
-        nt.Close();
-    } catch (...) {
-        try {
-            nt.Close();
-        } catch (...) {
-        }
-        DbfDeleteFile(DBFTablePath(dir, tmpTable));
-        if (!tmpMemo.empty()) DbfDeleteFile(tmpMemo);
-        throw;
+    TTableMembers plain;
+    plain.Columns = members.Columns;
+    nt.CreateTable(dir, tmpTable, plain);
+    temp.Add(DBFTablePath(dir, tmpTable));
+    std::string tmpMemo = nt.FMemo ? nt.FMemo->FileName() : std::string();
+    if (!tmpMemo.empty()) temp.Add(tmpMemo);
+    // Autoincrement counters carry over.
+    for (size_t j = 0; j < source.size(); ++j) {
+        int s = source[j];
+        if (s < 0 || FFieldInfo[s].Type != nt.FFieldInfo[j].Type) continue;
+        nt.TakeFieldCounter(static_cast<int>(j), *this, s);
+        nt.WriteFieldDescriptor(static_cast<int>(j));
     }
+    std::string bytes;
+    for (int r = 0; r < GetRecordCount(); ++r) {
+        FCurrentRecNo = r;
+        if (!ReadRecord()) break;
+        nt.StartNewRecord();
+        for (size_t j = 0; j < source.size(); ++j) {
+            int jj = static_cast<int>(j);
+            int s = source[j];
+            const TDBFFieldInfo& nf = nt.FFieldInfo[j];
+            if (s < 0) {
+                nt.SetFieldValue(jj, TVirtualValue::Null(), smCopy);
+                continue;
+            }
+            const TDBFFieldInfo& of = FFieldInfo[s];
+            bool sameShape = of.Type == nf.Type && of.Length == nf.Length && of.Decimals == nf.Decimals;
+            if (sameShape && GetFieldTypeIsMemo(of.Type)) {
+                if (!GetFieldNull(s) && ReadMemoBytes(s, bytes))
+                    nt.WriteMemoValueBytes(jj, bytes, of.Type == 'M');
+                else
+                    nt.WriteMemoReference(jj, 0, 0);
+                nt.SetBit(nt.FFieldNoToFieldMaskIndex[j], GetBit(FFieldNoToFieldMaskIndex[s]));
+            } else if (sameShape) {
+                std::memcpy(nt.FieldPtr(jj), FieldPtr(s), of.Length);
+                nt.SetBit(nt.FFieldNoToFieldMaskIndex[j], GetBit(FFieldNoToFieldMaskIndex[s]));
+                nt.SetBit(nt.FFieldNoToFieldHasLenIndex[j], GetBit(FFieldNoToFieldHasLenIndex[s]));
+            } else {
+                nt.SetFieldValue(jj, GetFieldValue(s), smCopy);
+            }
+        }
+        nt.FCurrentRecordBuffer[0] = FCurrentRecordBuffer[0] == '*' ? '*' : ' ';
+        nt.AppendCurrentRecord();
+    }
+    nt.Close();
+    temp.Keep();
     std::string oldMemo = FMemo ? FMemo->FileName() : std::string();
     Close();
     DbfRenameFile(DBFTablePath(dir, tmpTable), FFileName);

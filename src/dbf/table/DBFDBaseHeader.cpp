@@ -178,11 +178,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     } catch (...) {
         FFileStream.Close();
         DbfDeleteFile(FFileName);
-        if (FMemo) FMemo->Close();
-        FMemo.reset();
-        if (FIndexFile) FIndexFile->Close();
-        FIndexFile.reset();
-        ResetState();
+        CloseFiles();
         throw;
     }
 }
@@ -286,12 +282,7 @@ bool TDBFDBase::Open() {
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
-        FFileStream.Close();
-        if (FMemo) FMemo->Close();
-        FMemo.reset();
-        if (FIndexFile) FIndexFile->Close();
-        FIndexFile.reset();
-        ResetState();
+        CloseFiles();
         throw;
     }
     return true;

@@ -21,46 +21,43 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         int count = GetRecordCount();
         std::string tmpName = DbfWithoutExtension(FFileName) + ".PACK.TMP";
         {
+            TDBFTempFileGuard temp;
             TDBFFileStream out;
             out.Create(tmpName);
-            try {
-                std::string head(dataOffset, '\0');
-                size_t got = FFileStream.ReadAt(0, head.data(), dataOffset);
-                if (got < static_cast<size_t>(dataOffset)) DbfRaise("error: read %d", static_cast<int>(got));
-                out.WriteAt(0, head);
-                // Stream the live records through a bounded chunk.
-                const int chunkRecords = std::max(1, static_cast<int>(kAppendFlushBytes / recLen));
-                std::string chunk, kept;
-                int live = 0;
-                int64_t outPos = dataOffset;
-                for (int first = 0; first < count; first += chunkRecords) {
-                    int n = std::min(chunkRecords, count - first);
-                    chunk.resize(static_cast<size_t>(n) * recLen);
-                    got = FFileStream.ReadAt(dataOffset + static_cast<int64_t>(first) * recLen, chunk.data(),
-                                             chunk.size());
-                    int whole = static_cast<int>(got / recLen);
-                    kept.clear();
-                    for (int k = 0; k < whole; ++k) {
-                        const char* r = chunk.data() + static_cast<size_t>(k) * recLen;
-                        if (r[0] == '*') continue;
-                        if (r[0] == kEof) break;
-                        kept.append(r, recLen);
-                        ++live;
-                    }
-                    out.WriteAt(outPos, kept);
-                    outPos += static_cast<int64_t>(kept.size());
-                    if (whole < n) break; // the file ended before the header said
+            temp.Add(tmpName);
+            std::string head(dataOffset, '\0');
+            size_t got = FFileStream.ReadAt(0, head.data(), dataOffset);
+            if (got < static_cast<size_t>(dataOffset)) DbfRaise("error: read %d", static_cast<int>(got));
+            out.WriteAt(0, head);
+            // Stream the live records through a bounded chunk.
+            const int chunkRecords = std::max(1, static_cast<int>(kAppendFlushBytes / recLen));
+            std::string chunk, kept;
+            int live = 0;
+            int64_t outPos = dataOffset;
+            for (int first = 0; first < count; first += chunkRecords) {
+                int n = std::min(chunkRecords, count - first);
+                chunk.resize(static_cast<size_t>(n) * recLen);
+                got = FFileStream.ReadAt(dataOffset + static_cast<int64_t>(first) * recLen, chunk.data(),
+                                         chunk.size());
+                int whole = static_cast<int>(got / recLen);
+                kept.clear();
+                for (int k = 0; k < whole; ++k) {
+                    const char* r = chunk.data() + static_cast<size_t>(k) * recLen;
+                    if (r[0] == '*') continue;
+                    if (r[0] == kEof) break;
+                    kept.append(r, recLen);
+                    ++live;
                 }
-                out.WriteAt(outPos, &kEof, 1);
-                uint8_t hdr[32];
-                std::memcpy(hdr, FHeader.data(), 32);
-                PutLE32(hdr + 4, static_cast<uint32_t>(live));
-                out.WriteAt(0, hdr, 32);
-            } catch (...) {
-                out.Close();
-                DbfDeleteFile(tmpName);
-                throw;
+                out.WriteAt(outPos, kept);
+                outPos += static_cast<int64_t>(kept.size());
+                if (whole < n) break; // the file ended before the header said
             }
+            out.WriteAt(outPos, &kEof, 1);
+            uint8_t hdr[32];
+            std::memcpy(hdr, FHeader.data(), 32);
+            PutLE32(hdr + 4, static_cast<uint32_t>(live));
+            out.WriteAt(0, hdr, 32);
+            temp.Keep();
         }
         Close();
         DbfRenameFile(tmpName, FFileName);
@@ -73,29 +70,26 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         std::vector<int> memoFields;
         for (int i = 0; i < FFieldCount; ++i)
             if (GetFieldTypeIsMemo(FFieldInfo[i].Type)) memoFields.push_back(i);
+        TDBFTempFileGuard temp;
         std::unique_ptr<TDBFMemoFile> newMemo = GetMemoClass();
         newMemo->Create(tmpName, true);
-        try {
-            std::string bytes;
-            // Deleted records keep their memos too, so that undeleting one
-            // never finds a reference into the wrong file.
-            for (int r = 0; r < GetRecordCount(); ++r) {
-                FCurrentRecNo = r;
-                if (!ReadRecord()) break;
-                bool changed = false;
-                for (int i : memoFields) {
-                    if (GetFieldNull(i) || !ReadMemoBytes(i, bytes)) continue;
-                    int64_t block = newMemo->Write(bytes, FFieldInfo[i].Type == 'M');
-                    WriteMemoReference(i, block, static_cast<int64_t>(bytes.size()));
-                    changed = true;
-                }
-                if (changed) WriteRecord();
+        temp.Add(tmpName);
+        std::string bytes;
+        // Deleted records keep their memos too, so that undeleting one
+        // never finds a reference into the wrong file.
+        for (int r = 0; r < GetRecordCount(); ++r) {
+            FCurrentRecNo = r;
+            if (!ReadRecord()) break;
+            bool changed = false;
+            for (int i : memoFields) {
+                if (GetFieldNull(i) || !ReadMemoBytes(i, bytes)) continue;
+                int64_t block = newMemo->Write(bytes, FFieldInfo[i].Type == 'M');
+                WriteMemoReference(i, block, static_cast<int64_t>(bytes.size()));
+                changed = true;
             }
-        } catch (...) {
-            newMemo->Close();
-            DbfDeleteFile(tmpName);
-            throw;
+            if (changed) WriteRecord();
         }
+        temp.Keep();
         newMemo->Close();
         Close();
         DbfDeleteFile(memoName);

@@ -6,12 +6,9 @@
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFTableUtil.h"
-#include "dbf/index/CDXFile.h"
-#include "dbf/index/MDXFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <typeinfo>
 
 namespace velmora {
 
@@ -135,33 +132,34 @@ void TDBFDBase::UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const 
     }
 }
 
-// The index file as a tree of nodes, or null. Asked on every append: the
-// two formats are recognised by their type before falling back to a cast.
-static TDBFIndexTree* IndexTreeOf(TDBFIndexFile* file) {
-    if (!file) return nullptr;
-    const std::type_info& type = typeid(*file);
-    if (type == typeid(TCDXFile)) return static_cast<TCDXFile*>(file);
-    if (type == typeid(TMDXFile)) return static_cast<TMDXFile*>(file);
-    return dynamic_cast<TDBFIndexTree*>(file);
-}
-
-void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
-    CheckOpen();
+void TDBFDBase::StartNewRecord() {
     FCurrentRecNo = GetRecordCount();
-    AddUndo(trActionInsert);
     // Start from blanks so that nothing of the previous record leaks into
     // bytes a value does not cover.
     std::fill(FCurrentRecordBuffer.begin(), FCurrentRecordBuffer.end(), ' ');
     if (FNullMaskFieldIndex >= 0)
         std::memset(FieldPtr(FNullMaskFieldIndex), 0, FFieldInfo[FNullMaskFieldIndex].Length);
+}
+
+void TDBFDBase::AppendCurrentRecord() {
+    if (FAppendBuffer.empty()) FAppendFirst = FCurrentRecNo;
+    FAppendBuffer += FCurrentRecordBuffer;
+    SetRecordCount(FCurrentRecNo + 1);
+    if (FAppendBuffer.size() >= kAppendFlushBytes) FlushAppends();
+}
+
+void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
+    CheckOpen();
+    StartNewRecord();
+    AddUndo(trActionInsert);
     static const TVirtualValue absent;
     bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
+    TDBFIndexTree* tree = indexed ? FIndexFile->Tree() : nullptr;
     for (int i = 0; i < FFieldCount; ++i) {
         const TVirtualValue& v = i < static_cast<int>(values.size()) ? values[i] : absent;
         SetFieldValue(i, v, smInsert);
         if (indexed && FKeyFields[i]) {
             // Plain text keys come straight from the record bytes.
-            TDBFIndexTree* tree = IndexTreeOf(FIndexFile.get());
             if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
                 !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
                 TVirtualValue stored = GetFieldValue(i);
@@ -169,10 +167,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
             }
         }
     }
-    if (FAppendBuffer.empty()) FAppendFirst = FCurrentRecNo;
-    FAppendBuffer += FCurrentRecordBuffer;
-    SetRecordCount(FCurrentRecNo + 1);
-    if (FAppendBuffer.size() >= kAppendFlushBytes) FlushAppends();
+    AppendCurrentRecord();
 }
 
 void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {

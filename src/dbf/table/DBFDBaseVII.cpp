@@ -99,6 +99,11 @@ int TDBFDBaseVII::GetFieldDbfType(int fieldNo) const {
     }
 }
 
+void TDBFDBaseVII::TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) {
+    if (source.Field(sourceFieldNo).Type == '+')
+        std::memcpy(&FFields[fieldNo * FFieldSize + 42], source.FieldDescriptor(sourceFieldNo) + 42, 4);
+}
+
 // Days of the timestamp encoding: 1 January 0001 is day 1.
 static const int64_t kTimestampDayZero = DaysFromCivil(1, 1, 1) - 1;
 
@@ -137,15 +142,7 @@ TVirtualValue TDBFDBaseVII::GetFieldValue(int fieldNo) {
         double ms = BitsDouble(GetBE64(p));
         if (!std::isfinite(ms) || ms < 0 || ms > 4.0e14) return TVirtualValue::Null();
         int64_t whole = static_cast<int64_t>(ms);
-        int64_t days = whole / 86400000;
-        int64_t msOfDay = whole % 86400000;
-        int64_t y;
-        unsigned m, d;
-        CivilFromDays(days + kTimestampDayZero, y, m, d);
-        return TVirtualValue::DateTime(EncodeDateTime(static_cast<int>(y), m, d, static_cast<int>(msOfDay / 3600000),
-                                                      static_cast<int>(msOfDay / 60000 % 60),
-                                                      static_cast<int>(msOfDay / 1000 % 60),
-                                                      static_cast<int>(msOfDay % 1000)));
+        return TVirtualValue::DateTime(JoinDateTime(whole / 86400000 + kTimestampDayZero, whole % 86400000));
     }
     case 'B':
     case 'G': return ReadMemo(fieldNo);
@@ -180,10 +177,7 @@ void TDBFDBaseVII::SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSe
         if (mode == smUpdate) return;
         int32_t v;
         if (mode == smInsert) {
-            uint8_t* desc = &FFields[fieldNo * FFieldSize];
-            v = static_cast<int32_t>(GetLE32(desc + 42));
-            PutLE32(desc + 42, static_cast<uint32_t>(v) + 1);
-            WriteFieldDescriptor(fieldNo);
+            v = NextAutoIncrement(fieldNo, 42, 1);
         } else {
             v = present ? ValueToInt32(value, f.Name) : 0;
         }
@@ -208,10 +202,9 @@ void TDBFDBaseVII::SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSe
             PutBE64(p, 0);
             return;
         }
-        int y, m, d, h, n, s, ms;
-        DecodeDateTime(dt, y, m, d, h, n, s, ms);
-        int64_t days = DaysFromCivil(y, m, d) - kTimestampDayZero;
-        double total = static_cast<double>(days) * 86400000.0 + h * 3600000.0 + n * 60000.0 + s * 1000.0 + ms;
+        int64_t day, msOfDay;
+        SplitDateTime(dt, day, msOfDay);
+        double total = static_cast<double>(day - kTimestampDayZero) * 86400000.0 + static_cast<double>(msOfDay);
         PutBE64(p, DoubleBits(total));
         return;
     }

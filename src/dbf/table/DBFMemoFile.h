@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dbf/io/DBFError.h"
+#include "dbf/io/DBFFile.h"
 
 namespace velmora {
 
@@ -48,7 +49,7 @@ public:
     // Releases the lock and the file; safe to call twice.
     void Close();
 
-    bool Active() const { return FHandle >= 0; }
+    bool Active() const { return FStream.Active(); }
     const std::string& FileName() const { return FFileName; }
     uint16_t BlockSize() const { return FBlockSize; }
     uint32_t NextBlock() const { return FNextBlock; }
@@ -85,7 +86,7 @@ protected:
     int32_t AppendBlocks(std::string_view Bytes);
 
     std::string FFileName;
-    int FHandle = -1;
+    TDBFFileStream FStream;
     bool FHeaderRead = false; // the header is in memory (new file or Open done)
     std::string FHeader;
     std::string FBuffer;

@@ -88,6 +88,22 @@ bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, doubl
     return true;
 }
 
+void SplitDateTime(double dateTime, int64_t& day, int64_t& msOfDay) {
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(dateTime, y, m, d, h, n, s, ms);
+    day = DaysFromCivil(y, m, d);
+    msOfDay = h * 3600000 + n * 60000 + s * 1000 + ms;
+}
+
+double JoinDateTime(int64_t day, int64_t msOfDay) {
+    int64_t y;
+    unsigned m, d;
+    CivilFromDays(day, y, m, d);
+    return EncodeDateTime(static_cast<int>(y), m, d, static_cast<int>(msOfDay / 3600000),
+                          static_cast<int>(msOfDay / 60000 % 60), static_cast<int>(msOfDay / 1000 % 60),
+                          static_cast<int>(msOfDay % 1000));
+}
+
 void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter) {
     if (bytes.size() <= length) return;
     bytes.resize(length);

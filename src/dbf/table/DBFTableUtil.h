@@ -32,6 +32,11 @@ int32_t ValueToInt32(const TVirtualValue& v, const std::string& fieldName);
 // Date-time of a value: date kinds as they are, text parsed; false for an
 // empty text. Text that is not a date fails naming the field.
 bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, double& out);
+// A date-time as its civil day number (DaysFromCivil) and the milliseconds
+// into that day, and back: the binary date-time columns of dBase VII and
+// Visual FoxPro store these two with their own day origin.
+void SplitDateTime(double dateTime, int64_t& day, int64_t& msOfDay);
+double JoinDateTime(int64_t day, int64_t msOfDay);
 // Cuts text bytes to at most `length`, never in the middle of a character of
 // a multi-byte code page.
 void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter);

@@ -118,6 +118,20 @@ uint8_t TDBFVisualFoxPro::GetFieldFlags(int fieldNo) const { return FFields[fiel
 bool TDBFVisualFoxPro::GetFieldNullable(int fieldNo) const { return (GetFieldFlags(fieldNo) & 0x02) != 0; }
 bool TDBFVisualFoxPro::GetFieldTypeIsMemo(char type) const { return type == 'G' || type == 'M' || type == 'W'; }
 
+TColumnInfo TDBFVisualFoxPro::ColumnOfDescriptor(int fieldNo) const {
+    TColumnInfo c = TDBFFoxPro::ColumnOfDescriptor(fieldNo);
+    const TDBFFieldInfo& f = FFieldInfo[fieldNo];
+    c.NotNull = !(f.Flags & 0x02) ? 1 : 0;
+    if (f.Type == 'B') c.DataType = "DOUBLE";
+    if (f.Type == 'I' && (f.Flags & 0x08)) c.IsAutoIncrement = 1;
+    return c;
+}
+
+void TDBFVisualFoxPro::TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) {
+    if ((source.Field(sourceFieldNo).Flags & 0x08) && (FFieldInfo[fieldNo].Flags & 0x08))
+        std::memcpy(&FFields[fieldNo * FFieldSize + 19], source.FieldDescriptor(sourceFieldNo) + 19, 5);
+}
+
 void TDBFVisualFoxPro::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     DBF_ASSERT(FFieldInfo[fieldNo].Length == 4, "Memo field size in VFP must be 4");
     PutLE32(FieldPtr(fieldNo), static_cast<uint32_t>(block > 0 ? block : 0));
@@ -153,12 +167,8 @@ TVirtualValue TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
         if (ms < 0 || ms >= 86400000) ms = 0;
         int64_t secs = (static_cast<int64_t>(ms) + 500) / 1000;
         if (day == 0) return TVirtualValue::DateTime(static_cast<double>(secs) / 86400.0);
-        int64_t y;
-        unsigned m, d;
-        CivilFromDays(static_cast<int64_t>(day) - 2415019, y, m, d);
         if (secs >= 86400) secs = 86399;
-        return TVirtualValue::DateTime(EncodeDateTime(static_cast<int>(y), m, d, static_cast<int>(secs / 3600),
-                                                      static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60)));
+        return TVirtualValue::DateTime(JoinDateTime(static_cast<int64_t>(day) - 2415019, secs * 1000));
     }
     case 'V':
     case 'Q': {
@@ -200,10 +210,7 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, const TVirtualValue& value, TD
             if (mode == smUpdate) return;
             int32_t v;
             if (mode == smInsert) {
-                uint8_t* desc = &FFields[fieldNo * FFieldSize];
-                v = static_cast<int32_t>(GetLE32(desc + 19));
-                PutLE32(desc + 19, static_cast<uint32_t>(v) + desc[23]);
-                WriteFieldDescriptor(fieldNo);
+                v = NextAutoIncrement(fieldNo, 19, FFields[fieldNo * FFieldSize + 23]);
                 SetBit(FFieldNoToFieldMaskIndex[fieldNo], false);
             } else {
                 v = present ? ValueToInt32(value, f.Name) : 0;
@@ -220,11 +227,10 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, const TVirtualValue& value, TD
             std::memset(p, 0, 8);
             return;
         }
-        int y, m, d, h, n, s, ms;
-        DecodeDateTime(dt, y, m, d, h, n, s, ms);
-        int64_t day = DaysFromCivil(y, m, d) + 2415019;
-        PutLE32(p, static_cast<uint32_t>(day));
-        PutLE32(p + 4, static_cast<uint32_t>(h * 3600000 + n * 60000 + s * 1000 + ms));
+        int64_t day, msOfDay;
+        SplitDateTime(dt, day, msOfDay);
+        PutLE32(p, static_cast<uint32_t>(day + 2415019));
+        PutLE32(p + 4, static_cast<uint32_t>(msOfDay));
         return;
     }
     case 'Y': {

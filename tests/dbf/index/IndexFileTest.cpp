@@ -112,7 +112,7 @@ TEST_F(IndexFileTest, MdxRootSplitsAfterSeventyThreeAscendingKeys) {
     EXPECT_EQ(idx.NumPages(), 14u);
     std::string f = File("ORDERS.MDX");
     ASSERT_EQ(f.size(), 14u * 512);
-    auto le32 = [&](size_t o) { return IdxLE32(reinterpret_cast<const uint8_t*>(f.data()) + o); };
+    auto le32 = [&](size_t o) { return GetLE32(reinterpret_cast<const uint8_t*>(f.data()) + o); };
     EXPECT_EQ(le32(3072 + 4), 6u);          // the tag's pages: three blocks
     EXPECT_EQ(le32(3072 + 252), 12u);       // LastBlock
     EXPECT_EQ(le32(8 * 512), 72u);          // the old root keeps 72 keys
