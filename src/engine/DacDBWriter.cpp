@@ -226,7 +226,8 @@ void TDacDBWriter::Write() {
         FDateLog.clear();
         if (DestinationFull())
             throw EDestinationFailed("No space is left for the destination " + FConnection->Database() +
-                                     "; the rows committed before stay.\r\n" + running->SQL() + "\r\n" + e.what());
+                                     "; the rows committed before stay.\r\n" + running->SQL() + "\r\n" +
+                                     e.what());
         RaiseStatement(running->SQL(), e);
     }
     FDateLog.clear();
