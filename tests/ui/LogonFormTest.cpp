@@ -138,3 +138,11 @@ TEST_F(LogonForms, MissingControlIsNamed) {
         EXPECT_STREQ(e.what(), "Can not find 'lblConnect' in 'BrokenForm'");
     }
 }
+
+// Help pages are named by the provider and exist for both sides.
+TEST(HelpPages, LogonTopicsExist) {
+    EnsureQtApp();
+    EXPECT_FALSE(HelpPagePath("logon/access_logon.html").isEmpty());
+    EXPECT_FALSE(HelpPagePath("logon/dbf_logon.html").isEmpty());
+    EXPECT_TRUE(HelpPagePath("logon/access (source)_logon.html").isEmpty());
+}
