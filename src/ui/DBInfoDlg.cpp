@@ -2,6 +2,7 @@
 
 #include "app/DBObjectFactory.h"
 #include "dac/DacConnection.h"
+#include "db/DBLogon.h"
 #include "ui/UiUtil.h"
 #include "ui_DBInfoDlg.h"
 
@@ -24,7 +25,8 @@ QString TDBInfoDlg::InfoText() const {
     std::string text;
     auto side = [&](TDBObjectFactory* f, const char* title) {
         if (!f || !f->IsConnected()) return;
-        text += std::string(title) + "\r\nDB Type: " + f->GetDBType() +
+        std::string type = f->LogonAs<TDBLogon>()->LogonOption()->GetDBType(); // "Access", "DBF"
+        text += std::string(title) + "\r\nDB Type: " + type +
                 "\r\nVersion: " + f->GetConnection()->ServerVersion() + "\r\n\r\n";
     };
     side(FSource, "[Source DB]");

@@ -39,6 +39,7 @@ TDataNavigator::TDataNavigator(QWidget* parent) : QWidget(parent) {
     FCancel = NavButton(this, "btnCancel", "Cancel edit", QStyle::SP_DialogCancelButton);
     connect(FPost, &QToolButton::clicked, this, &TDataNavigator::PostClicked);
     connect(FCancel, &QToolButton::clicked, this, &TDataNavigator::CancelClicked);
+    lay->addStretch(1);
     SetEditButtons(false);
 }
 
