@@ -17,6 +17,7 @@ PACKAGES="
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   cron
+  locales
 "
 
 SUDO=""
@@ -37,4 +38,12 @@ if [ -n "$missing" ]; then
   $SUDO apt-get install -y -qq --no-install-recommends $missing
 else
   echo "All packages present."
+fi
+
+# A decimal-comma locale: the DBF tests check that number text in files
+# never follows the process locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+  $SUDO locale-gen >/dev/null
 fi

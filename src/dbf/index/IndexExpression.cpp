@@ -4,6 +4,7 @@
 #include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
 
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -139,9 +140,11 @@ std::string ApplyExpressionToText(const TDBFExpressionValue& e, const std::strin
     case deLTRIM:
         return BlankTrimLeft(text);
     case deCHR: {
-        char* end = nullptr;
-        double v = std::strtod(text.c_str(), &end);
-        if (end == text.c_str() || !std::isfinite(v) || v < 0 || v > 255) return {};
+        double v = 0;
+        const char* b = text.data();
+        while (b < text.data() + text.size() && *b == ' ') ++b;
+        auto r = std::from_chars(b, text.data() + text.size(), v); // never the locale's decimal comma
+        if (r.ec != std::errc() || !std::isfinite(v) || v < 0 || v > 255) return {};
         return std::string(1, static_cast<char>(static_cast<int>(v)));
     }
     case deLEFT:

@@ -2,6 +2,7 @@
 
 #include "app/core/TextUtils.h"
 #include "dbf/table/DBFDBase.h"
+#include "dbf/table/DBFTableUtil.h"
 #include "dbf/io/DBFError.h"
 #include "platform/CodePage.h"
 
@@ -842,8 +843,7 @@ bool TMDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
             case vtFloat:
             case vtDate:
             case vtDateTime:
-                std::snprintf(buf, sizeof buf, "%.15g", std::isfinite(value.FloatValue) ? value.FloatValue : 0.0);
-                decimal = buf;
+                decimal = GeneralText(std::isfinite(value.FloatValue) ? value.FloatValue : 0.0, 15);
                 break;
             case vtCurrency:
                 std::snprintf(buf, sizeof buf, "%s%lld.%04lld", value.IntValue < 0 ? "-" : "",

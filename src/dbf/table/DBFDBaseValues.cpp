@@ -81,8 +81,7 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
         auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
         intText.append(buf, r.ptr);
     } else {
-        snprintf(buf, sizeof buf, "%.0f", whole);
-        intText += buf;
+        intText += FixedText(whole, 0);
     }
     if (static_cast<int>(intText.size()) > len) {
         std::string shown = GeneralFormat(v, 17);
@@ -92,8 +91,8 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
     if (std::fabs(v) >= 1 && static_cast<int>(intText.size()) - (v < 0) > p) {
         // More integer digits than significant ones: plain digits, never the
         // scientific form that would drop some of them.
-        snprintf(buf, sizeof buf, "%.0f", v);
-        if (static_cast<int>(strlen(buf)) <= len) return buf;
+        std::string t = FixedText(v, 0);
+        if (static_cast<int>(t.size()) <= len) return t;
         return intText;
     }
     size_t previous = 0;
@@ -107,8 +106,7 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
     // with as many fraction digits as fit.
     int fraction = len - static_cast<int>(intText.size()) - 1;
     for (; fraction >= 0; --fraction) {
-        snprintf(buf, sizeof buf, "%.*f", fraction, v);
-        std::string t = buf;
+        std::string t = FixedText(v, fraction);
         if (t.find('.') != std::string::npos) {
             while (t.back() == '0') t.pop_back();
             if (t.back() == '.') t.pop_back();
@@ -116,8 +114,7 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
         if (t == "-0") t = "0";
         if (static_cast<int>(t.size()) <= len) return t;
     }
-    snprintf(buf, sizeof buf, "%.0f", v);
-    std::string t = buf;
+    std::string t = FixedText(v, 0);
     if (t == "-0") t = "0";
     if (static_cast<int>(t.size()) > len)
         DbfRaise("Value %s does not fit field %s N(%d,%d)", t.c_str(), fieldName.c_str(), len, decimals);
@@ -320,8 +317,8 @@ TVirtualValue TDBFDBase::ReadNumber(int fieldNo) const {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
     std::string t = Trim(TrimSpacesRight(std::string(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length)));
     if (t.empty()) return TVirtualValue::Integer(0);
-    const char* sep = localeconv()->decimal_point;
-    if (sep && *sep && std::strcmp(sep, ".") != 0) t = ReplaceAll(t, ".", sep);
+    // The file's "." stays whatever the process locale: values are parsed
+    // without it.
     return TVirtualValue::FromText(t);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +30,31 @@ bool AllBlank(const uint8_t* p, int n) {
     return true;
 }
 
+namespace {
+
+std::string CharsText(double v, std::chars_format format, int precision) {
+    char buf[400]; // the longest fixed form of a double with 17 decimals fits
+    auto r = std::to_chars(buf, buf + sizeof buf, v, format, precision);
+    if (r.ec != std::errc()) return std::isfinite(v) ? "0" : (v < 0 ? "-inf" : v > 0 ? "inf" : "nan");
+    return std::string(buf, r.ptr);
+}
+
+} // namespace
+
+std::string FixedText(double v, int decimals) { return CharsText(v, std::chars_format::fixed, decimals); }
+
+std::string ScientificText(double v, int decimals) {
+    std::string s = CharsText(v, std::chars_format::scientific, decimals);
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+    return s;
+}
+
+std::string GeneralText(double v, int precision) { return CharsText(v, std::chars_format::general, precision); }
+
 std::string GeneralFormat(double v, int p) {
     if (v == 0) return "0";
-    char buf[64];
-    snprintf(buf, sizeof buf, "%.*E", p - 1, v);
-    std::string s = buf;
+    std::string s = ScientificText(v, p - 1);
     size_t epos = s.find('E');
     int e = std::atoi(s.c_str() + epos + 1);
     auto strip = [](std::string t) {
@@ -47,8 +68,7 @@ std::string GeneralFormat(double v, int p) {
         std::string mant = strip(s.substr(0, epos));
         return mant + "E" + (e < 0 ? "-" : "") + std::to_string(std::abs(e));
     }
-    snprintf(buf, sizeof buf, "%.*f", std::max(0, p - 1 - e), v);
-    return strip(buf);
+    return strip(FixedText(v, std::max(0, p - 1 - e)));
 }
 
 int64_t ValueToInt64(const TVirtualValue& v, const std::string& fieldName) {

@@ -3,6 +3,7 @@
 // other flavours and damaged companions.
 #include "GatewayTestUtil.h"
 
+#include <clocale>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -140,6 +141,29 @@ TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
         EXPECT_EQ(indexed, scanned);
     }
     EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID < 'abcdefg' ORDER BY ID"), (TRows{{"abc"}, {"abcde"}}));
+}
+
+TEST_P(DBFGatewayFlavours, NumberTextIgnoresTheProcessLocale) {
+    // A decimal-comma locale, as the desktop application may set it
+    // (scripts/install-deps.sh generates it).
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    struct TRestore {
+        ~TRestore() { std::setlocale(LC_ALL, "C"); }
+    } restore;
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (ID CHAR(3), N NUMERIC(8,2), CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Exec("CREATE INDEX N ON T N");
+    f.Exec("INSERT INTO T VALUES ('a', 12.5)");
+    f.Exec("INSERT INTO T VALUES ('b', 1234.25)");
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE N = 12.5"), (TRows{{"a"}}));
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE N > 100"), (TRows{{"b"}}));
+    f.Exec("ALTER TABLE T ALTER COLUMN N NUMERIC(9,3)");
+    EXPECT_EQ(f.Rows("SELECT N FROM T ORDER BY ID"), (TRows{{"12.5"}, {"1234.25"}}));
+    f.Connection.Disconnect();
+    std::string bytes = f.Bytes("T.DBF");
+    EXPECT_NE(bytes.find("1234.25"), std::string::npos);
+    EXPECT_EQ(bytes.find("12,5"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,
