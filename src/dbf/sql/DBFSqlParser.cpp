@@ -119,6 +119,8 @@ int32_t NumberOrMinusOne(const std::string& s) {
     int32_t v = -1;
     std::string t = Trim(s);
     auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+    // A size too large to hold is refused, never taken as "not given".
+    if (ec == std::errc::result_out_of_range) DbfRaise("Size %s is too large", t.c_str());
     if (ec != std::errc() || p != t.data() + t.size() || t.empty()) return -1;
     return v;
 }

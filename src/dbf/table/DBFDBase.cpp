@@ -275,6 +275,7 @@ char TDBFDBase::FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, i
     if (FDBFFormat == dfHiPerSix && letter == 'M' && column.Length <= 0) length = 10;
     if (length <= 0)
         DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(), column.DataType.c_str());
+    CheckColumnSize(column.Name, letter, length, column.Scale);
     desc[lengthAt] = static_cast<uint8_t>(length);
     offset += length;
     desc[lengthAt + 1] = static_cast<uint8_t>(column.Scale > 0 ? column.Scale : 0);

@@ -256,6 +256,8 @@ protected:
     // stands; the counter moves on by step and the descriptor is written.
     int32_t NextAutoIncrement(int fieldNo, int counterAt, int step);
     void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
+    // The value to store for a column: empty text for a number column is null.
+    const TVirtualValue& PresentValue(int fieldNo, const TVirtualValue& value) const;
     // Adds or removes every key of the current record buffer.
     void UpdateRecordKeys(bool add);
     // The record recNo into the buffer, from the append buffer or the file.

@@ -169,6 +169,15 @@ void TDBFDBase::UpdateRecordKeys(bool add) {
     }
 }
 
+const TVirtualValue& TDBFDBase::PresentValue(int fieldNo, const TVirtualValue& value) const {
+    // Empty text for a number column is an absent value (null, or blank where
+    // the column has no null), as it is for text and date columns.
+    static const TVirtualValue absent;
+    if (value.ValueType == vtText && value.Text.empty() && std::strchr("NFIYBO+", FFieldInfo[fieldNo].Type))
+        return absent;
+    return value;
+}
+
 void TDBFDBase::StartNewRecord() {
     FCurrentRecNo = GetRecordCount();
     // Start from blanks so that nothing of the previous record leaks into
@@ -191,7 +200,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     static const TVirtualValue absent;
     // Every value first: a value that does not fit leaves no key behind.
     for (int i = 0; i < FFieldCount; ++i)
-        SetFieldValue(i, i < static_cast<int>(values.size()) ? values[i] : absent, smInsert);
+        SetFieldValue(i, i < static_cast<int>(values.size()) ? PresentValue(i, values[i]) : absent, smInsert);
     AddUndo(trActionInsert);
     if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
         TDBFIndexTree* tree = FIndexFile->Tree();
@@ -214,7 +223,7 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     int n = std::min(FFieldCount, static_cast<int>(values.size()));
     try {
         for (int i = 0; i < n; ++i)
-            if (!IsSystemField(i)) SetFieldValue(i, values[i], smUpdate);
+            if (!IsSystemField(i)) SetFieldValue(i, PresentValue(i, values[i]), smUpdate);
     } catch (...) {
         // A value that does not fit leaves the record and its keys as they were.
         FCurrentRecordBuffer = before;

@@ -135,6 +135,15 @@ void CutText(std::string& bytes, size_t length, const TCodePageConverter& conver
     }
 }
 
+void CheckColumnSize(const std::string& name, char letter, int length, int scale) {
+    if (length > 255)
+        DbfRaise("Field %s type %s: length %d is not allowed, the length must be 1 to 255", name.c_str(),
+                 Letter(letter).c_str(), length);
+    if (scale > 0 && (scale > 255 || ((letter == 'N' || letter == 'F') && scale >= length)))
+        DbfRaise("Field %s type %s: %d decimals do not fit the length %d", name.c_str(), Letter(letter).c_str(), scale,
+                 length);
+}
+
 std::string LengthRule(TDBFFormat format, char type, int length) {
     auto range = [&](int lo, int hi) -> std::string {
         if (length >= lo && length <= hi) return {};

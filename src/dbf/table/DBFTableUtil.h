@@ -20,6 +20,10 @@ inline constexpr size_t kAppendFlushBytes = 256 * 1024;
 inline constexpr int kReadAheadBytes = 64 * 1024;
 
 inline std::string Letter(char c) { return std::string(1, c); }
+// Refuses a length or a number of decimals a descriptor cannot hold (a
+// length over 255, decimals that leave no digit before them), so that
+// nothing is stored cut.
+void CheckColumnSize(const std::string& name, char letter, int length, int scale);
 bool AllSpaces(const uint8_t* p, int n);
 // Trailing blanks; some writers pad text with zero bytes instead of spaces.
 std::string TrimSpacesRight(std::string s);

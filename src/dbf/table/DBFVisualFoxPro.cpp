@@ -76,6 +76,7 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& sou
         if (length <= 0)
             DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(), column.DataType.c_str());
     }
+    CheckColumnSize(column.Name, letter, length, column.Scale);
     PutLE32(desc + 12, static_cast<uint32_t>(offset));
     desc[16] = static_cast<uint8_t>(length);
     offset += length;

@@ -229,6 +229,43 @@ TEST(DBFGatewaySafety, FailedCreateTableLeavesNoFile) {
     EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 0);
 }
 
+TEST(DBFGatewaySafety, EmptyTextIntoNumberColumnsIsAbsent) {
+    struct Case {
+        const char* format;
+        const char* columns;
+        TRows expected;
+    };
+    const Case cases[] = {
+        {"VisualFoxPro", "I INTEGER, Y CURRENCY, B DOUBLE", {{"<null>", "<null>", "<null>"}}},
+        {"VisualFoxPro", "I INTEGER NOT NULL, Y CURRENCY NOT NULL, B DOUBLE NOT NULL", {{"0", "0", "0"}}},
+        // dBase VII binary numbers have no null: blank reads as 0.
+        {"dBaseVII", "I INTEGER, Y NUMERIC(5,0), B DOUBLE", {{"0", "<null>", "0"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + ": " + c.columns);
+        TGatewayFolder f(c.format);
+        f.Connect();
+        f.Exec(std::string("CREATE TABLE T (") + c.columns + ")");
+        f.Exec("INSERT INTO T VALUES ('', '', '')");
+        EXPECT_EQ(f.Rows("SELECT I, Y, B FROM T"), c.expected);
+        f.Exec("UPDATE T SET I = 5");
+        f.Exec("UPDATE T SET I = ''");
+        EXPECT_EQ(f.Rows("SELECT I FROM T"), (TRows{{c.expected[0][0]}}));
+    }
+}
+
+TEST(DBFGatewaySafety, SizesTheFlavourCannotHoldAreRefused) {
+    for (const char* format : {"dBaseIII", "dBaseVII", "VisualFoxPro"}) {
+        SCOPED_TRACE(format);
+        TGatewayFolder f(format);
+        f.Connect();
+        for (const char* type : {"NUMERIC(5,300)", "NUMERIC(5,5)", "NUMERIC(3000000000,2)", "CHAR(300)"})
+            EXPECT_FALSE(ErrorOf([&] { f.Exec(std::string("CREATE TABLE T (A ") + type + ")"); }).empty()) << type;
+        EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 0);
+        f.Exec("CREATE TABLE T (A NUMERIC(5,3))");
+    }
+}
+
 } // namespace
 } // namespace test
 } // namespace velmora
