@@ -2,6 +2,7 @@
 // hand-written files of every kind, backups, recent lists, change detection
 // and files that must be refused.
 #include "session/ConvertSession.h"
+#include "app/core/Environment.h"
 #include "app/core/TextUtils.h"
 #include "platform/RegistryStore.h"
 #include "session/ItemMapColumnOptions.h"
@@ -192,21 +193,45 @@ TEST_F(TSessions, HandWrittenFilesOfEveryKindRoundTrip) {
 }
 
 TEST_F(TSessions, FirstSaveWritesTheKeysInOrder) {
-    auto s = New("TableSetToTableSet");
-    auto& choice =
-        dynamic_cast<TSchemaChoiceOptions&>(dynamic_cast<TNItemSourceSetOptions&>(s->SourceSet()).Choice());
-    choice.ItemsOptions().Items = {"Order Details"};
-    std::string file = Dir + "/new.ula";
-    s->SaveToFile(file);
-    std::string text = test::ReadFileBytes(file);
-    std::vector<std::string> keys;
-    for (const std::string& line : SplitKeepEmpty(text, '\n'))
-        if (line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
-    EXPECT_EQ(keys, (std::vector<std::string>{"ConvertType", "SourceType", "DestType", "SourceStoreType",
-                                              "SourceSchema", "ShowViews", "SelectedItems", "DestSchema",
-                                              "LoadType", "TableMaps", "FieldsMaps", "LoadRowsType",
-                                              "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"}));
-    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    const std::vector<std::string> head = {"ConvertType", "SourceType", "DestType", "SourceStoreType"};
+    const std::vector<std::string> dest = {"DestSchema",    "DestTable",        "LoadType",
+                                           "SaveToSqlFile", "SqlToSqlEncoding", "DestFields"};
+    const std::vector<std::string> tail = {"LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow",
+                                           "LogFile"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct {
+        const char* Kind;
+        std::vector<std::string> Keys;
+    } cases[] = {
+        {"TableToTable",
+         join({head, {"Columns", "SourceSchema", "ShowViews", "SourceTable", "SelectedFields"}, dest, tail})},
+        {"QueryToTable", join({head, {"Columns", "Sql"}, dest, tail})},
+        // The table source's "SourceSchema" and "ShowViews" are the choice's lines.
+        {"TableSetToTable",
+         join({head,
+               {"SourceSchema", "ShowViews", "SelectedItems", "Columns", "SourceTable", "SelectedFields"},
+               dest,
+               tail})},
+        {"TableSetToTableSet", join({head,
+                                     {"SourceSchema", "ShowViews", "SelectedItems", "DestSchema", "LoadType",
+                                      "TableMaps", "FieldsMaps"},
+                                     tail})},
+    };
+    for (const auto& c : cases) {
+        auto s = New(c.Kind);
+        std::string file = Dir + "/new-" + c.Kind;
+        s->SaveToFile(file);
+        std::vector<std::string> keys;
+        for (const std::string& line : SplitKeepEmpty(test::ReadFileBytes(file), '\n'))
+            if (line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+        EXPECT_EQ(keys, c.Keys) << c.Kind;
+        EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    }
 }
 
 TEST_F(TSessions, RecentListsAndBackups) {
@@ -228,9 +253,13 @@ TEST_F(TSessions, RecentListsAndBackups) {
     EXPECT_EQ(std::filesystem::status(a + ".bak").permissions() & others, std::filesystem::perms::none);
 
     // The recent dump keeps the session's own name and touches no list.
-    s->SaveTo(Dir + "/recent.uld");
+    std::string dump = GetAppDataFolder("Velmora") + "recent.uld";
+    test::WriteFileBytes(dump, "[Load]\r\nUpdateKey=STALE\r\n");
+    s->DumpRecent();
     EXPECT_EQ(s->FileName(), a);
     EXPECT_EQ(s->RecentList().Items().size(), 2u);
+    EXPECT_EQ(TMyIniFile(dump).ReadString("Load", "ConvertType", ""), "TableToTable");
+    EXPECT_FALSE(TMyIniFile(dump).ValueExists("Load", "UpdateKey"));
 }
 
 TEST_F(TSessions, ChangeDetectionSeesPersistedSettingsOnly) {
