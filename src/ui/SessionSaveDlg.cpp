@@ -1,6 +1,7 @@
 #include "ui/SessionSaveDlg.h"
 
 #include "app/core/Environment.h"
+#include "ui/UiUtil.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -49,8 +50,7 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent, const QString& defaultExt, con
     connect(batch, &QPushButton::clicked, this, [this] { Confirm(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QToolButton::clicked, this, [this] {
-        QString name = QFileDialog::getSaveFileName(this, "Save Session", FEdit->text(), FFilter, nullptr,
-                                                    QFileDialog::DontConfirmOverwrite);
+        QString name = SaveFileName(this, FFilter.toStdString(), FExt.toStdString(), "Save Session");
         if (!name.isEmpty()) FEdit->setText(name);
     });
 }
