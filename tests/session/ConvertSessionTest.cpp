@@ -339,3 +339,18 @@ TEST_F(TSessions, BadFilesFailTheLoadAndStayAsTheyWere) {
         ContainsText(ErrorOf([&] { Open(Write("l.ulq", "[Load]\r\nSql=" + std::string(307201, 'x'))); }),
                      "longer than 307,200 characters"));
 }
+
+// Files the Windows product wrote (Windows-1252) load; saving writes UTF-8.
+TEST_F(TSessions, WindowsFilesLoadAndAreSavedAsUtf8) {
+    std::string file = Write(
+        "umsatz.uls", "[Load]\r\nConvertType=TableSetToTable\r\nSelectedItems=\"Ums\xe4tze 2017\",Orders\r\n"
+                      "DestTable=ALLE\r\nLogFile=C:\\Protokolle\\M\xfcller.log\r\n");
+    auto s = Open(file);
+    auto& choice = dynamic_cast<TNItemSourceSetOptions&>(s->SourceSet()).Choice();
+    EXPECT_EQ(choice.SelectedItems(), (std::vector<std::string>{"Ums\u00e4tze 2017", "Orders"}));
+    EXPECT_EQ(s->MiscOptions().LogFile, "C:\\Protokolle\\M\u00fcller.log");
+    s->SaveToFile(file);
+    EXPECT_TRUE(ContainsText(test::ReadFileBytes(file), "SelectedItems=\"Ums\u00e4tze 2017\",Orders\r\n"));
+    EXPECT_EQ(test::ReadFileBytes(file + ".bak").find("\xc3"),
+              std::string::npos); // the old bytes, kept as they were
+}
