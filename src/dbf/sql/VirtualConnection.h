@@ -65,8 +65,4 @@ private:
     int FCreationMode = 0;
 };
 
-// "name" with embedded quotes doubled: how the gateway writes names into
-// the statements it builds itself.
-std::string QuoteSqlName(const std::string& name);
-
 } // namespace velmora
