@@ -29,6 +29,7 @@ namespace velmora {
 
 class TDBFMemoFile;
 class TCodePageConverter;
+class EDBFError;
 
 enum TDBFFormat { dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix };
 
@@ -207,6 +208,9 @@ protected:
     // buffer and counts it.
     void StartNewRecord();
     void AppendCurrentRecord();
+    // Names this table, column fieldNo (when in range) and the current
+    // record in a failure that does not name them yet.
+    void AddErrorContext(EDBFError& e, int fieldNo) const;
     void AddUndo(TDBFTransactionAction action);
     char LookupType(const std::string& typeName, const std::string& columnName) const;
     int DefaultLength(char type) const;

@@ -132,6 +132,11 @@ void TDBFDBase::UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const 
     }
 }
 
+void TDBFDBase::AddErrorContext(EDBFError& e, int fieldNo) const {
+    bool known = fieldNo >= 0 && fieldNo < FFieldCount;
+    e.AddContext(FFileName, known ? FFieldInfo[fieldNo].Name : std::string(), FCurrentRecNo >= 0 ? FCurrentRecNo + 1 : 0);
+}
+
 void TDBFDBase::StartNewRecord() {
     FCurrentRecNo = GetRecordCount();
     // Start from blanks so that nothing of the previous record leaks into
@@ -155,17 +160,23 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     static const TVirtualValue absent;
     bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
     TDBFIndexTree* tree = indexed ? FIndexFile->Tree() : nullptr;
-    for (int i = 0; i < FFieldCount; ++i) {
-        const TVirtualValue& v = i < static_cast<int>(values.size()) ? values[i] : absent;
-        SetFieldValue(i, v, smInsert);
-        if (indexed && FKeyFields[i]) {
-            // Plain text keys come straight from the record bytes.
-            if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
-                !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
-                TVirtualValue stored = GetFieldValue(i);
-                UpdateIndexes(i, nullptr, &stored);
+    int i = 0;
+    try {
+        for (; i < FFieldCount; ++i) {
+            const TVirtualValue& v = i < static_cast<int>(values.size()) ? values[i] : absent;
+            SetFieldValue(i, v, smInsert);
+            if (indexed && FKeyFields[i]) {
+                // Plain text keys come straight from the record bytes.
+                if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
+                    !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
+                    TVirtualValue stored = GetFieldValue(i);
+                    UpdateIndexes(i, nullptr, &stored);
+                }
             }
         }
+    } catch (EDBFError& e) {
+        AddErrorContext(e, i);
+        throw;
     }
     AppendCurrentRecord();
 }
@@ -175,16 +186,22 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     AddUndo(trActionEdit);
     bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
     int n = std::min(FFieldCount, static_cast<int>(values.size()));
-    for (int i = 0; i < n; ++i) {
-        if (IsSystemField(i)) continue;
-        if (indexed && FKeyFields[i]) {
-            TVirtualValue old = GetFieldValue(i);
-            SetFieldValue(i, values[i], smUpdate);
-            TVirtualValue stored = GetFieldValue(i);
-            UpdateIndexes(i, &old, &stored);
-        } else {
-            SetFieldValue(i, values[i], smUpdate);
+    int i = 0;
+    try {
+        for (; i < n; ++i) {
+            if (IsSystemField(i)) continue;
+            if (indexed && FKeyFields[i]) {
+                TVirtualValue old = GetFieldValue(i);
+                SetFieldValue(i, values[i], smUpdate);
+                TVirtualValue stored = GetFieldValue(i);
+                UpdateIndexes(i, &old, &stored);
+            } else {
+                SetFieldValue(i, values[i], smUpdate);
+            }
         }
+    } catch (EDBFError& e) {
+        AddErrorContext(e, i);
+        throw;
     }
     WriteRecord();
 }
