@@ -28,10 +28,9 @@ TEST(DacSqlTextLike, AccessWildcardsMatchAsAccessMeansThem) {
         const char* Text;
         bool Match;
     } cases[] = {
-        {"a*", "abc", true},      {"a?c", "abc", true},    {"a?c", "ac", false},
-        {"50%", "50%", true},     {"50%", "500", false},   {"a_b", "a_b", true},
-        {"a_b", "axb", false},    {"c:\\*", "c:\\x", true}, {"c:\\*", "c:x", false},
-        {"*", "", true},
+        {"a*", "abc", true},     {"a?c", "abc", true}, {"a?c", "ac", false},  {"50%", "50%", true},
+        {"50%", "500", false},   {"a_b", "a_b", true}, {"a_b", "axb", false}, {"c:\\*", "c:\\x", true},
+        {"c:\\*", "c:x", false}, {"*", "", true},
     };
     for (const Case& c : cases) {
         TSqliteStatement st = db.Prepare("select ?1 like ?2 escape '\\'");
