@@ -1,18 +1,9 @@
 #pragma once
-// The DBF table classes: one class per flavour, sharing TDBFDBase.
-//
-// Engine API in short (see also DBFEngine.h):
-//   auto t = NewDBFTable(dfdBaseVII, folder, "ORDERS");      // nothing opened yet
-//   t->CreateTable(folder, "ORDERS", members);                // file written, table open
-//   t->InsertRecord({TVirtualValue::FromText("Smith"), ...}); // buffered append
-//   t->Commit();                                              // records + header on disk
-//   t->Close();
-//   auto r = OpenDBFTable(folder, "ORDERS");                  // flavour from the file
-//   for (r->First(); !r->Eof(); r->Next()) {
-//       r->ReadRecord();
-//       if (r->GetRecordDeleted()) continue;
-//       TVirtualValue v = r->GetFieldValue(0);
-//   }
+// The DBF table classes: TDBFDBase (dBase III) and one class per further
+// flavour. Tables are made and opened through DBFEngine.h:
+//   auto t = OpenDBFTable(folder, "ORDERS");
+//   for (t->First(); !t->Eof(); t->Next()) if (t->ReadRecord()) use(t->GetFieldValue(0));
+// The sources are split by concern (see README.md in this folder).
 #include "dbf/io/DBFFile.h"
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/table/TableMembers.h"
