@@ -15,7 +15,8 @@ PACKAGES="
   odbc-mdbtools time
   libshp-dev
   clang libclang-rt-14-dev
-  xvfb xauth
+  xvfb xauth fonts-dejavu-core
+  cron
 "
 
 SUDO=""

@@ -11,6 +11,7 @@
 #include "session/SessionClassInit.h"
 
 #ifdef VELMORA_HAVE_UI
+#include "ui/CreateTableDlg.h"
 #include "ui/GuiRunner.h"
 #endif
 
@@ -53,6 +54,7 @@ int main(int argc, char** argv) {
     }
     RegisterClasses();
 #ifdef VELMORA_HAVE_UI
+    velmora::RegisterUiClasses();
     velmora::TDBToDB::SetGuiRunner(velmora::RunMainWindow);
 #endif
     return velmora::RunVelmora(argc, argv);

@@ -582,16 +582,20 @@ bool TDacDataSet::UpdatesPending() const {
 void TDacDataSet::ApplyUpdates() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) Post();
-    while (!FDeleted.empty()) {
-        ApplyRow(FDeleted.front());
-        FDeleted.erase(FDeleted.begin());
-    }
+    // Rows are marked applied only once all of them went through.
+    for (auto& row : FDeleted) ApplyRow(row);
+    for (auto& row : FRows)
+        if (row.State != TRowState::Unchanged) ApplyRow(row);
+    FDeleted.clear();
     for (auto& row : FRows) {
-        if (row.State == TRowState::Unchanged) continue;
-        ApplyRow(row);
         row.State = TRowState::Unchanged;
         row.Original.clear();
     }
+}
+
+bool TDacDataSet::RowPending(int recNo) const {
+    if (recNo < 1 || recNo > static_cast<int>(FRows.size())) return false;
+    return FRows[static_cast<size_t>(recNo - 1)].State != TRowState::Unchanged;
 }
 
 void TDacDataSet::CancelUpdates() {

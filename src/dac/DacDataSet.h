@@ -102,6 +102,12 @@ public:
     // once (may raise, the data set stays open). Without it: the rows fetched
     // so far.
     std::int64_t RecordCount();
+    // Scrollable data sets: the rows fetched so far, whether the source is
+    // read to its end, and whether row `recNo` (1-based) has a change that
+    // is not applied yet. Grids fetch as they scroll with these.
+    int FetchedCount() const { return static_cast<int>(FRows.size()); }
+    bool AllFetched() const { return !FActive || FSourceEnd; }
+    bool RowPending(int recNo) const;
 
     int FieldCount() const { return static_cast<int>(FFields.size()); }
     // Raise EDacError for an index outside the fields.
@@ -137,8 +143,9 @@ public:
     void Delete();
     bool UpdatesPending() const;
     // Applies the cached changes in row order through UPDATE / INSERT /
-    // DELETE by row id. A failure raises with the database's message; the
-    // changes applied before it stay applied, the failed one stays pending.
+    // DELETE by row id. A failure raises with the database's message and
+    // every change stays pending, so a caller that runs the apply in a
+    // transaction can roll it back and keep all edits.
     void ApplyUpdates();
     void CancelUpdates();
 

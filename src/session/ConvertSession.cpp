@@ -1,11 +1,16 @@
 #include "session/ConvertSession.h"
 
 #include "app/ConvertSessionObjectFactory.h"
+#include "app/core/Environment.h"
 #include "app/core/Log.h"
 #include "platform/Exception.h"
+#include "platform/TextFile.h"
 #include "session/SessionSides.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace velmora {
 
@@ -138,6 +143,33 @@ bool TConvertSession::IsEmpty() const {
                       ? FDestSet->DestOptions().GetTableName().empty()
                       : FDestSet->GetDestName().empty();
     return noDest || FItemMap->ItemCount() == 0;
+}
+
+void TConvertSession::DumpRecent() {
+    TLogger& log = TLog::Global();
+    std::string path;
+    try {
+        path = GetAppDataFolder("Velmora") + "recent." + DefaultExt();
+    } catch (const std::exception& e) {
+        log.Debug(std::string("Cannot dump session file: ") + e.what());
+        return;
+    }
+    // Emptied first: keys of an earlier session must not stay behind.
+    std::string failure;
+    {
+        std::ofstream empty(path, std::ios::binary | std::ios::trunc);
+        if (!empty) failure = std::strerror(errno);
+    }
+    if (!failure.empty()) {
+        log.Debug("Cannot create template session file \"" + path + "\": " + failure);
+        return;
+    }
+    try {
+        SaveTo(path);
+        log.Debug(ReadTextFileUtf8(path));
+    } catch (const std::exception& e) {
+        log.Debug(std::string("Cannot dump session file: ") + e.what());
+    }
 }
 
 std::unique_ptr<TConvertSession> TConvertSession::NewSameKind() const {

@@ -59,6 +59,9 @@ public:
     std::unique_ptr<TConvertSession> NewSameKind() const;
     // The option keys into another file (the recent dump); the session keeps its name.
     void SaveTo(const std::string& fileName) { SaveOptionsOnly(fileName); }
+    // Before a graphical run: the options into "recent." + extension in the
+    // data folder, whose text then goes to the debug log. Never raises.
+    void DumpRecent();
 
     TConvertTypeOptions& ConvertTypeOptions() { return *FConvertTypeOptions; }
     const TConvertTypeOptions& ConvertTypeOptions() const { return *FConvertTypeOptions; }

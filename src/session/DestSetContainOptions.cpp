@@ -1,6 +1,7 @@
 #include "session/DestSetContainOptions.h"
 
 #include "app/DBObjectFactory.h"
+#include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "session/SessionSides.h"
@@ -16,6 +17,13 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
     LoadType = TSessionKeys(fileName, section).Read("LoadType");
     if (LoadType == "0") LoadType = "Replace";
     if (LoadType == "1") LoadType = "Append";
+    // Without a load type the tables would get none at all; adding rows is
+    // the choice that loses nothing.
+    if (LoadType.empty()) {
+        LoadType = "Append";
+        TLog::Global().Info("TDestBatchDBOptions.LoadFromFile: no \"LoadType\" in " + fileName +
+                            ", Append is used.");
+    }
 }
 
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {

@@ -1,7 +1,12 @@
 #include "session/SourceSetOptions.h"
 
 #include "app/ConvertSessionObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "app/core/TextUtils.h"
+#include "db/DBDictionary.h"
+#include "platform/Exception.h"
 #include "session/SessionSides.h"
+#include "session/TableSourceOptions.h"
 
 namespace velmora {
 
@@ -63,12 +68,25 @@ void TNItemSourceSetOptions::Refresh() {
     if (FChoice->SelectedCount() > 0) FSourceOptions->Refresh();
 }
 
+void TNItemSourceSetOptions::CheckItemExists(const std::string& name) const {
+    TDBObjectFactory* f = DBFactoryOf(TSide::Source);
+    if (!f || !f->IsConnected()) return;
+    auto* dictionary = f->DictionaryAs<TDBDictionary>();
+    const auto* table = dynamic_cast<const TTableSourceOptions*>(FSourceOptions.get());
+    std::string schema = table ? table->Schema() : std::string();
+    for (const auto& list : {dictionary->GetTables(schema), dictionary->GetViews(schema)})
+        for (const std::string& t : list)
+            if (SameText(t, name)) return;
+    throw Exception("The table \"" + name + "\" that the session selects is not in the source database.");
+}
+
 std::string TNItemSourceSetOptions::GetDescription() const {
     return GetSourceName();
 }
 
 void TNItemSourceSetOptions::ConfigItem(int i) {
     FChoice->ConfigSourceOptions(*FSourceOptions, i);
+    CheckItemExists(FSourceOptions->GetItemName());
     if (!IsNTo1()) FSourceOptions->ClearSelection();
     FSourceOptions->Refresh();
 }

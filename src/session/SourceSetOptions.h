@@ -64,8 +64,9 @@ public:
     void Refresh() override;
     std::string GetDescription() const override;
 
-    // The i-th chosen table becomes current; N-to-N clears the column
-    // selection (each table has its own field map); then a refresh.
+    // The i-th chosen table becomes current (a table the source does not
+    // have fails the item, naming it); N-to-N clears the column selection
+    // (each table has its own field map); then a refresh.
     void ConfigItem(int i) override;
     int ItemCount() const override { return FChoice->SelectedCount(); }
     // The choice's display name.
@@ -77,6 +78,9 @@ public:
     const TSourceSetChoiceOptions& Choice() const { return *FChoice; }
 
 private:
+    // Raises, naming the table, when a connected source does not have it.
+    void CheckItemExists(const std::string& name) const;
+
     std::string FSetType;
     std::unique_ptr<TSourceSetChoiceOptions> FChoice;
 };

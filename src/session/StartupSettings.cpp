@@ -1,47 +1,35 @@
 #include "session/StartupSettings.h"
 
-#include "app/core/Environment.h"
-#include "app/core/Log.h"
-#include "session/MyIniFile.h"
+#include "app/core/TextUtils.h"
+#include "platform/ConfigIni.h"
 
-#include <filesystem>
+#include <charconv>
+#include <string>
 
 namespace velmora {
 
 namespace {
 
 int GReadBuffer = TStartupSettings::DefaultReadBuffer;
-std::string GDefaultFieldType;
+
+int ReadBufferOf(const std::string& section) {
+    std::string text = Trim(ConfigIniValue(section, "ReadBuffer"));
+    int n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size())
+        return TStartupSettings::DefaultReadBuffer;
+    return n;
+}
 
 } // namespace
 
 void TStartupSettings::Load() {
-    LoadFrom(GetAppDataFolder("Velmora") + "config.ini");
-}
-
-void TStartupSettings::LoadFrom(const std::string& configFile) {
-    GReadBuffer = DefaultReadBuffer;
-    GDefaultFieldType.clear();
-    std::error_code ec;
-    if (!std::filesystem::exists(configFile, ec)) return;
-    try {
-        TMyIniFile ini(configFile);
-        long long n = ini.ReadInteger("DBRead", "ReadBuffer", DefaultReadBuffer);
-        if (n == DefaultReadBuffer) n = ini.ReadInteger("Unload", "ReadBuffer", DefaultReadBuffer);
-        // The reader factory replaces values outside 1..65535 by 50.
-        GReadBuffer = n < -2147483647LL || n > 2147483647LL ? DefaultReadBuffer : static_cast<int>(n);
-        GDefaultFieldType = ini.ReadString("DBImport", "DefaultFieldType", "");
-    } catch (const std::exception& e) {
-        TLog::Global().Error("Cannot read " + configFile + ": " + e.what());
-    }
+    GReadBuffer = ReadBufferOf("DBRead");
+    if (GReadBuffer == DefaultReadBuffer) GReadBuffer = ReadBufferOf("Unload");
 }
 
 int TStartupSettings::ReadBuffer() {
     return GReadBuffer;
-}
-
-const std::string& TStartupSettings::DefaultFieldType() {
-    return GDefaultFieldType;
 }
 
 } // namespace velmora

@@ -4,21 +4,20 @@
 //
 //   TStartupSettings::Load();            // at program entry
 //   TStartupSettings::ReadBuffer();      // [DBRead] ReadBuffer, else [Unload] ReadBuffer; 50
-//   TStartupSettings::DefaultFieldType();// [DBImport] DefaultFieldType; "" for no override
-#include <string>
-
+//
+// The other start-up setting, [DBImport] DefaultFieldType, is read by table
+// creation itself (db/DefaultFieldType.h).
 namespace velmora {
 
 class TStartupSettings {
 public:
     static constexpr int DefaultReadBuffer = 50;
 
-    // Reads config.ini when it exists; a missing or unreadable file keeps the
-    // defaults (an unreadable one is logged).
+    // Reads the read buffer; a missing file or value keeps 50.
     static void Load();
-    static void LoadFrom(const std::string& configFile);
+    // The fetch size new readers get (the reader factory replaces values
+    // outside 1 to 65535 by 50).
     static int ReadBuffer();
-    static const std::string& DefaultFieldType();
 };
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "ui/ProblemReport.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QScreen>
 
 #include <memory>
@@ -33,7 +34,7 @@ public:
 
 } // namespace
 
-void RunMainWindow(TDBToDB&) {
+void RunMainWindow(TDBToDB& app) {
     static int argc = 1;
     static char name[] = "velmora";
     static char* argv[] = {name, nullptr};
@@ -50,7 +51,8 @@ void RunMainWindow(TDBToDB&) {
     TExceptionStat::SetReporter([](const std::string& message, const std::string& errors) {
         ShowProblemReport(message, errors, QApplication::activeWindow());
     });
-    TMainForm form;
+    QApplication::setWindowIcon(QIcon::fromTheme("velmora"));
+    TMainForm form(app.SourceDBObjectFactory(), app.DestDBObjectFactory());
     form.show();
     QApplication::exec();
     TExceptionStat::SetReporter(nullptr);

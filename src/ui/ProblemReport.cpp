@@ -19,17 +19,19 @@ std::string ProblemReportText(const std::string& message, const std::string& err
 
 void ShowProblemReport(const std::string& message, const std::string& errors, QWidget* parent) {
     std::string text = ProblemReportText(message, errors);
-    QMessageBox box(QMessageBox::Critical, "Problem report", QString::fromStdString(message), QMessageBox::Close, parent);
+    QMessageBox box(QMessageBox::Critical, "Problem report", QString::fromStdString(message),
+                    QMessageBox::Close, parent);
     box.setDetailedText(QString::fromStdString(text));
     QPushButton* save = box.addButton("Save...", QMessageBox::ActionRole);
     box.exec();
     if (box.clickedButton() == save) {
-        QString file = QFileDialog::getSaveFileName(parent, "Save problem report",
-                                                    QString::fromStdString(GetMyDocumentsFolder() + "/problem-report.txt"),
-                                                    "Text files (*.txt)");
+        QString file = QFileDialog::getSaveFileName(
+            parent, "Save problem report",
+            QString::fromStdString(GetMyDocumentsFolder() + "/problem-report.txt"), "Text files (*.txt)");
         if (!file.isEmpty()) {
             std::string failure = TryWriteTextFile(text, file.toStdString());
-            if (!failure.empty()) QMessageBox::warning(parent, "Problem report", QString::fromStdString(failure));
+            if (!failure.empty())
+                QMessageBox::warning(parent, "Problem report", QString::fromStdString(failure));
         }
     }
 }

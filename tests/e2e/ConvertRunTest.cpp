@@ -230,3 +230,33 @@ TEST(ConvertRun, MissingTableFailsTheItemAndTheExitStatus) {
 }
 
 } // namespace
+
+// A query session whose SQL relies on Access's meaning of + on text, of text
+// compared without regard to case, of date arithmetic and of Currency sums:
+// the DBF table holds the values Access shows.
+TEST(ConvertRun, QuerySessionWithAccessExpressions) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE SALES (NAME CHAR(30), ORDERS NUMERIC(5,0), FREIGHT NUMERIC(12,2), "
+                   "LASTDAY DATE, SHIPDAYS NUMERIC(8,0));",
+                   "real/nwind.mdb", "dBaseIII");
+    std::string s = r.Session(
+        "sales.ulq",
+        Head("QueryToTable", "Query", "Table") +
+            std::vector<std::string>{
+                "Columns=",
+                "Sql=SELECT FirstName + ' ' + LastName AS FullName, Count(*) AS Orders, Sum(Freight) AS Freight, "
+                "Max(OrderDate + 1) AS LastDay, Sum(ShippedDate - OrderDate) AS ShipDays "
+                "FROM Employees INNER JOIN Orders ON Employees.EmployeeID = Orders.EmployeeID "
+                "WHERE LastName IN ('davolio', 'FULLER') GROUP BY FirstName + ' ' + LastName "
+                "ORDER BY 1;",
+                "DestSchema=", "DestTable=SALES", "LoadType=1", "SaveToSqlFile=", "SqlToSqlEncoding=",
+                "DestFields=NAME;char(30);;|ORDERS;numeric(5,0);;|FREIGHT;numeric(12,2);;|LASTDAY;date;;|"
+                "SHIPDAYS;numeric(8,0);;"} +
+            kTail);
+    EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", "dBaseIII"), 0) << r.Log;
+    EXPECT_EQ(r.Rows("SALES.DBF", "NAME,ORDERS,FREIGHT,LASTDAY,SHIPDAYS"),
+              "Andrew Fuller|96|8696.41|1996-06-05|749\n"
+              "Nancy Davolio|123|8836.64|1996-06-06|931\n")
+        << r.Log;
+}

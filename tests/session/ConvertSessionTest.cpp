@@ -2,6 +2,7 @@
 // hand-written files of every kind, backups, recent lists, change detection
 // and files that must be refused.
 #include "session/ConvertSession.h"
+#include "app/core/Environment.h"
 #include "app/core/TextUtils.h"
 #include "platform/RegistryStore.h"
 #include "session/ItemMapColumnOptions.h"
@@ -228,9 +229,13 @@ TEST_F(TSessions, RecentListsAndBackups) {
     EXPECT_EQ(std::filesystem::status(a + ".bak").permissions() & others, std::filesystem::perms::none);
 
     // The recent dump keeps the session's own name and touches no list.
-    s->SaveTo(Dir + "/recent.uld");
+    std::string dump = GetAppDataFolder("Velmora") + "recent.uld";
+    test::WriteFileBytes(dump, "[Load]\r\nUpdateKey=STALE\r\n");
+    s->DumpRecent();
     EXPECT_EQ(s->FileName(), a);
     EXPECT_EQ(s->RecentList().Items().size(), 2u);
+    EXPECT_EQ(TMyIniFile(dump).ReadString("Load", "ConvertType", ""), "TableToTable");
+    EXPECT_FALSE(TMyIniFile(dump).ValueExists("Load", "UpdateKey"));
 }
 
 TEST_F(TSessions, ChangeDetectionSeesPersistedSettingsOnly) {

@@ -169,3 +169,17 @@ TEST_F(TLiveSessions, TableSetCreatesOnceAndRunsAgain) {
     auto tables = Dest->DictionaryAs<TDBDictionary>()->GetTables("");
     EXPECT_EQ(tables.size(), 2u);
 }
+
+// A chosen table the database does not have fails its item, naming it; the others run.
+TEST_F(TLiveSessions, MissingChosenTableFailsOnlyItsItem) {
+    Dbf("create table PEOPLE (ID integer, NAME char(40))");
+    std::string file = Write(
+        "people.uls", "[Load]\r\nConvertType=TableSetToTable\r\nSelectedItems=Shippers,Nope,Shippers\r\n"
+                      "Columns=1|2\r\nDestTable=PEOPLE\r\nLoadType=0\r\nDestFields=ID;;;|NAME;;;\r\n");
+    std::string log = Run(file, false);
+    EXPECT_TRUE(
+        ContainsText(log, "The table \"Nope\" that the session selects is not in the source database."))
+        << log;
+    EXPECT_TRUE(ContainsText(log, "Succeeded 2 tables")) << log;
+    EXPECT_EQ(Column("select count(*) from PEOPLE"), std::vector<std::string>{"6"});
+}

@@ -1,13 +1,19 @@
 // Each option class against the session file: what it writes, what it reads
 // back (legacy keys, defaults, malformed values) and what SameAs compares.
+#include "app/DBConvertObjectFactory.h"
+#include "app/core/Environment.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
+#include "session/DestSetContainOptions.h"
 #include "session/ItemMapColumnOptions.h"
 #include "session/QuerySourceOptions.h"
 #include "session/SessionTestSupport.h"
 #include "session/SourceSetChoiceOptions.h"
+#include "session/StartupSettings.h"
 #include "session/TableDestOptions.h"
 #include "session/TableSourceOptions.h"
+
+#include <filesystem>
 
 using namespace velmora;
 using test::ErrorOf;
@@ -214,6 +220,20 @@ TEST_F(TOptionFiles, LoadTypesAndTheUpdateKeyLine) {
     EXPECT_EQ(back.TableOptions().LoadType, "Append");
     EXPECT_EQ(back.TableOptions().UpdateKey, "ID");
     EXPECT_TRUE(back.SameAs(fresh)); // the update key only counts for Update and Upsert
+
+    // The table-set form: text, legacy numbers, and Append when missing.
+    struct {
+        const char* Lines;
+        const char* LoadType;
+    } batch[] = {{"LoadType=Replace\r\n", "Replace"},
+                 {"LoadType=0\r\n", "Replace"},
+                 {"LoadType=1\r\n", "Append"},
+                 {"", "Append"}};
+    for (const auto& c : batch) {
+        TDestBatchDBOptions b;
+        b.LoadFromFile(Load(c.Lines), "Load");
+        EXPECT_EQ(b.LoadType, c.LoadType) << c.Lines;
+    }
 }
 
 TEST_F(TOptionFiles, DestSameAsSeesDateFormatsAndNullTexts) {
@@ -289,4 +309,28 @@ TEST_F(TOptionFiles, TableAndFieldMaps) {
     EXPECT_EQ(
         TTableItemMapDestColumnOptions::ParseFieldMaps(TTableItemMapDestColumnOptions::FormatFieldMaps(maps)),
         maps);
+}
+
+TEST_F(TOptionFiles, ReadBufferOfConfigIni) {
+    std::string config = GetAppDataFolder("Velmora") + "config.ini";
+    struct {
+        const char* Text;
+        int Buffer;
+        int FetchRows;
+    } cases[] = {
+        {"[DBRead]\r\nReadBuffer=200\r\n", 200, 200},
+        {"[DBRead]\r\nReadBuffer=50\r\n[Unload]\r\nReadBuffer=500\r\n", 500, 500},
+        {"[Unload]\r\nReadBuffer=70000\r\n", 70000, 50},
+        {"[DBRead]\r\nReadBuffer=0\r\n", 0, 50},
+        {"[DBRead]\r\nReadBuffer=lots\r\n", 50, 50},
+    };
+    for (const auto& c : cases) {
+        test::WriteFileBytes(config, c.Text);
+        TStartupSettings::Load();
+        EXPECT_EQ(TStartupSettings::ReadBuffer(), c.Buffer) << c.Text;
+        EXPECT_EQ(TDBConvertObjectFactory::FetchRowsFor(TStartupSettings::ReadBuffer()), c.FetchRows);
+    }
+    std::filesystem::remove(config);
+    TStartupSettings::Load();
+    EXPECT_EQ(TStartupSettings::ReadBuffer(), 50);
 }

@@ -1,6 +1,9 @@
 #include "app/Velmora.h"
 #include "app/core/DebugHelper.h"
 #include "app/core/Environment.h"
+#include "dac/access/AccessClassInit.h"
+#include "db/DBClassInit.h"
+#include "dbf/sql/DBFClassInit.h"
 #include "ui/GuiRunner.h"
 
 #include <QApplication>
@@ -11,8 +14,16 @@
 
 using namespace velmora;
 
+extern "C" void VelmoraTestRegisterClasses() {
+    RegisterAccessProvider();
+    RegisterDBFProvider();
+    UAccessDBClassInit();
+    UDBFDBClassInit();
+}
+
 // The graphical road without arguments: the main window titled "Velmora"
-// appears; while it is open the run is graphical and errors are collected.
+// appears and, as nothing is logged on, offers the logon dialog; while it is
+// open the run is graphical and errors are collected.
 TEST(MainWindowRun, NoArgumentsShowsTheMainWindow) {
     int argc = 1;
     char name[] = "ui_tests";
@@ -23,7 +34,11 @@ TEST(MainWindowRun, NoArgumentsShowsTheMainWindow) {
 
     QString title;
     bool guiRun = false, collecting = false;
-    QTimer::singleShot(50, [&] {
+    // Not logged on: the first show brings up the logon dialog; cancel it.
+    QTimer::singleShot(50, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+    });
+    QTimer::singleShot(100, [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* main = qobject_cast<QMainWindow*>(w); main && main->isVisible()) {
                 title = main->windowTitle();

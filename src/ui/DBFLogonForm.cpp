@@ -1,0 +1,63 @@
+#include "ui/DBFLogonForm.h"
+
+#include "db/DBFDBLogonOption.h"
+#include "ui/UiUtil.h"
+#include "ui_DBFLogonForm.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace velmora {
+
+TDBFLogonForm::TDBFLogonForm(QWidget* parent)
+    : TDBLogonForm(parent), ui(std::make_unique<Ui::DBFLogonForm>()) {
+    ui->setupUi(this);
+    BindCommonControls();
+    ui->cbbDBFFormat->setCurrentText("dBaseVII");
+    connect(ui->btnBrowse, &QToolButton::clicked, this, [this] {
+        QString dir = QFileDialog::getExistingDirectory(this, {}, ui->edtDbfPath->text(),
+                                                        QFileDialog::DontUseNativeDialog);
+        if (!dir.isEmpty()) ui->edtDbfPath->setText(dir);
+    });
+}
+
+TDBFLogonForm::~TDBFLogonForm() = default;
+
+bool TDBFLogonForm::ValidateInput() {
+    QString path = ui->edtDbfPath->text().trimmed();
+    if (path.isEmpty()) {
+        ShowMessage(this, "Please input DBF path.");
+        ui->edtDbfPath->setFocus();
+        return false;
+    }
+    if (!QFileInfo(path).isDir()) {
+        ShowMessage(this, "Path " + path + " not exists.");
+        ui->edtDbfPath->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TDBFLogonForm::ShowOption(const TDBLogonOption& option) {
+    const auto& o = dynamic_cast<const TDBFDBLogonOption&>(option);
+    ui->edtDbfPath->setText(QStr(o.Database));
+    ui->edtUsername->setText(QStr(o.Username));
+    ui->edtPassword->setText(QStr(o.Password));
+    ui->chkSavePassword->setChecked(o.SavePassword);
+    ui->chkUseUnicode->setChecked(o.UseUnicode != "False" && o.UseUnicode != "false");
+    size_t at = o.DBFFormat.find("df");
+    int index = at == std::string::npos ? -1 : ui->cbbDBFFormat->findText(QStr(o.DBFFormat.substr(at + 2)));
+    if (index >= 0) ui->cbbDBFFormat->setCurrentIndex(index);
+}
+
+void TDBFLogonForm::StoreOption(TDBLogonOption& option) {
+    auto& o = dynamic_cast<TDBFDBLogonOption&>(option);
+    o.Database = StdStr(ui->edtDbfPath->text().trimmed());
+    o.Username = StdStr(ui->edtUsername->text());
+    o.Password = StdStr(ui->edtPassword->text());
+    o.SavePassword = ui->chkSavePassword->isChecked();
+    o.UseUnicode = ui->chkUseUnicode->isChecked() ? "True" : "False";
+    o.DBFFormat = "df" + StdStr(ui->cbbDBFFormat->currentText());
+}
+
+} // namespace velmora

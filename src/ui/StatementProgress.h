@@ -1,0 +1,40 @@
+// Keeps the window alive while a statement runs: installs an SQLite progress
+// handler on the connection that lets pending window events through at most
+// every ~20 ms, and ends the statement when Stop is called (the statement
+// then fails with SQLite's "interrupted").
+//
+//   TStatementProgress progress(connection);   // for the run's duration
+//   query.Open();                              // a Stop click interrupts it
+#pragma once
+#include <QElapsedTimer>
+
+struct sqlite3;
+
+namespace velmora {
+
+class TDacConnection;
+
+class TStatementProgress {
+public:
+    explicit TStatementProgress(TDacConnection* connection);
+    ~TStatementProgress();
+    TStatementProgress(const TStatementProgress&) = delete;
+    TStatementProgress& operator=(const TStatementProgress&) = delete;
+
+    void Stop();
+    // Lets pending events through when ~20 ms passed since the last time
+    // (for loops that run many short statements).
+    void Poll();
+    bool Stopped() const { return FStopped; }
+    // The run in progress on this thread, or null.
+    static TStatementProgress* Current();
+
+private:
+    static int Handler(void* self);
+    sqlite3* FDb = nullptr;
+    TStatementProgress* FOuter = nullptr;
+    QElapsedTimer FTick;
+    bool FStopped = false;
+};
+
+} // namespace velmora

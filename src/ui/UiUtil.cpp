@@ -1,0 +1,113 @@
+#include "ui/UiUtil.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace velmora {
+
+void ShowMessage(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QCoreApplication::applicationName(), text);
+}
+
+void ShowError(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
+}
+
+bool ConfirmOkCancel(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QCoreApplication::applicationName(), text,
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+namespace {
+
+QString CaseFreePattern(const QString& pattern) {
+    QString out;
+    for (QChar c : pattern) {
+        if (c.isLetter() && c.toLower() != c.toUpper())
+            out += QString("[%1%2]").arg(c.toLower()).arg(c.toUpper());
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString QtFileFilter(const std::string& filter) {
+    QStringList parts = QStr(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts))
+            patterns << CaseFreePattern(p.trimmed());
+        out << parts[i] + " (" + patterns.join(' ') + ")";
+    }
+    return out.join(";;");
+}
+
+QString WithDefaultExt(const QString& name, const std::string& ext) {
+    if (name.isEmpty() || ext.empty() || !QFileInfo(name).suffix().isEmpty()) return name;
+    return name + "." + QStr(ext);
+}
+
+namespace {
+
+QString RunFileDialog(QWidget* parent, const std::string& filter, const std::string& ext,
+                      const QString& caption, QFileDialog::AcceptMode mode) {
+    QFileDialog dlg(parent, caption);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setAcceptMode(mode);
+    dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dlg.setNameFilter(QtFileFilter(filter));
+    dlg.setDefaultSuffix(QStr(ext));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    return WithDefaultExt(dlg.selectedFiles().first(), ext);
+}
+
+} // namespace
+
+QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
+                     const QString& caption) {
+    return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptOpen);
+}
+
+QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
+                     const QString& caption) {
+    return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptSave);
+}
+
+QString HelpPagePath(const QString& topic) {
+    QStringList roots;
+    if (QByteArray env = qgetenv("VELMORA_HELP_DIR"); !env.isEmpty()) roots << QString::fromLocal8Bit(env);
+    QString app = QCoreApplication::applicationDirPath();
+    roots << app + "/../share/velmora/help" << app + "/share/velmora/help"
+          << QStringLiteral(VELMORA_HELP_SOURCE_DIR);
+    for (const QString& root : roots) {
+        QFileInfo page(QDir(root).filePath(topic));
+        if (page.isFile()) return page.absoluteFilePath();
+    }
+    return {};
+}
+
+void OpenHelpTopic(QWidget* parent, const QString& topic) {
+    QString page = HelpPagePath(topic);
+    if (page.isEmpty()) {
+        ShowError(parent, "Help page \"" + topic + "\" not found.");
+        return;
+    }
+    OpenWithShell(parent, page);
+}
+
+void OpenWithShell(QWidget* parent, const QString& fileOrUrl) {
+    QUrl url = fileOrUrl.contains("://") || fileOrUrl.startsWith("mailto:") ? QUrl(fileOrUrl)
+                                                                            : QUrl::fromLocalFile(fileOrUrl);
+    if (!QDesktopServices::openUrl(url)) ShowError(parent, "Can not open \"" + fileOrUrl + "\".");
+}
+
+} // namespace velmora

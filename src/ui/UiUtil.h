@@ -1,0 +1,68 @@
+// Small helpers shared by the windows: text conversion, finding a control by
+// its component name, message boxes with the program's captions, the hourglass
+// cursor, file dialogs built from "Description|*.ext" filters, and help pages.
+//
+//   auto* btn = FindControl<QPushButton>(form, "btnConnect");
+//   QString f = OpenFileName(this, "Sql File (*.sql)|*.sql", "sql");
+#pragma once
+#include "platform/Exception.h"
+
+#include <QApplication>
+#include <QString>
+#include <QWidget>
+
+#include <string>
+
+namespace velmora {
+
+inline QString QStr(const std::string& s) {
+    return QString::fromStdString(s);
+}
+inline std::string StdStr(const QString& s) {
+    return s.toStdString();
+}
+
+// The control named `name` inside `form`; raises "Can not find '<name>' in
+// '<form>'" when it is missing or of another kind.
+template <class T> T* FindControl(QWidget* form, const QString& name) {
+    T* w = form->findChild<T*>(name);
+    if (!w) throw Exception("Can not find '" + StdStr(name) + "' in '" + StdStr(form->objectName()) + "'");
+    return w;
+}
+
+void ShowMessage(QWidget* parent, const QString& text);
+void ShowError(QWidget* parent, const QString& text);
+// OK/Cancel question; true on OK.
+bool ConfirmOkCancel(QWidget* parent, const QString& text);
+
+// The hourglass while the guard lives.
+class THourGlass {
+public:
+    THourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~THourGlass() { QApplication::restoreOverrideCursor(); }
+    THourGlass(const THourGlass&) = delete;
+    THourGlass& operator=(const THourGlass&) = delete;
+};
+
+// "Sql File (*.sql)|*.sql" as a Qt filter whose patterns match without regard
+// to case ("Sql File (*.sql) (*.[sS][qQ][lL])").
+QString QtFileFilter(const std::string& filter);
+// `name` with ".<ext>" appended when it has no extension of its own.
+QString WithDefaultExt(const QString& name, const std::string& ext);
+// File dialogs over a "Description|patterns" filter; the default extension is
+// appended to a typed name without one. "" when cancelled.
+QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
+                     const QString& caption = {});
+QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
+                     const QString& caption = {});
+
+// Help pages live under share/velmora/help beside the program's prefix (or
+// the source tree while developing). The full path of a topic ("" when the
+// page does not exist).
+QString HelpPagePath(const QString& topic);
+// Opens the topic with the desktop's browser; a missing page gets a message.
+void OpenHelpTopic(QWidget* parent, const QString& topic);
+// Opens a file or URL with the desktop's handler; a failure gets a message.
+void OpenWithShell(QWidget* parent, const QString& fileOrUrl);
+
+} // namespace velmora

@@ -1,0 +1,179 @@
+// The main window over the real providers: logon state, titles and tab texts,
+// the object trees of nwind.mdb, SQL windows as tabs (close, rename), View
+// Table Data, and logoff with open windows and pending edits.
+#include "UiTestSupport.h"
+
+#include "app/AppSettings.h"
+#include "dac/DacQuery.h"
+#include "ui/DBObjectView.h"
+#include "ui/DataSetModel.h"
+#include "ui/MDIPager.h"
+#include "ui/MainForm.h"
+#include "ui/PanDBGrid.h"
+#include "ui/SqlForm.h"
+
+#include <QAction>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+struct MainWindow : ::testing::Test {
+    void SetUp() override {
+        EnsureQtApp();
+        VELMORA_REQUIRE_FIXTURES();
+        ASSERT_TRUE(sides.Logon());
+        form = std::make_unique<TMainForm>(&sides.Source, &sides.Dest);
+        form->RefreshLogonState();
+    }
+    void TearDown() override {
+        if (form) {
+            form->Pager()->CloseAll();
+            Pump();
+        }
+    }
+    QAction* Action(const char* name) { return form->findChild<QAction*>(name); }
+    QStringList Children(QTreeWidgetItem* folder) {
+        QStringList names;
+        for (int i = 0; i < folder->childCount(); ++i)
+            names << folder->child(i)->text(0);
+        return names;
+    }
+    void Select(QTreeWidget* tree, QTreeWidgetItem* item) {
+        tree->setCurrentItem(item);
+        item->setSelected(true);
+    }
+
+    TTwoSides sides;
+    std::unique_ptr<TMainForm> form;
+};
+
+} // namespace
+
+TEST_F(MainWindow, LogonSetsTitleTabsTreesAndCommands) {
+    EXPECT_EQ(form->windowTitle().toStdString(),
+              "Velmora -- Source Access: " + sides.Nwind() + "  Target DBF: " + sides.DbfDir);
+    auto* left = form->findChild<QTabWidget*>("pgcDB");
+    EXPECT_EQ(left->tabText(0), "Access (Source)");
+    EXPECT_EQ(left->tabText(1), "DBF (Target)");
+    for (const char* name : {"actTableToTable", "actSourceSqlQuery", "actTargetSqlQuery", "actLogoff"})
+        EXPECT_TRUE(Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(form->findChild<QToolButton*>("tbSqlQuery")->isEnabled());
+
+    TDBObjectView* src = form->SourceView();
+    QStringList tables = Children(src->TablesNode());
+    for (const char* t : {"Orders", "Order Details", "Customers", "Umsätze"})
+        EXPECT_TRUE(tables.contains(t)) << t;
+    EXPECT_GT(src->ViewsNode()->childCount(), 0); // nwind's saved select queries
+    EXPECT_EQ(src->TablesNode()->parent()->text(0).toStdString(), sides.Nwind());
+    // The Access side is read-only: nothing to create or drop there.
+    EXPECT_FALSE(src->CreateAction()->isEnabled());
+    EXPECT_TRUE(form->TargetView()->CreateAction()->isEnabled());
+    EXPECT_EQ(form->TargetView()->TablesNode()->childCount(), 0);
+}
+
+TEST_F(MainWindow, ViewTableDataNeedsATableOrViewNode) {
+    auto* tree = form->findChild<QTreeWidget*>("tvSource");
+    QString text;
+    for (QTreeWidgetItem* node :
+         {form->SourceView()->TablesNode()->parent(), form->SourceView()->TablesNode()}) {
+        Select(tree, node);
+        ClickOnNextBox("OK", &text);
+        form->ViewTableData(true);
+        EXPECT_EQ(text, "Please select a Access table or view.");
+    }
+    // A table node opens a tab that shows its rows as they are fetched.
+    QTreeWidgetItem* orders =
+        form->SourceView()->TablesNode()->child(Children(form->SourceView()->TablesNode()).indexOf("Orders"));
+    Select(tree, orders);
+    form->ViewTableData(true);
+    Pump(50);
+    ASSERT_EQ(form->Pager()->PageCount(), 1);
+    EXPECT_TRUE(form->Pager()->Caption(0).startsWith("Source Access: select"));
+    auto* sql = qobject_cast<TSqlForm*>(form->Pager()->ChildAt(0));
+    ASSERT_TRUE(sql && sql->GridShown());
+    int shown = sql->Grid()->Model()->rowCount();
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, 830); // not all 830 orders before anyone scrolls
+}
+
+TEST_F(MainWindow, TabsCloseToTheLeftAndRenameIgnoresBlanks) {
+    for (int i = 0; i < 3; ++i)
+        form->NewQuery(i != 1);
+    TMDIPager* pager = form->Pager();
+    ASSERT_EQ(pager->PageCount(), 3);
+    EXPECT_EQ(pager->Caption(0), "Source Access: Query");
+    EXPECT_EQ(pager->Caption(1), "Target DBF: Query");
+    pager->Rename(1, "   ");
+    EXPECT_EQ(pager->Caption(1), "Target DBF: Query");
+    pager->Rename(1, "Mine");
+    EXPECT_EQ(pager->Caption(1), "Mine");
+    EXPECT_EQ(pager->ChildAt(1)->windowTitle(), "Mine");
+
+    // Closing the first of three activates the last; then closing the
+    // second of two activates the first.
+    pager->ChildAt(0)->parentWidget()->close();
+    Pump();
+    ASSERT_EQ(pager->PageCount(), 2);
+    EXPECT_EQ(form->ChildTabs()->currentIndex(), 1);
+    pager->ChildAt(1)->parentWidget()->close();
+    Pump();
+    ASSERT_EQ(pager->PageCount(), 1);
+    EXPECT_EQ(form->ChildTabs()->currentIndex(), 0);
+    EXPECT_EQ(pager->Caption(0), "Mine");
+    pager->ChildAt(0)->parentWidget()->close();
+    Pump();
+    EXPECT_EQ(pager->PageCount(), 0);
+    EXPECT_TRUE(form->ChildTabs()->isHidden());
+}
+
+TEST_F(MainWindow, LogoffClosesWindowsEmptiesTreesAndDisablesCommands) {
+    form->NewQuery(true);
+    form->NewQuery(false);
+    ASSERT_TRUE(form->Logoff());
+    Pump();
+    EXPECT_EQ(form->Pager()->PageCount(), 0);
+    EXPECT_EQ(form->findChild<QTreeWidget*>("tvSource")->topLevelItemCount(), 0);
+    EXPECT_EQ(form->findChild<QTreeWidget*>("tvTarget")->topLevelItemCount(), 0);
+    EXPECT_EQ(form->windowTitle(), "Velmora -- Not Logged On");
+    EXPECT_FALSE(sides.Source.IsConnected());
+    EXPECT_FALSE(sides.Dest.IsConnected());
+    for (const char* name : {"actTableToTable", "actSourceSqlQuery", "actOpenTargetSqlFile", "actLogoff"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    EXPECT_FALSE(form->findChild<QToolButton*>("tbImport")->isEnabled());
+    EXPECT_TRUE(Action("actLogon")->isEnabled());
+}
+
+// A pending grid edit is never lost silently: Cancel keeps the logon and the
+// window, Discard drops the edit and logs off.
+TEST_F(MainWindow, LogoffWithPendingGridEdit) {
+    TSqlForm* sql = form->NewQuery(false);
+    sql->SetSqlText("create table t (id int, name varchar(10)); insert into t values (1, 'a');");
+    ASSERT_TRUE(sql->RunSql());
+    sql->SetSqlText("select id, name from t");
+    ASSERT_TRUE(sql->RunSql());
+    ASSERT_TRUE(sql->ResultEditable()) << sql->MemoText().toStdString();
+    TDataSetModel* model = sql->Grid()->Model();
+    ASSERT_TRUE(model->setData(model->index(0, 1), "b", Qt::EditRole));
+    ASSERT_TRUE(sql->Query()->UpdatesPending());
+
+    struct Case {
+        const char* button;
+        bool loggedOff;
+    } cases[] = {{"Cancel", false}, {"Discard", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClickOnNextBox(c.button);
+        EXPECT_EQ(form->Logoff(), c.loggedOff);
+        Pump();
+        EXPECT_EQ(sides.Dest.IsConnected(), !c.loggedOff);
+        EXPECT_EQ(form->Pager()->PageCount(), c.loggedOff ? 0 : 1);
+        EXPECT_EQ(PendingModalAnswers(), 0);
+    }
+}
