@@ -4,7 +4,9 @@
 // crash or a sanitizer report is a finding.
 //
 // Input layout: one byte choosing the extension (.uld, .ulq, .uls, .ula, or
-// an unknown one), then the file's bytes.
+// an unknown one; byte % 6) and whether the session is saved and loaded
+// again (byte / 6 % 4 == 0: saving is slow, so one input in four), then the
+// file's bytes.
 #include "app/AppGlobals.h"
 #include "app/DBToDBSessionObjectFactory.h"
 #include "platform/Exception.h"
@@ -74,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         session->IsModified();
         session->GetDescription();
         session->GetItemCount();
+        if ((data[0] / 6) % 4 != 0) return 0;
         session->SaveToFile(saved);
         auto again = factory.LoadSession<TConvertSession>(saved);
         again->SameAs(*session);

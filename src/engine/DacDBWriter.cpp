@@ -8,6 +8,7 @@
 #include "parse/ParseError.h"
 
 #include <charconv>
+#include <sys/statvfs.h>
 
 namespace velmora {
 
@@ -223,10 +224,22 @@ void TDacDBWriter::Write() {
         if (FRowCount <= 20 && !FDateLog.empty())
             TLog::Global().Error("In TDacDBWriter.Write, All Date: " + FDateLog);
         FDateLog.clear();
+        if (DestinationFull())
+            throw EDestinationFailed("No space is left for the destination " + FConnection->Database() +
+                                     "; the rows committed before stay.\r\n" + running->SQL() + "\r\n" +
+                                     e.what());
         RaiseStatement(running->SQL(), e);
     }
     FDateLog.clear();
     if (++FUncommitted >= FCommitInterval) Commit();
+}
+
+bool TDacDBWriter::DestinationFull() const {
+    // A folder destination whose file system has (almost) no room left.
+    struct statvfs st {};
+    const std::string& folder = FConnection->Database();
+    if (folder.empty() || statvfs(folder.c_str(), &st) != 0) return false;
+    return static_cast<unsigned long long>(st.f_bavail) * st.f_frsize < 64 * 1024;
 }
 
 void TDacDBWriter::Commit() {

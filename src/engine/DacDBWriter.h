@@ -68,6 +68,7 @@ protected:
     void Bind(TDacParam& p, int i, const std::string& text);
     [[noreturn]] void RaiseStatement(const std::string& sql, const std::exception& e) const;
     void Commit();
+    bool DestinationFull() const;
 
     TDacConnection* FConnection = nullptr;
     std::unique_ptr<TDacQuery> FQuery;       // INSERT, UPDATE, or the UPDATE of an upsert

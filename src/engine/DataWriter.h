@@ -3,6 +3,7 @@
 // per row BeginRecord, SetValue(i, text) for every column and Write, and
 // AfterWork once at the end.
 #include "app/core/Object.h"
+#include "platform/Exception.h"
 
 #include <string>
 #include <vector>
@@ -12,6 +13,14 @@ namespace velmora {
 class TDacConnection;
 class TTableStruct;
 class TDBTableStruct;
+
+// A failure after which no later row can be written either (the destination's
+// file system is full): the row converter ends the item instead of counting
+// the rows that follow as failed one by one.
+class EDestinationFailed : public Exception {
+public:
+    using Exception::Exception;
+};
 
 class TDataWriter : public TObject {
 public:

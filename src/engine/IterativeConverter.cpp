@@ -1,6 +1,6 @@
 #include "engine/IterativeConverter.h"
 
-#include "app//core/Log.h"
+#include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "engine/BadFileCreator.h"
 #include "engine/ConvertItem.h"
@@ -176,6 +176,10 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         FDataWriter->Write();
+    } catch (const EDestinationFailed& e) {
+        ++FStatus->ErrorCount;
+        ReportException(e.what());
+        throw;
     } catch (const std::exception& e) {
         if (FStatus->ErrorCount < 20)
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->GetPositionText() +

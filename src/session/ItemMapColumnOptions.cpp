@@ -144,9 +144,24 @@ void TTableItemMapDestColumnOptions::ApplyFieldMap(const std::string& sourceName
         FCreateCommand && FCreateCommand->CreatedTableInfo() ? FCreateCommand->FieldNameMap() : TStringList();
     if (created.Empty()) {
         dest.FillFieldsFromStructure();
+        // Source columns beyond the table's fields have nowhere to go.
+        if (dest.FieldCount() < source.OriginCount()) {
+            std::vector<int> columns;
+            for (int k = 0; k < dest.FieldCount(); ++k)
+                columns.push_back(k);
+            source.SetSelectedColumns(columns);
+        }
     } else {
-        for (const std::string& column : source.OriginColumns())
-            dest.AddFieldChecked({created.Values(column), AutoDetectFormat, "", false});
+        // Each source column goes to the field it was created as.
+        const auto& origin = source.OriginColumns();
+        std::vector<int> columns;
+        for (size_t k = 0; k < origin.size(); ++k) {
+            std::string field = created.Values(origin[k]);
+            if (field.empty()) continue;
+            columns.push_back(static_cast<int>(k));
+            dest.AddFieldChecked({field, AutoDetectFormat, "", false});
+        }
+        source.SetSelectedColumns(columns);
     }
     FFieldMaps.SetValue(sourceName, FTranslator.Format());
 }

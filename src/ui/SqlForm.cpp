@@ -10,9 +10,9 @@
 #include "dac/DacScript.h"
 #include "db/DBHelper.h"
 #include "platform/TextFile.h"
+#include "session/RecentList.h"
 #include "ui/DataSetModel.h"
 #include "ui/DefinedValuesParser.h"
-#include "ui/MruList.h"
 #include "ui/SqlEditor.h"
 #include "ui/StatementProgress.h"
 #include "ui/TextViewerForm.h"
@@ -160,7 +160,7 @@ bool TSqlForm::SaveSqlFile(const QString& fileName) {
         return false;
     }
     ui->edtSql->setModified(false);
-    TMruList(MruKey).Add(StdStr(QFileInfo(fileName).absoluteFilePath()));
+    TRecentList(MruKey).Add(StdStr(QFileInfo(fileName).absoluteFilePath()));
     ShowMessage(this, "Sql File \"" + fileName + "\" Saved");
     return true;
 }
@@ -171,7 +171,7 @@ void TSqlForm::OpenFileCommand() {
     if (file.isEmpty()) return;
     try {
         LoadSqlFile(file);
-        TMruList(MruKey).Add(StdStr(QFileInfo(file).absoluteFilePath()));
+        TRecentList(MruKey).Add(StdStr(QFileInfo(file).absoluteFilePath()));
     } catch (const std::exception& e) {
         ShowError(this, QStr(e.what()));
     }

@@ -1,7 +1,7 @@
 #include "ui/StartTaskDlg.h"
 
 #include "app/AppSettings.h"
-#include "ui/MruList.h"
+#include "session/RecentList.h"
 #include "ui/UiUtil.h"
 #include "ui_StartTaskDlg.h"
 
@@ -50,7 +50,7 @@ TStartTaskDlg::TStartTaskDlg(QWidget* parent) : QDialog(parent), ui(std::make_un
             emit SessionChosen(kind, {});
         });
         auto* menu = new QMenu(recents[i]);
-        for (const std::string& file : TMruList(RecentKey(kind)).Items()) {
+        for (const std::string& file : TRecentList(RecentKey(kind)).Items()) {
             QString f = QStr(file);
             menu->addAction(f, this, [this, kind, f] {
                 accept();

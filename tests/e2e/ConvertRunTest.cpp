@@ -245,7 +245,8 @@ TEST(ConvertRun, QuerySessionWithAccessExpressions) {
         Head("QueryToTable", "Query", "Table") +
             std::vector<std::string>{
                 "Columns=",
-                "Sql=SELECT FirstName + ' ' + LastName AS FullName, Count(*) AS Orders, Sum(Freight) AS Freight, "
+                "Sql=SELECT FirstName + ' ' + LastName AS FullName, Count(*) AS Orders, Sum(Freight) AS "
+                "Freight, "
                 "Max(OrderDate + 1) AS LastDay, Sum(ShippedDate - OrderDate) AS ShipDays "
                 "FROM Employees INNER JOIN Orders ON Employees.EmployeeID = Orders.EmployeeID "
                 "WHERE LastName IN ('davolio', 'FULLER') GROUP BY FirstName + ' ' + LastName "

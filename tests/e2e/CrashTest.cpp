@@ -3,6 +3,7 @@
 #include "platform/ConsoleCommand.h"
 #include "support/TestEnv.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -45,4 +46,38 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
         EXPECT_NE(out.find(" ok 0"), std::string::npos) << "killed after " << ms << " ms: " << out;
         EXPECT_TRUE(rows % 1000 == 0 || rows == 200000) << "killed after " << ms << " ms: " << out;
     }
+}
+
+TEST(ConvertCrash, AFullFileSystemEndsTheItemAndKeepsTheCommittedRows) {
+    VELMORA_REQUIRE_FIXTURES();
+    std::string root = test::MakeTempDir("velmora-full");
+    std::string dbf = root + "/dbf";
+    std::filesystem::create_directories(dbf);
+    int status = -1;
+    RunShellCommand("mount -t tmpfs -o size=2m tmpfs " + dbf + " 2>/dev/null", root, &status);
+    if (status != 0) GTEST_SKIP() << "cannot mount a small file system here";
+    std::string source = test::FixturesDir() + "/access/generated/bench_200k.mdb";
+    std::string env = "env HOME=" + root + " VELMORA_CONFIG_HOME=" + root +
+                      "/config VELMORA_APPDATA=" + root + "/data VELMORA_DOCUMENTS=" + root + "/docs ";
+    std::string logon = " access_database=" + source + " dbf_database=" + dbf +
+                        " dbf_format=VisualFoxPro logfile=" + root + "/run.log ";
+    test::WriteFileBytes(root + "/c.sql", "CREATE TABLE SALES (ID INTEGER, NAME CHAR(50), NOTE MEMO);");
+    RunShellCommand(env + "'" VELMORA_EXE "' dest_sql=" + root + "/c.sql" + logon, root, &status);
+    test::WriteFileBytes(root + "/s.uld",
+                         "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                         "Columns=1|3|11\r\nSourceTable=Sales\r\nDestTable=SALES\r\nLoadType=0\r\n"
+                         "DestFields=ID;;;|NAME;;;|NOTE;;;\r\nErrorsToAllow=0\r\n");
+    RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon, root, &status);
+    std::string log = test::ReadFileBytes(root + "/run.log");
+    std::string out =
+        RunShellCommand("/usr/bin/python3 -c \"import dbfread; ids = [r['ID'] for r in dbfread.DBF('" + dbf +
+                            "/SALES.DBF')]; print(len(ids), ids == list(range(1, len(ids) + 1)))\"",
+                        root);
+    RunShellCommand("umount " + dbf, root);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(log.find("No space is left for the destination " + dbf), std::string::npos) << log;
+    // One failure ends the item: not a row error per remaining row.
+    EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 60) << log;
+    EXPECT_NE(out.find(" True"), std::string::npos) << out;
+    EXPECT_GE(std::atol(out.c_str()), 1000) << out;
 }

@@ -11,9 +11,9 @@ namespace {
 
 // A clean environment: own settings folders, no display.
 std::string Env(const std::string& root) {
-    return "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + root + " VELMORA_CONFIG_HOME=" + root +
-           "/config VELMORA_APPDATA=" + root + "/data/Velmora VELMORA_DOCUMENTS=" + root + "/docs XDG_DATA_HOME=" +
-           root + "/data ";
+    return "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME=" + root +
+           " VELMORA_CONFIG_HOME=" + root + "/config VELMORA_APPDATA=" + root +
+           "/data/Velmora VELMORA_DOCUMENTS=" + root + "/docs XDG_DATA_HOME=" + root + "/data ";
 }
 
 bool AnyFileNamed(const std::string& root, const std::string& name) {
@@ -46,7 +46,8 @@ TEST(RunMode, AnyArgumentRunsWithoutWindowOrExceptionLog) {
         EXPECT_EQ(r.Status, 1) << args << ": " << r.Output;
         EXPECT_EQ(r.Output.find("qt."), std::string::npos) << r.Output; // no window toolkit started
         EXPECT_FALSE(AnyFileNamed(root, "exception.log")) << args;
-        EXPECT_NE(r.Log.find("Can not logon Source DB, no cmd params, no ini values."), std::string::npos) << r.Log;
+        EXPECT_NE(r.Log.find("Can not logon Source DB, no cmd params, no ini values."), std::string::npos)
+            << r.Log;
         // Start-up settings are kept in the registry store, readable by its owner only.
         std::string store = root + "/config/Corvanta/registry.ini";
         EXPECT_TRUE(std::filesystem::exists(store));
@@ -59,12 +60,15 @@ TEST(RunMode, SqlFilesRunOnBothSides) {
     VELMORA_REQUIRE_FIXTURES();
     std::string root = test::MakeTempDir();
     std::filesystem::create_directories(root + "/dbf");
-    test::WriteFileBytes(root + "/source.sql", "SELECT TOP 3 CompanyName FROM Customers ORDER BY CompanyName;\n");
-    test::WriteFileBytes(root + "/dest.sql", "CREATE TABLE T (NAME CHAR(10), N NUMERIC(8,2));\n"
-                                             "INSERT INTO T VALUES ('a', 1.5);\nINSERT INTO T VALUES ('b', -2);\n");
-    test::WriteFileBytes(root + "/bad.sql", "CREATE TABLE U (A CHAR(1));\nINSERT INTO NOSUCHTABLE VALUES (1);\n");
-    std::string logon = "access_database='" + test::FixturesDir() + "/access/real/nwind.mdb' dbf_database='" + root +
-                        "/dbf' logfile=run.log ";
+    test::WriteFileBytes(root + "/source.sql",
+                         "SELECT TOP 3 CompanyName FROM Customers ORDER BY CompanyName;\n");
+    test::WriteFileBytes(root + "/dest.sql",
+                         "CREATE TABLE T (NAME CHAR(10), N NUMERIC(8,2));\n"
+                         "INSERT INTO T VALUES ('a', 1.5);\nINSERT INTO T VALUES ('b', -2);\n");
+    test::WriteFileBytes(root + "/bad.sql",
+                         "CREATE TABLE U (A CHAR(1));\nINSERT INTO NOSUCHTABLE VALUES (1);\n");
+    std::string logon = "access_database='" + test::FixturesDir() + "/access/real/nwind.mdb' dbf_database='" +
+                        root + "/dbf' logfile=run.log ";
     for (const char* target : {"source_sql=source.sql", "dest_sql=dest.sql"}) {
         TRun r = RunProgram(root, logon + target);
         EXPECT_EQ(r.Status, 0) << target << ": " << r.Log;
@@ -73,7 +77,8 @@ TEST(RunMode, SqlFilesRunOnBothSides) {
     TRun bad = RunProgram(root, logon + "dest_sql=bad.sql");
     EXPECT_EQ(bad.Status, 1);
     EXPECT_NE(bad.Log.find("[error]\texception: "), std::string::npos) << bad.Log;
-    EXPECT_NE(bad.Log.find("[error]\tfailing statement: INSERT INTO NOSUCHTABLE VALUES (1)"), std::string::npos)
+    EXPECT_NE(bad.Log.find("[error]\tfailing statement: INSERT INTO NOSUCHTABLE VALUES (1)"),
+              std::string::npos)
         << bad.Log;
     EXPECT_NE(bad.Log.find("end execute sql."), std::string::npos);
 }

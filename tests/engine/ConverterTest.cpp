@@ -227,5 +227,46 @@ TEST(Outputers, DurationAndLogLines) {
     EXPECT_EQ(m.PercentText(125), "50 %");
 }
 
+// Counts how often the bar moved and keeps the last texts.
+class TRecordingMonitor : public TTextProgressMonitor {
+public:
+    int BarMoves = 0;
+    std::string Status, Message;
+
+protected:
+    void ShowBar(long long position, long long) override { BarMoves += position > 0; }
+    void ShowStatus(const std::string& text) override { Status = text; }
+    void ShowMessage(const std::string& text) override { Message = text; }
+};
+
+TEST(Outputers, ProgressStepsAndTheEndOfAnItemWithFailedRows) {
+    struct TCase {
+        int Rows;
+        int Moves; // progress updates before the final one
+    } cases[] = {{50, 50}, {250, 83}, {50000, 499}};
+    for (const TCase& k : cases) {
+        TRows rows = Numbered(k.Rows, 2, 4, 6);
+        TMemoryReader r({"ID", "V"}, rows);
+        r.BadFileName = MakeTempDir() + "/p_bad.csv";
+        TMemoryWriter w(2);
+        TTestItem item(&r, &w);
+        TGridDataConverter c;
+        c.SetConvertItem(&item);
+        auto monitor = std::make_unique<TRecordingMonitor>();
+        TRecordingMonitor* m = monitor.get();
+        TProgressConvertOutputer out(std::move(monitor));
+        std::vector<std::string> lines;
+        out.OnOutputLine = [&](const std::string& l) { lines.push_back(l); };
+        out.Bind(c.Status());
+        c.Execute();
+        EXPECT_EQ(m->BarMoves, k.Moves + 1) << k.Rows; // + the final position
+        EXPECT_NE(m->Status.find(std::to_string(k.Rows - 3) + " records,    Elapsed: "), std::string::npos)
+            << m->Status;
+        EXPECT_NE(m->Status.find(".    3 rows can not convert."), std::string::npos) << m->Status;
+        EXPECT_EQ(m->Message.rfind("Error, please see log.    ", 0), 0u) << m->Message;
+        EXPECT_EQ(lines.back(), m->Status);
+    }
+}
+
 } // namespace
 } // namespace velmora::test

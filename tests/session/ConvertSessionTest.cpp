@@ -193,21 +193,45 @@ TEST_F(TSessions, HandWrittenFilesOfEveryKindRoundTrip) {
 }
 
 TEST_F(TSessions, FirstSaveWritesTheKeysInOrder) {
-    auto s = New("TableSetToTableSet");
-    auto& choice =
-        dynamic_cast<TSchemaChoiceOptions&>(dynamic_cast<TNItemSourceSetOptions&>(s->SourceSet()).Choice());
-    choice.ItemsOptions().Items = {"Order Details"};
-    std::string file = Dir + "/new.ula";
-    s->SaveToFile(file);
-    std::string text = test::ReadFileBytes(file);
-    std::vector<std::string> keys;
-    for (const std::string& line : SplitKeepEmpty(text, '\n'))
-        if (line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
-    EXPECT_EQ(keys, (std::vector<std::string>{"ConvertType", "SourceType", "DestType", "SourceStoreType",
-                                              "SourceSchema", "ShowViews", "SelectedItems", "DestSchema",
-                                              "LoadType", "TableMaps", "FieldsMaps", "LoadRowsType",
-                                              "LoadRows", "SkipRows", "ErrorsToAllow", "LogFile"}));
-    EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    const std::vector<std::string> head = {"ConvertType", "SourceType", "DestType", "SourceStoreType"};
+    const std::vector<std::string> dest = {"DestSchema",    "DestTable",        "LoadType",
+                                           "SaveToSqlFile", "SqlToSqlEncoding", "DestFields"};
+    const std::vector<std::string> tail = {"LoadRowsType", "LoadRows", "SkipRows", "ErrorsToAllow",
+                                           "LogFile"};
+    auto join = [](std::initializer_list<std::vector<std::string>> parts) {
+        std::vector<std::string> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    struct {
+        const char* Kind;
+        std::vector<std::string> Keys;
+    } cases[] = {
+        {"TableToTable",
+         join({head, {"Columns", "SourceSchema", "ShowViews", "SourceTable", "SelectedFields"}, dest, tail})},
+        {"QueryToTable", join({head, {"Columns", "Sql"}, dest, tail})},
+        // The table source's "SourceSchema" and "ShowViews" are the choice's lines.
+        {"TableSetToTable",
+         join({head,
+               {"SourceSchema", "ShowViews", "SelectedItems", "Columns", "SourceTable", "SelectedFields"},
+               dest,
+               tail})},
+        {"TableSetToTableSet", join({head,
+                                     {"SourceSchema", "ShowViews", "SelectedItems", "DestSchema", "LoadType",
+                                      "TableMaps", "FieldsMaps"},
+                                     tail})},
+    };
+    for (const auto& c : cases) {
+        auto s = New(c.Kind);
+        std::string file = Dir + "/new-" + c.Kind;
+        s->SaveToFile(file);
+        std::vector<std::string> keys;
+        for (const std::string& line : SplitKeepEmpty(test::ReadFileBytes(file), '\n'))
+            if (line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+        EXPECT_EQ(keys, c.Keys) << c.Kind;
+        EXPECT_FALSE(std::filesystem::exists(file + ".bak"));
+    }
 }
 
 TEST_F(TSessions, RecentListsAndBackups) {
@@ -314,4 +338,19 @@ TEST_F(TSessions, BadFilesFailTheLoadAndStayAsTheyWere) {
     EXPECT_TRUE(
         ContainsText(ErrorOf([&] { Open(Write("l.ulq", "[Load]\r\nSql=" + std::string(307201, 'x'))); }),
                      "longer than 307,200 characters"));
+}
+
+// Files the Windows product wrote (Windows-1252) load; saving writes UTF-8.
+TEST_F(TSessions, WindowsFilesLoadAndAreSavedAsUtf8) {
+    std::string file = Write(
+        "umsatz.uls", "[Load]\r\nConvertType=TableSetToTable\r\nSelectedItems=\"Ums\xe4tze 2017\",Orders\r\n"
+                      "DestTable=ALLE\r\nLogFile=C:\\Protokolle\\M\xfcller.log\r\n");
+    auto s = Open(file);
+    auto& choice = dynamic_cast<TNItemSourceSetOptions&>(s->SourceSet()).Choice();
+    EXPECT_EQ(choice.SelectedItems(), (std::vector<std::string>{"Ums\u00e4tze 2017", "Orders"}));
+    EXPECT_EQ(s->MiscOptions().LogFile, "C:\\Protokolle\\M\u00fcller.log");
+    s->SaveToFile(file);
+    EXPECT_TRUE(ContainsText(test::ReadFileBytes(file), "SelectedItems=\"Ums\u00e4tze 2017\",Orders\r\n"));
+    EXPECT_EQ(test::ReadFileBytes(file + ".bak").find("\xc3"),
+              std::string::npos); // the old bytes, kept as they were
 }

@@ -146,3 +146,17 @@ TEST(HelpPages, LogonTopicsExist) {
     EXPECT_FALSE(HelpPagePath("logon/dbf_logon.html").isEmpty());
     EXPECT_TRUE(HelpPagePath("logon/access (source)_logon.html").isEmpty());
 }
+
+// File dialogs match extensions in any letter case and complete typed names.
+TEST(FileDialogs, FilterAndDefaultExtension) {
+    EXPECT_EQ(QtFileFilter("Sql File (*.sql)|*.sql"), "Sql File (*.sql) (*.[sS][qQ][lL])");
+    EXPECT_EQ(QtFileFilter("Access files (*.mdb;*.accdb)|*.mdb;*.accdb"),
+              "Access files (*.mdb;*.accdb) (*.[mM][dD][bB] *.[aA][cC][cC][dD][bB])");
+    struct Case {
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {"/tmp/x", "/tmp/x.uls"}, {"/tmp/x.ULS", "/tmp/x.ULS"}, {"/tmp/a.b/x", "/tmp/a.b/x.uls"}, {"", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(WithDefaultExt(c.typed, "uls"), c.expected);
+}

@@ -12,6 +12,7 @@
 
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
@@ -204,4 +205,25 @@ TEST_F(SqlWindow, SaveWithEmptyEditorDoesNothingAndFilesRoundTrip) {
     auto g = Window(true);
     g->LoadSqlFile(QString::fromStdString(file));
     EXPECT_EQ(g->SqlText(), "select 1");
+}
+
+// A long statement keeps the window responsive: while it runs, Run is off
+// and the window will not close; Stop ends it with a message in the memo.
+TEST_F(SqlWindow, StopInterruptsALongStatement) {
+    auto f = Window(false);
+    bool runEnabled = true, closed = true;
+    QTimer::singleShot(100, [&] {
+        runEnabled = f->findChild<QAction*>("actRunSql")->isEnabled();
+        closed = f->close();
+        f->findChild<QAction*>("actStop")->trigger();
+    });
+    ASSERT_TRUE(Run(*f,
+                    "with recursive c(x) as (select 1 union all select x + 1 from c where x < 1000000000) "
+                    "select count(*) from c"));
+    EXPECT_FALSE(runEnabled);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(f->GridShown());
+    EXPECT_TRUE(f->MemoIsRed());
+    EXPECT_TRUE(f->MemoText().contains("interrupted")) << f->MemoText().toStdString();
+    EXPECT_TRUE(f->findChild<QAction*>("actRunSql")->isEnabled());
 }
