@@ -24,8 +24,11 @@ namespace {
 
 std::string Folder() {
     static std::string dir = [] {
-        char tmpl[] = "/tmp/velmora-index-fuzz-XXXXXX";
-        char* d = mkdtemp(tmpl);
+        // A memory file system when there is one: runs go several times faster.
+        char shm[] = "/dev/shm/velmora-index-fuzz-XXXXXX";
+        char tmp[] = "/tmp/velmora-index-fuzz-XXXXXX";
+        char* d = mkdtemp(shm);
+        if (!d) d = mkdtemp(tmp);
         if (!d) abort();
         return std::string(d);
     }();

@@ -16,8 +16,11 @@ using namespace velmora;
 
 static std::string Folder() {
     static std::string dir = [] {
-        char tmpl[] = "/tmp/velmora-fuzz-XXXXXX";
-        char* d = mkdtemp(tmpl);
+        // A memory file system when there is one: runs go several times faster.
+        char shm[] = "/dev/shm/velmora-fuzz-XXXXXX";
+        char tmp[] = "/tmp/velmora-fuzz-XXXXXX";
+        char* d = mkdtemp(shm);
+        if (!d) d = mkdtemp(tmp);
         if (!d) abort();
         return std::string(d);
     }();

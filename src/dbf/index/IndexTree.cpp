@@ -192,11 +192,17 @@ void TDBFIndexTree::TrimCache() {
 void TDBFIndexTree::Flush() {
     SettleParents();
     if (FDirty.empty()) return;
-    // In file order, so that appended nodes extend the file without holes.
+    // Children before the nodes that point at them (leaves, then interior
+    // nodes, then roots), so that a process killed halfway leaves no node
+    // pointing at a block not yet written; within each group in file order,
+    // so that appended nodes extend the file without holes.
     std::vector<TIndexNodePtr> dirty;
     dirty.swap(FDirty);
-    std::sort(dirty.begin(), dirty.end(),
-              [](const TIndexNodePtr& a, const TIndexNodePtr& b) { return a->BlockNo < b->BlockNo; });
+    auto rank = [](const TIndexNode& n) { return n.IsLeaf ? 0 : ((n.Attributes & 1) ? 2 : 1); };
+    std::sort(dirty.begin(), dirty.end(), [&](const TIndexNodePtr& a, const TIndexNodePtr& b) {
+        int ra = rank(*a), rb = rank(*b);
+        return ra != rb ? ra < rb : a->BlockNo < b->BlockNo;
+    });
     FGathering = true;
     try {
         for (auto& n : dirty) EncodeNode(n->DirtyTag, *n);

@@ -646,7 +646,10 @@ void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
         root.Rightmost = newBlock;
         PutNode(idxNo, std::move(root));
         PutLE32(ByteData(FTags[idxNo].Header), rootBlock);
-        WriteTagHeader(idxNo);
+        // The tag header names the new root only once the root is on disk:
+        // it goes out with the nodes at the next flush.
+        FTagHeaderPending.resize(std::max(FTagHeaderPending.size(), FTags.size()));
+        FTagHeaderPending[idxNo] = true;
         return;
     }
     InsertEntry(idxNo, path, level - 1, path[level - 1].EntryNo, up, newBlock);

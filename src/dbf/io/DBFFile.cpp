@@ -79,8 +79,13 @@ void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count)
     while (done < count) {
         ssize_t n = ::pwrite(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            DbfRaise(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count));
+        if (n <= 0) {
+            // The file and the system's reason; a write that makes no
+            // progress is a full device.
+            int err = n < 0 ? errno : ENOSPC;
+            throw EDBFError(DbfFormat(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count)) +
+                            " to \"" + FFileName + "\": " + strerror(err));
+        }
         done += static_cast<size_t>(n);
     }
 }

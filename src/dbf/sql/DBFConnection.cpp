@@ -100,11 +100,25 @@ void TDBFConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& r
 
 void TDBFConnection::BeforePrepare() { Internal().DeclareTables(); }
 
-// The tables' undo data is the transaction. SQLite's own transaction only
-// spares it starting and ending one around every statement.
+// A statement naming a table whose file could not be opened says why, where
+// SQLite would only report that there is no such table.
+std::string TDBFConnection::TranslateSql(const std::string& sql) {
+    TVirtualConnection& vc = Internal();
+    vc.DeclareTables(); // finds the tables that cannot be declared
+    if (!vc.HasOpenErrors()) return sql;
+    for (const TDBFToken& t : TokenizeDBFSql(sql)) {
+        if (t.Kind != tkIdent) continue;
+        std::string error = vc.OpenError(t.Text);
+        if (!error.empty()) DbfRaise("Table %s cannot be opened: %s", t.Text.c_str(), error.c_str());
+    }
+    return sql;
+}
+
+// The tables' undo data is the transaction. SQLite keeps running each
+// statement in a transaction of its own, so that a failed statement is
+// rolled back at the tables (see TSQLiteVirtualTable::Rollback).
 void TDBFConnection::StartTransaction() {
     TDBFDirectTransaction(Internal()).StartTransaction();
-    if (!FSqlite.InTransaction()) FSqlite.Exec("BEGIN");
 }
 
 void TDBFConnection::Commit() {

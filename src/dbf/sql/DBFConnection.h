@@ -23,6 +23,7 @@ public:
     bool IsOwnStatement(const std::string& sql) override;
     void ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected) override;
     void BeforePrepare() override;
+    std::string TranslateSql(const std::string& sql) override;
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;

@@ -28,11 +28,33 @@ void TDBFDirectCommand::Execute() {
     else ActOnTable();
 }
 
+namespace {
+
+// A table name names one file inside the connection's folder: nothing that
+// could lead out of it or make an empty file name.
+void CheckTableName(const std::string& name) {
+    if (Trim(name).empty()) DbfRaise("Table name cannot be empty");
+    if (name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        DbfRaise("Table name \"%s\" is not allowed: a table name cannot hold a path", name.c_str());
+}
+
+} // namespace
+
 void TDBFDirectCommand::CreateTable() {
+    CheckTableName(FTableName);
+    // "y.dbf" is the file y.dbf and the table y; any other name gets ".DBF"
+    // (the file of "x.txt" is x.txt.DBF), as the folder scan names tables
+    // by their file without the extension.
+    std::string tableName = FTableName, fileName = FTableName + ".DBF";
+    if (FTableName.size() > 4 && EndsText(".dbf", FTableName)) {
+        tableName = FTableName.substr(0, FTableName.size() - 4);
+        fileName = FTableName;
+    }
+    CheckTableName(tableName);
     TVirtualConnection& vc = FConnector.InternalConnection();
-    if (vc.FindTable(FTableName)) {
+    if (vc.FindTable(tableName)) {
         if (FIfNotExists) return;
-        DbfRaise("Table \"%s\" already exists", FTableName.c_str());
+        DbfRaise("Table \"%s\" already exists", tableName.c_str());
     }
     const std::string& folder = vc.Database();
     // A file of that name that is not registered (made after connecting, or
@@ -40,17 +62,16 @@ void TDBFDirectCommand::CreateTable() {
     std::vector<std::string> files;
     TDBFDatabase(folder).GetTableNames(files);
     for (const auto& f : files)
-        if (SameText(f.substr(0, f.size() - 4), FTableName)) {
+        if (SameText(f.substr(0, f.size() - 4), tableName)) {
             if (FIfNotExists) return;
-            DbfRaise("Table \"%s\" already exists", FTableName.c_str());
+            DbfRaise("Table \"%s\" already exists", tableName.c_str());
         }
     {
-        auto table = NewDBFTable(vc.DBFFormat(), folder, FTableName);
-        table->CreateTable(folder, FTableName, FMembers);
+        auto table = NewDBFTable(vc.DBFFormat(), folder, fileName);
+        table->CreateTable(folder, fileName, FMembers);
         table->Close();
     }
-    // The engine names new files NAME.DBF; register them by that file.
-    TRegisteredTable& t = vc.RegisterTable(FTableName, FTableName + ".DBF");
+    TRegisteredTable& t = vc.RegisterTable(tableName, fileName);
     vc.DeclareTable(t);
 }
 
@@ -74,14 +95,17 @@ void TDBFDirectCommand::ActOnTable() {
         vc.DeclareTable(t);
     };
     try {
-        // A dBase IV or V table without memo and index reads like dBase III
-        // (the same first byte): on a connection of those flavours it is one
-        // of them, so that CREATE INDEX can give it its index file.
         std::string path = DBFTablePath(folder, fileName);
-        TDBFFormat format = DetectDBFFormat(path, vc.DBFFormat());
-        if (format == dfdBaseIII && (vc.DBFFormat() == dfdBaseIV || vc.DBFFormat() == dfdBaseV)) format = vc.DBFFormat();
+        TDBFFormat format = vc.DBFFormat();
+        try {
+            format = DetectDBFFormat(path, vc.DBFFormat());
+        } catch (const EDBFError&) {
+            if (FTableAction != taDrop) throw; // a file too damaged to read is still dropped
+        }
         auto table = NewDBFTable(format, folder, fileName);
-        if (!table->Open()) DbfRaise("Cannot open %s", path.c_str());
+        // Dropping deletes the files without reading them: a table whose
+        // memo is missing or whose index is damaged goes too.
+        if (FTableAction != taDrop && !table->Open()) DbfRaise("Cannot open %s", path.c_str());
         switch (FTableAction) {
         case taDrop: table->DropTable(); break;
         case taPack:

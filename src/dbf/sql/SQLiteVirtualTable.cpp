@@ -234,8 +234,18 @@ void TSQLiteVirtualTable::Destroy() {
     FData->Close();
 }
 
+void TSQLiteVirtualTable::Begin() {
+    if (FData->Active()) FData->File()->BeginStatement();
+}
+
 void TSQLiteVirtualTable::Commit() {
-    if (FData->Active() && !FData->InTransaction()) FData->File()->Commit();
+    if (!FData->Active()) return;
+    FData->File()->EndStatement();
+    if (!FData->InTransaction()) FData->File()->Commit();
+}
+
+void TSQLiteVirtualTable::Rollback() {
+    if (FData->Active()) FData->File()->RollbackStatement();
 }
 
 // ---------------------------------------------------------------- cursor

@@ -43,7 +43,12 @@ public:
     void Update(int argc, sqlite3_value** argv, std::int64_t* newRowId) override;
     void Destroy() override;
     // Outside a connection transaction every statement ends on disk.
+    // SQLite runs every statement in its own transaction (the connection's
+    // transaction is the tables' undo data): a statement that writes begins
+    // here, and its failure rolls the table back to where it began.
+    void Begin() override;
     void Commit() override;
+    void Rollback() override;
 
     // Whether plain dBase columns may be read from the record bytes directly.
     bool FastColumns() const { return FFastColumns; }

@@ -53,15 +53,41 @@ TRegisteredTable& TVirtualConnection::RegisterTable(const std::string& name, con
     return *FTables.back();
 }
 
-TRegisteredTable* TVirtualConnection::RegisterFoundTable(const std::string& name, const std::string& fileName) {
-    if (Trim(name).empty()) DbfRaise("Table name cannot be empty");
-    if (FindTable(name)) DbfRaise("Table %s already registered", name.c_str());
+TRegisteredTable* TVirtualConnection::RegisterFoundTable(const std::string& name,
+                                                         const std::string& fileName) {
+    // A file the folder cannot serve is logged and left out, so that the
+    // rest of the folder stays usable.
+    if (Trim(name).empty()) {
+        TLog::Global().Error("Table file " + fileName + " left out: Table name cannot be empty");
+        return nullptr;
+    }
+    if (TRegisteredTable* other = FindTable(name)) {
+        TLog::Global().Error("Table file " + fileName + " left out: table " + name +
+                             " is already registered from " + other->FileName);
+        return nullptr;
+    }
     try {
         return &RegisterTable(name, fileName);
     } catch (const EDBFError& e) {
         TLog::Global().Error("Table file " + fileName + " left out: " + e.what());
+        FOpenErrors.emplace_back(name, e.what());
         return nullptr;
     }
+}
+
+std::string TVirtualConnection::OpenError(const std::string& name) const {
+    for (const auto& [n, error] : FOpenErrors)
+        if (SameText(n, name)) return error;
+    for (const auto& t : FTables)
+        if (SameText(t->Name, name)) return t->DeclareError;
+    return {};
+}
+
+bool TVirtualConnection::HasOpenErrors() const {
+    if (!FOpenErrors.empty()) return true;
+    for (const auto& t : FTables)
+        if (!t->DeclareError.empty()) return true;
+    return false;
 }
 
 void TVirtualConnection::UnregisterTable(const std::string& name) {

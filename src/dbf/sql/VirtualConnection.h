@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -40,8 +41,14 @@ public:
     // "Table name cannot be empty", "Table %s already registered".
     TRegisteredTable& RegisterTable(const std::string& name, const std::string& fileName);
     // The same for a file found in the folder: a file that is no table (too
-    // short to have a header) is logged and left out; nullptr then.
+    // short to have a header, locked), a file without a name and a second
+    // file of the same name in another case are logged and left out; nullptr
+    // then.
     TRegisteredTable* RegisterFoundTable(const std::string& name, const std::string& fileName);
+    // Why the table of that name could not be registered or declared; empty
+    // when nothing went wrong with it.
+    std::string OpenError(const std::string& name) const;
+    bool HasOpenErrors() const;
     // Drops the declaration first so SQLite holds no pointer to the data.
     void UnregisterTable(const std::string& name);
     TRegisteredTable* FindTable(const std::string& name);
@@ -63,6 +70,7 @@ private:
     std::unique_ptr<TDBFModule> FModule;
     std::vector<std::unique_ptr<TRegisteredTable>> FTables;
     int FCreationMode = 0;
+    std::vector<std::pair<std::string, std::string>> FOpenErrors; // files left out: name, reason
 };
 
 } // namespace velmora

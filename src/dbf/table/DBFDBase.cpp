@@ -125,6 +125,9 @@ void TDBFDBase::ResetState() {
     FAppendBuffer.clear();
     FIndexFields.clear();
     FIndexFileType = itNDX;
+    FIndexDamaged = false;
+    FTailChecked = false;
+    FInStatement = false;
     FHasDbtMemoFiles = false;
     FReadAheadCount = 0;
     FLastReadRecNo = -2;

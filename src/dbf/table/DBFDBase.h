@@ -135,6 +135,8 @@ public:
     TDBFMemoFile* Memo() const { return FMemo.get(); }
     TDBFIndexFile* IndexFile() const { return FIndexFile.get(); }
     TIndexFileType IndexFileType() const { return FIndexFileType; }
+    // The production index could not be read; the table works without it.
+    bool IndexDamaged() const { return FIndexDamaged; }
     int CodePage() const { return FCodePage; }
     // Values cut to fit a C, V or Q field, per column, since the table object
     // was made; text characters the code page cannot hold, per column.
@@ -169,6 +171,13 @@ public:
     void ClearTransactionData();
     bool InTransaction() const { return FInTransaction; }
     void EndTransaction(); // keep the changes
+
+    // ---- statements: a statement that fails leaves the table as before it,
+    // inside or outside a transaction (records, keys, table and memo files
+    // cut back to their length at BeginStatement).
+    void BeginStatement();
+    void EndStatement();
+    void RollbackStatement();
 
     // ---- table operations
     void DropTable();
@@ -242,11 +251,26 @@ protected:
     // stands; the counter moves on by step and the descriptor is written.
     int32_t NextAutoIncrement(int fieldNo, int counterAt, int step);
     void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
+    // Adds or removes every key of the current record buffer.
+    void UpdateRecordKeys(bool add);
+    // The record recNo into the buffer, from the append buffer or the file.
+    void LoadRecordForUndo(int recNo);
+    // Writes the buffer back where LoadRecordForUndo found it.
+    void StoreRecordForUndo();
+    // Undoes the undo entries from `first` on, newest first, leaving records
+    // from cutFrom on alone (the caller cuts them off).
+    void UndoEntries(size_t first, int cutFrom);
+    // Cuts the file after the counted records and ends it with 0x1A.
+    void CutToRecordCount();
     // Rebuilds the table under a new column list through a temporary file;
     // source[i] names the old column new column i takes its values from
     // (-1: new column, written empty).
     void RebuildTable(const TTableMembers& members, const std::vector<int>& source);
     TTableMembers MembersFromDescriptors() const;
+    // Replaces a damaged production index by a new one with a tag for every
+    // column its descriptor marks as indexed (dBase); without such columns
+    // the table loses its index flag.
+    void RebuildDamagedIndex();
     // The column a descriptor stands for, as CreateTable takes it.
     virtual TColumnInfo ColumnOfDescriptor(int fieldNo) const;
     // While a table is rebuilt: takes the autoincrement counter of column
@@ -259,6 +283,7 @@ protected:
     std::unique_ptr<TDBFMemoFile> FMemo;
     std::unique_ptr<TDBFIndexFile> FIndexFile;
     TIndexFileType FIndexFileType = itNDX;
+    bool FIndexDamaged = false; // the header names an index file that could not be read
     std::array<uint8_t, 68> FHeader{};
     int FHeaderSize = 32;
     std::vector<uint8_t> FFields; // raw descriptors
@@ -278,6 +303,12 @@ protected:
     std::vector<std::string> FDefaults;
     int FPropDataOffs = 0;
     bool FInTransaction = false;
+    bool FInStatement = false;
+    bool FTailChecked = false;        // the first append cut what lay past the records
+    size_t FStatementUndo = 0;        // undo entries made before the statement
+    int FStatementRecords = 0;        // record count at its start
+    uint32_t FStatementMemoBlock = 0; // memo file's next free block and size at its start
+    uint64_t FStatementMemoSize = 0;
     std::vector<TDBFTransactionBuffer> FDBFTransactionData;
     std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
     bool FHeaderDirty = false;                   // the record count changed since the last header write

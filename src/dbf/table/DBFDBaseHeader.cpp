@@ -162,8 +162,11 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     // The table file is locked first, so that a table in use elsewhere is
     // refused before any of its files is touched.
     FFileStream.Create(FFileName);
+    bool memoStarted = false, indexStarted = false;
     try {
+        memoStarted = FHasDbtMemoFiles;
         if (FHasDbtMemoFiles) CreateMemo();
+        indexStarted = indexClass != nullptr;
         if (indexClass) {
             FIndexFile = (*indexClass)(this, IndexFileName(), FIndexFields, true);
             FIndexFileType = GetIndexClass();
@@ -176,9 +179,13 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
         FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
     } catch (...) {
+        // A table that could not be made leaves none of its files.
         FFileStream.Close();
         DbfDeleteFile(FFileName);
+        const std::string memoName = MemoFileName(), indexName = IndexFileName();
         CloseFiles();
+        if (memoStarted) DbfDeleteFile(memoName);
+        if (indexStarted) DbfDeleteFile(indexName);
         throw;
     }
 }
@@ -300,7 +307,17 @@ void TDBFDBase::OpenIndexFile() {
         return;
     }
     FIndexFile = (*cls)(this, CompanionFile(FFileName, ext), {}, false);
-    FIndexFile->Open();
+    try {
+        FIndexFile->Open();
+    } catch (const EDBFError& e) {
+        // A damaged index never hides its table: the table is served without
+        // it (searches scan) until REINDEX builds it again.
+        TLog::Global().Error("Index file " + FIndexFile->FileName() +
+                             " is damaged and not used: " + e.what() + "; REINDEX rebuilds it");
+        FIndexFile.reset();
+        FIndexDamaged = true;
+        return;
+    }
     FIndexFileType = GetIndexClass();
     std::vector<std::string> keys;
     FIndexFile->GetIndexFields(keys);

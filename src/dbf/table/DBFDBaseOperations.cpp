@@ -2,6 +2,8 @@
 // zap, reindex and dropping the table or its memo or index file.
 #include "dbf/table/DBFDBase.h"
 
+#include "app/core/Log.h"
+#include "app/core/TextUtils.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
@@ -112,8 +114,39 @@ void TDBFDBase::ZapTable() {
     ClearTransactionData();
 }
 
+void TDBFDBase::RebuildDamagedIndex() {
+    std::vector<TIndexFieldValue> fields;
+    // The "indexed" byte of a dBase descriptor (FoxPro descriptors have none).
+    int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
+    if (FDBFFormat == dfdBaseIV || FDBFFormat == dfdBaseV || FDBFFormat == dfdBaseVII)
+        for (int i = 0; i < FFieldCount; ++i)
+            if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)
+                fields.push_back({i, FFieldInfo[i].Name});
+    std::string name = CompanionFile(FFileName, GetIndexExt());
+    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+    DbfDeleteFile(name);
+    FIndexDamaged = false;
+    if (fields.empty() || !cls) {
+        TLog::Global().Error("The tags of the damaged index file " + name + " are not known: " + FFileName +
+                             " goes on without an index file");
+        FHeader[28] &= ~0x01;
+        WriteHeader();
+        return;
+    }
+    FIndexFile = (*cls)(this, name, fields, true);
+    FIndexFileType = GetIndexClass();
+    std::vector<std::string> keys;
+    FIndexFile->GetIndexFields(keys);
+    for (int i = 0; i < FFieldCount; ++i)
+        for (auto& k : keys)
+            FKeyFields[i] = FKeyFields[i] || SameText(k, FFieldInfo[i].Name);
+    TLog::Global().Info("Index file " + name + " built again with " + std::to_string(fields.size()) +
+                        " tags");
+}
+
 void TDBFDBase::ReindexTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    if (FIndexDamaged) RebuildDamagedIndex();
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
     Commit();
     FIndexFile->ZapIndex();

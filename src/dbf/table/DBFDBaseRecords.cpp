@@ -2,12 +2,16 @@
 // and edits with their index keys, transactions (undo) and the null bits.
 #include "dbf/table/DBFDBase.h"
 
+#include "dbf/index/CDXFile.h"
 #include "dbf/index/IndexTree.h"
+#include "dbf/index/MDXFile.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/table/DBFMemoFile.h"
 #include "dbf/table/DBFTableUtil.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace velmora {
@@ -20,7 +24,21 @@ void TDBFDBase::FlushAppends() {
     int64_t pos = DataOffset() + static_cast<int64_t>(FAppendFirst) * RecordLength();
     FAppendBuffer.push_back(kEof);
     FFileStream.WriteAt(pos, FAppendBuffer);
+    // Record bytes past the count (a writer died before its commit) would be
+    // read as rows by readers that go to the end of the file: the first
+    // append cuts them.
+    if (!FTailChecked) {
+        int64_t end = pos + static_cast<int64_t>(FAppendBuffer.size());
+        if (FFileStream.Size() > end) FFileStream.Truncate(end);
+        FTailChecked = true;
+    }
     FAppendBuffer.clear();
+}
+
+void TDBFDBase::CutToRecordCount() {
+    int64_t end = DataOffset() + static_cast<int64_t>(GetRecordCount()) * RecordLength();
+    FFileStream.Truncate(end);
+    FFileStream.WriteAt(end, &kEof, 1);
 }
 
 void TDBFDBase::Commit() {
@@ -40,9 +58,13 @@ void TDBFDBase::Next() {
     if (FCurrentRecNo < GetRecordCount()) ++FCurrentRecNo;
 }
 
-bool TDBFDBase::Eof() const { return FCurrentRecNo < 0 || FCurrentRecNo >= GetRecordCount(); }
+bool TDBFDBase::Eof() const {
+    return FCurrentRecNo < 0 || FCurrentRecNo >= GetRecordCount();
+}
 
-void TDBFDBase::SetRecno(int recNo) { FCurrentRecNo = recNo; }
+void TDBFDBase::SetRecno(int recNo) {
+    FCurrentRecNo = recNo;
+}
 
 bool TDBFDBase::ReadRecord() {
     CheckOpen();
@@ -51,7 +73,8 @@ bool TDBFDBase::ReadRecord() {
     int recLen = RecordLength();
     if (FCurrentRecNo >= FReadAheadFirst && FCurrentRecNo < FReadAheadFirst + FReadAheadCount) {
         std::memcpy(FCurrentRecordBuffer.data(),
-                    FReadAhead.data() + static_cast<size_t>(FCurrentRecNo - FReadAheadFirst) * recLen, recLen);
+                    FReadAhead.data() + static_cast<size_t>(FCurrentRecNo - FReadAheadFirst) * recLen,
+                    recLen);
         FLastReadRecNo = FCurrentRecNo;
         return true;
     }
@@ -59,7 +82,8 @@ bool TDBFDBase::ReadRecord() {
     if (FCurrentRecNo == FLastReadRecNo + 1 && recLen > 0) {
         // A sequential scan: read the next records in one go. Every write to
         // the record area drops this copy.
-        int count = std::min<int>(GetRecordCount() - FCurrentRecNo, std::max<int>(1, kReadAheadBytes / recLen));
+        int count =
+            std::min<int>(GetRecordCount() - FCurrentRecNo, std::max<int>(1, kReadAheadBytes / recLen));
         FReadAhead.resize(static_cast<size_t>(count) * recLen);
         size_t got = FFileStream.ReadAt(pos, FReadAhead.data(), FReadAhead.size());
         FReadAheadFirst = FCurrentRecNo;
@@ -95,11 +119,15 @@ void TDBFDBase::WriteRecord() {
     FFileStream.WriteAt(pos, FCurrentRecordBuffer);
 }
 
-bool TDBFDBase::GetRecordDeleted() const { return !FCurrentRecordBuffer.empty() && FCurrentRecordBuffer[0] == '*'; }
+bool TDBFDBase::GetRecordDeleted() const {
+    return !FCurrentRecordBuffer.empty() && FCurrentRecordBuffer[0] == '*';
+}
 
 void TDBFDBase::AddUndo(TDBFTransactionAction action) {
-    if (!FInTransaction) return;
-    if (action == trActionInsert && !FDBFTransactionData.empty()) {
+    if (!FInTransaction && !FInStatement) return;
+    // Entries of a statement never merge with earlier ones: a failed
+    // statement undoes exactly its own.
+    if (action == trActionInsert && FDBFTransactionData.size() > (FInStatement ? FStatementUndo : 0)) {
         TDBFTransactionBuffer& last = FDBFTransactionData.back();
         if (last.Action == trActionInsert && last.RecNo + last.Count == FCurrentRecNo) {
             ++last.Count;
@@ -137,6 +165,15 @@ void TDBFDBase::AddErrorContext(EDBFError& e, int fieldNo) const {
     e.AddContext(FFileName, known ? FFieldInfo[fieldNo].Name : std::string(), FCurrentRecNo >= 0 ? FCurrentRecNo + 1 : 0);
 }
 
+void TDBFDBase::UpdateRecordKeys(bool add) {
+    if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
+    for (int i = 0; i < FFieldCount; ++i) {
+        if (!FKeyFields[i]) continue;
+        TVirtualValue v = GetFieldValue(i);
+        UpdateIndexes(i, add ? nullptr : &v, add ? &v : nullptr);
+    }
+}
+
 void TDBFDBase::StartNewRecord() {
     FCurrentRecNo = GetRecordCount();
     // Start from blanks so that nothing of the previous record leaks into
@@ -156,53 +193,56 @@ void TDBFDBase::AppendCurrentRecord() {
 void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     CheckOpen();
     StartNewRecord();
-    AddUndo(trActionInsert);
     static const TVirtualValue absent;
-    bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
-    TDBFIndexTree* tree = indexed ? FIndexFile->Tree() : nullptr;
     int i = 0;
     try {
-        for (; i < FFieldCount; ++i) {
-            const TVirtualValue& v = i < static_cast<int>(values.size()) ? values[i] : absent;
-            SetFieldValue(i, v, smInsert);
-            if (indexed && FKeyFields[i]) {
-                // Plain text keys come straight from the record bytes.
-                if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
-                    !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
-                    TVirtualValue stored = GetFieldValue(i);
-                    UpdateIndexes(i, nullptr, &stored);
-                }
-            }
-        }
+        // Every value first: a value that does not fit leaves no key behind.
+        for (; i < FFieldCount; ++i)
+            SetFieldValue(i, i < static_cast<int>(values.size()) ? values[i] : absent, smInsert);
     } catch (EDBFError& e) {
         AddErrorContext(e, i);
         throw;
+    }
+    AddUndo(trActionInsert);
+    if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
+        TDBFIndexTree* tree = FIndexFile->Tree();
+        for (int i = 0; i < FFieldCount; ++i) {
+            if (!FKeyFields[i]) continue;
+            // Plain text keys come straight from the record bytes.
+            if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
+                !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
+                TVirtualValue stored = GetFieldValue(i);
+                UpdateIndexes(i, nullptr, &stored);
+            }
+        }
     }
     AppendCurrentRecord();
 }
 
 void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
-    AddUndo(trActionEdit);
-    bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
+    const std::string before = FCurrentRecordBuffer;
     int n = std::min(FFieldCount, static_cast<int>(values.size()));
     int i = 0;
     try {
-        for (; i < n; ++i) {
-            if (IsSystemField(i)) continue;
-            if (indexed && FKeyFields[i]) {
-                TVirtualValue old = GetFieldValue(i);
-                SetFieldValue(i, values[i], smUpdate);
-                TVirtualValue stored = GetFieldValue(i);
-                UpdateIndexes(i, &old, &stored);
-            } else {
-                SetFieldValue(i, values[i], smUpdate);
-            }
-        }
+        for (; i < n; ++i)
+            if (!IsSystemField(i)) SetFieldValue(i, values[i], smUpdate);
     } catch (EDBFError& e) {
+        // A value that does not fit leaves the record and its keys as they were.
+        FCurrentRecordBuffer = before;
         AddErrorContext(e, i);
         throw;
+    } catch (...) {
+        FCurrentRecordBuffer = before;
+        throw;
     }
+    const std::string after = FCurrentRecordBuffer;
+    FCurrentRecordBuffer = before;
+    AddUndo(trActionEdit);
+    bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
+    if (indexed) UpdateRecordKeys(false);
+    FCurrentRecordBuffer = after;
+    if (indexed) UpdateRecordKeys(true);
     WriteRecord();
 }
 
@@ -219,28 +259,123 @@ void TDBFDBase::EndTransaction() {
     Commit();
 }
 
-void TDBFDBase::ClearTransactionData() { FDBFTransactionData.clear(); }
+void TDBFDBase::ClearTransactionData() {
+    FDBFTransactionData.clear();
+    FStatementUndo = 0;
+}
+
+void TDBFDBase::LoadRecordForUndo(int recNo) {
+    FCurrentRecNo = recNo;
+    int recLen = RecordLength();
+    if (!FAppendBuffer.empty() && recNo >= FAppendFirst &&
+        static_cast<size_t>(recNo - FAppendFirst + 1) * recLen <= FAppendBuffer.size()) {
+        std::memcpy(FCurrentRecordBuffer.data(),
+                    FAppendBuffer.data() + static_cast<size_t>(recNo - FAppendFirst) * recLen, recLen);
+        return;
+    }
+    size_t n = FFileStream.ReadAt(DataOffset() + static_cast<int64_t>(recNo) * recLen,
+                                  FCurrentRecordBuffer.data(), recLen);
+    if (n < static_cast<size_t>(recLen)) DbfRaise("Read %d bytes instead of %d", static_cast<int>(n), recLen);
+}
+
+void TDBFDBase::StoreRecordForUndo() {
+    int recLen = RecordLength();
+    int recNo = FCurrentRecNo;
+    FReadAheadCount = 0;
+    if (!FAppendBuffer.empty() && recNo >= FAppendFirst &&
+        static_cast<size_t>(recNo - FAppendFirst + 1) * recLen <= FAppendBuffer.size()) {
+        std::memcpy(FAppendBuffer.data() + static_cast<size_t>(recNo - FAppendFirst) * recLen,
+                    FCurrentRecordBuffer.data(), recLen);
+        return;
+    }
+    FFileStream.WriteAt(DataOffset() + static_cast<int64_t>(recNo) * recLen, FCurrentRecordBuffer);
+}
+
+void TDBFDBase::UndoEntries(size_t first, int cutFrom) {
+    // Records from cutFrom on are about to be cut off: they are left alone.
+    for (size_t e = FDBFTransactionData.size(); e-- > first;) {
+        const TDBFTransactionBuffer& u = FDBFTransactionData[e];
+        for (int k = u.Count - 1; k >= 0; --k) {
+            int recNo = u.RecNo + k;
+            if (recNo >= cutFrom || recNo >= GetRecordCount()) continue;
+            LoadRecordForUndo(recNo);
+            switch (u.Action) {
+            case trActionInsert:
+                UpdateRecordKeys(false);
+                FCurrentRecordBuffer[0] = '*';
+                break;
+            case trActionEdit:
+                if (u.Buffer.size() != FCurrentRecordBuffer.size()) continue;
+                UpdateRecordKeys(false);
+                FCurrentRecordBuffer = u.Buffer;
+                UpdateRecordKeys(true);
+                break;
+            case trActionDelete:
+                FCurrentRecordBuffer[0] = ' ';
+                break;
+            default:
+                DbfRaise("Unknown action %d", static_cast<int>(u.Action));
+            }
+            StoreRecordForUndo();
+        }
+    }
+    FDBFTransactionData.resize(first);
+}
 
 void TDBFDBase::RollbackTransaction() {
     CheckOpen();
     FlushAppends();
-    for (auto it = FDBFTransactionData.rbegin(); it != FDBFTransactionData.rend(); ++it) {
-        for (int k = it->Count - 1; k >= 0; --k) {
-            FCurrentRecNo = it->RecNo + k;
-            if (!ReadRecord()) continue;
-            switch (it->Action) {
-            case trActionInsert: FCurrentRecordBuffer[0] = '*'; break;
-            case trActionEdit:
-                if (it->Buffer.size() == FCurrentRecordBuffer.size()) FCurrentRecordBuffer = it->Buffer;
-                break;
-            case trActionDelete: FCurrentRecordBuffer[0] = ' '; break;
-            default: DbfRaise("Unknown action %d", static_cast<int>(it->Action));
-            }
-            WriteRecord();
-        }
-    }
+    // Inserted records stay, marked deleted, with their keys removed.
+    UndoEntries(0, INT_MAX);
     ClearTransactionData();
+    FCurrentRecNo = -1;
     WriteHeader();
+    if (FIndexFile) FIndexFile->Flush();
+}
+
+// ---------------------------------------------------------------- statements
+
+void TDBFDBase::BeginStatement() {
+    if (!FFileStream.Active() || FInStatement) return;
+    FInStatement = true;
+    FStatementUndo = FDBFTransactionData.size();
+    FStatementRecords = GetRecordCount();
+    FStatementMemoBlock = FMemo ? FMemo->NextBlock() : 0;
+    FStatementMemoSize = FMemo ? FMemo->Size() : 0;
+}
+
+void TDBFDBase::EndStatement() {
+    if (!FInStatement) return;
+    FInStatement = false;
+    if (!FInTransaction) ClearTransactionData();
+}
+
+void TDBFDBase::RollbackStatement() {
+    if (!FInStatement || !FFileStream.Active()) return;
+    FInStatement = false;
+    FReadAheadCount = 0;
+    FLastReadRecNo = -2;
+    // Keys of the records the statement appended go, edits and deletes are
+    // put back, then the table and memo files are cut to their length at the
+    // start of the statement.
+    for (int r = FStatementRecords; r < GetRecordCount(); ++r) {
+        LoadRecordForUndo(r);
+        UpdateRecordKeys(false);
+    }
+    UndoEntries(FStatementUndo, FStatementRecords);
+    if (!FAppendBuffer.empty()) {
+        size_t keep = FStatementRecords > FAppendFirst
+                          ? static_cast<size_t>(FStatementRecords - FAppendFirst) * RecordLength()
+                          : 0;
+        FAppendBuffer.resize(std::min(keep, FAppendBuffer.size()));
+    }
+    SetRecordCount(FStatementRecords);
+    FCurrentRecNo = -1;
+    if (FAppendBuffer.empty()) CutToRecordCount();
+    WriteHeader();
+    if (FMemo) FMemo->CutBack(FStatementMemoBlock, FStatementMemoSize);
+    if (FIndexFile) FIndexFile->Flush();
+    if (!FInTransaction) ClearTransactionData();
 }
 
 // ---------------------------------------------------------------- null flags

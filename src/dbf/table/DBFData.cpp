@@ -1,6 +1,7 @@
 #include "dbf/table/DBFData.h"
 
 #include "app/core/TextUtils.h"
+#include "dbf/index/IndexTree.h"
 #include "dbf/table/DBFEngine.h"
 #include "dbf/io/DBFError.h"
 
@@ -123,21 +124,50 @@ bool TDBFData::Next() {
     return found;
 }
 
+namespace {
+
+// A tag whose key is column fieldNo as it stands (no function applied), or
+// -1. A tag of another expression orders its keys differently and could
+// miss rows.
+int PlainTagOf(TDBFIndexFile* index, int fieldNo, const std::string& fieldName) {
+    TDBFIndexTree* tree = index->Tree();
+    auto plain = [&](int idx) {
+        return idx >= 0 && index->GetIndexIsValid(idx) && index->GetIndexKeyFieldNo(idx) == fieldNo &&
+               (!tree || tree->GetIndexExpression(idx).DbfExpression == deNONE);
+    };
+    int named = index->GetIndexNo(fieldName);
+    if (plain(named)) return named;
+    for (int idx = 0; idx < index->GetIndexCount(); ++idx)
+        if (plain(idx)) return idx;
+    return -1;
+}
+
+} // namespace
+
 void TDBFData::InitIndexedSearch() {
     FIndexedSearchInitialized = true;
     TDBFIndexFile* index = FFile->IndexFile();
     FIndexedSearchRecNoLists.assign(FFilter.size(), {});
     for (size_t k = 0; k < FFilter.size(); ++k) {
         const TDBFFilterCondition& c = FFilter[k];
-        if (c.Op == coOther || c.Value.IsNull() || c.FieldNo < 0 || c.FieldNo >= FFile->FieldCount()) continue;
-        int idx = index->GetIndexNo(FFile->GetFieldName(c.FieldNo));
-        if (idx < 0 || !index->GetIndexIsValid(idx)) continue;
+        // Not-equal gains nothing from an index and would lose rows whose
+        // value only shares the cut key.
+        if (c.Op == coOther || c.Op == coNotEqual || c.Value.IsNull() || c.FieldNo < 0 ||
+            c.FieldNo >= FFile->FieldCount())
+            continue;
+        int idx = PlainTagOf(index, c.FieldNo, FFile->GetFieldName(c.FieldNo));
+        if (idx < 0) continue;
         std::string key;
         if (!FFile->GetIndexKeyData(c.Value, c.FieldNo, key, idx)) continue;
-        index->FillCandidates(idx, c.Op, key, FIndexedSearchRecNoLists[k].RecNos);
+        // A key is the value cut and rounded to the tag's key: the candidates
+        // take the cut key inclusively, and every record is checked again.
+        TDBFCompareOp op = c.Op == coLess ? coLessEqual : c.Op == coGreater ? coGreaterEqual : c.Op;
+        auto& list = FIndexedSearchRecNoLists[k].RecNos;
+        index->FillCandidates(idx, op, key, list);
         FIndexedSearchRecNoLists[k].Valid = true;
         ++FValidKeysFound;
         if (FFirstValidKey < 0) FFirstValidKey = static_cast<int>(k);
+        else std::sort(list.begin(), list.end()); // looked up by NextIndexed
     }
     FIndexedSearchIndex = 0;
 }
@@ -146,15 +176,16 @@ bool TDBFData::NextIndexed() {
     auto& driving = FIndexedSearchRecNoLists[FFirstValidKey].RecNos;
     while (FIndexedSearchIndex < driving.size()) {
         int recNo = driving[FIndexedSearchIndex++];
-        FFile->SetRecno(recNo - 1);
-        if (!FFile->ReadRecord() || FFile->GetRecordDeleted()) continue;
         bool inAll = true;
         for (size_t k = 0; k < FIndexedSearchRecNoLists.size() && inAll; ++k) {
             if (static_cast<int>(k) == FFirstValidKey || !FIndexedSearchRecNoLists[k].Valid) continue;
             auto& l = FIndexedSearchRecNoLists[k].RecNos;
-            inAll = std::find(l.begin(), l.end(), recNo) != l.end();
+            inAll = std::binary_search(l.begin(), l.end(), recNo);
         }
-        if (inAll && Matches()) return true;
+        if (!inAll) continue;
+        FFile->SetRecno(recNo - 1);
+        if (!FFile->ReadRecord() || FFile->GetRecordDeleted()) continue;
+        if (Matches()) return true;
     }
     FIndexedSearchRecNoLists.clear();
     FFirstValidKey = -1;

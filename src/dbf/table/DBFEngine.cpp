@@ -52,6 +52,16 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     // carry a production index, and reading one as dBase III would leave the
     // index behind on every change.
     if (head[28] & 0x01) return dfdBaseIV;
+    if (b != 0x03) return dfdBaseIII; // 0x83: dBase III with its own memo format
+    // Without memo both read alike: a connection of those flavours keeps its
+    // own (so that CREATE INDEX gives the table an index file), and Float
+    // columns, which dBase III does not have, make it dBase IV.
+    if (fallback == dfdBaseIV || fallback == dfdBaseV) return fallback;
+    int dataOffset = head[8] | head[9] << 8;
+    uint8_t desc[32];
+    for (int64_t pos = 32; pos + 32 <= dataOffset && f.ReadAt(pos, desc, 32) == 32 && desc[0] != 0x0D;
+         pos += 32)
+        if (desc[11] == 'F') return dfdBaseIV;
     return dfdBaseIII;
 }
 

@@ -107,6 +107,15 @@ void TDBFMemoFile::ZapMemo() {
     FStream.Truncate(int64_t(uint64_t(FNextBlock) * FBlockSize));
 }
 
+void TDBFMemoFile::CutBack(uint32_t nextBlock, uint64_t size) {
+    CheckOpen();
+    if (FileSize() > size) FStream.Truncate(int64_t(size));
+    if (nextBlock == FNextBlock) return;
+    FNextBlock = nextBlock;
+    StoreHeaderFields();
+    WriteHeader();
+}
+
 void TDBFMemoFile::InitNewHeader() {
     FBlockSize = 512;
     FHeader.assign(HeaderSize(), '\0');

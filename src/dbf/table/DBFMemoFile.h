@@ -53,6 +53,10 @@ public:
     const std::string& FileName() const { return FFileName; }
     uint16_t BlockSize() const { return FBlockSize; }
     uint32_t NextBlock() const { return FNextBlock; }
+    uint64_t Size() const { return FileSize(); }
+    // Back to an earlier state (a failed statement): next free block and
+    // file length as they were then.
+    void CutBack(uint32_t nextBlock, uint64_t size);
 
 protected:
     // Per-format pieces.

@@ -535,18 +535,33 @@ TEST_F(IndexFileTest, DamagedFilesFailCleanly) {
         std::string bytes = File(name + c.ext);
         bytes.replace(c.offset, c.bytes.size(), c.bytes);
         WriteFileBytes(Path(name + c.ext), bytes);
+        // Damage seen on opening leaves the table usable without its index;
+        // damage seen later fails the operation with a message.
+        bool damaged = false;
         std::string err = ErrorOf([&] {
             TDBFData data(Dir, c.format, name);
             data.Open({{0, coEqual, Text("one")}});
+            damaged = data.File()->IndexDamaged();
+            if (damaged) {
+                EXPECT_FALSE(data.Eof());
+                EXPECT_EQ(data.GetFieldValue(0).AsText(), "one");
+            }
             data.InsertRecord({Text("two")});
         });
-        EXPECT_FALSE(err.empty());
+        EXPECT_TRUE(damaged || !err.empty());
+        if (damaged) {
+            EXPECT_EQ(err, "");
+            auto r = OpenDBFTable(Dir, name);
+            EXPECT_EQ(r->GetRecordCount(), 2);
+            r->ReindexTable(); // builds the index again where its tags are known
+            EXPECT_FALSE(r->IndexDamaged());
+        }
     }
-    // A cut file too.
+    // A cut file too: the table still opens.
     auto t = Create(dfVisualFoxPro, "CUT", KeyedTable("ID", "CHAR", 10, "pk"));
     t->Close();
     std::filesystem::resize_file(Path("CUT.CDX"), 700);
-    EXPECT_FALSE(ErrorOf([&] { OpenDBFTable(Dir, "CUT"); }).empty());
+    EXPECT_TRUE(OpenDBFTable(Dir, "CUT")->IndexDamaged());
 }
 
 } // namespace

@@ -53,15 +53,15 @@ TEST(DBFGateway, ConnectFailures) {
     EXPECT_EQ(ErrorOf([&] { missing.Connect(); }), "\"/nonexistent/velmora-folder\" is not a valid path");
     EXPECT_FALSE(missing.Connection.Connected());
 
+    // Two files whose names differ only in case, and a file without a name:
+    // one is served, the other left out with a log line.
     TGatewayFolder twice;
     WriteTable(twice.Folder, "A.DBF", dfdBaseIII, 1);
-    WriteTable(twice.Folder, "a.dbf", dfdBaseIII, 1);
-    std::string msg = ErrorOf([&] { twice.Connect(); });
-    EXPECT_TRUE(msg == "Table a already registered" || msg == "Table A already registered") << msg;
-
-    TGatewayFolder empty;
-    WriteTable(empty.Folder, ".dbf", dfdBaseIII, 1);
-    EXPECT_EQ(ErrorOf([&] { empty.Connect(); }), "Table name cannot be empty");
+    WriteTable(twice.Folder, "a.dbf", dfdBaseIII, 2);
+    WriteTable(twice.Folder, ".dbf", dfdBaseIII, 1);
+    twice.Connect();
+    EXPECT_EQ(twice.Rows("select count(*) from a"), (TRows{{"1"}}));
+    EXPECT_EQ(twice.Exec("insert into A (ID) values (9)"), 1);
 
     TGatewayFolder format("dBaseX");
     EXPECT_EQ(ErrorOf([&] { format.Connect(); }), "Unknown DBFFormat dBaseX");
@@ -76,8 +76,9 @@ TEST(DBFGateway, UnreadableFilesDoNotTakeTheFolderDown) {
     f.Connect();
     EXPECT_EQ(f.Rows("SELECT count(*) FROM ORDERS"), (TRows{{"2"}}));
     EXPECT_EQ(f.Rows("SELECT count(*) FROM ORDERS"), (TRows{{"2"}}));
-    EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM SHORT"); }).find("no such table"), std::string::npos);
-    EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM CUT"); }).find("no such table"), std::string::npos);
+    // A statement naming a table that cannot be opened says why.
+    EXPECT_EQ(ErrorOf([&] { f.Rows("SELECT * FROM SHORT"); }).rfind("Table SHORT cannot be opened: ", 0), 0u);
+    EXPECT_EQ(ErrorOf([&] { f.Rows("SELECT * FROM CUT"); }).rfind("Table CUT cannot be opened: ", 0), 0u);
     f.Connection.StartTransaction();
     f.Exec("INSERT INTO ORDERS VALUES (3, 'three')");
     f.Connection.Commit();

@@ -1,0 +1,1 @@
+PACK DBF T

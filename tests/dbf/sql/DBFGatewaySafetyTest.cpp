@@ -1,0 +1,210 @@
+// Failure safety of the gateway: names that are paths, statements that fail
+// halfway, index keys that must follow the records, failed writes, tables of
+// other flavours and damaged companions.
+#include "GatewayTestUtil.h"
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <sys/resource.h>
+
+namespace velmora {
+namespace test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(DBFGatewaySafety, TableNamesNeverLeaveTheFolder) {
+    TGatewayFolder f("dBaseIV");
+    fs::create_directories(f.Path("sub"));
+    TGatewayFolder inner("dBaseIV", f.Path("sub"));
+    inner.Connect();
+    for (const char* name : {"../evil", "a/b", "..", ".", ""}) {
+        SCOPED_TRACE(name);
+        std::string err =
+            ErrorOf([&] { inner.Exec("CREATE TABLE \"" + std::string(name) + "\" (A CHAR(5))"); });
+        EXPECT_FALSE(err.empty());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 1); // only sub
+    EXPECT_EQ(std::distance(fs::directory_iterator(inner.Folder), fs::directory_iterator()), 0);
+
+    // A name ending in .dbf keeps it; any other gets .DBF, and both are
+    // served by the names the folder scan gives them.
+    inner.Exec("CREATE TABLE \"y.dbf\" (A CHAR(5))");
+    inner.Exec("CREATE TABLE \"x.txt\" (A CHAR(5))");
+    EXPECT_TRUE(fs::exists(inner.Path("y.dbf")));
+    EXPECT_TRUE(fs::exists(inner.Path("x.txt.DBF")));
+    inner.Exec("INSERT INTO y VALUES ('one')");
+    inner.Exec("INSERT INTO \"x.txt\" VALUES ('two')");
+    inner.Connection.Disconnect();
+    inner.Connect(); // the next logon sees the same tables
+    EXPECT_EQ(inner.Rows("SELECT A FROM y"), (TRows{{"one"}}));
+    EXPECT_EQ(inner.Rows("SELECT A FROM \"x.txt\""), (TRows{{"two"}}));
+}
+
+// A keyed table of the connection's flavour with rows a, b, c.
+void MakeKeyed(TGatewayFolder& f) {
+    f.Connect();
+    f.Exec("CREATE TABLE T (ID CHAR(5), N NUMERIC(3,0), M MEMO, CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Exec("INSERT INTO T (ID, N, M) VALUES ('a', 1, 'memo a')");
+    f.Exec("INSERT INTO T (ID, N, M) VALUES ('b', 2, 'memo b')");
+    f.Exec("INSERT INTO T (ID, N, M) VALUES ('c', 3, 'memo c')");
+}
+
+class DBFGatewayFlavours : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(DBFGatewayFlavours, FailedStatementsLeaveTablesAndKeysAsBefore) {
+    TGatewayFolder f(GetParam());
+    MakeKeyed(f);
+    const std::string table = f.Bytes("T.DBF");
+    const std::string memoName = std::string(GetParam()) == "VisualFoxPro" ? "T.FPT" : "T.DBT";
+    const std::string memo = f.Bytes(memoName);
+
+    // The fourth row of the select does not fit N(3,0).
+    f.Exec("CREATE TABLE S (ID CHAR(5), N NUMERIC(6,0))");
+    for (int i = 1; i <= 5; ++i)
+        f.Exec("INSERT INTO S VALUES ('s" + std::to_string(i) + "', " +
+               (i == 4 ? "99999" : std::to_string(i)) + ")");
+    EXPECT_FALSE(ErrorOf([&] { f.Exec("INSERT INTO T (ID, N, M) SELECT ID, N, 'memo' FROM S"); }).empty());
+    EXPECT_FALSE(ErrorOf([&] { f.Exec("INSERT INTO T (ID, N) VALUES ('x', 99999)"); }).empty());
+    EXPECT_FALSE(ErrorOf([&] { f.Exec("UPDATE T SET ID = 'z', N = 99999 WHERE ID = 'b'"); }).empty());
+    // Also inside a transaction: the failed statement goes, the good one stays.
+    f.Connection.StartTransaction();
+    f.Exec("UPDATE T SET N = 3 WHERE ID = 'c'");
+    EXPECT_FALSE(ErrorOf([&] { f.Exec("INSERT INTO T (ID, N, M) SELECT ID, N, 'memo' FROM S"); }).empty());
+    f.Connection.Commit();
+
+    EXPECT_EQ(f.Rows("SELECT ID, N FROM T WHERE ID = 'b'"), (TRows{{"b", "2"}}));
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T WHERE ID = 'x' OR ID = 'z' OR ID = 's1'"), (TRows{{"0"}}));
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"3"}}));
+    f.Connection.Disconnect();
+    EXPECT_EQ(f.Bytes("T.DBF"), table);
+    EXPECT_EQ(f.Bytes(memoName), memo);
+    EXPECT_EQ(RecordCountOf(f.Bytes("T.DBF")), 3u);
+}
+
+TEST_P(DBFGatewayFlavours, RollbackRestoresIndexKeys) {
+    TGatewayFolder f(GetParam());
+    MakeKeyed(f);
+    f.Connection.StartTransaction();
+    f.Exec("UPDATE T SET ID = 'z' WHERE ID = 'b'");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('n', 5)");
+    f.Exec("DELETE FROM T WHERE ID = 'a'");
+    f.Connection.Rollback();
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = 'b'"), (TRows{{"b"}}));
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = 'a'"), (TRows{{"a"}}));
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T WHERE ID = 'z' OR ID = 'n'"), (TRows{{"0"}}));
+    // REINDEX gives the same answers as the maintained index.
+    f.Exec("REINDEX T");
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID >= 'a' ORDER BY ID"), (TRows{{"a"}, {"b"}, {"c"}}));
+}
+
+TEST_P(DBFGatewayFlavours, FailedWritesNameTheFileAndCutItBack) {
+    TGatewayFolder f(GetParam());
+    MakeKeyed(f);
+    f.Connection.Disconnect();
+    const std::string table = f.Bytes("T.DBF");
+    f.Connect();
+    // Writes past this size fail as on a full disk.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::string err = ErrorOf(
+        [&] { f.Exec("INSERT INTO T (ID, N, M) VALUES ('big', 7, '" + std::string(6000, 'm') + "')"); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(err.find(f.Folder), std::string::npos) << err;
+    EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"3"}}));
+    f.Connection.Disconnect();
+    EXPECT_EQ(f.Bytes("T.DBF"), table);
+}
+
+TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (ID CHAR(5), N NUMERIC(5,1), CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Exec("CREATE INDEX N ON T N");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('abcde', 2.5)");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('abc', 1)");
+    f.Exec("INSERT INTO T (ID, N) VALUES ('b', 3)");
+    // Values longer or finer than the key, one and two indexed conditions.
+    for (const char* where : {"ID < 'abcdefg'", "ID <= 'abcdefg'", "ID > 'abcd'", "ID = 'abcdefg'", "ID <> 'abcdefg'",
+                              "N < 2.55", "N > 2.45", "ID < 'abcdefg' AND N > 0.95", "ID >= 'ab' AND N < 3"}) {
+        SCOPED_TRACE(where);
+        TRows indexed = f.Rows(std::string("SELECT ID FROM T WHERE ") + where + " ORDER BY ID");
+        TRows scanned = f.Rows(std::string("SELECT ID FROM T WHERE +") + where + " ORDER BY ID"); // no index
+        EXPECT_EQ(indexed, scanned);
+    }
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID < 'abcdefg' ORDER BY ID"), (TRows{{"abc"}, {"abcde"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,
+                         ::testing::Values("dBaseIV", "dBaseVII", "VisualFoxPro"));
+
+TEST(DBFGatewaySafety, DBaseIIIFilesKeepTheirFlavourOnDBaseIVConnections) {
+    TGatewayFolder three("dBaseIII");
+    three.Connect();
+    three.Exec("CREATE TABLE T (ID CHAR(5), M MEMO)");
+    three.Exec("INSERT INTO T VALUES ('a', 'memo a')");
+    three.Exec("INSERT INTO T VALUES ('b', 'memo b')");
+    three.Exec("DELETE FROM T WHERE ID = 'a'");
+    three.Connection.Disconnect();
+
+    TGatewayFolder f("dBaseIV", three.Folder);
+    f.Connect();
+    f.Exec("PACK T");
+    EXPECT_EQ(f.Rows("SELECT ID, M FROM T"), (TRows{{"b", "memo b"}}));
+    f.Exec("ALTER TABLE T ADD COLUMN N NUMERIC(4,0)");
+    f.Exec("ZAP T");
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"0"}}));
+    f.Exec("DROP TABLE T");
+    EXPECT_FALSE(fs::exists(f.Path("T.DBF")));
+    EXPECT_FALSE(fs::exists(f.Path("T.DBT")));
+
+    // A dBase IV table with Float columns and no memo is the table just made.
+    f.Exec("CREATE TABLE F (X FLOAT(10,2), Y CHAR(3))");
+    f.Exec("INSERT INTO F VALUES (1.5, 'one')");
+    EXPECT_EQ(f.Rows("SELECT X, Y FROM F"), (TRows{{"1.5", "one"}}));
+}
+
+TEST(DBFGatewaySafety, TablesWithDamagedCompanionsSayWhyAndCanBeDropped) {
+    TGatewayFolder f("dBaseIV");
+    MakeKeyed(f);
+    f.Exec("CREATE TABLE U (ID CHAR(5), CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Exec("INSERT INTO U VALUES ('u')");
+    f.Connection.Disconnect();
+    fs::remove(f.Path("T.DBT"));
+    std::string mdx = f.Bytes("U.MDX");
+    WriteFileBytes(f.Path("U.MDX"), mdx.substr(0, 600));
+    f.Connect();
+    std::string err = ErrorOf([&] { f.Rows("SELECT * FROM T"); });
+    EXPECT_EQ(err.rfind("Table T cannot be opened: ", 0), 0u) << err;
+    EXPECT_NE(err.find("T.DBT"), std::string::npos) << err;
+    // A damaged index leaves its table usable, and REINDEX builds it again.
+    EXPECT_EQ(f.Rows("SELECT ID FROM U WHERE ID = 'u'"), (TRows{{"u"}}));
+    f.Exec("INSERT INTO U VALUES ('v')");
+    f.Exec("REINDEX U");
+    EXPECT_EQ(f.Rows("SELECT ID FROM U WHERE ID = 'v'"), (TRows{{"v"}}));
+    EXPECT_GT(f.Bytes("U.MDX").size(), 600u);
+
+    f.Exec("DROP TABLE T");
+    EXPECT_FALSE(fs::exists(f.Path("T.DBF")));
+}
+
+TEST(DBFGatewaySafety, FailedCreateTableLeavesNoFile) {
+    TGatewayFolder f("VisualFoxPro");
+    f.Connect();
+    EXPECT_FALSE(ErrorOf([&] {
+                     f.Exec(
+                         "CREATE TABLE T (ID VARCHAR(254) NOT NULL, M MEMO, CONSTRAINT pk PRIMARY KEY (ID))");
+                 }).empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 0);
+}
+
+} // namespace
+} // namespace test
+} // namespace velmora
