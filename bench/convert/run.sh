@@ -23,32 +23,36 @@ session() { # $1 file, $2 rows (0: all)
 session "$work/all.ula" 0
 session "$work/50k.ula" 50000
 
-# best-of-three "seconds rss_kb" of a command
+# best-of-three "seconds rss_kb cpu_seconds" of a command (cpu: user + system;
+# it says more than wall time on a busy machine)
 best() {
-  best_s=""; best_rss=""
+  best_s=""; best_rss=""; best_cpu=""
   for run in 1 2 3; do
     rm -rf "$work/out" && mkdir -p "$work/out"
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
-    read -r s rss < "$work/time"
+    /usr/bin/time -f "%e %M %U %S" -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; return 1; }
+    read -r s rss user sys < "$work/time"
+    cpu=$(awk "BEGIN{print $user + $sys}")
     if [ -z "$best_s" ] || awk "BEGIN{exit !($s < $best_s)}"; then best_s=$s; fi
+    if [ -z "$best_cpu" ] || awk "BEGIN{exit !($cpu < $best_cpu)}"; then best_cpu=$cpu; fi
     if [ -z "$best_rss" ] || [ "$rss" -gt "$best_rss" ]; then best_rss=$rss; fi
   done
-  echo "$best_s $best_rss"
+  echo "$best_s $best_rss $best_cpu"
 }
 
-printf '%-18s %-14s %9s %9s %9s %10s %10s\n' file converter "best s" "vs mdb-export" "ogr/ours" "RSS MB" "RSS 50k MB"
+printf '%-18s %-14s %7s %7s %13s %9s %7s %10s\n' file converter "best s" "cpu s" "vs mdb-export" "ogr/ours" "RSS MB" "RSS 50k MB"
 for f in bench_200k.mdb bench_200k.accdb; do
   src="$fixtures/access/generated/$f"
-  set -- $(best sh -c "mdb-export '$src' Sales > '$work/out/sales.csv'"); export_s=$1
-  set -- $(best ogr2ogr -f "ESRI Shapefile" "$work/out" "ODBC:DRIVER=MDBTools;DBQ=$src" Sales); ogr_s=$1
-  printf '%-18s %-14s %9s\n' "$f" mdb-export "$export_s"
-  printf '%-18s %-14s %9s\n' "$f" ogr2ogr "$ogr_s"
+  set -- $(best sh -c "mdb-export '$src' Sales > '$work/out/sales.csv'"); export_s=$1; export_cpu=$3
+  set -- $(best ogr2ogr -f "ESRI Shapefile" "$work/out" "ODBC:DRIVER=MDBTools;DBQ=$src" Sales); ogr_s=$1; ogr_cpu=$3
+  printf '%-18s %-14s %7s %7s\n' "$f" mdb-export "$export_s" "$export_cpu"
+  printf '%-18s %-14s %7s %7s\n' "$f" ogr2ogr "$ogr_s" "$ogr_cpu"
   for flavour in VisualFoxPro dBaseIV; do
     set -- $(best "$build/velmora" session="$work/all.ula" access_database="$src" dbf_database="$work/out" \
-      dbf_format=$flavour logfile="$work/out/run.log"); ours_s=$1; ours_rss=$2
+      dbf_format=$flavour logfile="$work/out/run.log"); ours_s=$1; ours_rss=$2; ours_cpu=$3
     set -- $(best "$build/velmora" session="$work/50k.ula" access_database="$src" dbf_database="$work/out" \
       dbf_format=$flavour logfile="$work/out/run.log"); rss50=$2
-    awk -v f="$f" -v c="$flavour" -v s="$ours_s" -v e="$export_s" -v o="$ogr_s" -v r="$ours_rss" -v r5="$rss50" \
-      'BEGIN{printf "%-18s %-14s %9s %13.2f %9.1f %10.1f %10.1f\n", f, c, s, s/e, o/s, r/1024, r5/1024}'
+    awk -v f="$f" -v c="$flavour" -v s="$ours_s" -v cpu="$ours_cpu" -v e="$export_s" -v o="$ogr_s" \
+      -v r="$ours_rss" -v r5="$rss50" \
+      'BEGIN{printf "%-18s %-14s %7s %7s %13.2f %9.1f %7.1f %10.1f\n", f, c, s, cpu, s/e, o/s, r/1024, r5/1024}'
   done
 done

@@ -17,6 +17,7 @@
 #include "ui/StatementProgress.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
+#include "ui/WizardLauncher.h"
 #include "ui_MainForm.h"
 
 #include <QCloseEvent>
@@ -114,10 +115,18 @@ void TMainForm::CreateToolbar() {
 }
 
 void TMainForm::ConnectActions() {
-    for (QAction* a : {ui->actTableToTable, ui->actQueryToTable, ui->actTablesToTables, ui->actSimilarTables,
-                       ui->actOpenTableSession, ui->actOpenQuerySession, ui->actOpenAllSession,
-                       ui->actOpenSimilarSession, ui->actCreateBatchFile})
+    for (QAction* a : {ui->actQueryToTable, ui->actOpenQuerySession, ui->actCreateBatchFile})
         connect(a, &QAction::triggered, this, &TMainForm::NotAvailableYet);
+    const std::pair<QAction*, const char*> wizards[] = {{ui->actTableToTable, "TableToTable"},
+                                                        {ui->actTablesToTables, "TableSetToTableSet"},
+                                                        {ui->actSimilarTables, "TableSetToTable"}};
+    for (auto [action, kind] : wizards)
+        connect(action, &QAction::triggered, this, [this, kind = kind] { RunNewWizard(this, kind); });
+    const std::pair<QAction*, const char*> sessions[] = {{ui->actOpenTableSession, "TableToTable"},
+                                                         {ui->actOpenAllSession, "TableSetToTableSet"},
+                                                         {ui->actOpenSimilarSession, "TableSetToTable"}};
+    for (auto [action, kind] : sessions)
+        connect(action, &QAction::triggered, this, [this, kind = kind] { RunSessionWizard(this, kind, {}); });
     connect(ui->actSourceSqlQuery, &QAction::triggered, this, [this] { NewQuery(true); });
     connect(ui->actTargetSqlQuery, &QAction::triggered, this, [this] { NewQuery(false); });
     auto openFile = [this](bool source) {
@@ -190,7 +199,7 @@ void TMainForm::ConnectActions() {
 }
 
 void TMainForm::NotAvailableYet() {
-    ShowMessage(this, "The conversion wizards are not available yet in this version.");
+    ShowMessage(this, "This conversion kind is not available yet in this version.");
 }
 
 bool TMainForm::LoggedOn() const {
@@ -345,8 +354,16 @@ void TMainForm::FirstShow() {
 void TMainForm::ShowStartTask() {
     FStartTaskShown = true;
     TStartTaskDlg dlg(this);
-    connect(&dlg, &TStartTaskDlg::WizardChosen, this, &TMainForm::NotAvailableYet);
-    connect(&dlg, &TStartTaskDlg::SessionChosen, this, &TMainForm::NotAvailableYet);
+    static const char* const kinds[] = {"TableToTable", "QueryToTable", "TableSetToTableSet",
+                                        "TableSetToTable"};
+    connect(&dlg, &TStartTaskDlg::WizardChosen, this, [this](TConvertKind kind) {
+        if (kind == ckQueryToTable) return NotAvailableYet();
+        RunNewWizard(this, kinds[kind]);
+    });
+    connect(&dlg, &TStartTaskDlg::SessionChosen, this, [this](TConvertKind kind, const QString& file) {
+        if (kind == ckQueryToTable) return NotAvailableYet();
+        RunSessionWizard(this, kinds[kind], file);
+    });
     dlg.exec();
 }
 

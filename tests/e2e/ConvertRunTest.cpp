@@ -129,8 +129,24 @@ TEST(ConvertRun, SavedTableSessionIntoAnExistingTable) {
     EXPECT_EQ(TConvertRun::LineCount(rows), 91u);
     EXPECT_EQ(rows.substr(0, rows.find('\n')), "ALFKI|Alfreds Futterkiste|Sales Representative");
 
-    // Appending again doubles the rows; a second run of Replace keeps one copy.
+    // Appending again doubles the rows.
     EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 0);
+    EXPECT_EQ(TConvertRun::LineCount(r.Rows("CUSTOMERS.DBF", "CUSTID")), 182u);
+
+    // Upsert by key updates the rows that are there and adds none; a key
+    // that names no field refuses the item and changes nothing.
+    std::string text = test::ReadFileBytes(s);
+    std::string upsert = text, badKey = text;
+    upsert.replace(upsert.find("LoadType=0"), 10, "LoadType=3\r\nUpdateKey=CUSTID");
+    badKey.replace(badKey.find("LoadType=0"), 10, "LoadType=2\r\nUpdateKey=NOSUCH");
+    test::WriteFileBytes(r.Root + "/up.uld", upsert);
+    test::WriteFileBytes(r.Root + "/bad.uld", badKey);
+    EXPECT_EQ(r.Run("session=" + r.Root + "/up.uld", "real/nwind.mdb"), 0) << r.Log;
+    EXPECT_EQ(TConvertRun::LineCount(r.Rows("CUSTOMERS.DBF", "CUSTID")), 182u);
+    EXPECT_EQ(r.Run("session=" + r.Root + "/bad.uld", "real/nwind.mdb"), 1) << r.Log;
+    EXPECT_NE(r.Log.find("Update key \"NOSUCH\" names no field of the destination table CUSTOMERS"),
+              std::string::npos)
+        << r.Log;
     EXPECT_EQ(TConvertRun::LineCount(r.Rows("CUSTOMERS.DBF", "CUSTID")), 182u);
 }
 

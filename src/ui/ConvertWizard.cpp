@@ -1,0 +1,309 @@
+#include "ui/ConvertWizard.h"
+
+#include "app/AppGlobals.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "app/core/Log.h"
+#include "platform/Exception.h"
+#include "session/ConvertSession.h"
+#include "ui/ConvertDlg.h"
+#include "ui/ItemMapDlg.h"
+#include "ui/SessionSaveDlg.h"
+#include "ui/WizardSteps.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+TConvertSessionObjectFactory& Factory() {
+    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
+    if (!f) throw Exception("No session object factory");
+    return *f;
+}
+
+} // namespace
+
+TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) : QDialog(parent) {
+    setObjectName("ConvertWizard");
+    setModal(true);
+    resize(860, 600);
+    FSession = Factory().NewSession<TConvertSession>(TConvertTypeInfo::FromConvertType(convertType));
+
+    auto* outer = new QHBoxLayout(this);
+    FStepList = new QListWidget;
+    FStepList->setObjectName("lstSteps");
+    FStepList->setFixedWidth(170);
+    FStepList->setAttribute(Qt::WA_TransparentForMouseEvents);
+    FStepList->setFocusPolicy(Qt::NoFocus);
+    outer->addWidget(FStepList);
+    auto* right = new QVBoxLayout;
+    FCaption = new QLabel;
+    FCaption->setObjectName("lblStepName");
+    QFont bold = FCaption->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    FCaption->setFont(bold);
+    FDescription = new QLabel;
+    FDescription->setObjectName("lblStepDescription");
+    right->addWidget(FCaption);
+    right->addWidget(FDescription);
+    FStack = new QStackedWidget;
+    right->addWidget(FStack, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    FBack = new QPushButton("Back");
+    FBack->setObjectName("btnBack");
+    FNext = new QPushButton("Next");
+    FNext->setObjectName("btnNext");
+    FNext->setDefault(true);
+    FCancel = new QPushButton("Cancel");
+    FCancel->setObjectName("btnCancel");
+    buttons->addWidget(FBack);
+    buttons->addWidget(FNext);
+    buttons->addWidget(FCancel);
+    right->addLayout(buttons);
+    outer->addLayout(right, 1);
+
+    const TConvertTypeOptions& kind = FSession->ConvertTypeOptions();
+    if (kind.ConvertType == "TableToTable") {
+        AddStep(new TOpenTableDlg(*FSession), "Source", "Config Source");
+        AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
+    } else if (kind.ConvertType == "TableSetToTable") {
+        AddStep(new TSelectSourceDBSchemaDlg(*FSession), "Open Source", "Open Source Set");
+        AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
+    } else if (kind.ConvertType == "TableSetToTableSet") {
+        AddStep(new TSelectSourceDBSchemaDlg(*FSession), "Open Source", "Open Source Set");
+        AddStep(new TSelectDestDBSchemaDlg(*FSession), "Target", "Set Target Set");
+        AddStep(new TItemMapDlg(*FSession), "Map", "Map Items");
+    } else {
+        throw Exception("Error ItemType/DlgType: " + kind.SourceType + "/Source");
+    }
+    FSummary = StepCount();
+    AddStep(new TSummaryDlg(*FSession), "Summary", "Summary");
+    FConvert = new TOutputDlg(*FSession, kind.SourceType.find("Set") != std::string::npos);
+    AddStep(FConvert, "Convert", "Convert Data");
+    // The destination rows of a set are shown per table in the item grid.
+    FConvert->ViewButton()->setVisible(false);
+
+    for (TWizardStep* s : FSteps)
+        s->LoadFromSession();
+
+    Ask = [this](const QString& text) {
+        return static_cast<int>(QMessageBox::question(
+            this, "Velmora", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+    Warn = [this](const QString& text) { QMessageBox::warning(this, "Velmora", text); };
+    ChooseSaveFile = [this](bool& makeBatch) {
+        TSessionSaveDlg dlg(this, QString::fromStdString(FSession->DefaultExt()),
+                            QString::fromStdString(FSession->Filter()));
+        dlg.SetFileName(QString::fromStdString(FSession->FileName()));
+        dlg.SetDescription("Save Session (" +
+                           QString::fromStdString(FSession->GetTitle()).replace("\r\n", "  ") + ")");
+        if (dlg.exec() != QDialog::Accepted) return QString();
+        makeBatch = dlg.MakeBatchFile();
+        return dlg.FileName();
+    };
+
+    connect(FNext, &QPushButton::clicked, this, [this] { Next(); });
+    connect(FBack, &QPushButton::clicked, this, [this] { Back(); });
+    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FConvert->SaveButton(), &QPushButton::clicked, this, [this] { SaveSession(); });
+    FConvert->OnRunningChanged = [this](bool) { UpdateButtons(); };
+    ShowStep(0);
+}
+
+TConvertWizard::~TConvertWizard() = default;
+
+void TConvertWizard::AddStep(TWizardStep* step, const QString& name, const QString& description) {
+    FSteps.push_back(step);
+    step->Warn = [this](const QString& text) { Warn(text); };
+    FNames.push_back(name);
+    FStack->addWidget(step);
+    auto* item = new QListWidgetItem(name + "\n    " + description);
+    FStepList->addItem(item);
+    step->setProperty("stepDescription", description);
+}
+
+int TConvertWizard::CurrentStep() const {
+    return FStack->currentIndex();
+}
+
+void TConvertWizard::ShowStep(int i) {
+    FStack->setCurrentIndex(i);
+    FSteps[static_cast<size_t>(i)]->Entered();
+    FStepList->setCurrentRow(i);
+    setWindowTitle(StepName(i));
+    FCaption->setText(StepName(i));
+    FDescription->setText(FSteps[static_cast<size_t>(i)]->property("stepDescription").toString());
+    UpdateButtons();
+}
+
+void TConvertWizard::UpdateButtons() {
+    int i = CurrentStep();
+    bool running = FConvert->Running();
+    bool convert = i == StepCount() - 1;
+    FBack->setVisible(i > 0);
+    FBack->setEnabled(!running);
+    FNext->setVisible(!convert);
+    FNext->setText(i == FSummary ? "Run" : "Next");
+    FCancel->setText(convert ? "Close" : "Cancel");
+    FCancel->setToolTip(convert ? "Close wizard and see import results" : QString());
+    FCancel->setEnabled(!running);
+    FConvert->SaveButton()->setEnabled(!running);
+}
+
+QString TConvertWizard::Next() {
+    int i = CurrentStep();
+    if (i == FSummary) {
+        // Every step is checked before a run: an opened session has not
+        // been through them.
+        if (QString m = CheckAll(); !m.isEmpty()) return m;
+        ShowStep(i + 1);
+        RunConversion();
+        return {};
+    }
+    if (i >= FSummary) return {};
+    QString message;
+    try {
+        message = FSteps[static_cast<size_t>(i)]->SaveAndValidate();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    if (!message.isEmpty()) {
+        Warn(message);
+        return message;
+    }
+    try {
+        ShowStep(i + 1);
+    } catch (const std::exception& e) {
+        // The next step could not read what it shows: stay here.
+        ShowStep(i);
+        Warn(QString::fromUtf8(e.what()));
+        return QString::fromUtf8(e.what());
+    }
+    return {};
+}
+
+QString TConvertWizard::CheckAll() {
+    int current = CurrentStep();
+    for (int s = 0; s <= FSummary; ++s) {
+        QString message;
+        try {
+            if (s != current) FSteps[static_cast<size_t>(s)]->Entered();
+            message = FSteps[static_cast<size_t>(s)]->SaveAndValidate();
+        } catch (const std::exception& e) {
+            message = QString::fromUtf8(e.what());
+        }
+        if (!message.isEmpty()) {
+            ShowStep(s);
+            Warn(message);
+            return message;
+        }
+    }
+    if (CurrentStep() != current) ShowStep(current);
+    return {};
+}
+
+void TConvertWizard::Back() {
+    int i = CurrentStep();
+    if (i > 0 && !FConvert->Running()) ShowStep(i - 1);
+}
+
+void TConvertWizard::RunConversion() {
+    FConvert->Run();
+    if (auto* map = StepOf<TItemMapDlg>()) map->ShowCreatedTables();
+    UpdateButtons();
+    if (FCloseAfterRun) {
+        FCloseAfterRun = false;
+        reject();
+    }
+}
+
+void TConvertWizard::OpenSession(const std::string& fileName) {
+    TLog::Global().Debug("Load session file: " + fileName);
+    try {
+        FSession->LoadFromFile(fileName);
+        for (TWizardStep* s : FSteps)
+            s->LoadFromSession();
+    } catch (const std::exception& e) {
+        throw Exception(fileName + ": " + e.what());
+    }
+    ShowStep(FSummary);
+}
+
+std::string TConvertWizard::ConvertTypeOfFile(const std::string& fileName) {
+    return Factory().ConvertTypeOfFile(fileName).ConvertType;
+}
+
+void TConvertWizard::WriteSession(const std::string& fileName) {
+    try {
+        FSession->SaveToFile(fileName);
+    } catch (const std::exception& e) {
+        throw Exception(fileName + ": " + e.what());
+    }
+}
+
+bool TConvertWizard::SaveSession() {
+    if (FConvert->Running()) return false;
+    if (!CheckAll().isEmpty()) return false;
+    bool makeBatch = false;
+    QString name = ChooseSaveFile(makeBatch);
+    if (name.isEmpty()) return false;
+    try {
+        WriteSession(name.toStdString());
+    } catch (const std::exception& e) {
+        Warn(QString::fromUtf8(e.what()));
+        return false;
+    }
+    return true;
+}
+
+bool TConvertWizard::AskAndSave() {
+    if (FConvert->Running()) return false;
+    // The values on the steps into the session, messages aside.
+    for (int s = 0; s <= FSummary; ++s) {
+        try {
+            FSteps[static_cast<size_t>(s)]->SaveAndValidate();
+        } catch (const std::exception&) {
+        }
+    }
+    bool ask = false;
+    try {
+        ask = !FSession->IsEmpty() && FSession->IsModified();
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("TConvertWizard.AskAndSave ") + e.what());
+    }
+    if (!ask) return true;
+    int answer = Ask("Save changed session now?\r\n" + QString::fromStdString(FSession->GetTitle()));
+    if (answer == QMessageBox::No) return true;
+    if (answer != QMessageBox::Yes) return false;
+    return SaveSession();
+}
+
+void TConvertWizard::reject() {
+    if (FConvert->Running()) {
+        // Closing now would leave the destination files half written.
+        if (Ask("Stop and close?") == QMessageBox::Yes) {
+            FCloseAfterRun = true;
+            FConvert->Stop();
+        }
+        return;
+    }
+    if (!AskAndSave()) return;
+    QDialog::reject();
+}
+
+void TConvertWizard::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    reject();
+}
+
+} // namespace velmora

@@ -1,0 +1,108 @@
+#pragma once
+// TConvertWizard: one modal dialog that walks through a conversion kind.
+// Its steps are pages (a step list at the side, the current step
+// highlighted; Back, Next, Cancel). It owns the session it edits.
+//
+//   TConvertWizard w("TableSetToTableSet", mainWindow);
+//   w.exec();                          // new session, first step
+//   TConvertWizard o(kind, mainWindow);
+//   o.OpenSession("/x/all.ula");      // loaded, shown at its summary
+//   o.exec();
+//
+// Steps per kind:
+//   TableToTable       Source, Target, Summary, Convert
+//   QueryToTable       (not offered here yet)
+//   TableSetToTable    Open Source, Target, Summary, Convert
+//   TableSetToTableSet Open Source, Target, Map, Summary, Convert
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+namespace velmora {
+
+class TConvertSession;
+class TItemMapDlg;
+class TOutputDlg;
+class TSummaryDlg;
+class TWizardStep;
+
+class TConvertWizard : public QDialog {
+    Q_OBJECT
+public:
+    TConvertWizard(const std::string& convertType, QWidget* parent = nullptr);
+    ~TConvertWizard() override;
+
+    // The kind of a session file (content, then extension); "" when unknown.
+    static std::string ConvertTypeOfFile(const std::string& fileName);
+    // Loads the file and shows the summary step; raises with the file's
+    // name and the cause when it cannot be loaded.
+    void OpenSession(const std::string& fileName);
+
+    TConvertSession& Session() const { return *FSession; }
+    int StepCount() const { return static_cast<int>(FSteps.size()); }
+    int CurrentStep() const;
+    TWizardStep* Step(int i) const { return FSteps[static_cast<size_t>(i)]; }
+    template <class T> T* StepOf() const {
+        for (TWizardStep* s : FSteps)
+            if (auto* t = dynamic_cast<T*>(s)) return t;
+        return nullptr;
+    }
+    TOutputDlg& ConvertStep() const { return *FConvert; }
+    QString StepName(int i) const { return FNames[static_cast<size_t>(i)]; }
+
+    // Next: the current step's checks; "" when it moved on (or ran), else
+    // the message it showed.
+    QString Next();
+    void Back();
+    // Save Session: validate, copy, save dialog. True when written.
+    bool SaveSession();
+    // Before closing: "Save changed session now?" with Yes/No/Cancel. True
+    // to go on closing.
+    bool AskAndSave();
+    // Writes the session file (temporary file renamed over it); raises
+    // "file: cause" on failure.
+    void WriteSession(const std::string& fileName);
+
+    // Tests answer the message and save boxes through these.
+    std::function<int(const QString& text)> Ask;            // QMessageBox::StandardButton
+    std::function<QString(bool& makeBatch)> ChooseSaveFile; // "" = cancelled
+    std::function<void(const QString& text)> Warn;
+
+    // Cancel, Close, Esc and the window's close button: refused while a run
+    // goes on (offering to stop it), else ask-and-save, then close.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void AddStep(TWizardStep* step, const QString& name, const QString& description);
+    void ShowStep(int i);
+    void RunConversion();
+    void UpdateButtons();
+    QString CheckAll();
+
+    std::unique_ptr<TConvertSession> FSession;
+    std::vector<TWizardStep*> FSteps; // owned by the stack
+    std::vector<QString> FNames;
+    QListWidget* FStepList;
+    QStackedWidget* FStack;
+    QLabel* FCaption;
+    QLabel* FDescription;
+    QPushButton* FBack;
+    QPushButton* FNext;
+    QPushButton* FCancel;
+    TOutputDlg* FConvert = nullptr;
+    int FSummary = -1;
+    bool FCloseAfterRun = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,183 @@
+#include "ui/FieldMapGrid.h"
+
+#include "app/core/TextUtils.h"
+#include "session/DestOptions.h"
+#include "session/SourceOptions.h"
+
+#include <QComboBox>
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+enum { ColInclude, ColSource, ColDest, ColFormat };
+
+QStringList ToQ(const std::vector<std::string>& v) {
+    QStringList out;
+    for (const std::string& s : v)
+        out << QString::fromStdString(s);
+    return out;
+}
+
+} // namespace
+
+TFieldMapView::TFieldMapView(QTableWidget* grid) : FGrid(grid) {
+    FGrid->setColumnCount(4);
+    FGrid->setHorizontalHeaderLabels({"Include", "File Column", "Table Field", "Date/Number Format"});
+    FGrid->horizontalHeader()->setStretchLastSection(true);
+    FGrid->verticalHeader()->setVisible(false);
+    FGrid->setColumnWidth(ColInclude, 60);
+    FGrid->setColumnWidth(ColSource, 180);
+    FGrid->setColumnWidth(ColDest, 180);
+}
+
+int TFieldMapView::RowCount() const {
+    return FGrid->rowCount();
+}
+
+bool TFieldMapView::Included(int row) const {
+    return FGrid->item(row, ColInclude)->checkState() == Qt::Checked;
+}
+
+void TFieldMapView::SetIncluded(int row, bool on) {
+    FGrid->item(row, ColInclude)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+QString TFieldMapView::SourceField(int row) const {
+    return FGrid->item(row, ColSource)->text();
+}
+
+QString TFieldMapView::DestField(int row) const {
+    auto* box = qobject_cast<QComboBox*>(FGrid->cellWidget(row, ColDest));
+    return box ? box->currentText() : QString();
+}
+
+void TFieldMapView::SetDestField(int row, const QString& field) {
+    auto* box = qobject_cast<QComboBox*>(FGrid->cellWidget(row, ColDest));
+    if (box) box->setCurrentIndex(box->findText(field));
+}
+
+void TFieldMapView::SetColumns(const std::vector<std::string>& sourceColumns,
+                               const std::vector<std::string>& destFields) {
+    QStringList src = ToQ(sourceColumns), dest = ToQ(destFields);
+    if (src == FSource && dest == FDest && FGrid->rowCount() == src.size()) return;
+    FSource = src;
+    FDest = dest;
+    Rebuild();
+    AutoMap();
+}
+
+void TFieldMapView::Rebuild() {
+    FGrid->setRowCount(0);
+    FGrid->setRowCount(static_cast<int>(FSource.size()));
+    for (int r = 0; r < FSource.size(); ++r) {
+        auto* inc = new QTableWidgetItem;
+        inc->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        inc->setCheckState(Qt::Checked);
+        FGrid->setItem(r, ColInclude, inc);
+        auto* name = new QTableWidgetItem(FSource[r]);
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        FGrid->setItem(r, ColSource, name);
+        auto* box = new QComboBox;
+        box->addItems(FDest);
+        box->setCurrentIndex(-1);
+        FGrid->setCellWidget(r, ColDest, box);
+        FGrid->setItem(r, ColFormat, new QTableWidgetItem);
+    }
+}
+
+void TFieldMapView::AutoMap() {
+    int rows = RowCount();
+    if (FDest.isEmpty()) return;
+    for (int r = 0; r < rows; ++r) {
+        QString name = SourceField(r).trimmed();
+        auto find = [&](const QString& n) {
+            for (const QString& f : FDest)
+                if (f.compare(n, Qt::CaseInsensitive) == 0) return f;
+            return QString();
+        };
+        QString found = find(name);
+        if (found.isEmpty()) {
+            QString cleaned = name;
+            cleaned.replace('.', '_').replace(':', '_').replace('\\', '_');
+            found = find(cleaned);
+        }
+        if (found.isEmpty() && FDest.size() == rows) found = FDest[r];
+        SetDestField(r, found);
+    }
+}
+
+void TFieldMapView::SelectAll(bool on) {
+    for (int r = 0; r < RowCount(); ++r)
+        SetIncluded(r, on);
+}
+
+void TFieldMapView::LoadFrom(const TSourceOptions& src, const TDestOptions& dest) {
+    // Rows for every source column; ticked ones in selection order take the
+    // destination fields in turn.
+    FSource = ToQ(src.OriginColumns());
+    Rebuild();
+    bool anySelected = src.SelectedCount() > 0;
+    // A selection stored with names follows the names: the table may have
+    // gained or reordered columns since it was saved.
+    const std::vector<std::string>& stored = src.StoredNames();
+    bool byName =
+        !stored.empty() && std::all_of(stored.begin(), stored.end(), [](auto& n) { return !n.empty(); });
+    for (int r = 0; r < RowCount(); ++r) {
+        int k = src.SelectedPosition(r);
+        if (byName) {
+            k = -1;
+            for (size_t i = 0; i < stored.size(); ++i)
+                if (SameText(stored[i], src.OriginColumns()[static_cast<size_t>(r)])) k = static_cast<int>(i);
+        }
+        if (anySelected && k < 0) {
+            SetIncluded(r, false);
+            continue;
+        }
+        if (!anySelected) k = r;
+        SetIncluded(r, true);
+        if (k < dest.FieldCount()) {
+            SetDestField(r, QString::fromStdString(dest.FieldName(k)));
+            FGrid->item(r, ColFormat)->setText(QString::fromStdString(dest.DateFormat(k)));
+        }
+    }
+}
+
+void TFieldMapView::SaveTo(TSourceOptions& src, TDestOptions& dest) const {
+    src.ClearSelection();
+    dest.ClearFields();
+    for (int r = 0; r < RowCount(); ++r) {
+        if (!Included(r)) continue;
+        src.SelectColumn(r);
+        dest.AddFieldChecked(
+            {DestField(r).toStdString(), FGrid->item(r, ColFormat)->text().toStdString(), "NULL", false});
+    }
+}
+
+QString TFieldMapView::Validate() const {
+    int rows = RowCount();
+    bool any = false;
+    for (int r = 0; r < rows; ++r)
+        any = any || Included(r);
+    if (!any) return "please select table fields.";
+    for (int r = 0; r < rows; ++r)
+        if (Included(r) && DestField(r).isEmpty()) {
+            FGrid->setCurrentCell(r, ColDest);
+            return QString("please config field #%1").arg(r + 1);
+        }
+    for (int i = 0; i < rows; ++i)
+        for (int j = i + 1; j < rows; ++j)
+            if (Included(i) && Included(j) && DestField(i) == DestField(j)) {
+                FGrid->setCurrentCell(j, ColDest);
+                return QString("field #%1 should not same as field #%2 please change it.")
+                    .arg(j + 1)
+                    .arg(i + 1);
+            }
+    return {};
+}
+
+} // namespace velmora

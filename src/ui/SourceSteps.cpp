@@ -1,0 +1,218 @@
+#include "app/AppGlobals.h"
+#include "app/DBObjectFactory.h"
+#include "db/DBDictionary.h"
+#include "session/ConvertSession.h"
+#include "session/SourceSetChoiceOptions.h"
+#include "session/SourceSetOptions.h"
+#include "session/TableSourceOptions.h"
+#include "ui/WizardSteps.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+TDBDictionary* SourceDictionary() {
+    TDBObjectFactory* f = AppGlobals().SourceDBObjectFactory;
+    return f ? f->DictionaryAs<TDBDictionary>() : nullptr;
+}
+
+std::vector<std::string> SourceTables(bool views) {
+    std::vector<std::string> out;
+    if (TDBDictionary* d = SourceDictionary()) {
+        out = d->GetTables("");
+        if (views)
+            for (const std::string& v : d->GetViews(""))
+                out.push_back(v);
+    }
+    return out;
+}
+
+} // namespace
+
+TWizardStep::TWizardStep(TConvertSession& session, const QString& name) : FSession(session) {
+    setObjectName(name);
+    Warn = [this](const QString& text) { QMessageBox::warning(this, "Velmora", text); };
+}
+
+// --- TOpenTableDlg ---
+
+TOpenTableDlg::TOpenTableDlg(TConvertSession& session) : TWizardStep(session, "OpenTableDlg") {
+    auto* lay = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* label = new QLabel("Table");
+    label->setObjectName("lblSourceTable");
+    FTable = new QComboBox;
+    FTable->setObjectName("cbbSourceTable");
+    FTable->setMinimumWidth(260);
+    FShowViews = new QCheckBox("Show Views");
+    FShowViews->setObjectName("chkShowViews");
+    row->addWidget(label);
+    row->addWidget(FTable);
+    row->addWidget(FShowViews);
+    row->addStretch();
+    lay->addLayout(row);
+    FData = new QTableWidget;
+    FData->setObjectName("grdData");
+    FData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lay->addWidget(FData);
+    lay->addWidget(new QLabel("Max show 10 records in this grid"));
+    connect(FShowViews, &QCheckBox::toggled, this, [this] { FillTables(); });
+    connect(FTable, &QComboBox::currentIndexChanged, this, [this] { TableChosen(); });
+}
+
+void TOpenTableDlg::FillTables() {
+    QString current = FTable->currentText();
+    QSignalBlocker block(FTable);
+    FTable->clear();
+    for (const std::string& t : SourceTables(FShowViews->isChecked()))
+        FTable->addItem(QString::fromStdString(t));
+    FTable->setCurrentIndex(FTable->findText(current));
+}
+
+void TOpenTableDlg::LoadFromSession() {
+    auto& src = dynamic_cast<TTableSourceOptions&>(FSession.SourceOptions());
+    {
+        QSignalBlocker block(FShowViews);
+        FShowViews->setChecked(src.SchemaOptions().ShowViews);
+    }
+    FillTables();
+    QString name = QString::fromStdString(src.TableName());
+    FTable->setCurrentIndex(FTable->findText(name, Qt::MatchFixedString));
+    if (FTable->currentIndex() >= 0)
+        TableChosen();
+    else if (!name.isEmpty())
+        Warn("Source DB Table: \"" + name + "\" not exists."); // no table chosen: Next asks for one
+}
+
+void TOpenTableDlg::TableChosen() {
+    auto& src = dynamic_cast<TTableSourceOptions&>(FSession.SourceOptions());
+    FData->clear();
+    FData->setRowCount(0);
+    std::string name = FTable->currentText().toStdString();
+    if (name.empty()) return;
+    if (name != src.TableName()) src.ClearSelection();
+    src.TableOptions().TableName = name;
+    src.SchemaOptions().ShowViews = FShowViews->isChecked();
+    src.Refresh(); // origin columns and at most ten rows
+    const auto& cols = src.OriginColumns();
+    FData->setColumnCount(static_cast<int>(cols.size()));
+    QStringList headers;
+    for (const std::string& c : cols)
+        headers << QString::fromStdString(c);
+    FData->setHorizontalHeaderLabels(headers);
+    const auto& rows = src.SampleRows();
+    FData->setRowCount(static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            FData->setItem(static_cast<int>(r), static_cast<int>(c),
+                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+}
+
+QString TOpenTableDlg::SaveAndValidate() {
+    if (FTable->currentText().trimmed().isEmpty()) {
+        FTable->setFocus();
+        return "choice or input table name";
+    }
+    auto& src = dynamic_cast<TTableSourceOptions&>(FSession.SourceOptions());
+    if (src.TableName() != FTable->currentText().toStdString()) TableChosen();
+    return {};
+}
+
+// --- TSelectSourceDBSchemaDlg ---
+
+TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg(TConvertSession& session)
+    : TWizardStep(session, "SelectSourceDBSchemaDlg") {
+    auto* lay = new QVBoxLayout(this);
+    FShowViews = new QCheckBox("Show Views");
+    FShowViews->setObjectName("chkShowViews");
+    lay->addWidget(FShowViews);
+    FGrid = new QTableWidget(0, 2);
+    FGrid->setObjectName("grdTableList");
+    FGrid->setHorizontalHeaderLabels({"Include", "Table"});
+    FGrid->horizontalHeader()->setStretchLastSection(true);
+    FGrid->verticalHeader()->setVisible(false);
+    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lay->addWidget(FGrid);
+    auto* buttons = new QHBoxLayout;
+    auto* all = new QPushButton("Select All");
+    all->setObjectName("btnSelectAll");
+    auto* none = new QPushButton("Select None");
+    none->setObjectName("btnSelectNone");
+    buttons->addWidget(all);
+    buttons->addWidget(none);
+    buttons->addStretch();
+    lay->addLayout(buttons);
+    auto tickAll = [this](bool on) {
+        for (int r = 0; r < FGrid->rowCount(); ++r)
+            FGrid->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    };
+    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
+    connect(FShowViews, &QCheckBox::toggled, this, [this] { FillTables(); });
+}
+
+void TSelectSourceDBSchemaDlg::FillTables() {
+    std::vector<std::string> ticked;
+    for (int r = 0; r < FGrid->rowCount(); ++r)
+        if (FGrid->item(r, 0)->checkState() == Qt::Checked)
+            ticked.push_back(FGrid->item(r, 1)->text().toStdString());
+    auto tables = SourceTables(FShowViews->isChecked());
+    FGrid->setRowCount(static_cast<int>(tables.size()));
+    for (size_t r = 0; r < tables.size(); ++r) {
+        auto* inc = new QTableWidgetItem;
+        inc->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        inc->setCheckState(Qt::Unchecked);
+        FGrid->setItem(static_cast<int>(r), 0, inc);
+        FGrid->setItem(static_cast<int>(r), 1, new QTableWidgetItem(QString::fromStdString(tables[r])));
+    }
+    Select(ticked);
+}
+
+void TSelectSourceDBSchemaDlg::Select(const std::vector<std::string>& names) {
+    for (int r = 0; r < FGrid->rowCount(); ++r) {
+        std::string t = FGrid->item(r, 1)->text().toStdString();
+        bool on = std::find(names.begin(), names.end(), t) != names.end();
+        FGrid->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
+
+void TSelectSourceDBSchemaDlg::LoadFromSession() {
+    auto& choice = dynamic_cast<TSchemaChoiceOptions&>(
+        dynamic_cast<TNItemSourceSetOptions&>(FSession.SourceSet()).Choice());
+    {
+        QSignalBlocker block(FShowViews);
+        FShowViews->setChecked(choice.SchemaOptions().ShowViews);
+    }
+    FillTables();
+    Select(choice.ItemsOptions().Items);
+}
+
+QString TSelectSourceDBSchemaDlg::SaveAndValidate() {
+    auto& choice = dynamic_cast<TSchemaChoiceOptions&>(
+        dynamic_cast<TNItemSourceSetOptions&>(FSession.SourceSet()).Choice());
+    std::vector<std::string> items;
+    for (int r = 0; r < FGrid->rowCount(); ++r)
+        if (FGrid->item(r, 0)->checkState() == Qt::Checked)
+            items.push_back(FGrid->item(r, 1)->text().toStdString());
+    choice.SchemaOptions().ShowViews = FShowViews->isChecked();
+    choice.ItemsOptions().Items = items;
+    if (items.empty()) {
+        FGrid->setFocus();
+        return "Please select items.";
+    }
+    return {};
+}
+
+} // namespace velmora

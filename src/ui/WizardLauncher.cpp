@@ -1,0 +1,64 @@
+#include "ui/WizardLauncher.h"
+
+#include "app/AppGlobals.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "session/RecentList.h"
+#include "ui/ConvertWizard.h"
+#include "ui/UiUtil.h"
+
+#include <QFileInfo>
+
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+const TSessionFileSetting* SettingOf(const std::string& convertType) {
+    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
+    if (!f) return nullptr;
+    try {
+        return &f->GetSessionFileSetting(convertType);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void RunNewWizard(QWidget* parent, const std::string& convertType) {
+    std::unique_ptr<TConvertWizard> wizard;
+    try {
+        wizard = std::make_unique<TConvertWizard>(convertType, parent);
+    } catch (const std::exception& e) {
+        ShowMessage(parent, QString::fromUtf8(e.what()));
+        return;
+    }
+    wizard->exec();
+}
+
+void RunSessionWizard(QWidget* parent, const std::string& convertType, QString fileName) {
+    const TSessionFileSetting* setting = SettingOf(convertType);
+    if (fileName.isEmpty()) {
+        if (!setting) return;
+        fileName = OpenFileName(parent, setting->Filter, setting->Extension, "Open Session");
+        if (fileName.isEmpty()) return;
+    }
+    if (!QFileInfo::exists(fileName)) {
+        if (setting) TRecentList(setting->RecentKey).Remove(fileName.toStdString());
+        ShowMessage(parent, fileName + ": the file does not exist; it was removed from the recent list.");
+        return;
+    }
+    std::unique_ptr<TConvertWizard> wizard;
+    try {
+        std::string kind = TConvertWizard::ConvertTypeOfFile(fileName.toStdString());
+        wizard = std::make_unique<TConvertWizard>(kind.empty() ? convertType : kind, parent);
+        wizard->OpenSession(fileName.toStdString());
+    } catch (const std::exception& e) {
+        ShowMessage(parent, QString::fromUtf8(e.what()));
+        return;
+    }
+    wizard->exec();
+}
+
+} // namespace velmora

@@ -1,0 +1,379 @@
+// The wizards as a user drives them, on real Access files into a Visual
+// FoxPro folder: steps, checks, maps, runs, Stop, saving and opening.
+#include "WizardTestSupport.h"
+
+#include "app/core/Environment.h"
+#include "dac/DacConnection.h"
+#include "dac/DacQuery.h"
+#include "session/ConvertSession.h"
+#include "ui/ConvertDlg.h"
+#include "ui/FieldMapGrid.h"
+#include "ui/ItemMapDlg.h"
+#include "ui/SessionSaveDlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace velmora;
+
+namespace {
+
+struct TWizards : test::TWizardTest {
+    long long SourceCount(const std::string& table) {
+        TDacQuery q(Source->GetConnection());
+        q.SetSQL("select count(*) from [" + table + "]");
+        q.Open();
+        return std::stoll(q.Fields(0).AsString());
+    }
+    static void Choose(QComboBox* box, const QString& text) {
+        int i = box->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        box->setCurrentIndex(i);
+    }
+    // A table-to-table wizard on Customers into CUST, at its summary.
+    std::unique_ptr<TConvertWizard> CustomersAtSummary(bool createTable = true) {
+        if (createTable) Dbf("create table CUST (CUSTID char(5), NAME char(40), CITY char(15))");
+        auto w = NewWizard("TableToTable");
+        Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Customers");
+        EXPECT_EQ(w->Next(), "");
+        auto* target = w->StepOf<TSetTableDlg>();
+        target->TableBox()->setCurrentText("CUST");
+        TFieldMapView& map = target->FieldMap();
+        map.SelectAll(false);
+        for (auto [row, field] : {std::pair{0, "CUSTID"}, {1, "NAME"}, {5, "CITY"}}) {
+            map.SetIncluded(row, true);
+            map.SetDestField(row, field);
+        }
+        EXPECT_EQ(w->Next(), "");
+        return w;
+    }
+};
+
+// Every Northwind table into an empty folder, each "To Be Created": the
+// tables exist afterwards with the source's row counts, and dbfread agrees.
+TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
+    auto w = NewWizard("TableSetToTableSet");
+    auto* source = w->StepOf<TSelectSourceDBSchemaDlg>();
+    source->findChild<QPushButton*>("btnSelectAll")->click();
+    int tables = source->Grid()->rowCount();
+    ASSERT_GE(tables, 8);
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Target");
+    EXPECT_EQ(w->Next(), "");
+    auto* map = w->StepOf<TItemMapDlg>();
+    ASSERT_EQ(map->Grid()->rowCount(), tables);
+    for (int r = 0; r < tables; ++r)
+        EXPECT_EQ(map->DestOf(r), "To Be Created") << r;
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Convert");
+    EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join("\n").toStdString();
+
+    QTableWidget* results = w->ConvertStep().ResultGrid();
+    ASSERT_EQ(results->rowCount(), tables) << w->ConvertStep().Output()->toPlainText().toStdString();
+    for (int r = 0; r < tables; ++r) {
+        std::string source = map->Grid()->item(r, TItemMapDlg::ColSource)->text().toStdString();
+        std::string dest = map->DestOf(r).toStdString(); // the created table now
+        ASSERT_NE(dest, "To Be Created") << source;
+        EXPECT_EQ(results->item(r, 1)->text(), "Success") << source;
+        std::string count = std::to_string(SourceCount(source));
+        EXPECT_EQ(Column("select count(*) from " + dest), std::vector<std::string>{count}) << source;
+        EXPECT_EQ(std::to_string(DbfreadCount(dest + ".dbf")), count) << source << " into " << dest;
+    }
+}
+
+// Into an existing table with a map edited in the grid: columns left out,
+// two renamed, one matched by name; the edits survive Back/Next and a change
+// of load type.
+TEST_F(TWizards, TableToTableWithAnEditedMap) {
+    auto w = CustomersAtSummary();
+    ASSERT_EQ(w->StepName(w->CurrentStep()), "Summary") << Warnings.join("\n").toStdString();
+    w->Back();
+    auto* target = w->StepOf<TSetTableDlg>();
+    Choose(target->LoadTypeBox(), "Replace");
+    w->Back();
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(target->FieldMap().DestField(1), "NAME");
+    EXPECT_FALSE(target->FieldMap().Included(2));
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(w->Next(), ""); // runs
+    EXPECT_EQ(Column("select count(*) from CUST"), std::vector<std::string>{"91"})
+        << w->ConvertStep().Output()->toPlainText().toStdString();
+    EXPECT_EQ(Column("select NAME from CUST where CUSTID = 'ALFKI'"),
+              std::vector<std::string>{"Alfreds Futterkiste"});
+    EXPECT_EQ(Column("select CITY from CUST where CUSTID = 'ALFKI'"), std::vector<std::string>{"Berlin"});
+    // Back from a finished run, and the same run again (Replace).
+    w->Back();
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(Column("select count(*) from CUST"), std::vector<std::string>{"91"});
+}
+
+// What Next refuses, step by step, with the message shown.
+TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto w = NewWizard("TableToTable");
+    EXPECT_EQ(w->Next(), "choice or input table name");
+    Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Shippers");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    TFieldMapView& map = target->FieldMap();
+    EXPECT_EQ(w->Next(), "please config field #1"); // table proposed from the source; no such fields
+    target->TableBox()->setCurrentText("");
+    EXPECT_EQ(w->Next(), "select table name");
+    target->TableBox()->setCurrentText("SHIP");
+    ASSERT_EQ(map.RowCount(), 3); // ShipperID, CompanyName, Phone
+    EXPECT_EQ(map.DestField(2), "PHONE");
+    struct TCase {
+        std::function<void()> Edit;
+        QString Message;
+    } cases[] = {
+        {[&] { map.SelectAll(false); }, "please select table fields."},
+        {[&] { map.SetIncluded(1, true), map.SetIncluded(2, true), map.SetDestField(1, "PHONE"); },
+         "field #3 should not same as field #2 please change it."},
+        {[&] { map.SetDestField(1, "NAME"), Choose(target->LoadTypeBox(), "Update"); }, "select update key"},
+        {[&] { Choose(target->findChild<QComboBox*>("cbbUpdateKey"), "PHONE"); }, ""},
+    };
+    for (const TCase& c : cases) {
+        c.Edit();
+        EXPECT_EQ(w->Next(), c.Message);
+        if (c.Message.isEmpty()) break;
+    }
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    // An update key that no ticked row maps to.
+    w->Back();
+    map.SetIncluded(2, false);
+    EXPECT_EQ(w->Next(), "Please check Update Key: PHONE");
+
+    auto set = NewWizard("TableSetToTableSet");
+    EXPECT_EQ(set->Next(), "Please select items.");
+    EXPECT_EQ(set->StepName(set->CurrentStep()), "Open Source");
+}
+
+// The item map: names matched ignoring case, "To Be Created" otherwise,
+// manual choices kept when the selection changes, field maps per table.
+TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
+    Dbf("create table CUSTOMERS (CUSTID char(5), COMPANY char(40))");
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto w = NewWizard("TableSetToTableSet");
+    auto* source = w->StepOf<TSelectSourceDBSchemaDlg>();
+    source->Select({"Customers", "Shippers", "Categories"});
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    auto* map = w->StepOf<TItemMapDlg>();
+    ASSERT_EQ(map->Grid()->rowCount(), 3);
+    std::map<std::string, int> row;
+    for (int r = 0; r < 3; ++r)
+        row[map->Grid()->item(r, TItemMapDlg::ColSource)->text().toStdString()] = r;
+    EXPECT_EQ(map->DestOf(row["Customers"]), "CUSTOMERS");
+    EXPECT_EQ(map->DestOf(row["Shippers"]), "To Be Created");
+    map->SetDestOf(row["Shippers"], "SHIP");
+    EXPECT_FALSE(map->OpenFieldMap(row["Categories"])); // "To Be Created"
+    EXPECT_EQ(Warnings.value(0), "You need choice a destination item before config fields.");
+
+    // "Map Fields": two columns into one field is refused; OK stores the map.
+    QString refused;
+    map->OnMapFieldsShown = [&](TMapFieldsDlg& dlg) {
+        TFieldMapView& m = dlg.FieldMap();
+        ASSERT_EQ(m.RowCount(), 3);
+        m.SetIncluded(0, false);
+        m.SetDestField(1, "PHONE");
+        m.SetDestField(2, "PHONE");
+        QTimer::singleShot(0, [&dlg, &refused] {
+            QTimer::singleShot(0, [&refused] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    refused = box->text();
+                    box->accept();
+                }
+            });
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            dlg.FieldMap().SetDestField(1, "NAME");
+            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+    };
+    EXPECT_TRUE(map->OpenFieldMap(row["Shippers"]));
+    EXPECT_EQ(refused, "field #3 should not same as field #2 please change it.");
+
+    // Back to the source, one more table: the choices made stay.
+    w->Back();
+    w->Back();
+    source->Select({"Customers", "Shippers", "Categories", "Products"});
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(map->Grid()->rowCount(), 4);
+    for (int r = 0; r < 4; ++r)
+        if (map->Grid()->item(r, TItemMapDlg::ColSource)->text() == "Shippers") {
+            EXPECT_EQ(map->DestOf(r), "SHIP");
+        }
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), ""); // run
+    EXPECT_EQ(Column("select NAME from SHIP where PHONE = '(503) 555-9831'"),
+              std::vector<std::string>{"Speedy Express"})
+        << w->ConvertStep().Output()->toPlainText().toStdString();
+}
+
+// Closing asks to save: Yes then a cancelled save dialog, Cancel, or a
+// failed save keep the wizard; No closes it; Yes with a name writes it.
+TEST_F(TWizards, AskAndSaveOnClose) {
+    std::string notADir = Dir + "/plain";
+    std::ofstream(notADir) << "x";
+    struct TCase {
+        const char* Name;
+        int Answer;
+        QString File; // what the save dialog returns; "" = cancelled
+        bool Closes;
+    } cases[] = {
+        {"yes, save cancelled", QMessageBox::Yes, "", false},
+        {"cancel", QMessageBox::Cancel, "", false},
+        {"yes, unwritable", QMessageBox::Yes, QString::fromStdString(notADir + "/s.uld"), false},
+        {"no", QMessageBox::No, "", true},
+        {"yes, saved", QMessageBox::Yes, QString::fromStdString(Dir + "/saved.uld"), true},
+    };
+    Dbf("create table CUST (CUSTID char(5), NAME char(40), CITY char(15))");
+    for (const TCase& c : cases) {
+        auto w = CustomersAtSummary(false);
+        w->show();
+        w->Ask = [&](const QString& text) {
+            Warnings << text;
+            return c.Answer;
+        };
+        w->ChooseSaveFile = [&](bool&) { return c.File; };
+        Warnings.clear();
+        w->reject();
+        EXPECT_EQ(!w->isVisible(), c.Closes) << c.Name;
+        ASSERT_FALSE(Warnings.isEmpty()) << c.Name;
+        EXPECT_TRUE(Warnings[0].startsWith("Save changed session now?\r\n")) << c.Name;
+        if (c.Answer == QMessageBox::Yes && !c.File.isEmpty() && !c.Closes) {
+            EXPECT_TRUE(Warnings.last().startsWith(c.File + ": ")) << Warnings.last().toStdString();
+        }
+        if (c.Closes && !c.File.isEmpty()) {
+            auto loaded = Factory->LoadSession<TConvertSession>(c.File.toStdString());
+            EXPECT_TRUE(loaded->SameAs(w->Session())) << c.Name;
+        }
+    }
+}
+
+// A name without folder goes into the documents folder's "Velmora" with
+// blanks as "_" and the kind's extension.
+TEST_F(TWizards, SaveDialogCompletesNames) {
+    QString error;
+    std::string docs = GetMyDocumentsFolder() + "/Velmora/";
+    EXPECT_EQ(TSessionSaveDlg::CompleteName(" my session ", "uld", error).toStdString(),
+              docs + "my_session.uld");
+    EXPECT_EQ(TSessionSaveDlg::CompleteName("/tmp/a b.ula", "uld", error), "/tmp/a b.ula");
+    EXPECT_EQ(TSessionSaveDlg::CompleteName("/tmp/x", "ula", error), "/tmp/x.ula");
+    EXPECT_EQ(TSessionSaveDlg::CompleteName("  ", "uld", error), "");
+    EXPECT_EQ(error, "Please choose/enter Sessoin file.");
+    EXPECT_EQ(TSessionSaveDlg::CreateFile(QString::fromStdString(Dir + "/plain/x.uld"), error), "");
+    std::ofstream(Dir + "/plain") << "x";
+    EXPECT_EQ(TSessionSaveDlg::CreateFile(QString::fromStdString(Dir + "/plain/x.uld"), error), "");
+    EXPECT_TRUE(
+        error.startsWith("Can not create Session file \"" + QString::fromStdString(Dir) + "/plain/x.uld\": "))
+        << error.toStdString();
+}
+
+// The worked example opens at its summary; Back shows the steps filled from
+// the file; Next runs it. A session naming a column that is gone stops at
+// the step that fails.
+TEST_F(TWizards, OpenedSessionShowsItsSummary) {
+    Dbf("create table CUSTOMERS (CUSTID char(10), COMPANY char(40), CONTACT char(30))");
+    std::string file = Dir + "/Customers.uld";
+    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\n"
+                           "DestType=Table\r\nColumns=1|2|4\r\nSourceTable=Customers\r\n"
+                           "SelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
+                           "DestTable=CUSTOMERS\r\nLoadType=0\r\n"
+                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
+                           "CONTACT;char(30);;NULL\r\n";
+    ASSERT_EQ(TConvertWizard::ConvertTypeOfFile(file), "TableToTable");
+    auto w = NewWizard("TableToTable");
+    w->OpenSession(file);
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    EXPECT_FALSE(w->StepOf<TSummaryDlg>()->Memo()->toPlainText().isEmpty());
+    w->Back();
+    auto* target = w->StepOf<TSetTableDlg>();
+    EXPECT_EQ(target->TableBox()->currentText(), "CUSTOMERS");
+    TFieldMapView& map = target->FieldMap();
+    std::vector<std::string> mapped;
+    for (int r = 0; r < map.RowCount(); ++r)
+        if (map.Included(r))
+            mapped.push_back(map.SourceField(r).toStdString() + ">" + map.DestField(r).toStdString());
+    EXPECT_EQ(mapped,
+              (std::vector<std::string>{"CustomerID>CUSTID", "CompanyName>COMPANY", "ContactTitle>CONTACT"}));
+    w->Back();
+    EXPECT_EQ(w->StepOf<TOpenTableDlg>()->TableBox()->currentText(), "Customers");
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_EQ(Column("select CONTACT from CUSTOMERS where CUSTID = 'ALFKI'"),
+              std::vector<std::string>{"Sales Representative"});
+
+    std::string broken = Dir + "/broken.uld";
+    std::ofstream(broken) << "[Load]\r\nConvertType=TableToTable\r\nSourceTable=No Such Table\r\n"
+                             "DestTable=CUSTOMERS\r\nDestFields=CUSTID;;;\r\n";
+    auto b = NewWizard("TableToTable");
+    b->OpenSession(broken);
+    EXPECT_TRUE(Warnings.contains("Source DB Table: \"No Such Table\" not exists."))
+        << Warnings.join("\n").toStdString();
+    EXPECT_EQ(b->Next(), "choice or input table name");
+    EXPECT_EQ(b->StepName(b->CurrentStep()), "Source");
+
+    auto bad = NewWizard("TableToTable");
+    try {
+        bad->OpenSession(Dir + "/missing.uld");
+        ADD_FAILURE() << "a missing file loaded";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind(Dir + "/missing.uld: ", 0), 0u) << e.what();
+    }
+}
+
+// Stop during a 200,000-row run: the window answers during the run, close is
+// refused while it runs, the run ends within a second, the item is "Partly"
+// and the table holds (header count and rows) what was written.
+TEST_F(TWizards, StopDuringALongRun) {
+    OpenSource("access/generated/bench_200k.mdb");
+    auto w = NewWizard("TableSetToTableSet");
+    w->show();
+    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Sales"});
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    bool stillOpen = false;
+    qint64 stopAt = 0;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(700, [&] {
+        w->reject(); // Ask answers 0: not "Yes, stop and close"
+        stillOpen = w->isVisible() && w->ConvertStep().Running();
+        stopAt = clock.elapsed();
+        w->ConvertStep().StopButton()->click();
+    });
+    ASSERT_EQ(w->Next(), "");
+    qint64 endedAt = clock.elapsed();
+    ASSERT_GT(stopAt, 0) << "the run never let the timer fire";
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(Warnings.contains("ask: Stop and close?"));
+    EXPECT_LT(endedAt - stopAt, 1000);
+    QTableWidget* results = w->ConvertStep().ResultGrid();
+    ASSERT_EQ(results->rowCount(), 1);
+    EXPECT_EQ(results->item(0, 1)->text(), "Partly");
+    std::string rows = results->item(0, 2)->text().toStdString();
+    EXPECT_GT(std::stoll(rows), 0);
+    EXPECT_LT(std::stoll(rows), 200000);
+    EXPECT_TRUE(w->ConvertStep().Output()->toPlainText().contains("Stopped"));
+    EXPECT_EQ(Column("select count(*) from Sales"), std::vector<std::string>{rows});
+    EXPECT_EQ(std::to_string(DbfreadCount("sales.dbf")), rows);
+}
+
+} // namespace

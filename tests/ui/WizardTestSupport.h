@@ -1,0 +1,47 @@
+// The conversion wizards driven as a user drives them: one Qt application,
+// nwind.mdb (or another Access fixture) as the source and a fresh Visual
+// FoxPro folder as the destination, both connected and published as the
+// application's two sides. Message boxes are answered through the wizard's
+// hooks and recorded.
+#pragma once
+#include "app/AppGlobals.h"
+#include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "app/DBToDBSessionObjectFactory.h"
+#include "support/TestEnv.h"
+#include "ui/ConvertWizard.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmora::test {
+
+struct TWizardTest : testing::Test {
+    std::unique_ptr<TDBToDBSessionObjectFactory> Factory = TDBToDBSessionObjectFactory::Make();
+    std::unique_ptr<TDBObjectFactory> Source, Dest;
+    TDBConvertObjectFactory SourceConvert, DestConvert;
+    std::string Dir = MakeTempDir("velmora-wizard");
+    std::string Folder = Dir + "/dbf";
+    QStringList Warnings;
+
+    static void SetUpTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+    // Connects the source to an Access fixture (path below the fixtures folder).
+    void OpenSource(const std::string& relative);
+    // A wizard whose message boxes are recorded in Warnings.
+    std::unique_ptr<TConvertWizard> NewWizard(const std::string& kind);
+    // Runs an SQL statement on the DBF folder.
+    void Dbf(const std::string& sql);
+    // First column of each row of an SQL query on the DBF folder, trimmed.
+    std::vector<std::string> Column(const std::string& sql);
+    // The number of rows python3 dbfread reads from a DBF file of the folder.
+    int DbfreadCount(const std::string& file);
+};
+
+} // namespace velmora::test
