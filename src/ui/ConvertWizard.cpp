@@ -76,6 +76,9 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     if (kind.ConvertType == "TableToTable") {
         AddStep(new TOpenTableDlg(*FSession), "Source", "Config Source");
         AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
+    } else if (kind.ConvertType == "QueryToTable") {
+        AddStep(new TOpenQueryDlg(*FSession), "Source", "Config Source");
+        AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
     } else if (kind.ConvertType == "TableSetToTable") {
         AddStep(new TSelectSourceDBSchemaDlg(*FSession), "Open Source", "Open Source Set");
         AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");

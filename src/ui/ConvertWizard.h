@@ -11,7 +11,7 @@
 //
 // Steps per kind:
 //   TableToTable       Source, Target, Summary, Convert
-//   QueryToTable       (not offered here yet)
+//   QueryToTable       Source, Target, Summary, Convert
 //   TableSetToTable    Open Source, Target, Summary, Convert
 //   TableSetToTableSet Open Source, Target, Map, Summary, Convert
 #include <QDialog>

@@ -115,14 +115,15 @@ void TMainForm::CreateToolbar() {
 }
 
 void TMainForm::ConnectActions() {
-    for (QAction* a : {ui->actQueryToTable, ui->actOpenQuerySession, ui->actCreateBatchFile})
-        connect(a, &QAction::triggered, this, &TMainForm::NotAvailableYet);
+    connect(ui->actCreateBatchFile, &QAction::triggered, this, &TMainForm::NotAvailableYet);
     const std::pair<QAction*, const char*> wizards[] = {{ui->actTableToTable, "TableToTable"},
+                                                        {ui->actQueryToTable, "QueryToTable"},
                                                         {ui->actTablesToTables, "TableSetToTableSet"},
                                                         {ui->actSimilarTables, "TableSetToTable"}};
     for (auto [action, kind] : wizards)
         connect(action, &QAction::triggered, this, [this, kind = kind] { RunNewWizard(this, kind); });
     const std::pair<QAction*, const char*> sessions[] = {{ui->actOpenTableSession, "TableToTable"},
+                                                         {ui->actOpenQuerySession, "QueryToTable"},
                                                          {ui->actOpenAllSession, "TableSetToTableSet"},
                                                          {ui->actOpenSimilarSession, "TableSetToTable"}};
     for (auto [action, kind] : sessions)
@@ -199,7 +200,7 @@ void TMainForm::ConnectActions() {
 }
 
 void TMainForm::NotAvailableYet() {
-    ShowMessage(this, "This conversion kind is not available yet in this version.");
+    ShowMessage(this, "The batch file dialog is not available yet in this version.");
 }
 
 bool TMainForm::LoggedOn() const {
@@ -356,14 +357,10 @@ void TMainForm::ShowStartTask() {
     TStartTaskDlg dlg(this);
     static const char* const kinds[] = {"TableToTable", "QueryToTable", "TableSetToTableSet",
                                         "TableSetToTable"};
-    connect(&dlg, &TStartTaskDlg::WizardChosen, this, [this](TConvertKind kind) {
-        if (kind == ckQueryToTable) return NotAvailableYet();
-        RunNewWizard(this, kinds[kind]);
-    });
-    connect(&dlg, &TStartTaskDlg::SessionChosen, this, [this](TConvertKind kind, const QString& file) {
-        if (kind == ckQueryToTable) return NotAvailableYet();
-        RunSessionWizard(this, kinds[kind], file);
-    });
+    connect(&dlg, &TStartTaskDlg::WizardChosen, this,
+            [this](TConvertKind kind) { RunNewWizard(this, kinds[kind]); });
+    connect(&dlg, &TStartTaskDlg::SessionChosen, this,
+            [this](TConvertKind kind, const QString& file) { RunSessionWizard(this, kinds[kind], file); });
     dlg.exec();
 }
 

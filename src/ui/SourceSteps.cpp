@@ -2,9 +2,11 @@
 #include "app/DBObjectFactory.h"
 #include "db/DBDictionary.h"
 #include "session/ConvertSession.h"
+#include "session/QuerySourceOptions.h"
 #include "session/SourceSetChoiceOptions.h"
 #include "session/SourceSetOptions.h"
 #include "session/TableSourceOptions.h"
+#include "ui/SqlEditor.h"
 #include "ui/WizardSteps.h"
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
 
@@ -96,6 +99,26 @@ void TOpenTableDlg::LoadFromSession() {
         Warn("Source DB Table: \"" + name + "\" not exists."); // no table chosen: Next asks for one
 }
 
+namespace {
+
+// The origin columns and sample rows of the source into a grid.
+void FillSample(QTableWidget* grid, const TSourceOptions& src) {
+    const auto& cols = src.OriginColumns();
+    grid->setColumnCount(static_cast<int>(cols.size()));
+    QStringList headers;
+    for (const std::string& c : cols)
+        headers << QString::fromStdString(c);
+    grid->setHorizontalHeaderLabels(headers);
+    const auto& rows = src.SampleRows();
+    grid->setRowCount(static_cast<int>(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            grid->setItem(static_cast<int>(r), static_cast<int>(c),
+                          new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+}
+
+} // namespace
+
 void TOpenTableDlg::TableChosen() {
     auto& src = dynamic_cast<TTableSourceOptions&>(FSession.SourceOptions());
     FData->clear();
@@ -106,18 +129,78 @@ void TOpenTableDlg::TableChosen() {
     src.TableOptions().TableName = name;
     src.SchemaOptions().ShowViews = FShowViews->isChecked();
     src.Refresh(); // origin columns and at most ten rows
-    const auto& cols = src.OriginColumns();
-    FData->setColumnCount(static_cast<int>(cols.size()));
-    QStringList headers;
-    for (const std::string& c : cols)
-        headers << QString::fromStdString(c);
-    FData->setHorizontalHeaderLabels(headers);
-    const auto& rows = src.SampleRows();
-    FData->setRowCount(static_cast<int>(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r)
-        for (size_t c = 0; c < rows[r].size(); ++c)
-            FData->setItem(static_cast<int>(r), static_cast<int>(c),
-                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    FillSample(FData, src);
+}
+
+// --- TOpenQueryDlg ---
+
+TOpenQueryDlg::TOpenQueryDlg(TConvertSession& session) : TWizardStep(session, "OpenQueryDlg") {
+    auto* lay = new QVBoxLayout(this);
+    auto* label = new QLabel("Query");
+    label->setObjectName("lblQuery");
+    lay->addWidget(label);
+    FSql = new QsciScintilla;
+    FSql->setObjectName("edtSql");
+    SetupSqlEditor(FSql);
+    lay->addWidget(FSql, 1);
+    auto* row = new QHBoxLayout;
+    auto* wrap = new QCheckBox("Word Wrap");
+    wrap->setObjectName("chkWordWrap");
+    auto* show = new QPushButton("Show Data");
+    show->setObjectName("btnGetFields");
+    row->addWidget(wrap);
+    row->addStretch();
+    row->addWidget(show);
+    lay->addLayout(row);
+    FData = new QTableWidget;
+    FData->setObjectName("grdData");
+    FData->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lay->addWidget(FData, 1);
+    lay->addWidget(new QLabel("Max show 10 records in this grid"));
+    connect(wrap, &QCheckBox::toggled, this,
+            [this](bool on) { FSql->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); });
+    connect(show, &QPushButton::clicked, this, [this] {
+        try {
+            ShowData();
+        } catch (const std::exception& e) {
+            Warn(QString::fromUtf8(e.what()));
+        }
+    });
+}
+
+QString TOpenQueryDlg::Sql() const {
+    return FSql->text();
+}
+
+void TOpenQueryDlg::SetSql(const QString& sql) {
+    FSql->setText(sql);
+}
+
+void TOpenQueryDlg::LoadFromSession() {
+    auto& src = dynamic_cast<TQuerySourceOptions&>(FSession.SourceOptions());
+    FSql->setText(QString::fromStdString(src.QueryOptions().Sql).replace("\r\n", "\n"));
+}
+
+void TOpenQueryDlg::ShowData() {
+    auto& src = dynamic_cast<TQuerySourceOptions&>(FSession.SourceOptions());
+    std::string sql = Sql().replace("\n", "\r\n").toStdString();
+    if (sql != src.QueryOptions().Sql) src.ClearSelection();
+    src.QueryOptions().Sql = sql;
+    FData->clear();
+    FData->setRowCount(0);
+    src.Refresh();
+    FillSample(FData, src);
+}
+
+QString TOpenQueryDlg::SaveAndValidate() {
+    if (Sql().trimmed().isEmpty()) {
+        FSql->setFocus();
+        return "Please input query.";
+    }
+    auto& src = dynamic_cast<TQuerySourceOptions&>(FSession.SourceOptions());
+    if (src.QueryOptions().Sql != Sql().replace("\n", "\r\n").toStdString() || src.OriginCount() == 0)
+        ShowData();
+    return {};
 }
 
 QString TOpenTableDlg::SaveAndValidate() {

@@ -62,6 +62,23 @@ private:
     QTableWidget* FData;
 };
 
+// An SQL query with its first rows; "Show Data" reads the columns again.
+class TOpenQueryDlg : public TWizardStep {
+    Q_OBJECT
+public:
+    explicit TOpenQueryDlg(TConvertSession& session);
+    void LoadFromSession() override;
+    QString SaveAndValidate() override;
+    void SetSql(const QString& sql);
+    // Reads the columns and sample rows of the current text.
+    void ShowData();
+
+private:
+    QString Sql() const;
+    class QsciScintilla* FSql;
+    QTableWidget* FData;
+};
+
 // A check-box list of the source tables of a set.
 class TSelectSourceDBSchemaDlg : public TWizardStep {
     Q_OBJECT

@@ -5,6 +5,7 @@
 // through the program.
 //
 //   velmora_screenshots OUT_DIR ACCESS_FILE
+#include "WizardScreenshots.h"
 #include "app/AppSettings.h"
 #include "app/DBObjectFactory.h"
 #include "dac/access/AccessClassInit.h"
@@ -215,6 +216,7 @@ int main(int argc, char** argv) {
         cron.TaskDialog()->SetTask(TCronTask{"30", "2", "*", "*", "1-5", script.toStdString()});
         ShotAndClose(*cron.TaskDialog(), "scheduled-task");
     }
+    ShootWizards(source, dest, [](QWidget* w, const QString& name) { Shot(w, name); });
     main.Pager()->CloseAll();
     main.Logoff();
     Shot(&main, "main-logged-off");

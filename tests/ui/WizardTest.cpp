@@ -162,6 +162,24 @@ TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
     EXPECT_EQ(set->StepName(set->CurrentStep()), "Open Source");
 }
 
+// A query into an existing table: columns mapped by name, then by position.
+TEST_F(TWizards, QueryToTable) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto w = NewWizard("QueryToTable");
+    EXPECT_EQ(w->Next(), "Please input query.");
+    w->StepOf<TOpenQueryDlg>()->SetSql("select CompanyName, Phone from Shippers\nwhere ShipperID > 1;");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    target->TableBox()->setCurrentText("SHIP");
+    EXPECT_EQ(target->FieldMap().DestField(0), "NAME");
+    EXPECT_EQ(target->FieldMap().DestField(1), "PHONE");
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    EXPECT_EQ(Column("select NAME from SHIP order by NAME"),
+              (std::vector<std::string>{"Federal Shipping", "United Package"}))
+        << w->ConvertStep().Output()->toPlainText().toStdString();
+}
+
 // The item map: names matched ignoring case, "To Be Created" otherwise,
 // manual choices kept when the selection changes, field maps per table.
 TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {

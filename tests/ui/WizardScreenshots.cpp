@@ -1,0 +1,112 @@
+// The wizard part of the screenshot program: every step of each of the four
+// kinds, the run step after a finished run, and the save dialog.
+#include "WizardScreenshots.h"
+
+#include "app/AppGlobals.h"
+#include "app/DBConvertObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "app/DBToDBSessionObjectFactory.h"
+#include "engine/EngineClassInit.h"
+#include "session/ConvertSession.h"
+#include "session/SessionClassInit.h"
+#include "ui/ConvertDlg.h"
+#include "ui/ConvertWizard.h"
+#include "ui/FieldMapGrid.h"
+#include "ui/ItemMapDlg.h"
+#include "ui/SessionSaveDlg.h"
+#include "ui/WizardSteps.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <cstdio>
+
+namespace velmora {
+
+void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot& shot) {
+    RegisterEngineClasses();
+    USessionClassInit();
+    auto factory = TDBToDBSessionObjectFactory::Make();
+    TDBConvertObjectFactory sourceConvert, destConvert;
+    sourceConvert.SetConnectionSource(&source);
+    destConvert.SetConnectionSource(&dest);
+    TAppGlobals& g = AppGlobals();
+    g.SessionObjectFactory = factory.get();
+    g.SourceDBObjectFactory = &source;
+    g.DestDBObjectFactory = &dest;
+    g.SourceConvertObjectFactory = &sourceConvert;
+    g.DestConvertObjectFactory = &destConvert;
+
+    auto make = [](const char* kind) {
+        auto w = std::make_unique<TConvertWizard>(kind);
+        w->resize(900, 620);
+        w->Warn = [](const QString& text) { std::fprintf(stderr, "wizard: %s\n", qPrintable(text)); };
+        return w;
+    };
+    // Shoots the current step, then goes on with Next.
+    auto step = [&shot](TConvertWizard& w, const QString& name, bool next = true) {
+        shot(&w, name);
+        if (next) w.Next();
+    };
+    {
+        auto w = make("TableToTable");
+        auto* table = w->StepOf<TOpenTableDlg>()->TableBox();
+        table->setCurrentIndex(table->findText("Customers"));
+        step(*w, "wizard-table-source");
+        auto* target = w->StepOf<TSetTableDlg>();
+        target->TableBox()->setCurrentText("customers");
+        TFieldMapView& map = target->FieldMap();
+        map.SelectAll(false);
+        for (auto [row, field] : {std::pair{1, "name"}, {5, "city"}}) {
+            map.SetIncluded(row, true);
+            map.SetDestField(row, field);
+        }
+        step(*w, "wizard-table-target");
+        step(*w, "wizard-table-summary");
+        step(*w, "wizard-table-convert", false);
+        TSessionSaveDlg save(w.get(), "uld", "Import From Table Session(*.uld)|*.uld");
+        save.SetFileName("my session");
+        save.SetDescription("Save Session (" +
+                            QString::fromStdString(w->Session().GetTitle()).replace("\r\n", "  ") + ")");
+        shot(&save, "session-save");
+        save.close();
+        w->hide();
+    }
+    {
+        auto w = make("QueryToTable");
+        w->StepOf<TOpenQueryDlg>()->SetSql(
+            "select CompanyName, City\nfrom Customers\nwhere Country = 'Germany'");
+        w->StepOf<TOpenQueryDlg>()->ShowData();
+        step(*w, "wizard-query-source");
+        w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("customers");
+        w->StepOf<TSetTableDlg>()->FieldMap().SetDestField(0, "name");
+        step(*w, "wizard-query-target");
+        step(*w, "wizard-query-summary", false);
+        w->hide();
+    }
+    {
+        auto w = make("TableSetToTableSet");
+        w->StepOf<TSelectSourceDBSchemaDlg>()->Select(
+            {"Categories", "Products", "Shippers", "Order Details"});
+        step(*w, "wizard-set-source");
+        step(*w, "wizard-set-target");
+        step(*w, "wizard-set-map");
+        step(*w, "wizard-set-summary");
+        step(*w, "wizard-set-convert", false);
+        w->hide();
+    }
+    {
+        auto w = make("TableSetToTable");
+        w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers", "Suppliers"});
+        step(*w, "wizard-similar-source");
+        w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("customers");
+        step(*w, "wizard-similar-target", false);
+        w->hide();
+    }
+    g.SessionObjectFactory = nullptr;
+    g.SourceDBObjectFactory = g.DestDBObjectFactory = nullptr;
+    g.SourceConvertObjectFactory = g.DestConvertObjectFactory = nullptr;
+}
+
+} // namespace velmora
