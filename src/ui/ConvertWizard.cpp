@@ -8,6 +8,7 @@
 #include "ui/ConvertDlg.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/WizardLauncher.h"
 #include "ui/WizardSteps.h"
 
 #include <QCloseEvent>
@@ -266,6 +267,7 @@ bool TConvertWizard::SaveSession() {
         Warn(QString::fromUtf8(e.what()));
         return false;
     }
+    if (makeBatch) ShowBatchFileDialog(this, name);
     return true;
 }
 
