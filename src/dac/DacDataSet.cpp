@@ -3,6 +3,7 @@
 #include "app/core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
+#include "dac/DacSqlText.h"
 
 #include <charconv>
 #include <cmath>
@@ -10,16 +11,6 @@
 namespace velmora {
 
 namespace {
-
-std::string QuoteIdent(const std::string& name) {
-    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "\"" + s + "\"".
-    std::string q;
-    q.reserve(name.size() + 2);
-    q += '"';
-    q += ReplaceAll(name, "\"", "\"\"");
-    q += '"';
-    return q;
-}
 
 bool ParseInt64(std::string_view s, std::int64_t& out) {
     std::string t = Trim(std::string(s));
@@ -642,7 +633,7 @@ void TDacDataSet::ApplyRow(TRow& row) {
 
     switch (row.State) {
     case TRowState::Deleted:
-        sql = "delete from " + QuoteIdent(table) + " where rowid = :dac_rowid";
+        sql = "delete from " + DacSql::QuoteIdentifier(table) + " where rowid = :dac_rowid";
         break;
     case TRowState::Modified: {
         std::string sets;
@@ -651,11 +642,11 @@ void TDacDataSet::ApplyRow(TRow& row) {
             if (!writable(*f) || row.Values[i] == row.Original[i]) continue;
             std::string p = "dac_p" + std::to_string(i);
             if (!sets.empty()) sets += ", ";
-            sets += QuoteIdent(f->FOriginName) + " = :" + p;
+            sets += DacSql::QuoteIdentifier(f->FOriginName) + " = :" + p;
             values.emplace_back(p, row.Values[i]);
         }
         if (sets.empty()) return;
-        sql = "update " + QuoteIdent(table) + " set " + sets + " where rowid = :dac_rowid";
+        sql = "update " + DacSql::QuoteIdentifier(table) + " set " + sets + " where rowid = :dac_rowid";
         break;
     }
     case TRowState::Inserted: {
@@ -669,12 +660,12 @@ void TDacDataSet::ApplyRow(TRow& row) {
                 cols += ", ";
                 params += ", ";
             }
-            cols += QuoteIdent(f->FOriginName);
+            cols += DacSql::QuoteIdentifier(f->FOriginName);
             params += ":" + p;
             values.emplace_back(p, row.Values[i]);
         }
-        sql = cols.empty() ? "insert into " + QuoteIdent(table) + " default values"
-                           : "insert into " + QuoteIdent(table) + " (" + cols + ") values (" + params + ")";
+        sql = cols.empty() ? "insert into " + DacSql::QuoteIdentifier(table) + " default values"
+                           : "insert into " + DacSql::QuoteIdentifier(table) + " (" + cols + ") values (" + params + ")";
         break;
     }
     case TRowState::Unchanged: return;

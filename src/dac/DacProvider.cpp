@@ -1,6 +1,7 @@
 #include "dac/DacProvider.h"
 
 #include "app/core/TextUtils.h"
+#include "dac/DacSqlText.h"
 
 #include <algorithm>
 #include <mutex>
@@ -21,16 +22,6 @@ TRegistry& Registry() {
 
 TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
 TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
-
-std::string Quoted(const std::string& name) {
-    // Built piecewise: GCC 12 warns falsely (-Wrestrict) on "\"" + s + "\"".
-    std::string q;
-    q.reserve(name.size() + 2);
-    q += '"';
-    q += ReplaceAll(name, "\"", "\"\"");
-    q += '"';
-    return q;
-}
 
 const std::vector<std::string>& DefaultKinds() {
     static const std::vector<std::string> kinds = {DacMeta::MetaDataKinds, DacMeta::Restrictions,
@@ -118,7 +109,7 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
     for (const auto& tab : tabs) {
         if (SameText(kind, Columns) || SameText(kind, SpecialColumns)) {
             TSqliteStatement st = FSqlite.Prepare("select cid, name, type, \"notnull\", dflt_value, pk from pragma_table_info(" +
-                                                  Quoted(tab.Name) + ")");
+                                                  DacSql::QuoteIdentifier(tab.Name) + ")");
             std::vector<std::pair<std::int64_t, std::vector<TDacValue>>> pk;
             while (st.Step()) {
                 std::string name(st.ColumnText(1));
@@ -148,7 +139,7 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
             continue;
         }
         // Indexes and their columns.
-        TSqliteStatement il = FSqlite.Prepare("select name, \"unique\" from pragma_index_list(" + Quoted(tab.Name) +
+        TSqliteStatement il = FSqlite.Prepare("select name, \"unique\" from pragma_index_list(" + DacSql::QuoteIdentifier(tab.Name) +
                                               ") order by seq desc");
         while (il.Step()) {
             std::string index(il.ColumnText(0));
@@ -159,7 +150,7 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
                 continue;
             }
             TSqliteStatement ic = FSqlite.Prepare("select seqno, cid, name, \"desc\" from pragma_index_xinfo(" +
-                                                  Quoted(index) + ") where key = 1 order by seqno");
+                                                  DacSql::QuoteIdentifier(index) + ") where key = 1 order by seqno");
             while (ic.Step())
                 t.AddRow({Text(catalog), Text(""), Text(tab.Name), Text(catalog), Text(""), Text(index),
                           Text(std::string(ic.ColumnText(2))), Int(ic.ColumnInt64(1)),

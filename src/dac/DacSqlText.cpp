@@ -225,6 +225,34 @@ std::string TrimStatementEnd(std::string_view sql) {
     return std::string(sql.substr(0, e));
 }
 
+std::string QuoteIdentifier(std::string_view name) {
+    std::string q;
+    q.reserve(name.size() + 2);
+    q += '"';
+    for (char c : name) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    q += '"';
+    return q;
+}
+
+std::string LikePattern(std::string_view accessPattern) {
+    std::string out;
+    out.reserve(accessPattern.size());
+    for (char c : accessPattern) {
+        if (c == '*') {
+            out += '%';
+        } else if (c == '?') {
+            out += '_';
+        } else {
+            if (c == '%' || c == '_' || c == '\\') out += '\\';
+            out += c;
+        }
+    }
+    return out;
+}
+
 bool IsBlankTail(std::string_view t) { return SkipFiller(t, 0, ';') == t.size(); }
 
 } // namespace velmora::DacSql

@@ -29,6 +29,14 @@ std::vector<std::string> MacroNames(std::string_view text);
 template <class F>
 std::string ReplaceMacros(std::string_view text, F&& value);
 
+// A name in double quotes with inner double quotes doubled: how every
+// statement the program builds itself writes a table or column name.
+std::string QuoteIdentifier(std::string_view name);
+// The LIKE pattern of Access wildcards (* any text, ? one character) for an
+// SQL LIKE with ESCAPE '\': * and ? become % and _, and %, _ and \ are
+// escaped so they match themselves.
+std::string LikePattern(std::string_view accessPattern);
+
 // The first word of the text, lower-cased (comments and blanks skipped).
 std::string FirstWord(std::string_view sql);
 // Whether a word occurs outside quotes and comments (ignoring case).

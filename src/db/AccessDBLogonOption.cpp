@@ -2,8 +2,6 @@
 
 #include "app/core/TextUtils.h"
 #include "dac/DacConnection.h"
-#include "db/CustomIniFile.h"
-#include "platform/RegistryStore.h"
 
 #include <filesystem>
 
@@ -32,34 +30,6 @@ bool TAccessDBLogonOption::Validate() {
     return true;
 }
 
-void TAccessDBLogonOption::LoadFromRegistry(const std::string& entryName) {
-    TDBLogonOption::LoadFromRegistry(entryName);
-    TRegistryStore store;
-    std::string key = EntryKey(entryName);
-    Username = store.ReadString(key, "Username").value_or("");
-    Database = store.ReadString(key, "Database").value_or("");
-}
-
-void TAccessDBLogonOption::SaveToRegistry(const std::string& entryName) const {
-    TDBLogonOption::SaveToRegistry(entryName);
-    TRegistryStore store;
-    std::string key = EntryKey(entryName);
-    store.WriteString(key, "Username", Username);
-    store.WriteString(key, "Database", Database);
-}
-
-void TAccessDBLogonOption::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
-    TDBLogonOption::LoadFromIni(ini, section);
-    Username = ini.ReadString(section, "Username", "");
-    Database = ini.ReadString(section, "Database", "");
-}
-
-void TAccessDBLogonOption::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
-    TDBLogonOption::SaveToIni(ini, section);
-    ini.WriteString(section, "Username", Username);
-    ini.WriteString(section, "Database", Database);
-}
-
 void TAccessDBLogonOption::LoadFromParams(const TParamList& params) {
     Username = ParamWithFallback(params, "access_username", "username");
     Password = ParamWithFallback(params, "access_password", "password");
@@ -72,19 +42,12 @@ std::string TAccessDBLogonOption::GetCommandLine() const {
            CommandPair("access_database", Database) + CommandPair("access_unicode", UseUnicode);
 }
 
-void TAccessDBLogonOption::ReadConnection(const TDacConnection& connection) {
-    TDBLogonOption::ReadConnection(connection);
-    Database = connection.Database();
-}
-
 std::string TAccessDBLogonOption::DriverVersionOf(const std::string& file) {
     return LowerCase(std::filesystem::path(file).extension().string()) == ".accdb" ? "dvAccdb" : "dvAuto";
 }
 
 void TAccessDBLogonOption::WriteConnection(TDacConnection& connection) const {
-    connection.SetDatabase(Database);
-    connection.SetUsername(Username);
-    connection.SetPassword(Password);
+    WriteLogon(connection);
     connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
     connection.SpecificOptions().SetValue("DriverVersion", DriverVersionOf(Database));
 }

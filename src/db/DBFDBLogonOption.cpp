@@ -25,33 +25,21 @@ bool TDBFDBLogonOption::Validate() {
 
 void TDBFDBLogonOption::LoadFromRegistry(const std::string& entryName) {
     TDBLogonOption::LoadFromRegistry(entryName);
-    TRegistryStore store;
-    std::string key = EntryKey(entryName);
-    Username = store.ReadString(key, "Username").value_or("");
-    Database = store.ReadString(key, "Database").value_or("");
-    DBFFormat = store.ReadString(key, "DBFFormat").value_or("dfdBaseVII");
+    DBFFormat = TRegistryStore().ReadString(EntryKey(entryName), "DBFFormat").value_or("dfdBaseVII");
 }
 
 void TDBFDBLogonOption::SaveToRegistry(const std::string& entryName) const {
     TDBLogonOption::SaveToRegistry(entryName);
-    TRegistryStore store;
-    std::string key = EntryKey(entryName);
-    store.WriteString(key, "Username", Username);
-    store.WriteString(key, "Database", Database);
-    store.WriteString(key, "DBFFormat", DBFFormat);
+    TRegistryStore().WriteString(EntryKey(entryName), "DBFFormat", DBFFormat);
 }
 
 void TDBFDBLogonOption::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
     TDBLogonOption::LoadFromIni(ini, section);
-    Username = ini.ReadString(section, "Username", "");
-    Database = ini.ReadString(section, "Database", "");
     DBFFormat = ini.ReadString(section, "DBFFormat", "dfdBaseVII");
 }
 
 void TDBFDBLogonOption::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
     TDBLogonOption::SaveToIni(ini, section);
-    ini.WriteString(section, "Username", Username);
-    ini.WriteString(section, "Database", Database);
     ini.WriteString(section, "DBFFormat", DBFFormat);
 }
 
@@ -71,14 +59,11 @@ std::string TDBFDBLogonOption::GetCommandLine() const {
 
 void TDBFDBLogonOption::ReadConnection(const TDacConnection& connection) {
     TDBLogonOption::ReadConnection(connection);
-    Database = connection.Database();
     DBFFormat = connection.SpecificOptions().Values("DBFFormat");
 }
 
 void TDBFDBLogonOption::WriteConnection(TDacConnection& connection) const {
-    connection.SetDatabase(Database);
-    connection.SetUsername(Username);
-    connection.SetPassword(Password);
+    WriteLogon(connection);
     connection.SpecificOptions().SetValue("DBFFormat", DBFFormat);
     connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
     connection.SpecificOptions().SetValue("Direct", "True");

@@ -3,10 +3,9 @@
 
 namespace velmora {
 
-// Logon settings of a DBF destination folder.
+// Logon settings of a DBF destination folder (Database).
 class TDBFDBLogonOption : public TDBLogonOption {
 public:
-    std::string Database;                 // the folder
     std::string DBFFormat = "dfdBaseVII"; // "df" + format name
 
     bool Validate() override;
@@ -21,7 +20,6 @@ public:
     // The connection always runs in direct mode ("Direct" = "True").
     void WriteConnection(TDacConnection& connection) const override;
     std::string GetDBType() const override { return "DBF"; }
-    std::string GetDatabase() const override { return Database; }
 };
 
 } // namespace velmora

@@ -44,6 +44,8 @@ void TDBLogonOption::LoadFromRegistry(const std::string& entryName) {
     };
     UseUnicode = BoolText(flag("UseUnicode"));
     UseSSH = flag("UseSSH");
+    Username = store.ReadString(key, "Username").value_or("");
+    Database = store.ReadString(key, "Database").value_or("");
 }
 
 void TDBLogonOption::SaveToRegistry(const std::string& entryName) const {
@@ -52,12 +54,16 @@ void TDBLogonOption::SaveToRegistry(const std::string& entryName) const {
     std::string key = EntryKey(entryName);
     store.WriteString(key, "UseUnicode", IsTrueText(UseUnicode) ? "1" : "0");
     store.WriteString(key, "UseSSH", UseSSH ? "1" : "0");
+    store.WriteString(key, "Username", Username);
+    store.WriteString(key, "Database", Database);
 }
 
 void TDBLogonOption::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
     TLogonOption::LoadFromIni(ini, section);
     UseUnicode = BoolText(ini.ReadBool(section, "UseUnicode", false));
     UseSSH = ini.ReadBool(section, "UseSSH", false);
+    Username = ini.ReadString(section, "Username", "");
+    Database = ini.ReadString(section, "Database", "");
 }
 
 void TDBLogonOption::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
@@ -65,12 +71,21 @@ void TDBLogonOption::SaveToIni(TCustomIniFile& ini, const std::string& section) 
     ini.WriteBool(section, "UseUnicode", IsTrueText(UseUnicode));
     ini.WriteBool(section, "UseSSH", UseSSH);
     ini.WriteString(section, "DBType", GetDBType());
+    ini.WriteString(section, "Username", Username);
+    ini.WriteString(section, "Database", Database);
 }
 
 void TDBLogonOption::ReadConnection(const TDacConnection& connection) {
     Username = connection.Username();
     Password = connection.Password();
     UseUnicode = connection.SpecificOptions().Values("UseUnicode");
+    Database = connection.Database();
+}
+
+void TDBLogonOption::WriteLogon(TDacConnection& connection) const {
+    connection.SetDatabase(Database);
+    connection.SetUsername(Username);
+    connection.SetPassword(Password);
 }
 
 void TDBLogonOption::LoadFromConnection(const TDacConnection& connection, const TSSHConnection* ssh) {

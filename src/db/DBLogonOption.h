@@ -28,6 +28,7 @@ public:
     bool UseSSH = false;
     std::unique_ptr<TSSHConnectionOption> SSHOption;
     std::string Username;
+    std::string Database; // the file or folder these settings point at
 
     std::string GetListKey() const override;
     void LoadFromRegistry(const std::string& entryName) override;
@@ -49,7 +50,7 @@ public:
     virtual std::string GetConnectionName(const TDacConnection& connection) const;
 
     // The file or folder these settings point at.
-    virtual std::string GetDatabase() const = 0;
+    virtual std::string GetDatabase() const { return Database; }
 
     // The registry list key name of a type ("PostgreSQL" -> "Postgres", ...).
     static std::string ListKeyName(const std::string& dbType);
@@ -58,6 +59,8 @@ public:
                                       const std::string& database);
 
 protected:
+    // Database, user name and password into a connection.
+    void WriteLogon(TDacConnection& connection) const;
     // "True"/"False" from a stored boolean and back.
     static std::string BoolText(bool v) { return v ? "True" : "False"; }
     static bool IsTrueText(const std::string& v);

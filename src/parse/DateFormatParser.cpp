@@ -391,6 +391,52 @@ std::string TDateFormatParser::ConvertFormatForDatabase(const std::string& forma
     return ReplaceChar(result, 'f', 'n');
 }
 
+// The own formats of the database parsers, in the order they are tried; the
+// Access parser also knows the rows marked AccessOnly.
+namespace {
+const struct {
+    const char* Format;
+    bool AccessOnly;
+} DatabaseOwnFormats[] = {
+    {"yyyy.mm.dd", false},
+    {"dd.mm.yyyy", false},
+    {"yyyymmdd", false},
+    {"yyyymm", false},
+    {"yymmdd", false},
+    {"dd/mm/yy", false},
+    {"dd.mm.yy", false},
+    {"dd-mm-yy", false},
+    {"yy.mm.dd", false},
+    {"yy/mm/dd", false},
+    {"dd mon yy", false},
+    {"mon dd, yy", false},
+    {"yyyy-mm-ddThh24:mi:ss.fff", false},
+    {"mm.dd.yyyy hh24.mi.ss", false},
+    {"dd.mm.yyyy hh24:mi:ss", false},
+    {"yyyy_mm_dd_hh24:mi:ss", false},
+    {"yyyy_mm_dd hh24:mi:ss", true},
+    {"yyyy_mm_dd hh24_mi_ss", true},
+    {"yyyymmdd hh24:mi:ss", false},
+    {"yyyy-mm-dd-hh24.mi.ss.ffffff", false},
+    {"yyyy-mm-dd hh24.mi.ss.ff", false},
+    {"yyyy.mm.dd hh24:mi:ss.fff", false},
+    {"yyyymmddhh24miss", false},
+    {"dd.mm.yyyy.", false},
+    {"dd.mm.yyyy. hh24:mi:ss", false},
+    {"yyyy:mm:dd", false},
+    {"yyyy:mm:dd hh24:mi:ss", false},
+    {"yyyy:mm:dd hh24:mi:ssTZR", false},
+    {"dy mon dd hh24:mi:ss TZR yyyy", false},
+    {"dd/mon/yyyy:hh24:mi:ss TZR", true},
+};
+} // namespace
+
+void TDateFormatParser::FillOwnFormatsForDatabase(bool accessRows) {
+    FOwnFormats.clear();
+    for (const auto& row : DatabaseOwnFormats)
+        if (accessRows || !row.AccessOnly) FOwnFormats.emplace_back(row.Format);
+}
+
 void TDateFormatParser::RearrangeForDatabase(bool accessRows) {
     std::string& v = FValue;
     const size_t n = v.size();

@@ -78,6 +78,7 @@ protected:
     void Initialize();
 
     // Shared by the database parsers.
+    void FillOwnFormatsForDatabase(bool accessRows);
     void RearrangeForDatabase(bool accessRows);
     void PostProcessForDatabase();
     std::string ConvertFormatForDatabase(const std::string& format) const;

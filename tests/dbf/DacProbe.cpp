@@ -2,4 +2,6 @@
 // must not be reachable from there, so building this file fails.
 #include "dac/DacTypes.h"
 
-int DacProbeUse() { return static_cast<int>(sizeof(velmora::TDacValue)); }
+int DacProbeUse() {
+    return static_cast<int>(sizeof(velmora::TDacValue));
+}

@@ -2,6 +2,7 @@
 
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+#include "dac/DacSqlText.h"
 #include "dac/access/AccessSqlFunctions.h"
 #include "dac/access/AccessSqlTranslator.h"
 #include "dac/access/AccessSqlValues.h"
@@ -15,16 +16,6 @@
 namespace velmora {
 
 namespace {
-
-std::string QuoteIdent(const std::string& s) {
-    std::string r(1, '"');
-    for (char c : s) {
-        r += c;
-        if (c == '"') r += c;
-    }
-    r += '"';
-    return r;
-}
 
 TDacValue Text(const std::string& s) {
     return TDacValue::FromText(s);
@@ -320,7 +311,7 @@ public:
         for (size_t i = 0; i < info.Columns.size(); ++i) {
             if (i) declaration += ", ";
             declaration +=
-                QuoteIdent(info.Columns[i].Name) + " " + DeclaredType(AccessColumnType(info.Columns[i]));
+                DacSql::QuoteIdentifier(info.Columns[i].Name) + " " + DeclaredType(AccessColumnType(info.Columns[i]));
         }
         declaration += ")";
         return std::make_unique<TAccessTable>(FDb, info.Name);
@@ -492,7 +483,7 @@ void TAccessProviderConnection::Disconnect() {
 void TAccessProviderConnection::DeclareTables() {
     FDeclaring = true;
     for (const auto& name : FDb->TableNames())
-        FSqlite.Exec("CREATE VIRTUAL TABLE " + QuoteIdent(name) + " USING access_table");
+        FSqlite.Exec("CREATE VIRTUAL TABLE " + DacSql::QuoteIdentifier(name) + " USING access_table");
     FDeclaring = false;
 }
 
@@ -531,7 +522,7 @@ void TAccessProviderConnection::DeclareViews() {
     while (progress && !pending.empty()) {
         progress = false;
         for (auto it = pending.begin(); it != pending.end();) {
-            std::string view = QuoteIdent(it->Name);
+            std::string view = DacSql::QuoteIdentifier(it->Name);
             try {
                 FSqlite.Exec("CREATE VIEW " + view + " AS " + it->Sql);
                 try {
@@ -670,7 +661,7 @@ TDacMetaTable TAccessProviderConnection::GetMetaData(const std::string& kind, co
         // Columns of readable views, typed from the columns they show.
         for (const auto& name : FViews) {
             if (!MatchesRestriction(tableR, name) || FBrokenViews.count(LowerCase(name))) continue;
-            TSqliteStatement st = FSqlite.Prepare("SELECT * FROM " + QuoteIdent(name));
+            TSqliteStatement st = FSqlite.Prepare("SELECT * FROM " + DacSql::QuoteIdentifier(name));
             for (int i = 0; i < st.ColumnCount(); ++i) {
                 TDacColumnDesc d;
                 DescribeColumn(st, i, d);

@@ -3,6 +3,7 @@
 
 #include "platform/Utf8.h"
 
+#include "dac/DacSqlText.h"
 #include "dac/DacTypes.h"
 #include "dac/access/MdbValueDecoder.h"
 
@@ -60,18 +61,7 @@ void FnConcat(sqlite3_context* ctx, int argc, TArgs argv) {
 
 void FnLikePattern(sqlite3_context* ctx, int, TArgs argv) {
     if (IsNull(argv[0])) return sqlite3_result_null(ctx);
-    std::string out;
-    for (char c : Text(argv[0])) {
-        if (c == '*')
-            out += '%';
-        else if (c == '?')
-            out += '_';
-        else if (c == '%' || c == '_' || c == '\\')
-            out += std::string("\\") + c;
-        else
-            out += c;
-    }
-    ResultText(ctx, out);
+    ResultText(ctx, DacSql::LikePattern(Text(argv[0])));
 }
 
 bool Truthy(sqlite3_value* v) {

@@ -2,6 +2,7 @@
 #include "dac/access/AccessSqlRewrite.h"
 
 #include "app/core/TextUtils.h"
+#include "dac/DacSqlText.h"
 #include "dac/access/AccessSqlValues.h"
 #include "dac/access/MdbValueDecoder.h"
 
@@ -45,9 +46,6 @@ std::string Enclose(char q, const std::string& s) {
 }
 std::string QuoteString(const std::string& s) {
     return Enclose('\'', s);
-}
-std::string QuoteName(const std::string& s) {
-    return Enclose('"', s);
 }
 
 const std::set<std::string>& FunctionSet() {
@@ -200,17 +198,7 @@ void RewriteLike(std::vector<TSqlToken>& t) {
         bool glob = pat.find('#') != std::string::npos || pat.find('[') != std::string::npos;
         std::string out;
         if (!glob) {
-            for (char c : pat) {
-                if (c == '*')
-                    out += '%';
-                else if (c == '?')
-                    out += '_';
-                else if (c == '%' || c == '_' || c == '\\')
-                    out += std::string("\\") + c;
-                else
-                    out += c;
-            }
-            t[p].Text = QuoteString(out) + " ESCAPE '\\'";
+            t[p].Text = QuoteString(DacSql::LikePattern(pat)) + " ESCAPE '\\'";
             continue;
         }
         // Both sides in lower case: the pattern here, the value by acc_lcase.
@@ -480,7 +468,7 @@ std::string TranslateAccessSql(const std::string& sql) {
             k.Text = QuoteString(k.Value) + " COLLATE ACCESS";
             break;
         case TSqlTokenKind::Name:
-            k.Text = QuoteName(k.Value);
+            k.Text = DacSql::QuoteIdentifier(k.Value);
             break;
         case TSqlTokenKind::Date:
             k.Text = QuoteString(k.Value);

@@ -27,6 +27,12 @@ std::string DbfFormat(const char* format, ...) {
     return s;
 }
 
+void EDBFError::AddContext(const std::string& fileName, const std::string& fieldName, int64_t recordNo) {
+    if (FileName.empty()) FileName = fileName;
+    if (FieldName.empty()) FieldName = fieldName;
+    if (RecordNo == 0) RecordNo = recordNo;
+}
+
 void DbfRaise(const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -1,14 +1,28 @@
 #pragma once
 #include "platform/Exception.h"
 
+#include <cstdint>
 #include <string>
 
 namespace velmora {
 
 // Every failure of the DBF engine: bad files, bad values, failed I/O.
+// Besides the message (what(), the engine's own text) a failure carries
+// where it happened as far as the code that raised or passed it knew:
+// the table file, the column and the record number.
+//
+//   try { table->InsertRecord(values); }
+//   catch (const EDBFError& e) { report(e.RecordNo, e.FieldName, e.what()); }
 class EDBFError : public Exception {
 public:
     using Exception::Exception;
+
+    std::string FileName;  // "" when not known
+    std::string FieldName; // the column (UTF-8), "" when none
+    int64_t RecordNo = 0;  // 1 for the first record, 0 when none
+
+    // Fills the parts not yet known.
+    void AddContext(const std::string& fileName, const std::string& fieldName, int64_t recordNo);
 };
 
 // A broken internal rule or an impossible file layout; the text names the

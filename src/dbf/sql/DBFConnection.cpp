@@ -2,6 +2,7 @@
 
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+#include "dac/DacSqlText.h"
 #include "dbf/sql/DBFDirectCommand.h"
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/io/DBFError.h"
@@ -140,7 +141,7 @@ void TDBFConnection::Rollback() {
     for (auto& t : vc.Tables())
         t->Declared = std::any_of(declared.begin(), declared.end(), [&](const std::string& n) { return SameText(n, t->Name); });
     for (auto& n : declared)
-        if (!vc.FindTable(n)) FSqlite.Exec("DROP TABLE IF EXISTS " + QuoteSqlName(n));
+        if (!vc.FindTable(n)) FSqlite.Exec("DROP TABLE IF EXISTS " + DacSql::QuoteIdentifier(n));
 }
 
 TDacMetaTable TDBFConnection::GetMetaData(const std::string& kind, const TDacOptions& restrictions) {

@@ -1,6 +1,7 @@
 #include "dbf/sql/SQLiteVirtualTable.h"
 
 #include "app/core/TextUtils.h"
+#include "dac/DacSqlText.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/VirtualConnection.h"
 
@@ -51,12 +52,12 @@ std::string DBFSqlDeclType(const TVirtualFieldDesc& f) {
 std::string DBFTableDeclaration(const std::vector<TVirtualFieldDesc>& fields) {
     std::vector<std::string> keys;
     for (auto& f : fields)
-        if (f.IsKey) keys.push_back(QuoteSqlName(f.Name));
+        if (f.IsKey) keys.push_back(DacSql::QuoteIdentifier(f.Name));
     std::string d = "CREATE TABLE VT(";
     for (size_t i = 0; i < fields.size(); ++i) {
         const TVirtualFieldDesc& f = fields[i];
         if (i) d += ", ";
-        d += QuoteSqlName(f.Name);
+        d += DacSql::QuoteIdentifier(f.Name);
         d += ' ';
         if (f.Hidden) d += "HIDDEN ";
         d += DBFSqlDeclType(f);

@@ -2,22 +2,11 @@
 
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+#include "dac/DacSqlText.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/SQLiteVirtualTable.h"
 
 namespace velmora {
-
-std::string QuoteSqlName(const std::string& name) {
-    std::string q;
-    q.reserve(name.size() + 2);
-    q += '"';
-    for (char c : name) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    q += '"';
-    return q;
-}
 
 TVirtualConnection::TVirtualConnection(TSqliteDatabase& sqlite, std::string database, TDBFFormat format)
     : FSqlite(sqlite), FDatabase(std::move(database)), FDBFFormat(format) {}
@@ -129,13 +118,13 @@ void TVirtualConnection::DeclareTables() {
 }
 
 void TVirtualConnection::DeclareTable(TRegisteredTable& table) {
-    FSqlite.Exec("CREATE VIRTUAL TABLE " + QuoteSqlName(table.Name) + " USING DBFModule");
+    FSqlite.Exec("CREATE VIRTUAL TABLE " + DacSql::QuoteIdentifier(table.Name) + " USING DBFModule");
     table.Declared = true;
 }
 
 void TVirtualConnection::DropDeclaration(TRegisteredTable& table) {
     table.Declared = false;
-    FSqlite.Exec("DROP TABLE IF EXISTS " + QuoteSqlName(table.Name));
+    FSqlite.Exec("DROP TABLE IF EXISTS " + DacSql::QuoteIdentifier(table.Name));
 }
 
 } // namespace velmora

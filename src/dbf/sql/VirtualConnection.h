@@ -73,8 +73,4 @@ private:
     std::vector<std::pair<std::string, std::string>> FOpenErrors; // files left out: name, reason
 };
 
-// "name" with embedded quotes doubled: how the gateway writes names into
-// the statements it builds itself.
-std::string QuoteSqlName(const std::string& name);
-
 } // namespace velmora

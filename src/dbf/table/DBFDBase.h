@@ -1,18 +1,9 @@
 #pragma once
-// The DBF table classes: one class per flavour, sharing TDBFDBase.
-//
-// Engine API in short (see also DBFEngine.h):
-//   auto t = NewDBFTable(dfdBaseVII, folder, "ORDERS");      // nothing opened yet
-//   t->CreateTable(folder, "ORDERS", members);                // file written, table open
-//   t->InsertRecord({TVirtualValue::FromText("Smith"), ...}); // buffered append
-//   t->Commit();                                              // records + header on disk
-//   t->Close();
-//   auto r = OpenDBFTable(folder, "ORDERS");                  // flavour from the file
-//   for (r->First(); !r->Eof(); r->Next()) {
-//       r->ReadRecord();
-//       if (r->GetRecordDeleted()) continue;
-//       TVirtualValue v = r->GetFieldValue(0);
-//   }
+// The DBF table classes: TDBFDBase (dBase III) and one class per further
+// flavour. Tables are made and opened through DBFEngine.h:
+//   auto t = OpenDBFTable(folder, "ORDERS");
+//   for (t->First(); !t->Eof(); t->Next()) if (t->ReadRecord()) use(t->GetFieldValue(0));
+// The sources are split by concern (see README.md in this folder).
 #include "dbf/io/DBFFile.h"
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/table/TableMembers.h"
@@ -29,6 +20,7 @@ namespace velmora {
 
 class TDBFMemoFile;
 class TCodePageConverter;
+class EDBFError;
 
 enum TDBFFormat { dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix };
 
@@ -216,6 +208,9 @@ protected:
     // buffer and counts it.
     void StartNewRecord();
     void AppendCurrentRecord();
+    // Names this table, column fieldNo (when in range) and the current
+    // record in a failure that does not name them yet.
+    void AddErrorContext(EDBFError& e, int fieldNo) const;
     void AddUndo(TDBFTransactionAction action);
     char LookupType(const std::string& typeName, const std::string& columnName) const;
     int DefaultLength(char type) const;

@@ -160,6 +160,11 @@ void TDBFDBase::UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const 
     }
 }
 
+void TDBFDBase::AddErrorContext(EDBFError& e, int fieldNo) const {
+    bool known = fieldNo >= 0 && fieldNo < FFieldCount;
+    e.AddContext(FFileName, known ? FFieldInfo[fieldNo].Name : std::string(), FCurrentRecNo >= 0 ? FCurrentRecNo + 1 : 0);
+}
+
 void TDBFDBase::UpdateRecordKeys(bool add) {
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
     for (int i = 0; i < FFieldCount; ++i) {
@@ -189,9 +194,15 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     CheckOpen();
     StartNewRecord();
     static const TVirtualValue absent;
-    // Every value first: a value that does not fit leaves no key behind.
-    for (int i = 0; i < FFieldCount; ++i)
-        SetFieldValue(i, i < static_cast<int>(values.size()) ? values[i] : absent, smInsert);
+    int i = 0;
+    try {
+        // Every value first: a value that does not fit leaves no key behind.
+        for (; i < FFieldCount; ++i)
+            SetFieldValue(i, i < static_cast<int>(values.size()) ? values[i] : absent, smInsert);
+    } catch (EDBFError& e) {
+        AddErrorContext(e, i);
+        throw;
+    }
     AddUndo(trActionInsert);
     if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
         TDBFIndexTree* tree = FIndexFile->Tree();
@@ -212,11 +223,16 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
     const std::string before = FCurrentRecordBuffer;
     int n = std::min(FFieldCount, static_cast<int>(values.size()));
+    int i = 0;
     try {
-        for (int i = 0; i < n; ++i)
+        for (; i < n; ++i)
             if (!IsSystemField(i)) SetFieldValue(i, values[i], smUpdate);
-    } catch (...) {
+    } catch (EDBFError& e) {
         // A value that does not fit leaves the record and its keys as they were.
+        FCurrentRecordBuffer = before;
+        AddErrorContext(e, i);
+        throw;
+    } catch (...) {
         FCurrentRecordBuffer = before;
         throw;
     }

@@ -19,7 +19,8 @@ bool AllSpaces(const uint8_t* p, int n) {
 }
 
 std::string TrimSpacesRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0'))
+        s.pop_back();
     return s;
 }
 
@@ -38,7 +39,8 @@ std::string GeneralFormat(double v, int p) {
     int e = std::atoi(s.c_str() + epos + 1);
     auto strip = [](std::string t) {
         if (t.find('.') != std::string::npos) {
-            while (!t.empty() && t.back() == '0') t.pop_back();
+            while (!t.empty() && t.back() == '0')
+                t.pop_back();
             if (!t.empty() && t.back() == '.') t.pop_back();
         }
         return t;
@@ -122,19 +124,37 @@ std::string LengthRule(TDBFFormat format, char type, int length) {
                         : "must be " + std::to_string(lo) + " to " + std::to_string(hi);
     };
     switch (type) {
-    case 'C': case 'Q': case 'V': return range(1, 254);
-    case 'N': case 'F': return range(1, 32);
-    case 'D': case 'T': case '@': case 'Y': return range(8, 8);
-    case 'L': return range(1, 1);
-    case 'I': case '+': return range(4, 4);
-    case 'B': return format == dfVisualFoxPro ? range(8, 8) : range(1, 255);
-    case 'O': return format == dfdBaseVII ? range(8, 8) : range(1, 255);
-    case 'M': case 'G': case 'W':
+    case 'C':
+    case 'Q':
+    case 'V':
+        return range(1, 254);
+    case 'N':
+    case 'F':
+        return range(1, 32);
+    case 'D':
+    case 'T':
+    case '@':
+    case 'Y':
+        return range(8, 8);
+    case 'L':
+        return range(1, 1);
+    case 'I':
+    case '+':
+        return range(4, 4);
+    case 'B':
+        return format == dfVisualFoxPro ? range(8, 8) : range(1, 255);
+    case 'O':
+        return format == dfdBaseVII ? range(8, 8) : range(1, 255);
+    case 'M':
+    case 'G':
+    case 'W':
         if (format == dfVisualFoxPro) return range(4, 4);
         if (format == dfHiPerSix && type == 'M') return range(10, 10);
         return range(1, 255);
-    case '0': return range(1, 255);
-    default: return {};
+    case '0':
+        return range(1, 255);
+    default:
+        return {};
     }
 }
 

@@ -19,7 +19,9 @@ inline constexpr char kEof = 0x1A;           // follows the last record
 inline constexpr size_t kAppendFlushBytes = 256 * 1024;
 inline constexpr int kReadAheadBytes = 64 * 1024;
 
-inline std::string Letter(char c) { return std::string(1, c); }
+inline std::string Letter(char c) {
+    return std::string(1, c);
+}
 bool AllSpaces(const uint8_t* p, int n);
 // Trailing blanks; some writers pad text with zero bytes instead of spaces.
 std::string TrimSpacesRight(std::string s);

@@ -276,3 +276,42 @@ TEST_F(DBFValueTest, UnchangedMemoIsNotWrittenAgain) {
 }
 
 } // namespace
+
+// A refused value names its table, column and record beside the message,
+// on insert and on edit, in the base codecs and the flavour ones.
+TEST_F(DBFValueTest, RefusedValuesCarryTheirPlace) {
+    struct Case {
+        TDBFFormat Format;
+        const char* Type;
+        TVirtualValue Bad;
+        const char* Message;
+    } cases[] = {
+        {dfdBaseIII, "NUMERIC", Text("abc"), "'abc' is not a valid number for field AMOUNT"},
+        {dfdBaseIV, "DATE", Text("19.03.2018"), "Invalid date value '19.03.2018' for field AMOUNT"},
+        {dfdBaseVII, "INTEGER", Int(INT32_MIN), "Integer value $80000000 not allowed"},
+        {dfVisualFoxPro, "INTEGER", Int(5000000000), "Value 5000000000 does not fit field AMOUNT (32-bit integer)"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        TTableMembers m;
+        m.Add("NAME", "CHAR", 5).Add("AMOUNT", c.Type);
+        std::string name = "E" + std::to_string(n++);
+        auto t = Create(c.Format, name, m);
+        t->InsertRecord({Text("a"), Null()});
+        t->InsertRecord({Text("b"), Null()});
+        auto check = [&](const std::function<void()>& fn, int64_t recordNo) {
+            try {
+                fn();
+                ADD_FAILURE() << c.Type << ": no failure";
+            } catch (const EDBFError& e) {
+                EXPECT_EQ(std::string(e.what()), c.Message);
+                EXPECT_EQ(e.FileName, Path(name + ".DBF"));
+                EXPECT_EQ(e.FieldName, "AMOUNT");
+                EXPECT_EQ(e.RecordNo, recordNo);
+            }
+        };
+        check([&] { t->InsertRecord({Text("c"), c.Bad}); }, 3);
+        t->SetRecno(0);
+        check([&] { t->EditRecord({Text("d"), c.Bad}); }, 1);
+    }
+}
