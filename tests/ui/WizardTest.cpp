@@ -15,6 +15,7 @@
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/ViewDataForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -120,6 +121,16 @@ TEST_F(TWizards, TableToTableWithAnEditedMap) {
     EXPECT_EQ(Column("select NAME from CUST where CUSTID = 'ALFKI'"),
               std::vector<std::string>{"Alfreds Futterkiste"});
     EXPECT_EQ(Column("select CITY from CUST where CUSTID = 'ALFKI'"), std::vector<std::string>{"Berlin"});
+    // View shows the destination rows in a modal viewer.
+    bool viewed = false;
+    QTimer::singleShot(0, [&viewed] {
+        if (auto* v = qobject_cast<TViewDataForm*>(QApplication::activeModalWidget())) {
+            viewed = v->Query() && !v->Query()->Eof();
+            v->close();
+        }
+    });
+    w->ConvertStep().ViewButton()->click();
+    EXPECT_TRUE(viewed);
     // Back from a finished run, and the same run again (Replace).
     w->Back();
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
