@@ -2,12 +2,15 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
+#include "app/DBObjectFactory.h"
 #include "app/core/Log.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
 #include "ui/ConvertDlg.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/ViewDataForm.h"
+#include "ui/WizardLauncher.h"
 #include "ui/WizardSteps.h"
 
 #include <QCloseEvent>
@@ -93,8 +96,14 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     AddStep(new TSummaryDlg(*FSession), "Summary", "Summary");
     FConvert = new TOutputDlg(*FSession, kind.SourceType.find("Set") != std::string::npos);
     AddStep(FConvert, "Convert", "Convert Data");
-    // The destination rows of a set are shown per table in the item grid.
-    FConvert->ViewButton()->setVisible(false);
+    // The rows of the one destination table, in a modal viewer (a window of
+    // the main window would sit behind the wizard). Not for a set of tables.
+    FConvert->ViewButton()->setVisible(!kind.IsNToN());
+    connect(FConvert->ViewButton(), &QPushButton::clicked, this, [this] {
+        TViewDataForm viewer(this);
+        viewer.BindFactory(AppGlobals().DestDBObjectFactory);
+        viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
+    });
 
     for (TWizardStep* s : FSteps)
         s->LoadFromSession();
@@ -161,6 +170,7 @@ void TConvertWizard::UpdateButtons() {
     FCancel->setToolTip(convert ? "Close wizard and see import results" : QString());
     FCancel->setEnabled(!running);
     FConvert->SaveButton()->setEnabled(!running);
+    FConvert->ViewButton()->setEnabled(!running);
 }
 
 QString TConvertWizard::Next() {
@@ -266,6 +276,7 @@ bool TConvertWizard::SaveSession() {
         Warn(QString::fromUtf8(e.what()));
         return false;
     }
+    if (makeBatch) ShowBatchFileDialog(this, name);
     return true;
 }
 

@@ -115,7 +115,7 @@ void TMainForm::CreateToolbar() {
 }
 
 void TMainForm::ConnectActions() {
-    connect(ui->actCreateBatchFile, &QAction::triggered, this, &TMainForm::NotAvailableYet);
+    connect(ui->actCreateBatchFile, &QAction::triggered, this, [this] { ShowBatchFileDialog(this); });
     const std::pair<QAction*, const char*> wizards[] = {{ui->actTableToTable, "TableToTable"},
                                                         {ui->actQueryToTable, "QueryToTable"},
                                                         {ui->actTablesToTables, "TableSetToTableSet"},
@@ -197,10 +197,6 @@ void TMainForm::ConnectActions() {
                            "<h3>Velmora</h3><p>Version " + QStr(GetProgramVersion()).toHtmlEscaped() +
                                "</p><p>Copies Microsoft Access databases into DBF tables.</p>");
     });
-}
-
-void TMainForm::NotAvailableYet() {
-    ShowMessage(this, "The batch file dialog is not available yet in this version.");
 }
 
 bool TMainForm::LoggedOn() const {

@@ -72,7 +72,6 @@ private:
     void UpdateActions();
     void FirstShow();
     void ShowStartTask();
-    void NotAvailableYet();
     TSqlForm* AddSqlForm(bool source, const QString& caption);
     TDBObjectFactory* Factory(bool source) const { return source ? FSource : FDest; }
     std::string ProviderName(bool source) const;

@@ -2,7 +2,10 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
+#include "app/DBObjectFactory.h"
+#include "db/DBLogon.h"
 #include "session/RecentList.h"
+#include "ui/BatchFileDlg.h"
 #include "ui/ConvertWizard.h"
 #include "ui/UiUtil.h"
 
@@ -25,6 +28,17 @@ const TSessionFileSetting* SettingOf(const std::string& convertType) {
 }
 
 } // namespace
+
+void ShowBatchFileDialog(QWidget* parent, const QString& sessionFile) {
+    auto option = [](TDBObjectFactory* f) -> TLogonOption* {
+        auto* logon = f ? dynamic_cast<TDBLogon*>(f->GetLogon()) : nullptr;
+        return logon ? logon->LogonOption() : nullptr;
+    };
+    TBatchFileCreateDlg dlg(parent, option(AppGlobals().SourceDBObjectFactory),
+                            option(AppGlobals().DestDBObjectFactory));
+    if (!sessionFile.isEmpty()) dlg.SetSessionFile(sessionFile);
+    dlg.exec();
+}
 
 void RunNewWizard(QWidget* parent, const std::string& convertType) {
     std::unique_ptr<TConvertWizard> wizard;

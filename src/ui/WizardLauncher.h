@@ -19,5 +19,7 @@ void RunNewWizard(QWidget* parent, const std::string& convertType);
 // reported and leaves the kind's recent list; a file that does not load is
 // reported as "file: message".
 void RunSessionWizard(QWidget* parent, const std::string& convertType, QString fileName);
+// "Create Batch File" with both sides' logons; a session file fills the names.
+void ShowBatchFileDialog(QWidget* parent, const QString& sessionFile = {});
 
 } // namespace velmora

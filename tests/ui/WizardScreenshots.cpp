@@ -6,9 +6,12 @@
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
 #include "app/DBToDBSessionObjectFactory.h"
+#include "app/core/Environment.h"
+#include "db/DBLogon.h"
 #include "engine/EngineClassInit.h"
 #include "session/ConvertSession.h"
 #include "session/SessionClassInit.h"
+#include "ui/BatchFileDlg.h"
 #include "ui/ConvertDlg.h"
 #include "ui/ConvertWizard.h"
 #include "ui/FieldMapGrid.h"
@@ -71,6 +74,11 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
                             QString::fromStdString(w->Session().GetTitle()).replace("\r\n", "  ") + ")");
         shot(&save, "session-save");
         save.close();
+        TBatchFileCreateDlg batch(w.get(), source.LogonAs<TDBLogon>()->LogonOption(),
+                                  dest.LogonAs<TDBLogon>()->LogonOption());
+        batch.SetSessionFile(QString::fromStdString(GetMyDocumentsFolder()) + "/Velmora/my_session.uld");
+        shot(&batch, "batch-file");
+        batch.close();
         w->hide();
     }
     {

@@ -5,17 +5,24 @@
 #include "app/core/Environment.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
+#include "db/AccessDBLogonOption.h"
+#include "db/DBFDBLogonOption.h"
+#include "db/DBLogon.h"
+#include "platform/ConsoleCommand.h"
 #include "session/ConvertSession.h"
+#include "ui/BatchFileDlg.h"
 #include "ui/ConvertDlg.h"
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/ViewDataForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -114,6 +121,16 @@ TEST_F(TWizards, TableToTableWithAnEditedMap) {
     EXPECT_EQ(Column("select NAME from CUST where CUSTID = 'ALFKI'"),
               std::vector<std::string>{"Alfreds Futterkiste"});
     EXPECT_EQ(Column("select CITY from CUST where CUSTID = 'ALFKI'"), std::vector<std::string>{"Berlin"});
+    // View shows the destination rows in a modal viewer.
+    bool viewed = false;
+    QTimer::singleShot(0, [&viewed] {
+        if (auto* v = qobject_cast<TViewDataForm*>(QApplication::activeModalWidget())) {
+            viewed = v->Query() && !v->Query()->Eof();
+            v->close();
+        }
+    });
+    w->ConvertStep().ViewButton()->click();
+    EXPECT_TRUE(viewed);
     // Back from a finished run, and the same run again (Replace).
     w->Back();
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
@@ -392,6 +409,72 @@ TEST_F(TWizards, StopDuringALongRun) {
     EXPECT_TRUE(w->ConvertStep().Output()->toPlainText().contains("Stopped"));
     EXPECT_EQ(Column("select count(*) from Sales"), std::vector<std::string>{rows});
     EXPECT_EQ(std::to_string(DbfreadCount("sales.dbf")), rows);
+}
+
+// The batch-file dialog: names proposed from the session, its checks, and
+// a script that, run from a shell, performs the conversion.
+TEST_F(TWizards, BatchFileScriptRunsTheSession) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    std::string session = Dir + "/ship run.uld";
+    std::ofstream(session) << "[Load]\r\nConvertType=TableToTable\r\nSourceTable=Shippers\r\n"
+                              "SelectedFields=CompanyName,Phone\r\nColumns=2|3\r\n"
+                              "DestTable=SHIP\r\nDestFields=NAME;;;|PHONE;;;\r\n";
+    auto* access = dynamic_cast<TAccessDBLogonOption*>(Source->LogonAs<TDBLogon>()->LogonOption());
+    auto* dbf = dynamic_cast<TDBFDBLogonOption*>(Dest->LogonAs<TDBLogon>()->LogonOption());
+    ASSERT_TRUE(access && dbf);
+    access->Database = test::FixturesDir() + "/access/real/nwind.mdb";
+    dbf->Database = Folder;
+    dbf->DBFFormat = "dfVisualFoxPro";
+    access->Password = "s3cret";
+    QString masked = TBatchFileCreateDlg::MaskedCommandLine(*access);
+    EXPECT_TRUE(masked.contains("******") && !masked.contains("s3cret")) << masked.toStdString();
+    EXPECT_EQ(access->Password, "s3cret");
+    access->Password.clear();
+    TBatchFileCreateDlg dlg(nullptr, access, dbf);
+    dlg.ExeName = VELMORA_EXE;
+    QStringList shown;
+    dlg.Warn = [&](const QString& m) { shown << m; };
+    dlg.ShowScript = [&](const QString& m) { shown << m; };
+    dlg.SetSessionFile(QString::fromStdString(session));
+    EXPECT_EQ(dlg.LogEdit()->text().toStdString(), Dir + "/ship run.log");
+    EXPECT_EQ(dlg.ScriptEdit()->text().toStdString(), Dir + "/ship run.sh");
+
+    struct TCase {
+        QLineEdit* Edit;
+        QString Value, Message;
+    } cases[] = {
+        {dlg.LogEdit(), "", "Please enter log file name."},
+        {dlg.LogEdit(), QString::fromStdString(session), "The log file must not be the session file."},
+        {dlg.SessionEdit(), QString::fromStdString(Dir + "/none.uld"),
+         QString::fromStdString("The session file \"" + Dir + "/none.uld\" does not exist.")},
+    };
+    for (const TCase& c : cases) {
+        QString old = c.Edit->text();
+        c.Edit->setText(c.Value);
+        dlg.findChild<QPushButton*>("btnOK")->click();
+        EXPECT_EQ(shown.value(0), c.Message);
+        EXPECT_EQ(dlg.result(), 0);
+        EXPECT_FALSE(std::filesystem::exists(Dir + "/ship run.sh"));
+        shown.clear();
+        c.Edit->setText(old);
+    }
+    dlg.findChild<QPushButton*>("btnOK")->click();
+    ASSERT_TRUE(shown.value(0).startsWith("File " + dlg.ScriptEdit()->text() + " Created."))
+        << shown.join("\n").toStdString();
+    std::string script = Dir + "/ship run.sh";
+    EXPECT_NE(std::filesystem::status(script).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+    int code = -1;
+    Dest->GetConnection()->Disconnect(); // another process writes the folder now
+    std::string out = RunShellCommand("'" + script + "'", Dir, &code);
+    Dest->GetConnection()->Connect();
+    EXPECT_EQ(code, 0) << out
+                       << RunShellCommand("cat '" + script + "' '" + Dir + "/ship run.log' '" + session + "'",
+                                          Dir);
+    EXPECT_EQ(Column("select NAME from SHIP where PHONE = '(503) 555-9831'"),
+              std::vector<std::string>{"Speedy Express"});
+    // Paths are quoted for the shell.
+    EXPECT_EQ(TBatchFileCreateDlg::ShellQuote("/a $b/`c`/\\\"d\""), "\"/a \\$b/\\`c\\`/\\\\\\\"d\\\"\"");
 }
 
 } // namespace
