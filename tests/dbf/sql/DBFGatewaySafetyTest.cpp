@@ -3,6 +3,8 @@
 // other flavours and damaged companions.
 #include "GatewayTestUtil.h"
 
+#include "dbf/index/IndexTree.h"
+
 #include <clocale>
 #include <csignal>
 #include <cstring>
@@ -54,11 +56,15 @@ void MakeKeyed(TGatewayFolder& f) {
 
 class DBFGatewayFlavours : public ::testing::TestWithParam<const char*> {};
 
+std::string MemoFileOf(const std::string& format) {
+    return format == "VisualFoxPro" || format == "FoxPro2" ? "T.FPT" : "T.DBT";
+}
+
 TEST_P(DBFGatewayFlavours, FailedStatementsLeaveTablesAndKeysAsBefore) {
     TGatewayFolder f(GetParam());
     MakeKeyed(f);
     const std::string table = f.Bytes("T.DBF");
-    const std::string memoName = std::string(GetParam()) == "VisualFoxPro" ? "T.FPT" : "T.DBT";
+    const std::string memoName = MemoFileOf(GetParam());
     const std::string memo = f.Bytes(memoName);
 
     // The fourth row of the select does not fit N(3,0).
@@ -124,6 +130,64 @@ TEST_P(DBFGatewayFlavours, FailedWritesNameTheFileAndCutItBack) {
     EXPECT_EQ(f.Bytes("T.DBF"), table);
 }
 
+TEST_P(DBFGatewayFlavours, FailedPackMemoLeavesTheOldPair) {
+    TGatewayFolder f(GetParam());
+    MakeKeyed(f);
+    f.Exec("UPDATE T SET M = 'ONE-NEW' WHERE ID = 'a'");
+    f.Connection.Disconnect();
+    // The block header of b's memo is damaged: packing stops there.
+    const std::string memoName = MemoFileOf(GetParam());
+    const std::string good = f.Bytes(memoName);
+    std::string memo = good;
+    size_t at = memo.find("memo b");
+    ASSERT_NE(at, std::string::npos);
+    memo.replace(at - 8, 8, std::string(8, '\xEE'));
+    WriteFileBytes(f.Path(memoName), memo);
+    const std::string table = f.Bytes("T.DBF");
+    f.Connect();
+    EXPECT_FALSE(ErrorOf([&] { f.Exec("PACK MEMO T"); }).empty());
+    EXPECT_EQ(f.Rows("SELECT M FROM T WHERE ID = 'a'"), (TRows{{"ONE-NEW"}}));
+    EXPECT_EQ(f.Rows("SELECT M FROM T WHERE ID = 'c'"), (TRows{{"memo c"}}));
+    f.Connection.Disconnect();
+    EXPECT_EQ(f.Bytes("T.DBF"), table);
+    EXPECT_EQ(f.Bytes(memoName), memo);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 3); // no temporary file
+
+    // Once the damage is mended, the pack goes through and keeps every value.
+    WriteFileBytes(f.Path(memoName), good);
+    f.Connect();
+    f.Exec("PACK MEMO T");
+    EXPECT_EQ(f.Rows("SELECT ID, M FROM T ORDER BY ID"),
+              (TRows{{"a", "ONE-NEW"}, {"b", "memo b"}, {"c", "memo c"}}));
+    f.Connection.Disconnect();
+    EXPECT_LT(f.Bytes(memoName).size(), good.size());
+}
+
+TEST_P(DBFGatewayFlavours, PrimaryKeyOfSeveralColumnsIsOneJoinedTag) {
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (A CHAR(3), N NUMERIC(4,0), D DATE, CONSTRAINT pk PRIMARY KEY (A, N, D))");
+    f.Exec("INSERT INTO T VALUES ('x', 10, '2024-01-02')");
+    f.Exec("INSERT INTO T VALUES ('x', 2, '2024-01-02')");
+    f.Exec("INSERT INTO T (A, N) VALUES ('a', 5)");
+    f.Connection.StartTransaction();
+    f.Exec("UPDATE T SET N = 7 WHERE N = 5");
+    f.Connection.Rollback();
+    f.Exec("ALTER TABLE T ADD COLUMN M CHAR(2)"); // the rebuilt table keeps its key
+    EXPECT_EQ(f.Rows("SELECT N FROM T WHERE A = 'x' AND N = 2"), (TRows{{"2"}}));
+    f.Connection.Disconnect();
+
+    auto t = OpenDBFTable(f.Folder, "T");
+    TDBFIndexTree* tree = t->IndexFile() ? t->IndexFile()->Tree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetIndexCount(), 1);
+    EXPECT_EQ(tree->GetIndexName(0), "PK_T");
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    tree->WalkTag(0, [&](const std::string& k, uint32_t r) { keys.emplace_back(k, r); });
+    EXPECT_EQ(keys, (std::vector<std::pair<std::string, uint32_t>>{
+                        {"a     5        ", 3}, {"x     220240102", 2}, {"x    1020240102", 1}}));
+}
+
 TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
     TGatewayFolder f(GetParam());
     f.Connect();
@@ -167,7 +231,7 @@ TEST_P(DBFGatewayFlavours, NumberTextIgnoresTheProcessLocale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,
-                         ::testing::Values("dBaseIV", "dBaseVII", "VisualFoxPro"));
+                         ::testing::Values("dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro"));
 
 TEST(DBFGatewaySafety, DBaseIIIFilesKeepTheirFlavourOnDBaseIVConnections) {
     TGatewayFolder three("dBaseIII");
