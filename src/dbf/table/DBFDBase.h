@@ -78,6 +78,9 @@ public:
     virtual void WriteMemoReference(int fieldNo, int64_t block, int64_t size);
     virtual bool IsSystemField(int fieldNo) const;
     virtual bool IsFieldTypeAllowed(char type) const;
+    // Types a table of the flavour may hold when other programs wrote it;
+    // the allowed types unless a flavour knows more.
+    virtual bool IsFieldTypeReadable(char type) const { return IsFieldTypeAllowed(type); }
     virtual bool IsFieldTypeIndexable(char type) const;
     virtual void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset);
     // Name, type letter, length and decimals of a descriptor: the same fields
@@ -390,6 +393,7 @@ private:
 class TDBFFoxPro : public TDBFDBase {
 public:
     using TDBFDBase::TDBFDBase;
+    bool IsFieldTypeReadable(char type) const override { return type == 'F' || IsFieldTypeAllowed(type); }
     void SetFieldIndexFlag(uint8_t*, const TConstraintInfo&) override {}
     void SetMemoFlag(bool hasMemo) override;
     void OpenIndexFile() override;

@@ -249,7 +249,7 @@ void TDBFDBase::AlterTableCreateIndex(const TTableMembers& members) {
     std::string name = constraint.ConstraintName.empty() ? GetFieldName(fieldNo) : constraint.ConstraintName;
     SetFieldIndexFlag(&FFields[fieldNo * FFieldSize], constraint);
     WriteFieldDescriptor(fieldNo);
-    std::vector<TIndexFieldValue> fields{{fieldNo, name}};
+    std::vector<TIndexFieldValue> fields{{fieldNo, name, {}}};
     if (!FIndexFile) {
         FHeader[28] |= 0x01;
         FIndexFile = (*cls)(this, IndexFileName(), fields, true);

@@ -255,6 +255,21 @@ bool TDBFDBase::Open() {
             DbfRaise("Table %s: record count %d is not valid", FFileName.c_str(), GetRecordCount());
         int cp = CodePageOfLanguageDriver(FHeader[29]);
         FCodePage = cp ? cp : DbfCodePage();
+        // A code page file beside the table (as GIS programs write it) names
+        // the code page its text was written in, over the header's driver.
+        std::string cpgName = CompanionFile(FFileName, ".CPG");
+        if (DbfFileExists(cpgName)) {
+            TDBFFileStream cpg;
+            cpg.Open(cpgName);
+            std::string text(64, '\0');
+            text.resize(cpg.ReadAt(0, text.data(), text.size()));
+            int named = CodePageOfCpgText(text);
+            if (named)
+                FCodePage = named;
+            else
+                TLog::Global().Info(cpgName + ": code page \"" + Trim(text) + "\" is not known; " + FFileName +
+                                    " is read in code page " + std::to_string(FCodePage));
+        }
         try {
             FConverter = std::make_unique<TCodePageConverter>(FCodePage);
         } catch (const std::exception& e) {
@@ -289,7 +304,7 @@ bool TDBFDBase::Open() {
         int running = 1;
         for (int i = 0; i < FFieldCount; ++i) {
             const TDBFFieldInfo& f = FFieldInfo[i];
-            if (!IsFieldTypeAllowed(f.Type))
+            if (!IsFieldTypeReadable(f.Type))
                 DbfRaise("Feild type %s not allowed for table type %s", Letter(f.Type).c_str(),
                          DBFFormatName(FDBFFormat).c_str());
             if (f.Type == 'P') DbfRaise("Type %s not implemented yet", "P");
@@ -319,6 +334,10 @@ bool TDBFDBase::Open() {
             }
         }
         AfterOpen();
+        // Some writers leave the memo flag unset although the table has memo
+        // columns and its memo file is there.
+        if (!FHasDbtMemoFiles && DbfFileExists(CompanionFile(FFileName, GetMemoExt())))
+            for (int i = 0; i < FFieldCount; ++i) FHasDbtMemoFiles |= GetFieldTypeIsMemo(FFieldInfo[i].Type);
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {

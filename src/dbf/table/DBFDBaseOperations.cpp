@@ -141,7 +141,7 @@ void TDBFDBase::RebuildDamagedIndex() {
     if (FDBFFormat == dfdBaseIV || FDBFFormat == dfdBaseV || FDBFFormat == dfdBaseVII)
         for (int i = 0; i < FFieldCount; ++i)
             if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)
-                fields.push_back({i, FFieldInfo[i].Name});
+                fields.push_back({i, FFieldInfo[i].Name, {}});
     std::string name = CompanionFile(FFileName, GetIndexExt());
     const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
     DbfDeleteFile(name);

@@ -353,7 +353,7 @@ TEST_F(IndexFileTest, TagCreationErrors) {
     for (int i = 0; i < 48; ++i) many.Add("F" + std::to_string(i), "CHAR", 1);
     auto m = Create(dfdBaseV, "MANY", many);
     std::vector<TIndexFieldValue> fields;
-    for (int i = 0; i < 47; ++i) fields.push_back({i, "T" + std::to_string(i)});
+    for (int i = 0; i < 47; ++i) fields.push_back({i, "T" + std::to_string(i), {}});
     TMDXFile mdx(m.get(), Path("MANY.MDX"), fields, true);
     EXPECT_EQ(mdx.GetIndexCount(), 47);
     EXPECT_EQ(ErrorOf([&] { mdx.AddIndex(47, "T47", ""); }), "Too much indexes");

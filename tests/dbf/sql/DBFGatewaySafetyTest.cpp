@@ -259,6 +259,70 @@ TEST(DBFGatewaySafety, DBaseIIIFilesKeepTheirFlavourOnDBaseIVConnections) {
     EXPECT_EQ(f.Rows("SELECT X, Y FROM F"), (TRows{{"1.5", "one"}}));
 }
 
+// Files as other libraries write them: a Visual FoxPro table with memo but
+// without the memo flag, a FoxPro table without memo whose version byte is 0,
+// and code page files beside tables.
+TEST(DBFGatewaySafety, TablesOfOtherWritersAreRead) {
+    TGatewayFolder vfp("VisualFoxPro");
+    vfp.Connect();
+    vfp.Exec("CREATE TABLE M (ID CHAR(3), NOTE MEMO)");
+    vfp.Exec("INSERT INTO M VALUES ('a', 'first memo')");
+    vfp.Connection.Disconnect();
+    std::string bytes = vfp.Bytes("M.DBF");
+    bytes[28] = 0;
+    WriteFileBytes(vfp.Path("M.DBF"), bytes);
+    vfp.Connect();
+    EXPECT_EQ(vfp.Rows("SELECT ID, NOTE FROM M"), (TRows{{"a", "first memo"}}));
+
+    TGatewayFolder fox("dBaseIV");
+    fox.Connect();
+    fox.Exec("CREATE TABLE F (ID CHAR(3), X FLOAT(10,3))");
+    fox.Exec("INSERT INTO F VALUES ('a', 1.25)");
+    fox.Connection.Disconnect();
+    bytes = fox.Bytes("F.DBF");
+    bytes[0] = 0;
+    WriteFileBytes(fox.Path("F.DBF"), bytes);
+    for (const char* format : {"FoxPro2", "dBaseIII"}) {
+        SCOPED_TRACE(format);
+        TGatewayFolder again(format, fox.Folder);
+        again.Connect();
+        EXPECT_EQ(again.Rows("SELECT ID, X FROM F"), (TRows{{"a", "1.25"}}));
+    }
+
+    // The header names code page 1252; the code page file wins.
+    struct Case {
+        const char* cpg;
+        std::string stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"CP1251", "\xC6\xF3\xEA", "Жук"},
+        {"ANSI 1251\r\n", "\xC6\xF3\xEA", "Жук"},
+        {"UTF-8", "Жук", "Жук"},
+        {"1252", "\xC6\xF3\xEA", "Æóê"},
+        {"LDID/87", "\xC6\xF3\xEA", "Æóê"},
+        {"no such page", "\xC6\xF3\xEA", "Æóê"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        TGatewayFolder f("dBaseIII");
+        f.Connect();
+        f.Exec("CREATE TABLE T (A CHAR(10))");
+        f.Exec("INSERT INTO T VALUES ('x')");
+        f.Connection.Disconnect();
+        bytes = f.Bytes("T.DBF");
+        bytes.replace(static_cast<size_t>(DataOffsetOf(bytes)) + 1, c.stored.size(), c.stored);
+        WriteFileBytes(f.Path("T.DBF"), bytes);
+        WriteFileBytes(f.Path("T.cpg"), c.cpg);
+        f.Connect();
+        EXPECT_EQ(f.Rows("SELECT A FROM T"), (TRows{{c.read}}));
+        // Values written go out in that code page too.
+        f.Exec("UPDATE T SET A = '" + std::string(c.read) + "'");
+        f.Connection.Disconnect();
+        EXPECT_EQ(f.Bytes("T.DBF").substr(static_cast<size_t>(DataOffsetOf(bytes)) + 1, c.stored.size()), c.stored);
+    }
+}
+
 TEST(DBFGatewaySafety, TablesWithDamagedCompanionsSayWhyAndCanBeDropped) {
     TGatewayFolder f("dBaseIV");
     MakeKeyed(f);
