@@ -3,12 +3,14 @@
 // other flavours and damaged companions.
 #include "GatewayTestUtil.h"
 
+#include "dac/DacMetaData.h"
 #include "dbf/index/IndexTree.h"
 
 #include <clocale>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace velmora {
@@ -130,6 +132,45 @@ TEST_P(DBFGatewayFlavours, FailedWritesNameTheFileAndCutItBack) {
     EXPECT_EQ(f.Bytes("T.DBF"), table);
 }
 
+// A full file system (a small tmpfs; skipped where it cannot be mounted):
+// the failing statement names the file and the reason, and the table and
+// memo files keep exactly the rows before it.
+TEST_P(DBFGatewayFlavours, FullFileSystemLeavesTheCommittedRows) {
+    const std::string dir = MakeTempDir("velmora-full");
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=300k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    struct TUnmount {
+        std::string Dir;
+        ~TUnmount() { umount2(Dir.c_str(), MNT_DETACH); }
+    } unmount{dir};
+    TGatewayFolder f(GetParam(), dir);
+    MakeKeyed(f);
+    const std::string memoName = MemoFileOf(GetParam());
+    std::string err;
+    int rows = 3;
+    uintmax_t memoSize = 0;
+    for (int i = 0; i < 100 && err.empty(); ++i) {
+        memoSize = fs::file_size(f.Path(memoName));
+        err = ErrorOf([&] {
+            f.Exec("INSERT INTO T (ID, N, M) VALUES ('r" + std::to_string(i) + "', 1, '" + std::string(20000, 'm') +
+                   "')");
+        });
+        rows += err.empty() ? 1 : 0;
+    }
+    ASSERT_FALSE(err.empty()) << "the file system never filled";
+    EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+    EXPECT_NE(err.find(dir), std::string::npos) << err;
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{std::to_string(rows)}}));
+    f.Connection.Disconnect();
+    const std::string table = f.Bytes("T.DBF");
+    EXPECT_EQ(RecordCountOf(table), static_cast<uint32_t>(rows));
+    EXPECT_EQ(table.size(), static_cast<size_t>(DataOffsetOf(table)) + rows * RecordLengthOf(table) + 1);
+    EXPECT_EQ(table.back(), '\x1A');
+    EXPECT_EQ(fs::file_size(f.Path(memoName)), memoSize);
+    f.Connect();
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T WHERE length(M) > 0"), (TRows{{std::to_string(rows)}}));
+}
+
 TEST_P(DBFGatewayFlavours, FailedPackMemoLeavesTheOldPair) {
     TGatewayFolder f(GetParam());
     MakeKeyed(f);
@@ -175,6 +216,13 @@ TEST_P(DBFGatewayFlavours, PrimaryKeyOfSeveralColumnsIsOneJoinedTag) {
     f.Connection.Rollback();
     f.Exec("ALTER TABLE T ADD COLUMN M CHAR(2)"); // the rebuilt table keeps its key
     EXPECT_EQ(f.Rows("SELECT N FROM T WHERE A = 'x' AND N = 2"), (TRows{{"2"}}));
+    TDacMetaData md(&f.Connection);
+    md.SetMetaDataKind("IndexColumns");
+    md.Open();
+    std::vector<std::string> columns;
+    for (; !md.Eof(); md.Next()) columns.push_back(md.FieldByName("COLUMN_NAME").AsString());
+    md.Close();
+    EXPECT_EQ(columns, (std::vector<std::string>{"A", "N", "D"}));
     f.Connection.Disconnect();
 
     auto t = OpenDBFTable(f.Folder, "T");
