@@ -1,6 +1,7 @@
 #!/bin/sh
 # The "DBF" SQL gateway against the engine API: prepared 10-parameter INSERTs
-# committed every 1,000 rows, and SELECT * over a 10-column table.
+# committed every 1,000 rows, SELECT * over a 10-column table, and (dbase7,
+# vfp) count(*) with one and two indexed conditions.
 #
 #   bench/dbf_gateway/run.sh <build folder> [rows] [dbase3|dbase7|vfp]
 #
@@ -21,3 +22,7 @@ mkdir "$work/insert" "$work/scan"
 "$bench" "$work/insert" insert "$rows" "$flavour"
 rm -rf "$work/insert"
 "$bench" "$work/scan" scan "$rows" "$flavour"
+if [ "$flavour" != dbase3 ]; then
+  mkdir "$work/search"
+  "$bench" "$work/search" search "$rows" "$flavour"
+fi
