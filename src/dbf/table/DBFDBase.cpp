@@ -143,6 +143,7 @@ int32_t TDBFDBase::NextAutoIncrement(int fieldNo, int counterAt, int step) {
 
 void TDBFDBase::CloseFiles() {
     FFileStream.Close();
+    if (FMemo) FMemo->DiscardPending(); // values of records that were not committed
     if (FMemo) FMemo->Close();
     FMemo.reset();
     if (FIndexFile) FIndexFile->Close();

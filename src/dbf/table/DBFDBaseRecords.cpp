@@ -19,6 +19,8 @@ namespace velmora {
 // ---------------------------------------------------------------- records
 
 void TDBFDBase::FlushAppends() {
+    // Memo values first: a record on disk never names a block that is not.
+    if (FMemo) FMemo->Flush();
     if (FAppendBuffer.empty()) return;
     FReadAheadCount = 0;
     int64_t pos = DataOffset() + static_cast<int64_t>(FAppendFirst) * RecordLength();
