@@ -127,6 +127,7 @@ void TDBFDBase::ResetState() {
     FIndexFileType = itNDX;
     FIndexDamaged = false;
     FTailChecked = false;
+    FBulkIndex = false;
     FInStatement = false;
     FHasDbtMemoFiles = false;
     FReadAheadCount = 0;
@@ -155,6 +156,7 @@ void TDBFDBase::Close() {
     if (FFileStream.Active()) {
         try {
             Commit();
+            FinishBulkIndex();
         } catch (...) {
             FAppendBuffer.clear();
             CloseFiles();

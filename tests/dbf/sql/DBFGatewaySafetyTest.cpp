@@ -57,6 +57,9 @@ class DBFGatewayFlavours : public ::testing::TestWithParam<const char*> {};
 TEST_P(DBFGatewayFlavours, FailedStatementsLeaveTablesAndKeysAsBefore) {
     TGatewayFolder f(GetParam());
     MakeKeyed(f);
+    // The tags of the first load are built when the table is closed.
+    f.Connection.Disconnect();
+    f.Connect();
     const std::string table = f.Bytes("T.DBF");
     const std::string memoName = std::string(GetParam()) == "VisualFoxPro" ? "T.FPT" : "T.DBT";
     const std::string memo = f.Bytes(memoName);
