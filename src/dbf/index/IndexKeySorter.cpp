@@ -61,10 +61,10 @@ uint32_t RecNoAt(const char* entry, size_t keyLength) {
 
 } // namespace
 
-TIndexKeySorter::TIndexKeySorter(size_t keyLength, size_t memoryBudget, std::string spillFolder, TKeyOrder order,
-                                 TCompare compare)
-    : FKeyLength(keyLength), FBudget(std::max<size_t>(memoryBudget, 64 * 1024)), FFolder(std::move(spillFolder)),
-      FCompare(std::move(compare)), FOrderKind(order) {}
+TIndexKeySorter::TIndexKeySorter(size_t keyLength, size_t memoryBudget, std::string spillFolder,
+                                 TKeyOrder order, TCompare compare)
+    : FKeyLength(keyLength), FBudget(std::max<size_t>(memoryBudget, 64 * 1024)),
+      FFolder(std::move(spillFolder)), FCompare(std::move(compare)), FOrderKind(order) {}
 
 TIndexKeySorter::~TIndexKeySorter() {
     if (FSpill >= 0) ::close(FSpill);
@@ -95,7 +95,8 @@ int TIndexKeySorter::CompareEntries(const char* a, const char* b) const {
 
 void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
     if (key.size() != FKeyLength)
-        throw EDBFAssertion(DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
+        throw EDBFAssertion(
+            DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
     // Entry bytes plus their place in the order.
     if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * 4 > FBudget) SpillBuffer();
     FBuffer.append(key);
@@ -106,7 +107,8 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
 void TIndexKeySorter::SortBuffer() {
     const size_t n = FBuffer.size() / EntrySize();
     FOrder.resize(n);
-    for (size_t i = 0; i < n; ++i) FOrder[i] = static_cast<uint32_t>(i);
+    for (size_t i = 0; i < n; ++i)
+        FOrder[i] = static_cast<uint32_t>(i);
     const char* base = FBuffer.data();
     const size_t size = EntrySize();
     std::sort(FOrder.begin(), FOrder.end(),
@@ -167,7 +169,8 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
             c.At = 0;
         };
         auto greater = [&](size_t x, size_t y) {
-            return CompareEntries(cursors[x].Buffer.data() + cursors[x].At, cursors[y].Buffer.data() + cursors[y].At) > 0;
+            return CompareEntries(cursors[x].Buffer.data() + cursors[x].At,
+                                  cursors[y].Buffer.data() + cursors[y].At) > 0;
         };
         std::priority_queue<size_t, std::vector<size_t>, decltype(greater)> heap(greater);
         for (size_t r = 0; r < FRuns.size(); ++r) {

@@ -49,10 +49,10 @@ private:
     std::string FFolder;
     TCompare FCompare;
     TKeyOrder FOrderKind;
-    std::string FBuffer;            // entries: key bytes, then the record number
-    std::vector<uint32_t> FOrder;   // entry numbers in sorted order
+    std::string FBuffer;          // entries: key bytes, then the record number
+    std::vector<uint32_t> FOrder; // entry numbers in sorted order
     size_t FCount = 0;
-    int FSpill = -1;                // temporary file of the spilled runs
+    int FSpill = -1; // temporary file of the spilled runs
     struct TRun {
         uint64_t Offset = 0;
         uint64_t Entries = 0;
