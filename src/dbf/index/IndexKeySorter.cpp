@@ -98,21 +98,42 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
         throw EDBFAssertion(
             DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
     // Entry bytes plus their place in the order.
-    if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * 4 > FBudget) SpillBuffer();
+    if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * sizeof(TSortItem) > FBudget)
+        SpillBuffer();
     FBuffer.append(key);
     FBuffer.append(reinterpret_cast<const char*>(&recNo), 4);
     ++FCount;
+    // Keys that come in order (an ascending load) need no sort.
+    const size_t size = EntrySize();
+    if (FInOrder && FBuffer.size() > size &&
+        CompareEntries(FBuffer.data() + FBuffer.size() - 2 * size, FBuffer.data() + FBuffer.size() - size) >
+            0)
+        FInOrder = false;
+}
+
+uint64_t TIndexKeySorter::PrefixOf(const char* key) const {
+    if (FOrderKind == TKeyOrder::Compare) return 0;
+    uint64_t p = 0;
+    for (size_t i = 0; i < 8 && i < FKeyLength; ++i) {
+        auto b = static_cast<uint8_t>(key[i]);
+        if (b == 0 && FOrderKind == TKeyOrder::Text) break; // a text key ends at a zero byte
+        p |= uint64_t(b) << (56 - 8 * i);
+    }
+    return p;
 }
 
 void TIndexKeySorter::SortBuffer() {
     const size_t n = FBuffer.size() / EntrySize();
     FOrder.resize(n);
-    for (size_t i = 0; i < n; ++i)
-        FOrder[i] = static_cast<uint32_t>(i);
     const char* base = FBuffer.data();
     const size_t size = EntrySize();
-    std::sort(FOrder.begin(), FOrder.end(),
-              [&](uint32_t x, uint32_t y) { return CompareEntries(base + x * size, base + y * size) < 0; });
+    for (size_t i = 0; i < n; ++i)
+        FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)};
+    if (FInOrder) return;
+    std::sort(FOrder.begin(), FOrder.end(), [&](const TSortItem& x, const TSortItem& y) {
+        if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+        return CompareEntries(base + size_t(x.Entry) * size, base + size_t(y.Entry) * size) < 0;
+    });
 }
 
 void TIndexKeySorter::SpillBuffer() {
@@ -123,8 +144,9 @@ void TIndexKeySorter::SpillBuffer() {
     out.reserve(std::min<size_t>(FBuffer.size(), 1 << 20));
     const size_t size = EntrySize();
     TRun run{FSpillEnd, FOrder.size()};
-    for (uint32_t i : FOrder) {
-        out.append(FBuffer, i * size, size);
+    for (size_t k = 0; k < FOrder.size(); ++k) {
+        if (k + 16 < FOrder.size()) __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
+        out.append(FBuffer, size_t(FOrder[k].Entry) * size, size);
         if (out.size() >= (1 << 20)) {
             WriteAll(FSpill, FSpillEnd, out.data(), out.size());
             FSpillEnd += out.size();
@@ -134,6 +156,7 @@ void TIndexKeySorter::SpillBuffer() {
     WriteAll(FSpill, FSpillEnd, out.data(), out.size());
     FSpillEnd += out.size();
     FRuns.push_back(run);
+    FInOrder = true;
     FBuffer.clear();
     FBuffer.shrink_to_fit();
     FOrder.clear();
@@ -145,8 +168,11 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
     std::string key;
     if (FRuns.empty()) {
         SortBuffer();
-        for (uint32_t i : FOrder) {
-            const char* e = FBuffer.data() + static_cast<size_t>(i) * size;
+        for (size_t k = 0; k < FOrder.size(); ++k) {
+            // The entries are visited out of their buffer order: fetch ahead.
+            if (k + 16 < FOrder.size())
+                __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
+            const char* e = FBuffer.data() + static_cast<size_t>(FOrder[k].Entry) * size;
             key.assign(e, FKeyLength);
             visit(key, RecNoAt(e, FKeyLength));
         }
@@ -202,6 +228,7 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
     FBuffer.shrink_to_fit();
     FOrder.clear();
     FOrder.shrink_to_fit();
+    FInOrder = true;
     FCount = 0;
 }
 

@@ -49,8 +49,16 @@ private:
     std::string FFolder;
     TCompare FCompare;
     TKeyOrder FOrderKind;
-    std::string FBuffer;          // entries: key bytes, then the record number
-    std::vector<uint32_t> FOrder; // entry numbers in sorted order
+    std::string FBuffer; // entries: key bytes, then the record number
+    // Entry numbers in sorted order, each with the first eight key bytes as
+    // a number (in the byte orders), which decides most comparisons.
+    struct TSortItem {
+        uint64_t Prefix;
+        uint32_t Entry;
+    };
+    std::vector<TSortItem> FOrder;
+    bool FInOrder = true; // the buffered entries came in sorted order
+    uint64_t PrefixOf(const char* key) const;
     size_t FCount = 0;
     int FSpill = -1; // temporary file of the spilled runs
     struct TRun {
