@@ -2,6 +2,7 @@
 //
 //   velmora_bench_dbf_gateway <empty folder> insert [rows] [flavour]
 //   velmora_bench_dbf_gateway <empty folder> scan [rows] [flavour]
+//   velmora_bench_dbf_gateway <empty folder> search [rows] dbase7|vfp
 //   velmora_bench_dbf_gateway <empty folder> peer [rows]
 //
 // insert: the same 10-column rows appended once through the engine API
@@ -13,6 +14,9 @@
 // ACTIVE L), so that run.sh can set the gateway beside shapelib.
 // scan: writes the rows with the engine, then reads them back with
 // "SELECT * FROM T" on a forward-only query, touching every field.
+// search: writes the rows with the engine, gives NAME and QTY a tag each and
+// counts the rows of one and of two indexed conditions
+// ("NAME > 'Customer 5'", "... AND QTY > 0"); needs dbase7 or vfp.
 // flavour: dbase3 (default), dbase7 or vfp.
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
@@ -182,11 +186,50 @@ TTimes GatewayScan(const std::string& dir, const std::string& name, const char* 
     return s;
 }
 
+// Best of three CPU times of a count(*) query, and its count.
+TTimes CountQuery(TDacConnection& c, const std::string& sql, long& count) {
+    TTimes best{1e9, 1e9};
+    for (int run = 0; run < 3; ++run) {
+        TDacQuery q(&c);
+        q.SetSQL(sql);
+        TClock start;
+        q.Open();
+        count = q.Fields(0).AsInteger();
+        q.Close();
+        TTimes t = Seconds(start);
+        if (t.Cpu < best.Cpu) best = t;
+    }
+    return best;
+}
+
+int Search(const std::string& dir, TDBFFormat format, const char* formatName, long rows) {
+    EngineInsert(dir, "SEARCHED", format, rows);
+    {
+        auto t = OpenDBFTable(dir, "SEARCHED");
+        for (const char* column : {"NAME", "QTY"}) {
+            TTableMembers ci;
+            ci.Add(column, "CHAR");
+            ci.Constraints.push_back({ctPrimaryKey, column, {{0, false}}});
+            t->AlterTableCreateIndex(ci);
+        }
+    }
+    TDacConnection c;
+    Connect(c, dir, formatName);
+    const char* one = "SELECT count(*) FROM SEARCHED WHERE NAME > 'Customer 5'";
+    const char* two = "SELECT count(*) FROM SEARCHED WHERE NAME > 'Customer 5' AND QTY > 0";
+    long n1 = 0, n2 = 0;
+    TTimes t1 = CountQuery(c, one, n1), t2 = CountQuery(c, two, n2);
+    printf("indexed count(*) over %ld rows, tags on NAME and QTY (best of 3, CPU seconds)\n", rows);
+    printf("  one condition   %7.3f s CPU %7.3f s wall  %ld rows\n", t1.Cpu, t1.Wall, n1);
+    printf("  two conditions  %7.3f s CPU %7.3f s wall  %ld rows\n", t2.Cpu, t2.Wall, n2);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s <empty folder> insert|scan [rows] [dbase3|dbase7|vfp]\n", argv[0]);
+        fprintf(stderr, "usage: %s <empty folder> insert|scan|search [rows] [dbase3|dbase7|vfp]\n", argv[0]);
         return 2;
     }
     std::string dir = argv[1];
@@ -228,6 +271,8 @@ int main(int argc, char** argv) {
             printf("  engine API   %7.2f s CPU %7.2f s wall %12.0f rows/s\n", e.Cpu, e.Wall, er);
             printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s   %.0f%% of the engine API\n", g.Cpu,
                    g.Wall, gr, 100.0 * gr / er);
+        } else if (mode == "search") {
+            return Search(dir, format, formatName, rows);
         } else if (mode == "scan" || mode == "scan-only") {
             // scan-only reads the table a previous scan left (for profilers).
             if (mode == "scan") EngineInsert(dir, "SCANNED", format, rows);

@@ -1,8 +1,9 @@
 #!/bin/sh
 # The "DBF" SQL gateway against the engine API: prepared 10-parameter INSERTs
-# committed every 1,000 rows, and SELECT * over a 10-column table; then the
-# five dBase III columns of the shapelib peer through the gateway, the engine
-# API and shapelib, the same rows, rates per CPU second.
+# committed every 1,000 rows, SELECT * over a 10-column table, (dbase7, vfp)
+# count(*) with one and two indexed conditions; then the five dBase III
+# columns of the shapelib peer through the gateway, the engine API and
+# shapelib, the same rows, rates per CPU second.
 #
 #   bench/dbf_gateway/run.sh <build folder> [rows] [dbase3|dbase7|vfp]
 #
@@ -26,6 +27,10 @@ mkdir "$work/insert" "$work/scan"
 "$bench" "$work/insert" insert "$rows" "$flavour"
 rm -rf "$work/insert"
 "$bench" "$work/scan" scan "$rows" "$flavour"
+if [ "$flavour" != dbase3 ]; then
+  mkdir "$work/search"
+  "$bench" "$work/search" search "$rows" "$flavour"
+fi
 
 # Like for like with shapelib: the five peer columns, dBase III.
 mkdir "$work/peer"

@@ -367,7 +367,7 @@ void TCDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FFileStream.WriteAtOrFail(0, FHeader, "Write CDX header exception");
     FFileSize = kHeaderSize;
     WriteEmptyRoot(kHeaderSize);
-    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
+    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, f.Expression);
     Flush();
 }
 
@@ -435,6 +435,9 @@ void TCDXFile::Open() {
             info.KeyType = t ? t : FDBF->GetFieldType(expr.FieldNo);
             info.Valid = true;
             info.Nullable = FDBF->GetFieldNullable(expr.FieldNo);
+        } else if (!expr.Parts.empty()) {
+            info.KeyType = 'C';
+            info.Valid = info.KeyLength == expr.JoinedLength();
         }
         FIndexInfos.push_back(info);
         FExpressions.push_back(expr);
@@ -504,12 +507,13 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
         if (i.Name.substr(0, dirLen) == cut) DbfRaise("Index %s already exists", given.c_str());
     std::string expr = LowerCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
     TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
-    char keyType;
-    int keyLen;
-    KeyTypeForField(fieldNo, keyType, keyLen);
+    if (!parsed.Evaluable()) DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
+    char keyType = 'C';
+    int keyLen = parsed.JoinedLength(); // a key joined from columns is a text key
+    if (parsed.Parts.empty()) KeyTypeForField(fieldNo, keyType, keyLen);
     if (keyLen > kMaxKeyLength)
-        DbfRaise("Cannot index column %s: its key is %d bytes long, a CDX key holds at most %d bytes",
-                 FDBF->Field(fieldNo).Name.c_str(), keyLen, kMaxKeyLength);
+        DbfRaise("Cannot index %s: its key is %d bytes long, a CDX key holds at most %d bytes", UpperCase(expr).c_str(), keyLen,
+                 kMaxKeyLength);
     std::string exprAnsi = AnsiName(expr);
     if (exprAnsi.size() > 511) exprAnsi.resize(511);
 
@@ -531,13 +535,13 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     info.Name = name;
     info.Expression = exprAnsi;
     info.KeyType = keyType;
-    info.Valid = parsed.FieldNo >= 0;
+    info.Valid = true;
     info.RootNode = s + kHeaderSize;
     info.RecNo = s;
     info.KeyLength = static_cast<uint16_t>(keyLen);
     info.KeyRecLen = keyLen + 8;
     info.Options = 0;
-    info.Nullable = FDBF->GetFieldNullable(fieldNo);
+    info.Nullable = parsed.Parts.empty() && FDBF->GetFieldNullable(fieldNo);
     WriteEmptyRoot(info.RootNode);
     FIndexInfos.push_back(info);
     FExpressions.push_back(parsed);

@@ -174,6 +174,23 @@ void TDBFDBase::UpdateRecordKeys(bool add) {
         TVirtualValue v = GetFieldValue(i);
         UpdateIndexes(i, add ? nullptr : &v, add ? &v : nullptr);
     }
+    UpdateJoinedKeys(add);
+}
+
+void TDBFDBase::UpdateJoinedKeys(bool add) {
+    if (FJoinedTags.empty() || !FIndexFile || !FIndexFile->Tree()) return;
+    TDBFIndexTree* tree = FIndexFile->Tree();
+    TVirtualValue text;
+    text.ValueType = vtBlob; // bytes in the table's code page, as the key takes them
+    std::string key;
+    for (int idx : FJoinedTags) {
+        text.Text = JoinedKeyText(tree->GetIndexExpression(idx), *this);
+        if (!FIndexFile->BuildKey(text, -1, key, idx)) continue;
+        if (add)
+            FIndexFile->Add(idx, FCurrentRecNo + 1, key);
+        else
+            FIndexFile->Delete(idx, FCurrentRecNo + 1, key);
+    }
 }
 
 const TVirtualValue& TDBFDBase::PresentValue(int fieldNo, const TVirtualValue& value) const {
@@ -227,6 +244,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
                 UpdateIndexes(i, nullptr, &stored);
             }
         }
+        UpdateJoinedKeys(true);
     }
     AppendCurrentRecord();
 }
