@@ -148,6 +148,9 @@ void TDBFMemoFile::CutBack(uint32_t nextBlock, uint64_t size) {
     CheckOpen();
     if (!FPending.empty())
         FPending.resize(FPendingAt >= size ? 0 : size_t(std::min<uint64_t>(size - FPendingAt, FPending.size())));
+    // Asked of the file itself: a failed write may have left part of its
+    // bytes behind.
+    FDiskSize = uint64_t(FStream.Size());
     if (FDiskSize > size) {
         FStream.Truncate(int64_t(size));
         FDiskSize = size;
