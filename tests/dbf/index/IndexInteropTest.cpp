@@ -136,6 +136,40 @@ TEST_F(IndexInteropTest, MdxCharTagsOfDBaseV) {
     }
 }
 
+// A primary key of two columns is one text tag joining them: the other
+// reader walks its keys as ours.
+TEST_F(IndexInteropTest, JoinedKeyTagsWalkInOurOrder) {
+    for (TDBFFormat format : {dfdBaseV, dfVisualFoxPro}) {
+        SCOPED_TRACE(DBFFormatName(format));
+        const std::string name = "JOINED" + std::to_string(format);
+        TTableMembers m;
+        m.Add("NAME", "CHAR", 8, -1, true).Add("AMOUNT", "NUMERIC", 10, 2, true);
+        m.Constraints.push_back({ctPrimaryKey, "pk", {{0, false}, {1, false}}});
+        {
+            auto t = Create(format, name, m);
+            std::mt19937 rng(11);
+            std::uniform_int_distribution<int> pick(0, 999);
+            for (int i = 0; i < 2000; ++i) {
+                int r = pick(rng);
+                t->InsertRecord({Text("n" + std::to_string(r % 300)), Float((r - 500) / 4.0)});
+            }
+            t->Close();
+        }
+        auto t = OpenDBFTable(Dir, name);
+        auto ours = Walk(Tree(*t), 0);
+        ASSERT_EQ(ours.size(), 2000u);
+        TPerlWalk perl = PerlWalk(Path(name + (format == dfdBaseV ? ".MDX" : ".CDX")), "PK", 'C');
+        ASSERT_TRUE(perl.Ok) << perl.Output;
+        ASSERT_EQ(perl.RecNos.size(), ours.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
+            std::string key = ours[i].first;
+            key.erase(key.find_last_not_of(' ') + 1);
+            ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+        }
+    }
+}
+
 TEST_F(IndexInteropTest, MdxOfDBaseVIIIsNotReadByIt) {
     MakeTable(dfdBaseVII, "SEVEN", 200);
     TPerlWalk perl = PerlWalk(Path("SEVEN.MDX"), "NAME", 'C');

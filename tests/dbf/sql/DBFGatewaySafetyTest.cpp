@@ -340,6 +340,30 @@ TEST(DBFGatewaySafety, TablesOfOtherWritersAreRead) {
         EXPECT_EQ(again.Rows("SELECT ID, X FROM F"), (TRows{{"a", "1.25"}}));
     }
 
+    // FoxPro 2 marks a table without memo 0x03, as dBase does: its CDX
+    // file tells it apart and is kept up to date.
+    TGatewayFolder keyed("FoxPro2");
+    keyed.Connect();
+    keyed.Exec("CREATE TABLE K (ID CHAR(3), CONSTRAINT pk PRIMARY KEY (ID))");
+    keyed.Exec("INSERT INTO K VALUES ('a')");
+    keyed.Connection.Disconnect();
+    bytes = keyed.Bytes("K.DBF");
+    bytes[0] = 0x03;
+    WriteFileBytes(keyed.Path("K.DBF"), bytes);
+    {
+        TGatewayFolder other("dBaseIV", keyed.Folder);
+        other.Connect();
+        other.Exec("INSERT INTO K VALUES ('b')");
+        EXPECT_EQ(other.Rows("SELECT ID FROM K WHERE ID = 'b'"), (TRows{{"b"}}));
+    }
+    EXPECT_FALSE(fs::exists(keyed.Path("K.MDX")));
+    auto k = OpenDBFTable(keyed.Folder, "K");
+    EXPECT_EQ(k->DBFFormat(), dfFoxPro2);
+    ASSERT_NE(k->IndexFile(), nullptr);
+    int keys = 0;
+    k->IndexFile()->Tree()->WalkTag(0, [&](const std::string&, uint32_t) { ++keys; });
+    EXPECT_EQ(keys, 2);
+
     // The header names code page 1252; the code page file wins.
     struct Case {
         const char* cpg;
