@@ -63,6 +63,7 @@ std::vector<std::string> FieldNamesOf(const TTableDestOptions& dest) {
 // A "..." button inside a grid cell, beside an optional text.
 QToolButton* CellButton(QTableWidget* grid, int row, int col, const QString& text, const QString& name) {
     auto* cell = new QWidget;
+    cell->setAutoFillBackground(true); // covers the item's own text
     auto* lay = new QHBoxLayout(cell);
     lay->setContentsMargins(4, 0, 0, 0);
     lay->addWidget(new QLabel(text), 1);

@@ -108,6 +108,7 @@ void FillSample(QTableWidget* grid, const TSourceOptions& src) {
         for (size_t c = 0; c < rows[r].size(); ++c)
             grid->setItem(static_cast<int>(r), static_cast<int>(c),
                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    grid->resizeColumnsToContents();
 }
 
 } // namespace
