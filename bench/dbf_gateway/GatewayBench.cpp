@@ -2,13 +2,21 @@
 //
 //   velmora_bench_dbf_gateway <empty folder> insert [rows] [flavour]
 //   velmora_bench_dbf_gateway <empty folder> scan [rows] [flavour]
+//   velmora_bench_dbf_gateway <empty folder> search [rows] dbase7|vfp
+//   velmora_bench_dbf_gateway <empty folder> peer [rows]
 //
 // insert: the same 10-column rows appended once through the engine API
 // (InsertRecord, Commit every 1,000 rows) and once through a prepared INSERT
 // with 10 bound parameters in transactions of 1,000 rows; prints both rates
 // and their ratio.
+// peer: as insert, with the five dBase III columns (and values) the shapelib
+// peer of bench/dbf writes (ID N(10,0), NAME C(30), AMOUNT N(12,2), BORN D,
+// ACTIVE L), so that run.sh can set the gateway beside shapelib.
 // scan: writes the rows with the engine, then reads them back with
 // "SELECT * FROM T" on a forward-only query, touching every field.
+// search: writes the rows with the engine, gives NAME and QTY a tag each and
+// counts the rows of one and of two indexed conditions
+// ("NAME > 'Customer 5'", "... AND QTY > 0"); needs dbase7 or vfp.
 // flavour: dbase3 (default), dbase7 or vfp.
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
@@ -27,15 +35,21 @@ using namespace velmora;
 
 namespace {
 
+// The first five columns are the shapelib peer's.
 const char* kCreate =
     "CREATE TABLE %s (ID NUMERIC(10,0), NAME CHAR(30), AMOUNT NUMERIC(12,2), BORN DATE, ACTIVE LOGICAL, "
     "CITY CHAR(20), QTY NUMERIC(6,0), RATE NUMERIC(8,3), CODE CHAR(5), NOTE CHAR(40))";
+const char* kCreatePeer =
+    "CREATE TABLE %s (ID NUMERIC(10,0), NAME CHAR(30), AMOUNT NUMERIC(12,2), BORN DATE, ACTIVE LOGICAL)";
+const char* const kNames[] = {"ID", "NAME", "AMOUNT", "BORN", "ACTIVE", "CITY", "QTY", "RATE", "CODE", "NOTE"};
 
-TTableMembers Members() {
+TTableMembers Members(int columns) {
     TTableMembers m;
     m.Add("ID", "NUMERIC", 10, 0).Add("NAME", "CHAR", 30).Add("AMOUNT", "NUMERIC", 12, 2).Add("BORN", "DATE")
-        .Add("ACTIVE", "LOGICAL").Add("CITY", "CHAR", 20).Add("QTY", "NUMERIC", 6, 0).Add("RATE", "NUMERIC", 8, 3)
-        .Add("CODE", "CHAR", 5).Add("NOTE", "CHAR", 40);
+        .Add("ACTIVE", "LOGICAL");
+    if (columns > 5)
+        m.Add("CITY", "CHAR", 20).Add("QTY", "NUMERIC", 6, 0).Add("RATE", "NUMERIC", 8, 3).Add("CODE", "CHAR", 5)
+            .Add("NOTE", "CHAR", 40);
     return m;
 }
 
@@ -68,10 +82,10 @@ TTimes Seconds(const TClock& start) {
             TClock::CpuNow() - start.Cpu};
 }
 
-TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat format, long rows) {
+TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat format, long rows, int columns = 10) {
     auto t = NewDBFTable(format, dir, name);
-    t->CreateTable(dir, name, Members());
-    std::vector<TVirtualValue> v(10);
+    t->CreateTable(dir, name, Members(columns));
+    std::vector<TVirtualValue> v(static_cast<size_t>(columns));
     TRowText r;
     TClock start;
     for (long i = 0; i < rows; ++i) {
@@ -81,11 +95,13 @@ TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat 
         v[2] = TVirtualValue::Float(static_cast<double>(i % 100000) / 4.0);
         v[3] = TVirtualValue::FromText(r.Born);
         v[4] = TVirtualValue::Boolean(i % 3 != 0);
-        v[5] = TVirtualValue::FromText(i % 2 ? "Springfield" : "Shelbyville");
-        v[6] = TVirtualValue::Integer(i % 1000);
-        v[7] = TVirtualValue::Float(static_cast<double>(i % 1000) / 8.0);
-        v[8] = TVirtualValue::FromText(i % 5 ? "AB" : "XYZ");
-        v[9] = TVirtualValue::FromText(r.Note);
+        if (columns > 5) {
+            v[5] = TVirtualValue::FromText(i % 2 ? "Springfield" : "Shelbyville");
+            v[6] = TVirtualValue::Integer(i % 1000);
+            v[7] = TVirtualValue::Float(static_cast<double>(i % 1000) / 8.0);
+            v[8] = TVirtualValue::FromText(i % 5 ? "AB" : "XYZ");
+            v[9] = TVirtualValue::FromText(r.Note);
+        }
         t->InsertRecord(v);
         if ((i + 1) % 1000 == 0) t->Commit();
     }
@@ -101,20 +117,23 @@ void Connect(TDacConnection& c, const std::string& dir, const char* format) {
     c.Connect();
 }
 
-TTimes GatewayInsert(const std::string& dir, const std::string& name, const char* format, long rows) {
+TTimes GatewayInsert(const std::string& dir, const std::string& name, const char* format, long rows,
+                     int columns = 10) {
     TDacConnection c;
     Connect(c, dir, format);
     char sql[512];
-    snprintf(sql, sizeof sql, kCreate, name.c_str());
+    snprintf(sql, sizeof sql, columns > 5 ? kCreate : kCreatePeer, name.c_str());
     c.ExecSQL(sql);
     TDacQuery q(&c);
-    q.SetSQL("INSERT INTO " + name +
-             " (ID, NAME, AMOUNT, BORN, ACTIVE, CITY, QTY, RATE, CODE, NOTE) VALUES "
-             "(:ID, :NAME, :AMOUNT, :BORN, :ACTIVE, :CITY, :QTY, :RATE, :CODE, :NOTE)");
+    std::string cols, params;
+    for (int k = 0; k < columns; ++k) {
+        cols += std::string(k ? ", " : "") + kNames[k];
+        params += std::string(k ? ", :" : ":") + kNames[k];
+    }
+    q.SetSQL("INSERT INTO " + name + " (" + cols + ") VALUES (" + params + ")");
     q.Prepare();
     TDacParam* p[10];
-    const char* names[] = {"ID", "NAME", "AMOUNT", "BORN", "ACTIVE", "CITY", "QTY", "RATE", "CODE", "NOTE"};
-    for (int k = 0; k < 10; ++k) p[k] = &q.ParamByName(names[k]);
+    for (int k = 0; k < columns; ++k) p[k] = &q.ParamByName(kNames[k]);
     TRowText r;
     TClock start;
     c.StartTransaction();
@@ -125,11 +144,13 @@ TTimes GatewayInsert(const std::string& dir, const std::string& name, const char
         p[2]->SetAsFloat(static_cast<double>(i % 100000) / 4.0);
         p[3]->SetAsString(r.Born);
         p[4]->SetAsBoolean(i % 3 != 0);
-        p[5]->SetAsString(i % 2 ? "Springfield" : "Shelbyville");
-        p[6]->SetAsInteger(static_cast<int>(i % 1000));
-        p[7]->SetAsFloat(static_cast<double>(i % 1000) / 8.0);
-        p[8]->SetAsString(i % 5 ? "AB" : "XYZ");
-        p[9]->SetAsString(r.Note);
+        if (columns > 5) {
+            p[5]->SetAsString(i % 2 ? "Springfield" : "Shelbyville");
+            p[6]->SetAsInteger(static_cast<int>(i % 1000));
+            p[7]->SetAsFloat(static_cast<double>(i % 1000) / 8.0);
+            p[8]->SetAsString(i % 5 ? "AB" : "XYZ");
+            p[9]->SetAsString(r.Note);
+        }
         q.Execute();
         if ((i + 1) % 1000 == 0) {
             c.Commit();
@@ -165,11 +186,50 @@ TTimes GatewayScan(const std::string& dir, const std::string& name, const char* 
     return s;
 }
 
+// Best of three CPU times of a count(*) query, and its count.
+TTimes CountQuery(TDacConnection& c, const std::string& sql, long& count) {
+    TTimes best{1e9, 1e9};
+    for (int run = 0; run < 3; ++run) {
+        TDacQuery q(&c);
+        q.SetSQL(sql);
+        TClock start;
+        q.Open();
+        count = q.Fields(0).AsInteger();
+        q.Close();
+        TTimes t = Seconds(start);
+        if (t.Cpu < best.Cpu) best = t;
+    }
+    return best;
+}
+
+int Search(const std::string& dir, TDBFFormat format, const char* formatName, long rows) {
+    EngineInsert(dir, "SEARCHED", format, rows);
+    {
+        auto t = OpenDBFTable(dir, "SEARCHED");
+        for (const char* column : {"NAME", "QTY"}) {
+            TTableMembers ci;
+            ci.Add(column, "CHAR");
+            ci.Constraints.push_back({ctPrimaryKey, column, {{0, false}}});
+            t->AlterTableCreateIndex(ci);
+        }
+    }
+    TDacConnection c;
+    Connect(c, dir, formatName);
+    const char* one = "SELECT count(*) FROM SEARCHED WHERE NAME > 'Customer 5'";
+    const char* two = "SELECT count(*) FROM SEARCHED WHERE NAME > 'Customer 5' AND QTY > 0";
+    long n1 = 0, n2 = 0;
+    TTimes t1 = CountQuery(c, one, n1), t2 = CountQuery(c, two, n2);
+    printf("indexed count(*) over %ld rows, tags on NAME and QTY (best of 3, CPU seconds)\n", rows);
+    printf("  one condition   %7.3f s CPU %7.3f s wall  %ld rows\n", t1.Cpu, t1.Wall, n1);
+    printf("  two conditions  %7.3f s CPU %7.3f s wall  %ld rows\n", t2.Cpu, t2.Wall, n2);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s <empty folder> insert|scan [rows] [dbase3|dbase7|vfp]\n", argv[0]);
+        fprintf(stderr, "usage: %s <empty folder> insert|scan|search [rows] [dbase3|dbase7|vfp]\n", argv[0]);
         return 2;
     }
     std::string dir = argv[1];
@@ -180,7 +240,13 @@ int main(int argc, char** argv) {
     const char* formatName = format == dfdBaseVII ? "dBaseVII" : format == dfVisualFoxPro ? "VisualFoxPro" : "dBaseIII";
     RegisterDBFProvider();
     try {
-        if (mode == "insert") {
+        if (mode == "insert" || mode == "peer") {
+            const int columns = mode == "peer" ? 5 : 10;
+            if (mode == "peer") {
+                format = dfdBaseIII;
+                formatName = "dBaseIII";
+                flavour = "dbase3";
+            }
             // Best of three runs each, taken in turns, so that a burst of
             // other work on the machine does not decide the ratio.
             bool gatewayOnly = getenv("VELMORA_BENCH_GATEWAY_ONLY") != nullptr;
@@ -190,21 +256,23 @@ int main(int argc, char** argv) {
                 // Each run starts from an empty folder: the gateway registers
                 // (and its transactions touch) every table there.
                 if (!gatewayOnly) {
-                    TTimes t = EngineInsert(dir, "ENGINE" + suffix, format, rows);
+                    TTimes t = EngineInsert(dir, "ENGINE" + suffix, format, rows, columns);
                     if (t.Cpu < e.Cpu) e = t;
                     DbfDeleteFile(DBFTablePath(dir, "ENGINE" + suffix));
                 }
-                TTimes t = GatewayInsert(dir, "GATEWAY" + suffix, formatName, rows);
+                TTimes t = GatewayInsert(dir, "GATEWAY" + suffix, formatName, rows, columns);
                 if (t.Cpu < g.Cpu) g = t;
                 DbfDeleteFile(DBFTablePath(dir, "GATEWAY" + suffix));
             }
             if (gatewayOnly) e = {1, 1};
             double er = rows / e.Cpu, gr = rows / g.Cpu;
-            printf("%s insert, %ld rows of 10 columns, commit every 1,000 rows (best of 3, rates per CPU second)\n",
-                   flavour.c_str(), rows);
+            printf("%s insert, %ld rows of %d columns, commit every 1,000 rows (best of 3, rates per CPU second)\n",
+                   flavour.c_str(), rows, columns);
             printf("  engine API   %7.2f s CPU %7.2f s wall %12.0f rows/s\n", e.Cpu, e.Wall, er);
             printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s   %.0f%% of the engine API\n", g.Cpu,
                    g.Wall, gr, 100.0 * gr / er);
+        } else if (mode == "search") {
+            return Search(dir, format, formatName, rows);
         } else if (mode == "scan" || mode == "scan-only") {
             // scan-only reads the table a previous scan left (for profilers).
             if (mode == "scan") EngineInsert(dir, "SCANNED", format, rows);

@@ -77,6 +77,11 @@ bool TCDXFile::GetIndexIsUnique(int idxNo) const {
 bool TCDXFile::GetIndexNullable(int idxNo) const {
     return idxNo >= 0 && idxNo < GetIndexCount() && FIndexInfos[idxNo].Nullable;
 }
+TKeyOrder TCDXFile::KeyOrder(int idxNo) const {
+    char type = GetIndexKeyType(idxNo);
+    return type == 'C' || type == 'Q' || type == 'V' ? TKeyOrder::Text : TKeyOrder::Bytes;
+}
+
 char TCDXFile::GetIndexKeyType(int idxNo) const { return idxNo == kDirectory ? 'C' : IndexInfo(idxNo).KeyType; }
 int TCDXFile::GetIndexKeyLength(int idxNo) const {
     return idxNo == kDirectory ? GetLE16(ByteData(FHeader) + 12) : IndexInfo(idxNo).KeyLength;
@@ -362,7 +367,7 @@ void TCDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FFileStream.WriteAtOrFail(0, FHeader, "Write CDX header exception");
     FFileSize = kHeaderSize;
     WriteEmptyRoot(kHeaderSize);
-    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
+    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, f.Expression);
     Flush();
 }
 
@@ -430,6 +435,9 @@ void TCDXFile::Open() {
             info.KeyType = t ? t : FDBF->GetFieldType(expr.FieldNo);
             info.Valid = true;
             info.Nullable = FDBF->GetFieldNullable(expr.FieldNo);
+        } else if (!expr.Parts.empty()) {
+            info.KeyType = 'C';
+            info.Valid = info.KeyLength == expr.JoinedLength();
         }
         FIndexInfos.push_back(info);
         FExpressions.push_back(expr);
@@ -453,6 +461,7 @@ void TCDXFile::Close() {
 }
 
 void TCDXFile::ZapIndex() {
+    DiscardBulkLoad();
     Flush();
     ClearCache();
     FFileSize = FFileStream.Size();
@@ -488,6 +497,7 @@ void TCDXFile::ZapIndex() {
 // ---------------------------------------------------------------- tags
 
 void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::string& expression) {
+    FinishBulkLoadFirst();
     if (fieldNo < 0 || fieldNo >= FDBF->FieldCount()) DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
     std::string given = indexName.empty() ? FDBF->Field(fieldNo).Name : indexName;
     std::string name = AnsiName(UpperCase(given));
@@ -497,12 +507,13 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
         if (i.Name.substr(0, dirLen) == cut) DbfRaise("Index %s already exists", given.c_str());
     std::string expr = LowerCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
     TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
-    char keyType;
-    int keyLen;
-    KeyTypeForField(fieldNo, keyType, keyLen);
+    if (!parsed.Evaluable()) DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
+    char keyType = 'C';
+    int keyLen = parsed.JoinedLength(); // a key joined from columns is a text key
+    if (parsed.Parts.empty()) KeyTypeForField(fieldNo, keyType, keyLen);
     if (keyLen > kMaxKeyLength)
-        DbfRaise("Cannot index column %s: its key is %d bytes long, a CDX key holds at most %d bytes",
-                 FDBF->Field(fieldNo).Name.c_str(), keyLen, kMaxKeyLength);
+        DbfRaise("Cannot index %s: its key is %d bytes long, a CDX key holds at most %d bytes", UpperCase(expr).c_str(), keyLen,
+                 kMaxKeyLength);
     std::string exprAnsi = AnsiName(expr);
     if (exprAnsi.size() > 511) exprAnsi.resize(511);
 
@@ -524,13 +535,13 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     info.Name = name;
     info.Expression = exprAnsi;
     info.KeyType = keyType;
-    info.Valid = parsed.FieldNo >= 0;
+    info.Valid = true;
     info.RootNode = s + kHeaderSize;
     info.RecNo = s;
     info.KeyLength = static_cast<uint16_t>(keyLen);
     info.KeyRecLen = keyLen + 8;
     info.Options = 0;
-    info.Nullable = FDBF->GetFieldNullable(fieldNo);
+    info.Nullable = parsed.Parts.empty() && FDBF->GetFieldNullable(fieldNo);
     WriteEmptyRoot(info.RootNode);
     FIndexInfos.push_back(info);
     FExpressions.push_back(parsed);
@@ -540,6 +551,7 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
 }
 
 void TCDXFile::DeleteIndex(const std::string& indexName) {
+    FinishBulkLoadFirst();
     int dirLen = GetIndexKeyLength(kDirectory);
     std::string name = AnsiName(UpperCase(indexName)).substr(0, dirLen);
     bool any = false;
@@ -675,6 +687,7 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
         // Trailing zero bytes are stored as blanks; keep the tree as it reads back.
         for (int i = keyLen - 1; i >= 0 && k[i] == '\0'; --i) k[i] = ' ';
     }
+    if (TakeBulkKey(idxNo, recNo, k)) return;
     bool found = false;
     TDBFIndexPosition searched;
     const TDBFIndexPosition* at = AppendPosition(idxNo, k);
@@ -726,6 +739,7 @@ void TCDXFile::RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, 
 }
 
 void TCDXFile::Delete(int idxNo, int recNo, const std::string& key) {
+    FinishBulkLoadFirst();
     FWriteAfterAdd = true;
     std::string k = key;
     if (GetIndexKeyType(idxNo) == 'C')

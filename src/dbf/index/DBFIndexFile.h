@@ -13,10 +13,13 @@ class TDBFIndexTree;
 
 enum TIndexFileType { itNDX, itMDX, itCDX, itNTX };
 
-// A column that gets a tag when an index file is created.
+// A column that gets a tag when an index file is created; Expression, when
+// set, is the tag's key expression (a key joined from columns: FieldNo is
+// then its first column).
 struct TIndexFieldValue {
     int FieldNo = -1;
     std::string IndexName;
+    std::string Expression;
 };
 
 // Comparisons a search condition can ask an index for.
@@ -46,7 +49,8 @@ public:
     virtual bool GetIndexIsDescending(int /*idxNo*/) const { return false; }
     virtual bool GetIndexIsUnique(int /*idxNo*/) const { return false; }
     virtual bool GetIndexNullable(int /*idxNo*/) const { return false; }
-    // The column a tag's key is built from (-1 when none).
+    // The column a tag's key is built from (-1 when none: a key joined from
+    // several columns, or an expression that cannot be evaluated).
     virtual int GetIndexKeyFieldNo(int /*idxNo*/) const { return -1; }
     // Plain column names used as tag expressions (sorted, unique).
     virtual void GetIndexFields(std::vector<std::string>& list) const { list.clear(); }

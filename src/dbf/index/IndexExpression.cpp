@@ -4,7 +4,9 @@
 #include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -88,48 +90,147 @@ std::string BlankTrimRight(const std::string& s) {
 
 } // namespace
 
+namespace {
+
+// A call NAME(COLUMN [, number [, number]]) spanning tokens [b, e).
+struct TCall {
+    std::string Function;
+    int FieldNo = -1;
+    std::vector<int32_t> Args;
+};
+
+bool ReadCall(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table, TCall& call) {
+    if (e - b < 4 || t[b].kind != TToken::Name || t[b + 1].text != "(" || t[b + 2].kind != TToken::Name ||
+        t[e - 1].text != ")")
+        return false;
+    call.Function = UpperCase(t[b].text);
+    call.FieldNo = FieldByName(table, t[b + 2].text);
+    for (size_t p = b + 3; p < e - 1; p += 2) {
+        if (t[p].text != "," || p + 1 >= e - 1 || t[p + 1].kind != TToken::Number) return false;
+        call.Args.push_back(NumberArg(t[p + 1].text));
+    }
+    return call.FieldNo >= 0;
+}
+
+// One part of a joined key: a character column, STR() of a number column,
+// DTOS() of a date column.
+bool ReadPart(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table, TDBFExpressionPart& part) {
+    if (e - b == 1 && t[b].kind == TToken::Name) {
+        part.FieldNo = FieldByName(table, t[b].text);
+        if (part.FieldNo < 0 || table.Field(part.FieldNo).Type != 'C') return false;
+        part.Kind = TDBFExpressionPart::pkText;
+        part.Length = table.Field(part.FieldNo).Length;
+        return true;
+    }
+    TCall call;
+    if (!ReadCall(t, b, e, table, call)) return false;
+    part.FieldNo = call.FieldNo;
+    char type = table.Field(call.FieldNo).Type;
+    if (call.Function == "DTOS") {
+        part.Kind = TDBFExpressionPart::pkDtos;
+        part.Length = 8;
+        return type == 'D' && call.Args.empty();
+    }
+    if (call.Function != "STR" || !std::strchr("NFIBYO+", type) || call.Args.size() > 2) return false;
+    part.Kind = TDBFExpressionPart::pkStr;
+    part.Length = call.Args.empty() ? 10 : call.Args[0];
+    part.Decimals = call.Args.size() < 2 ? 0 : call.Args[1];
+    return part.Length >= 1 && part.Length <= 255 && part.Decimals >= 0 && part.Decimals < part.Length;
+}
+
+} // namespace
+
+int TDBFExpressionValue::JoinedLength() const {
+    int n = 0;
+    for (const TDBFExpressionPart& p : Parts) n += p.Length;
+    return n;
+}
+
 TDBFExpressionValue ParseIndexExpression(const std::string& text, const TDBFDBase& table) {
     TDBFExpressionValue r;
-    if (text.find('(') == std::string::npos) {
+    if (text.find('(') == std::string::npos && text.find('+') == std::string::npos) {
         r.FieldNo = FieldByName(table, Trim(text));
         return r;
     }
+    const TDBFExpressionValue unknown;
     std::vector<TToken> t = Lex(text);
-    size_t p = 0;
-    auto at = [&](size_t i) -> const TToken& {
-        static const TToken end;
-        return i < t.size() ? t[i] : end;
-    };
-    bool known = false;
-    if (at(0).kind == TToken::Name)
+    // The parts joined by "+" outside parentheses.
+    std::vector<std::pair<size_t, size_t>> parts;
+    int depth = 0;
+    size_t from = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        if (t[i].kind != TToken::Symbol) continue;
+        depth += t[i].text == "(" ? 1 : t[i].text == ")" ? -1 : 0;
+        if (depth < 0) return unknown;
+        if (depth == 0 && t[i].text == "+") {
+            parts.emplace_back(from, i);
+            from = i + 1;
+        }
+    }
+    parts.emplace_back(from, t.size());
+    if (depth != 0) return unknown;
+    if (parts.size() == 1) {
+        TCall call;
+        if (!ReadCall(t, 0, t.size(), table, call)) return unknown;
+        if (call.Function == "STR" || call.Function == "DTOS") {
+            TDBFExpressionPart part;
+            if (!ReadPart(t, 0, t.size(), table, part)) return unknown;
+            r.Parts.push_back(part);
+            return r;
+        }
         for (auto& f : kFunctions)
-            if (SameText(at(0).text, f.name)) {
-                r.DbfExpression = f.expr;
-                known = true;
-            }
-    if (!known) {
-        // Not one of ours: keyed on the first column.
-        r.FieldNo = 0;
+            if (call.Function == f.name) r.DbfExpression = f.expr;
+        if (r.DbfExpression == deNONE || call.Args.size() > 2) return unknown;
+        r.FieldNo = call.FieldNo;
+        for (size_t i = 0; i < call.Args.size(); ++i) r.Args[i] = call.Args[i];
         return r;
     }
-    p = 1;
-    if (at(p).kind == TToken::Symbol && at(p).text == "(") ++p;
-    if (at(p).kind != TToken::Name || (r.FieldNo = FieldByName(table, at(p).text)) < 0)
-        DbfRaise("Unknown expression FieldName %s", at(p).text.c_str());
-    ++p;
-    int argNo = 0;
-    for (; p < t.size(); ++p) {
-        const TToken& k = at(p);
-        if (k.kind == TToken::Symbol && k.text == ")") break;
-        if (k.kind == TToken::Symbol && k.text == ",") continue;
-        if (k.kind == TToken::Number) {
-            if (argNo >= 2) DbfRaise("Expression values index %d too high", argNo);
-            r.Args[argNo++] = NumberArg(k.text);
-            continue;
-        }
-        DbfRaise("Unknown expression value %s", k.text.c_str());
+    for (auto [b, e] : parts) {
+        TDBFExpressionPart part;
+        if (b >= e || !ReadPart(t, b, e, table, part)) return unknown;
+        r.Parts.push_back(part);
     }
     return r;
+}
+
+std::string StrOfNumber(double value, int length, int decimals) {
+    const std::string stars(static_cast<size_t>(std::max(length, 0)), '*');
+    if (!std::isfinite(value)) return stars;
+    char buf[800];
+    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, decimals);
+    if (res.ec != std::errc()) return stars;
+    std::string s(buf, res.ptr);
+    if (s[0] == '-' && s.find_first_of("123456789") == std::string::npos) s.erase(0, 1); // no "-0.00"
+    if (s.size() > static_cast<size_t>(length)) return stars;
+    return std::string(static_cast<size_t>(length) - s.size(), ' ') + s;
+}
+
+std::string JoinedKeyText(const TDBFExpressionValue& e, TDBFDBase& table) {
+    std::string key;
+    const std::string& record = table.RecordBuffer();
+    for (const TDBFExpressionPart& p : e.Parts) {
+        const TDBFFieldInfo& f = table.Field(p.FieldNo);
+        switch (p.Kind) {
+        case TDBFExpressionPart::pkText:
+        case TDBFExpressionPart::pkDtos: // a D column holds YYYYMMDD as text
+            key.append(record, static_cast<size_t>(f.Offset), static_cast<size_t>(p.Length));
+            break;
+        case TDBFExpressionPart::pkStr: {
+            std::string text(static_cast<size_t>(p.Length), ' ');
+            try {
+                if (!table.GetFieldNull(p.FieldNo)) {
+                    TVirtualValue v = table.GetFieldValue(p.FieldNo);
+                    if (!v.IsNull()) text = StrOfNumber(v.AsFloat(), p.Length, p.Decimals);
+                }
+            } catch (const Exception&) {
+                // A number that cannot be read keys as blanks.
+            }
+            key += text;
+            break;
+        }
+        }
+    }
+    return key;
 }
 
 std::string ApplyExpressionToText(const TDBFExpressionValue& e, const std::string& text) {

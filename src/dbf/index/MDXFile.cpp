@@ -156,6 +156,10 @@ bool TMDXFile::GetIndexIsUnique(int idxNo) const {
     return idxNo >= 0 && idxNo < GetIndexCount() && (FTags[idxNo].KeyFormat() & 0x40) != 0;
 }
 
+TKeyOrder TMDXFile::KeyOrder(int idxNo) const {
+    return GetIndexKeyType(idxNo) == 'C' ? TKeyOrder::Text : TKeyOrder::Compare;
+}
+
 char TMDXFile::GetIndexKeyType(int idxNo) const { return static_cast<char>(Tag(idxNo).Header[9]); }
 int TMDXFile::GetIndexKeyLength(int idxNo) const { return Tag(idxNo).KeyLen(); }
 uint32_t TMDXFile::NumPages() const { return GetLE32(&FHeader[32]); }
@@ -300,7 +304,7 @@ void TMDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     std::string tagPages(TagPagesBytes(), '\0');
     tagPages[InfoOffset() + 2] = 1; // the empty first slot's ForwardTagMore
     FFileStream.WriteAtOrFail(kPageSize, tagPages, "Write MDX index tags exception");
-    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, "");
+    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, f.Expression);
     Flush();
 }
 
@@ -370,6 +374,7 @@ void TMDXFile::Close() {
 }
 
 void TMDXFile::ZapIndex() {
+    DiscardBulkLoad();
     Flush();
     ClearCache();
     uint32_t h = HeaderPages();
@@ -445,6 +450,7 @@ static int MDXKeyLength(char keyType, int fieldLength) {
 }
 
 void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::string& expression) {
+    FinishBulkLoadFirst();
     if (fieldNo < 0 || fieldNo >= FDBF->FieldCount()) DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
     std::string given = indexName.empty() ? FDBF->Field(fieldNo).Name : indexName;
     std::string upper = UpperCase(given);
@@ -454,11 +460,15 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     // first tag's header block.
     int maxTags = FVII ? kMaxTags : kMaxTags - 1;
     if (GetIndexCount() + 1 > maxTags) DbfRaise("Too much indexes");
-    char keyType = KeyTypeForField(fieldNo);
-    int keyLen = MDXKeyLength(keyType, FDBF->Field(fieldNo).Length);
+    std::string expr = UpperCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
+    TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
+    if (!parsed.Evaluable()) DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
+    // A key joined from columns is a text key.
+    char keyType = parsed.Parts.empty() ? KeyTypeForField(fieldNo) : 'C';
+    int keyLen = parsed.Parts.empty() ? MDXKeyLength(keyType, FDBF->Field(fieldNo).Length) : parsed.JoinedLength();
     if (keyLen < 1 || (keyLen + 4) * 2 > kBlockSize - 12)
-        DbfRaise("Index key of column %s is %d bytes long; an MDX key holds at most %d bytes",
-                 FDBF->Field(fieldNo).Name.c_str(), keyLen, (kBlockSize - 12) / 2 - 4);
+        DbfRaise("Index key of %s is %d bytes long; an MDX key holds at most %d bytes", expr.c_str(), keyLen,
+                 (kBlockSize - 12) / 2 - 4);
 
     TTag t;
     t.Entry.assign(FTagSize, '\0');
@@ -490,7 +500,6 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     PutLE16(h + 14, t.MaxNumKeys);
     PutLE16(h + 18, t.KeyRecLen);
     h[20] = 1;
-    std::string expr = UpperCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
     if (!FConverter) FConverter = std::make_unique<TCodePageConverter>(FDBF->CodePage());
     std::string exprAnsi = FConverter->FromUtf8(expr);
     if (exprAnsi.size() > 219) exprAnsi.resize(219);
@@ -498,7 +507,6 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     PutLE32(h + 248, root);
     PutLE32(h + 252, root);
     StampDate(h + 257);
-    TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
 
     std::string block(kBlockSize, '\0');
     std::memcpy(block.data(), t.Header.data(), kIndexHeaderSize);
@@ -513,6 +521,7 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
 }
 
 void TMDXFile::DeleteIndex(const std::string& indexName) {
+    FinishBulkLoadFirst();
     WritePendingHeaders(); // they are kept by tag number
     std::string name = TagName(indexName);
     std::vector<TTag> kept;
@@ -661,6 +670,7 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
     if (key.size() != t.KeyLen())
         throw EDBFAssertion(DbfFormat("Key of %d bytes for a tag with %d-byte keys", static_cast<int>(key.size()),
                                       t.KeyLen()));
+    if (TakeBulkKey(idxNo, recNo, key)) return;
     bool found = false;
     TDBFIndexPosition searched;
     const TDBFIndexPosition* at = AppendPosition(idxNo, key);
@@ -686,6 +696,7 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
 }
 
 void TMDXFile::Delete(int idxNo, int recNo, const std::string& key) {
+    FinishBulkLoadFirst();
     FWriteAfterAdd = true;
     bool found = false;
     TDBFIndexPosition pos = FindFirstEntry(idxNo, key, found);

@@ -4,6 +4,7 @@
 #include "app/core/TextUtils.h"
 
 #include <memory>
+#include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/SQLiteVirtualTable.h"
 #include "dbf/sql/VirtualConnection.h"
@@ -122,10 +123,17 @@ TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptio
                           Int(index->GetIndexIsUnique(k) ? 1 : 0)});
                 continue;
             }
-            int fieldNo = index->GetIndexKeyFieldNo(k);
-            std::string column = fieldNo >= 0 && fieldNo < file->FieldCount() ? file->GetFieldName(fieldNo) : "";
-            t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(catalog), Text(""), Text(tag), Text(column),
-                      Int(fieldNo), Text(index->GetIndexIsDescending(k) ? "DESC" : "ASC")});
+            // A key joined from columns lists each of them.
+            std::vector<int> fieldNos{index->GetIndexKeyFieldNo(k)};
+            if (TDBFIndexTree* tree = index->Tree(); tree && !tree->GetIndexExpression(k).Parts.empty()) {
+                fieldNos.clear();
+                for (const TDBFExpressionPart& p : tree->GetIndexExpression(k).Parts) fieldNos.push_back(p.FieldNo);
+            }
+            for (int fieldNo : fieldNos) {
+                std::string column = fieldNo >= 0 && fieldNo < file->FieldCount() ? file->GetFieldName(fieldNo) : "";
+                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(catalog), Text(""), Text(tag), Text(column),
+                          Int(fieldNo), Text(index->GetIndexIsDescending(k) ? "DESC" : "ASC")});
+            }
         }
     }
     return t;

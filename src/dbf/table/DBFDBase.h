@@ -78,6 +78,9 @@ public:
     virtual void WriteMemoReference(int fieldNo, int64_t block, int64_t size);
     virtual bool IsSystemField(int fieldNo) const;
     virtual bool IsFieldTypeAllowed(char type) const;
+    // Types a table of the flavour may hold when other programs wrote it;
+    // the allowed types unless a flavour knows more.
+    virtual bool IsFieldTypeReadable(char type) const { return IsFieldTypeAllowed(type); }
     virtual bool IsFieldTypeIndexable(char type) const;
     virtual void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset);
     // Name, type letter, length and decimals of a descriptor: the same fields
@@ -163,6 +166,16 @@ public:
     void EditRecord(const std::vector<TVirtualValue>& values);
     // Writes buffered records, the end-of-file byte and the header.
     void Commit();
+    // Appends to a table that is empty when they start defer its MDX or CDX
+    // tags: the keys are collected (within memoryBudget bytes, spilled to a
+    // temporary file beyond it) and the tags built from them sorted at Close,
+    // or earlier when anything else uses the tags. Until then the header's
+    // index flag is cleared, so a table left by a crash opens without its
+    // index, and REINDEX builds it. On by default; off, every append adds its
+    // keys at once.
+    void SetBulkIndexBuild(bool on, size_t memoryBudget = kBulkIndexBudgetDefault);
+    static constexpr size_t kBulkIndexBudgetDefault = 64u << 20;
+    bool BulkIndexPending() const { return FBulkIndex; }
     const std::string& RecordBuffer() const { return FCurrentRecordBuffer; }
 
     // ---- transactions (undo)
@@ -251,10 +264,27 @@ protected:
     // stands; the counter moves on by step and the descriptor is written.
     int32_t NextAutoIncrement(int fieldNo, int counterAt, int step);
     void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
+    // Starts deferring the tags (see SetBulkIndexBuild) when the table is
+    // empty and has tags to defer.
+    void BeginBulkIndex();
+    // Commits, builds the deferred tags and sets the index flag again.
+    void FinishBulkIndex();
     // The value to store for a column: empty text for a number column is null.
     const TVirtualValue& PresentValue(int fieldNo, const TVirtualValue& value) const;
     // Adds or removes every key of the current record buffer.
     void UpdateRecordKeys(bool add);
+    // Adds or removes the keys of the tags joined from several columns.
+    void UpdateJoinedKeys(bool add);
+    // After the index file was opened or made: the columns whose values key
+    // a tag, and the tags joined from columns. With log, tags whose
+    // expression cannot be evaluated are named in the log.
+    void NoteIndexTags(bool log);
+    // The expression of one tag for a primary key of several columns:
+    // character columns as they are, STR() of numbers, DTOS() of dates.
+    std::string JoinedKeyExpression(const TConstraintInfo& key) const;
+    // Adds a tag joining the named columns (a rebuilt table keeps its key);
+    // a column that is gone drops the tag with a log line.
+    void AddJoinedTag(const std::string& name, const std::vector<std::string>& columns);
     // The record recNo into the buffer, from the append buffer or the file.
     void LoadRecordForUndo(int recNo);
     // Writes the buffer back where LoadRecordForUndo found it.
@@ -273,6 +303,8 @@ protected:
     // column its descriptor marks as indexed (dBase); without such columns
     // the table loses its index flag.
     void RebuildDamagedIndex();
+    // PACK MEMO: the memo file rewritten with only the values records refer to.
+    void PackMemoFile();
     // The column a descriptor stands for, as CreateTable takes it.
     virtual TColumnInfo ColumnOfDescriptor(int fieldNo) const;
     // While a table is rebuilt: takes the autoincrement counter of column
@@ -293,6 +325,7 @@ protected:
     int FFieldCount = 0;
     std::vector<TDBFFieldInfo> FFieldInfo;
     std::vector<bool> FKeyFields;
+    std::vector<int> FJoinedTags; // tags whose key is joined from columns
     int FCurrentRecNo = -1;
     std::string FCurrentRecordBuffer;
     bool FHasDbtMemoFiles = false;
@@ -314,6 +347,10 @@ protected:
     std::vector<TDBFTransactionBuffer> FDBFTransactionData;
     std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
     bool FHeaderDirty = false;                   // the record count changed since the last header write
+    bool FBulkIndexOn = true;                    // empty tables defer their tags while loaded
+    size_t FBulkIndexBudget = kBulkIndexBudgetDefault;
+    bool FBulkIndex = false;                     // tags deferred, index flag cleared until built
+    uint8_t FBulkIndexFlags = 0;                 // header byte 28 before it was cleared
     std::string FAppendBuffer;                   // records not yet written
     std::string FReadAhead;                      // records after the last one read in a scan
     int FReadAheadFirst = 0;                     // record number of the first of them
@@ -375,6 +412,7 @@ private:
 class TDBFFoxPro : public TDBFDBase {
 public:
     using TDBFDBase::TDBFDBase;
+    bool IsFieldTypeReadable(char type) const override { return type == 'F' || IsFieldTypeAllowed(type); }
     void SetFieldIndexFlag(uint8_t*, const TConstraintInfo&) override {}
     void SetMemoFlag(bool hasMemo) override;
     void OpenIndexFile() override;

@@ -2,6 +2,8 @@
 // column list through a temporary file, and its key tags are made again.
 #include "dbf/table/DBFDBase.h"
 
+#include "app/core/Log.h"
+#include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFEngine.h"
 #include "dbf/table/DBFMemoFile.h"
@@ -56,6 +58,7 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
     struct TKeptTag {
         std::string Name, Field;
         bool Unique;
+        std::vector<std::string> Joined; // the columns of a joined key
     };
     std::vector<TKeptTag> keptTags;
     const bool hadIndexFile = FIndexFile != nullptr;
@@ -64,8 +67,14 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
             int fieldNo = FIndexFile->GetIndexKeyFieldNo(idx);
             if (fieldNo >= 0 && fieldNo < FFieldCount)
                 keptTags.push_back({FIndexFile->GetIndexName(idx), FFieldInfo[fieldNo].Name,
-                                    FIndexFile->GetIndexIsUnique(idx)});
+                                    FIndexFile->GetIndexIsUnique(idx), {}});
         }
+    for (int idx : FJoinedTags) {
+        TKeptTag tag{FIndexFile->GetIndexName(idx), {}, false, {}};
+        for (const TDBFExpressionPart& p : FIndexFile->Tree()->GetIndexExpression(idx).Parts)
+            tag.Joined.push_back(FFieldInfo[p.FieldNo].Name);
+        keptTags.push_back(std::move(tag));
+    }
     std::string dir = DbfDirectory(FFileName);
     std::string tmpTable = DbfWithoutExtension(DbfBaseName(FFileName)) + ".TMP.DBF";
     TDBFTempFileGuard temp; // before the new table, which closes first on a failure
@@ -130,6 +139,10 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
     if (hadIndexFile) {
         DropIndexFile(); // the old file describes the old record layout
         for (const TKeptTag& tag : keptTags) {
+            if (!tag.Joined.empty()) {
+                AddJoinedTag(tag.Name, tag.Joined);
+                continue;
+            }
             if (GetFieldNo(tag.Field) < 0) continue;
             TTableMembers idx;
             idx.Columns.push_back(TColumnInfo{});
@@ -236,7 +249,7 @@ void TDBFDBase::AlterTableCreateIndex(const TTableMembers& members) {
     std::string name = constraint.ConstraintName.empty() ? GetFieldName(fieldNo) : constraint.ConstraintName;
     SetFieldIndexFlag(&FFields[fieldNo * FFieldSize], constraint);
     WriteFieldDescriptor(fieldNo);
-    std::vector<TIndexFieldValue> fields{{fieldNo, name}};
+    std::vector<TIndexFieldValue> fields{{fieldNo, name, {}}};
     if (!FIndexFile) {
         FHeader[28] |= 0x01;
         FIndexFile = (*cls)(this, IndexFileName(), fields, true);
@@ -248,6 +261,31 @@ void TDBFDBase::AlterTableCreateIndex(const TTableMembers& members) {
     FIndexFile.reset();
     OpenIndexFile();
     ReindexTable();
+}
+
+void TDBFDBase::AddJoinedTag(const std::string& name, const std::vector<std::string>& columns) {
+    TConstraintInfo key{ctPrimaryKey, name, {}};
+    for (const std::string& c : columns) {
+        int fieldNo = GetFieldNo(c);
+        if (fieldNo < 0) {
+            TLog::Global().Info("Tag " + name + " of " + FFileName + " is dropped with its column " + c);
+            return;
+        }
+        key.Columns.push_back({fieldNo, false});
+    }
+    std::string expression = JoinedKeyExpression(key);
+    if (!FIndexFile) {
+        const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+        if (!cls) return;
+        FHeader[28] |= 0x01;
+        FIndexFile = (*cls)(this, IndexFileName(), {{key.Columns[0].ColumnIndex, name, expression}}, true);
+        WriteHeader();
+    } else {
+        FIndexFile->AddIndex(key.Columns[0].ColumnIndex, name, expression);
+    }
+    FIndexFile->Close();
+    FIndexFile.reset();
+    OpenIndexFile();
 }
 
 void TDBFDBase::AlterTableDropIndex(const std::vector<std::string>& indexNames) {

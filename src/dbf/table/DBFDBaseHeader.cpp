@@ -3,9 +3,12 @@
 // opened beside it.
 #include "dbf/table/DBFDBase.h"
 
+#include "dbf/index/IndexTree.h"
+
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "dbf/index/DBFIndexFile.h"
+#include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFEngine.h"
@@ -121,11 +124,20 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     }
 
     FIndexFields.clear();
+    std::vector<const TConstraintInfo*> joinedKeys;
     for (auto& c : members.Constraints) {
-        for (auto& col : c.Columns) {
+        for (auto& col : c.Columns)
             if (col.ColumnIndex < 0 || col.ColumnIndex >= static_cast<int>(columns.size()))
                 DbfRaise("Constraint %s names column %d, which does not exist", c.ConstraintName.c_str(),
                          col.ColumnIndex);
+        if (c.ConstraintType == ctPrimaryKey && c.Columns.size() > 1 && !GetIndexExt().empty()) {
+            // One tag whose key joins the columns; its expression is made
+            // once the descriptors are read.
+            joinedKeys.push_back(&c);
+            FIndexFields.push_back({c.Columns[0].ColumnIndex, c.ConstraintName, {}});
+            continue;
+        }
+        for (auto& col : c.Columns) {
             SetFieldIndexFlag(&block[static_cast<size_t>(col.ColumnIndex) * FFieldSize], c);
             if (c.ConstraintType == ctPrimaryKey && !GetIndexExt().empty()) {
                 bool known = false;
@@ -155,6 +167,9 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     FPropDataOffs = static_cast<int>(dataOffset);
     SetMemoFlag(FHasDbtMemoFiles);
     ParseDescriptors();
+    for (const TConstraintInfo* c : joinedKeys)
+        for (auto& f : FIndexFields)
+            if (f.IndexName == c->ConstraintName && f.Expression.empty()) f.Expression = JoinedKeyExpression(*c);
     FCurrentRecordBuffer.assign(recLen, ' ');
     FCurrentRecNo = -1;
     AfterOpen();
@@ -170,10 +185,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         if (indexClass) {
             FIndexFile = (*indexClass)(this, IndexFileName(), FIndexFields, true);
             FIndexFileType = GetIndexClass();
-            std::vector<std::string> keys;
-            FIndexFile->GetIndexFields(keys);
-            for (int i = 0; i < FFieldCount; ++i)
-                for (auto& k : keys) FKeyFields[i] = FKeyFields[i] || SameText(k, FFieldInfo[i].Name);
+            NoteIndexTags(false);
         }
         FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
         FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
@@ -188,6 +200,27 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         if (indexStarted) DbfDeleteFile(indexName);
         throw;
     }
+}
+
+std::string TDBFDBase::JoinedKeyExpression(const TConstraintInfo& key) const {
+    std::string expr;
+    for (auto& col : key.Columns) {
+        const TDBFFieldInfo& f = FFieldInfo[col.ColumnIndex];
+        std::string part;
+        switch (f.Type) {
+        case 'C': part = f.Name; break;
+        case 'N': case 'F': part = DbfFormat("STR(%s,%d,%d)", f.Name.c_str(), f.Length, f.Decimals); break;
+        case 'I': case '+': part = "STR(" + f.Name + ",11)"; break;
+        case 'Y': part = "STR(" + f.Name + ",20,4)"; break;
+        case 'B': case 'O': part = DbfFormat("STR(%s,20,%d)", f.Name.c_str(), f.Decimals); break;
+        case 'D': part = "DTOS(" + f.Name + ")"; break;
+        default:
+            DbfRaise("Primary key %s: column %s of type %s cannot be part of a key of several columns",
+                     key.ConstraintName.c_str(), f.Name.c_str(), Letter(f.Type).c_str());
+        }
+        expr += (expr.empty() ? "" : "+") + part;
+    }
+    return expr;
 }
 
 void TDBFDBase::CreateMemo() {
@@ -222,6 +255,21 @@ bool TDBFDBase::Open() {
             DbfRaise("Table %s: record count %d is not valid", FFileName.c_str(), GetRecordCount());
         int cp = CodePageOfLanguageDriver(FHeader[29]);
         FCodePage = cp ? cp : DbfCodePage();
+        // A code page file beside the table (as GIS programs write it) names
+        // the code page its text was written in, over the header's driver.
+        std::string cpgName = CompanionFile(FFileName, ".CPG");
+        if (DbfFileExists(cpgName)) {
+            TDBFFileStream cpg;
+            cpg.Open(cpgName);
+            std::string text(64, '\0');
+            text.resize(cpg.ReadAt(0, text.data(), text.size()));
+            int named = CodePageOfCpgText(text);
+            if (named)
+                FCodePage = named;
+            else
+                TLog::Global().Info(cpgName + ": code page \"" + Trim(text) + "\" is not known; " + FFileName +
+                                    " is read in code page " + std::to_string(FCodePage));
+        }
         try {
             FConverter = std::make_unique<TCodePageConverter>(FCodePage);
         } catch (const std::exception& e) {
@@ -256,7 +304,7 @@ bool TDBFDBase::Open() {
         int running = 1;
         for (int i = 0; i < FFieldCount; ++i) {
             const TDBFFieldInfo& f = FFieldInfo[i];
-            if (!IsFieldTypeAllowed(f.Type))
+            if (!IsFieldTypeReadable(f.Type))
                 DbfRaise("Feild type %s not allowed for table type %s", Letter(f.Type).c_str(),
                          DBFFormatName(FDBFFormat).c_str());
             if (f.Type == 'P') DbfRaise("Type %s not implemented yet", "P");
@@ -286,6 +334,10 @@ bool TDBFDBase::Open() {
             }
         }
         AfterOpen();
+        // Some writers leave the memo flag unset although the table has memo
+        // columns and its memo file is there.
+        if (!FHasDbtMemoFiles && DbfFileExists(CompanionFile(FFileName, GetMemoExt())))
+            for (int i = 0; i < FFieldCount; ++i) FHasDbtMemoFiles |= GetFieldTypeIsMemo(FFieldInfo[i].Type);
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
@@ -319,10 +371,27 @@ void TDBFDBase::OpenIndexFile() {
         return;
     }
     FIndexFileType = GetIndexClass();
-    std::vector<std::string> keys;
-    FIndexFile->GetIndexFields(keys);
-    for (int i = 0; i < FFieldCount; ++i)
-        for (auto& k : keys) FKeyFields[i] = FKeyFields[i] || UpperCase(k) == UpperCase(FFieldInfo[i].Name);
+    NoteIndexTags(true);
+}
+
+void TDBFDBase::NoteIndexTags(bool log) {
+    FKeyFields.assign(FFieldCount, false);
+    FJoinedTags.clear();
+    TDBFIndexTree* tree = FIndexFile ? FIndexFile->Tree() : nullptr;
+    if (!tree) return;
+    for (int idx = 0; idx < tree->GetIndexCount(); ++idx) {
+        const TDBFExpressionValue& e = tree->GetIndexExpression(idx);
+        if (e.FieldNo >= 0 && e.FieldNo < FFieldCount) {
+            FKeyFields[e.FieldNo] = true;
+        } else if (!e.Parts.empty() && tree->GetIndexKeyLength(idx) == e.JoinedLength()) {
+            FJoinedTags.push_back(idx);
+        } else if (log) {
+            // Written by another program: its keys go stale as records change.
+            TLog::Global().Error("Tag " + tree->GetIndexName(idx) + " of " + FIndexFile->FileName() +
+                                   " has an expression this program cannot evaluate; it is not used for "
+                                   "searches and not kept up to date");
+        }
+    }
 }
 
 void TDBFDBase::WriteHeader() {

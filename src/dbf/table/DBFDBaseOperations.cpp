@@ -4,6 +4,7 @@
 
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+#include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
@@ -66,16 +67,34 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
         ReindexTable();
     }
-    if (packMemo && FMemo) {
-        std::string memoName = FMemo->FileName();
-        std::string tmpName = DbfWithoutExtension(FFileName) + ".TMP";
-        std::vector<int> memoFields;
-        for (int i = 0; i < FFieldCount; ++i)
-            if (GetFieldTypeIsMemo(FFieldInfo[i].Type)) memoFields.push_back(i);
-        TDBFTempFileGuard temp;
+    if (packMemo && FMemo) PackMemoFile();
+}
+
+void TDBFDBase::PackMemoFile() {
+    // The new memo file and a copy of the table with the new references are
+    // both written aside; only when both are complete do they replace the
+    // old pair, so a failure on the way (a damaged block, a full disk) leaves
+    // the table and its memo file as they were.
+    const std::string memoName = FMemo->FileName();
+    const std::string base = DbfWithoutExtension(FFileName);
+    const std::string tmpMemo = base + ".TMP", tmpTable = base + ".PACK.TMP";
+    std::vector<int> memoFields;
+    for (int i = 0; i < FFieldCount; ++i)
+        if (GetFieldTypeIsMemo(FFieldInfo[i].Type)) memoFields.push_back(i);
+    TDBFTempFileGuard temp;
+    {
         std::unique_ptr<TDBFMemoFile> newMemo = GetMemoClass();
-        newMemo->Create(tmpName, true);
-        temp.Add(tmpName);
+        newMemo->Create(tmpMemo, true);
+        temp.Add(tmpMemo);
+        TDBFFileStream out;
+        out.Create(tmpTable);
+        temp.Add(tmpTable);
+        std::string chunk(kAppendFlushBytes, '\0');
+        for (int64_t pos = 0;; pos += static_cast<int64_t>(chunk.size())) {
+            size_t got = FFileStream.ReadAt(pos, chunk.data(), chunk.size());
+            out.WriteAt(pos, chunk.data(), got);
+            if (got < chunk.size()) break;
+        }
         std::string bytes;
         // Deleted records keep their memos too, so that undeleting one
         // never finds a reference into the wrong file.
@@ -89,15 +108,17 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
                 WriteMemoReference(i, block, static_cast<int64_t>(bytes.size()));
                 changed = true;
             }
-            if (changed) WriteRecord();
+            if (changed) out.WriteAt(DataOffset() + static_cast<int64_t>(r) * RecordLength(), FCurrentRecordBuffer);
         }
-        temp.Keep();
+        FCurrentRecNo = -1;
+        FReadAheadCount = 0;
         newMemo->Close();
-        Close();
-        DbfDeleteFile(memoName);
-        DbfRenameFile(tmpName, memoName);
-        if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     }
+    Close();
+    DbfRenameFile(tmpMemo, memoName);
+    temp.Keep();
+    DbfRenameFile(tmpTable, FFileName);
+    if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
 }
 
 void TDBFDBase::ZapTable() {
@@ -105,6 +126,9 @@ void TDBFDBase::ZapTable() {
     FAppendBuffer.clear();
     FReadAheadCount = 0;
     SetRecordCount(0);
+    // Deferred keys go with the records: the empty tags agree with the table.
+    if (FBulkIndex) FHeader[28] = FBulkIndexFlags;
+    FBulkIndex = false;
     WriteHeader();
     FFileStream.Truncate(DataOffset());
     if (FDBFFormat != dfVisualFoxPro) FFileStream.WriteAt(DataOffset(), &kEof, 1);
@@ -121,7 +145,7 @@ void TDBFDBase::RebuildDamagedIndex() {
     if (FDBFFormat == dfdBaseIV || FDBFFormat == dfdBaseV || FDBFFormat == dfdBaseVII)
         for (int i = 0; i < FFieldCount; ++i)
             if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)
-                fields.push_back({i, FFieldInfo[i].Name});
+                fields.push_back({i, FFieldInfo[i].Name, {}});
     std::string name = CompanionFile(FFileName, GetIndexExt());
     const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
     DbfDeleteFile(name);
@@ -135,21 +159,27 @@ void TDBFDBase::RebuildDamagedIndex() {
     }
     FIndexFile = (*cls)(this, name, fields, true);
     FIndexFileType = GetIndexClass();
-    std::vector<std::string> keys;
-    FIndexFile->GetIndexFields(keys);
-    for (int i = 0; i < FFieldCount; ++i)
-        for (auto& k : keys)
-            FKeyFields[i] = FKeyFields[i] || SameText(k, FFieldInfo[i].Name);
+    NoteIndexTags(false);
     TLog::Global().Info("Index file " + name + " built again with " + std::to_string(fields.size()) +
                         " tags");
 }
 
 void TDBFDBase::ReindexTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    // An index file whose flag was cleared (a load killed before its tags
+    // were built) is taken up again.
+    if (!FIndexFile && !FIndexDamaged && (GetIndexClass() == itMDX || GetIndexClass() == itCDX) &&
+        DbfFileExists(CompanionFile(FFileName, GetIndexExt()))) {
+        FHeader[28] |= 0x01;
+        OpenIndexFile();
+        WriteHeader();
+    }
     if (FIndexDamaged) RebuildDamagedIndex();
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
     Commit();
     FIndexFile->ZapIndex();
+    TDBFIndexTree* tree = FBulkIndexOn ? FIndexFile->Tree() : nullptr;
+    if (tree) tree->BeginBulkLoad(FBulkIndexBudget);
     for (int r = 0; r < GetRecordCount(); ++r) {
         FCurrentRecNo = r;
         if (!ReadRecord()) break;
@@ -159,8 +189,16 @@ void TDBFDBase::ReindexTable() {
             TVirtualValue v = GetFieldValue(i);
             UpdateIndexes(i, nullptr, &v);
         }
+        UpdateJoinedKeys(true);
     }
     FCurrentRecNo = -1;
+    if (tree) tree->FinishBulkLoad();
+    FIndexFile->Flush();
+    if (FBulkIndex) {
+        FBulkIndex = false;
+        FHeader[28] = FBulkIndexFlags;
+        WriteHeader();
+    }
 }
 
 void TDBFDBase::DropMemoFile() {
@@ -182,6 +220,7 @@ void TDBFDBase::DropIndexFile() {
         FHeader[28] &= ~0x01;
         WriteHeader();
     }
+    FBulkIndex = false;
     if (FIndexFile) FIndexFile->Close();
     FIndexFile.reset();
     FIndexFileType = itNDX;

@@ -4,6 +4,7 @@
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
 #include "dbf/table/DBFEngine.h"
+#include "dbf/table/DBFTableUtil.h"
 
 namespace velmora {
 
@@ -51,12 +52,18 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     // dBase IV and V tables without memo share 0x03 with dBase III; only they
     // carry a production index, and reading one as dBase III would leave the
     // index behind on every change.
-    if (head[28] & 0x01) return dfdBaseIV;
-    if (b != 0x03) return dfdBaseIII; // 0x83: dBase III with its own memo format
-    // Without memo both read alike: a connection of those flavours keeps its
+    // FoxPro 2 tables without memo are 0x03 too: their production index is
+    // the CDX file.
+    if (head[28] & 0x01) {
+        bool cdx = DbfFileExists(CompanionFile(fileName, ".CDX"));
+        return cdx && !DbfFileExists(CompanionFile(fileName, ".MDX")) ? dfFoxPro2 : dfdBaseIV;
+    }
+    // 0x00: a FoxPro table without memo as some libraries write it.
+    if (b != 0x03 && b != 0x00) return dfdBaseIII; // 0x83: dBase III with its own memo format
+    // Without memo they read alike: a connection of those flavours keeps its
     // own (so that CREATE INDEX gives the table an index file), and Float
     // columns, which dBase III does not have, make it dBase IV.
-    if (fallback == dfdBaseIV || fallback == dfdBaseV) return fallback;
+    if (fallback == dfdBaseIV || fallback == dfdBaseV || fallback == dfFoxPro2) return fallback;
     int dataOffset = head[8] | head[9] << 8;
     uint8_t desc[32];
     for (int64_t pos = 32; pos + 32 <= dataOffset && f.ReadAt(pos, desc, 32) == 32 && desc[0] != 0x0D;

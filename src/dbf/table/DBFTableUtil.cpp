@@ -203,4 +203,18 @@ std::string CompanionFile(const std::string& tableFile, const std::string& ext) 
     return lowerExt ? lower : upper;
 }
 
+int CodePageOfCpgText(const std::string& text) {
+    std::string t = UpperCase(Trim(text));
+    for (const char* prefix : {"ANSI ", "OEM "})
+        if (t.rfind(prefix, 0) == 0) t = Trim(t.substr(std::char_traits<char>::length(prefix)));
+    if (t.rfind("LDID/", 0) == 0) {
+        int id = 0;
+        auto r = std::from_chars(t.data() + 5, t.data() + t.size(), id);
+        return r.ec == std::errc() && r.ptr == t.data() + t.size() && id > 0 && id < 256
+                   ? CodePageOfLanguageDriver(static_cast<uint8_t>(id))
+                   : 0;
+    }
+    return ParseCodePage(t);
+}
+
 } // namespace velmora

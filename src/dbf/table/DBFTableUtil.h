@@ -55,4 +55,8 @@ std::string LengthRule(TDBFFormat format, char type, int length);
 // lower-case extension) when there is one, else the table's own case.
 std::string CompanionFile(const std::string& tableFile, const std::string& ext);
 
+// The code page a code page file (.cpg beside a table) names: "UTF-8",
+// "1252", "CP1251", "ANSI 1252", "OEM 866", "LDID/87"; 0 when not understood.
+int CodePageOfCpgText(const std::string& text);
+
 } // namespace velmora

@@ -38,6 +38,7 @@ Image OrdersCdx() {
 
 TEST_F(IndexFileTest, CdxOfAVisualFoxProKeyIsByteExact) {
     auto t = Create(dfVisualFoxPro, "ORDERS", KeyedTable("ID", "CHAR", 10, "pk_orders"));
+    t->SetBulkIndexBuild(false); // every commit writes the keys
     Image img = OrdersCdx();
     EXPECT_EQ(Hex(File("ORDERS.CDX")), Hex(img.Bytes));
     EXPECT_EQ(t->HeaderBytes()[28], 0x01);
@@ -84,6 +85,7 @@ TEST_F(IndexFileTest, MdxOfDBaseVIIAndVKeysIsByteExact) {
         std::filesystem::remove_all(Dir);
         std::filesystem::create_directories(Dir);
         auto t = Create(f, name, KeyedTable("ID", "CHAR", 10, "pk_orders"));
+        t->SetBulkIndexBuild(false); // every commit writes the keys
         Image img = OrdersMdx(vii);
         EXPECT_EQ(Hex(File("ORDERS.MDX")), Hex(img.Bytes));
         EXPECT_EQ(t->HeaderBytes()[28], 0x01);
@@ -192,6 +194,7 @@ TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
             std::filesystem::create_directories(dir);
             auto t = NewDBFTable(c.Format, dir, "T");
             t->CreateTable(dir, "T", KeyedTable("ID", "CHAR", c.KeyLength, "pk"));
+            t->SetBulkIndexBuild(false); // keys added as they come
             if (mode == SmallCache) Tree(*t).SetCacheLimit(6);
             std::vector<int> found;
             for (int i = 0; i < c.Rows; ++i) {
@@ -221,6 +224,7 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     TTableMembers m = KeyedTable("ID", "CHAR", 10, "pk_t");
     m.Add("N", "NUMERIC", 8, 2);
     auto t = Create(dfdBaseVII, "T", m);
+    t->SetBulkIndexBuild(false); // every commit writes the keys
     TTableMembers ci;
     ci.Add("N", "NUMERIC", 8, 2);
     ci.Constraints.push_back({ctPrimaryKey, "n", {{0, false}}});
@@ -238,6 +242,7 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     EXPECT_EQ(Walk(Tree(*t), 1).size(), 1u);
 
     auto c = Create(dfVisualFoxPro, "C", KeyedTable("ID", "CHAR", 10, "pk_c"));
+    c->SetBulkIndexBuild(false);
     for (int i = 0; i < 2000; ++i) c->InsertRecord({Text("key" + std::to_string(i))});
     c->Commit();
     EXPECT_GT(File("C.CDX").size(), 3072u);
@@ -316,18 +321,29 @@ TEST_F(IndexFileTest, KeyEncodingsAndOrders) {
 }
 
 TEST_F(IndexFileTest, TagCreationErrors) {
+    // A key of several columns is one tag; a name longer than the dBase V
+    // tag field is cut.
     TTableMembers two;
     two.Add("A", "CHAR", 4, -1, true).Add("B", "CHAR", 4, -1, true);
-    two.Constraints.push_back({ctPrimaryKey, "pk_t", {{0, false}, {1, false}}});
-    EXPECT_EQ(ErrorOf([&] { Create(dfdBaseVII, "T2", two); }), "Index pk_t already exists");
-    EXPECT_FALSE(std::filesystem::exists(Path("T2.DBF")));
-
-    // A name longer than the dBase V tag field: both tags get the cut name.
-    two.Constraints[0].ConstraintName = "pk_twelve_ch";
+    two.Constraints.push_back({ctPrimaryKey, "pk_twelve_ch", {{0, false}, {1, false}}});
     auto v = Create(dfdBaseV, "T5", two);
-    ASSERT_EQ(v->IndexFile()->GetIndexCount(), 2);
+    ASSERT_EQ(v->IndexFile()->GetIndexCount(), 1);
     EXPECT_EQ(v->IndexFile()->GetIndexName(0), "PK_TWELVE_C");
-    EXPECT_EQ(v->IndexFile()->GetIndexName(1), "PK_TWELVE_C");
+    // Joined keys longer than a key holds, or over columns that cannot be
+    // keyed, are refused and leave no file.
+    TTableMembers wide;
+    wide.Add("A", "CHAR", 254).Add("B", "CHAR", 254).Add("L", "LOGICAL");
+    wide.Constraints.push_back({ctPrimaryKey, "pk_w", {{0, false}, {1, false}}});
+    for (TDBFFormat f : {dfdBaseIV, dfVisualFoxPro}) {
+        std::string err = ErrorOf([&] { Create(f, "W", wide); });
+        EXPECT_NE(err.find("A+B"), std::string::npos) << err;
+    }
+    wide.Constraints[0].Columns = {{0, false}, {2, false}};
+    EXPECT_EQ(ErrorOf([&] { Create(dfdBaseVII, "W", wide); }),
+              "Primary key pk_w: column L of type L cannot be part of a key of several columns");
+    EXPECT_FALSE(std::filesystem::exists(Path("W.DBF")));
+    EXPECT_FALSE(std::filesystem::exists(Path("W.MDX")));
+    EXPECT_FALSE(std::filesystem::exists(Path("W.CDX")));
 
     for (TDBFFormat f : {dfdBaseVII, dfVisualFoxPro})
         EXPECT_EQ(ErrorOf([&] { Create(f, "L" + std::to_string(f), KeyedTable("L", "LOGICAL", -1, "pk_l")); }),
@@ -342,7 +358,7 @@ TEST_F(IndexFileTest, TagCreationErrors) {
     for (int i = 0; i < 48; ++i) many.Add("F" + std::to_string(i), "CHAR", 1);
     auto m = Create(dfdBaseV, "MANY", many);
     std::vector<TIndexFieldValue> fields;
-    for (int i = 0; i < 47; ++i) fields.push_back({i, "T" + std::to_string(i)});
+    for (int i = 0; i < 47; ++i) fields.push_back({i, "T" + std::to_string(i), {}});
     TMDXFile mdx(m.get(), Path("MANY.MDX"), fields, true);
     EXPECT_EQ(mdx.GetIndexCount(), 47);
     EXPECT_EQ(ErrorOf([&] { mdx.AddIndex(47, "T47", ""); }), "Too much indexes");
@@ -415,6 +431,63 @@ TEST_F(IndexFileTest, CandidateListsAndTheirEdges) {
     }
 }
 
+// Tags of other programs: one function of a column and keys joined from
+// columns follow every change of the records; a tag this program cannot
+// evaluate is never searched.
+TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
+    for (TDBFFormat f : {dfdBaseIV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro}) {
+        SCOPED_TRACE(DBFFormatName(f));
+        const std::string name = "E" + std::to_string(f);
+        const std::string ext = f == dfdBaseIV || f == dfdBaseVII ? ".MDX" : ".CDX";
+        TTableMembers m = KeyedTable("ID", "CHAR", 4, "pk");
+        m.Add("NAME", "CHAR", 6, -1, true).Add("N", "NUMERIC", 5, 1).Add("D", "DATE");
+        {
+            auto t = Create(f, name, m);
+            t->IndexFile()->AddIndex(1, "UP", "UPPER(NAME)");
+            t->IndexFile()->AddIndex(0, "J", "NAME+STR(N,5,1)+DTOS(D)");
+            t->IndexFile()->AddIndex(0, "ID", "UPPER(ID)");
+        }
+        // The tag named like the column gets a function this program does not know.
+        std::string bytes = File(name + ext);
+        size_t at = bytes.find(f == dfdBaseIV || f == dfdBaseVII ? "UPPER(ID)" : "upper(id)");
+        ASSERT_NE(at, std::string::npos);
+        bytes.replace(at, 5, "PADLX");
+        WriteFileBytes(Path(name + ext), bytes);
+
+        auto t = OpenDBFTable(Dir, name);
+        t->InsertRecord({Text("b"), Text("bob"), Float(1.5), Text("2024-05-06")});
+        t->InsertRecord({Text("a"), Text("Al"), Float(-2), Text("2023-12-31")});
+        t->InsertRecord({Text("c"), Text("cy"), Float(12.5), Null()});
+        t->Commit();
+        t->SetRecno(0);
+        t->EditRecord({Text("b"), Text("Zed"), Float(1.5), Text("2024-05-06")});
+        t->Commit();
+        using TKeys = std::vector<std::pair<std::string, uint32_t>>;
+        auto keysOf = [&](const char* tag) {
+            auto& idx = Tree(*t);
+            return Walk(idx, idx.GetIndexNo(tag));
+        };
+        const TKeys up = {{"AL    ", 2}, {"CY    ", 3}, {"ZED   ", 1}};
+        const TKeys joined = {{"Al     -2.020231231", 2}, {"Zed     1.520240506", 1}, {"cy     12.5        ", 3}};
+        EXPECT_EQ(keysOf("UP"), up);
+        EXPECT_EQ(keysOf("J"), joined);
+        t->ReindexTable();
+        EXPECT_EQ(keysOf("UP"), up);
+        EXPECT_EQ(keysOf("J"), joined);
+        t->SetRecno(0);
+        t->SetRecordDeleted(true);
+        t->PackTable(false, true);
+        EXPECT_EQ(keysOf("UP"), (TKeys{{"AL    ", 1}, {"CY    ", 2}}));
+        EXPECT_EQ(keysOf("J"), (TKeys{{"Al     -2.020231231", 1}, {"cy     12.5        ", 2}}));
+        t->Close();
+
+        TDBFData data(Dir, f, name);
+        data.Open({{0, coEqual, Text("a")}});
+        ASSERT_FALSE(data.Eof());
+        EXPECT_EQ(data.GetFieldValue(1).AsText(), "Al");
+    }
+}
+
 // Tags made elsewhere may be descending or unique: both are honoured.
 TEST_F(IndexFileTest, DescendingAndUniqueTagsFromElsewhere) {
     struct Case {
@@ -468,7 +541,7 @@ TEST_F(IndexFileTest, DescendingAndUniqueTagsFromElsewhere) {
 
 TEST_F(IndexFileTest, TagExpressions) {
     TTableMembers m;
-    m.Add("NAME", "CHAR", 10).Add("QTY", "NUMERIC", 8, 2);
+    m.Add("NAME", "CHAR", 10).Add("QTY", "NUMERIC", 8, 2).Add("DAY", "DATE");
     auto t = Create(dfdBaseIII, "E", m);
     struct Case {
         const char* text;
@@ -477,10 +550,9 @@ TEST_F(IndexFileTest, TagExpressions) {
         int a0, a1;
     };
     const Case ok[] = {
-        {"name", deNONE, 0, 0, 0},          {"NOSUCH", deNONE, -1, 0, 0},
-        {"UPPER(name)", deUPPER, 0, 0, 0},  {"substr( NAME , 2, 3 )", deSUBSTR, 0, 2, 3},
-        {"left(qty, 2.5)", deLEFT, 1, 0, 0}, {"round(qty) /* note */", deROUND, 1, 0, 0},
-        {"DTOS(name)", deNONE, 0, 0, 0},
+        {"name", deNONE, 0, 0, 0},          {"UPPER(name)", deUPPER, 0, 0, 0},
+        {"substr( NAME , 2, 3 )", deSUBSTR, 0, 2, 3}, {"left(qty, 2.5)", deLEFT, 1, 0, 0},
+        {"round(qty) /* note */", deROUND, 1, 0, 0},
     };
     for (auto& c : ok) {
         TDBFExpressionValue v = ParseIndexExpression(c.text, *t);
@@ -488,11 +560,24 @@ TEST_F(IndexFileTest, TagExpressions) {
         EXPECT_EQ(v.FieldNo, c.field) << c.text;
         EXPECT_EQ(v.Args[0], c.a0) << c.text;
         EXPECT_EQ(v.Args[1], c.a1) << c.text;
+        EXPECT_TRUE(v.Parts.empty()) << c.text;
     }
-    EXPECT_EQ(ErrorOf([&] { ParseIndexExpression("upper(nope)", *t); }), "Unknown expression FieldName nope");
-    EXPECT_EQ(ErrorOf([&] { ParseIndexExpression("substr(name,1,2,3)", *t); }),
-              "Expression values index 2 too high");
-    EXPECT_EQ(ErrorOf([&] { ParseIndexExpression("upper(name+x)", *t); }), "Unknown expression value +");
+    // Keys joined from columns, as text.
+    struct Joined {
+        const char* text;
+        int length;
+    };
+    for (const Joined& j : {Joined{"NAME+STR(QTY,8,2)+DTOS(DAY)", 26}, Joined{"dtos(day) + name", 18},
+                            Joined{"STR(qty)", 10}, Joined{"str(QTY, 5)+name", 15}}) {
+        TDBFExpressionValue v = ParseIndexExpression(j.text, *t);
+        EXPECT_EQ(v.FieldNo, -1) << j.text;
+        EXPECT_EQ(v.JoinedLength(), j.length) << j.text;
+    }
+    // Anything else is not evaluated at all, so never searched.
+    for (const char* text : {"NOSUCH", "upper(nope)", "substr(name,1,2,3)", "upper(name+x)", "DTOS(name)",
+                             "PADL(name, 4)", "UPPER(name)+qty", "name+qty", "STR(name,3)", "upper(name) desc",
+                             "name+", "(name)", "str(qty,0)", "str(qty,4,4)", ")name("})
+        EXPECT_FALSE(ParseIndexExpression(text, *t).Evaluable()) << text;
 
     TDBFExpressionValue sub = ParseIndexExpression("SUBSTR(NAME,2,3)", *t);
     EXPECT_EQ(ApplyExpressionToText(sub, "abcdef"), "bcd");

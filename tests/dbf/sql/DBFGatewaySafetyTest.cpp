@@ -3,10 +3,14 @@
 // other flavours and damaged companions.
 #include "GatewayTestUtil.h"
 
+#include "dac/DacMetaData.h"
+#include "dbf/index/IndexTree.h"
+
 #include <clocale>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <sys/mount.h>
 #include <sys/resource.h>
 
 namespace velmora {
@@ -54,11 +58,18 @@ void MakeKeyed(TGatewayFolder& f) {
 
 class DBFGatewayFlavours : public ::testing::TestWithParam<const char*> {};
 
+std::string MemoFileOf(const std::string& format) {
+    return format == "VisualFoxPro" || format == "FoxPro2" ? "T.FPT" : "T.DBT";
+}
+
 TEST_P(DBFGatewayFlavours, FailedStatementsLeaveTablesAndKeysAsBefore) {
     TGatewayFolder f(GetParam());
     MakeKeyed(f);
+    // The tags of the first load are built when the table is closed.
+    f.Connection.Disconnect();
+    f.Connect();
     const std::string table = f.Bytes("T.DBF");
-    const std::string memoName = std::string(GetParam()) == "VisualFoxPro" ? "T.FPT" : "T.DBT";
+    const std::string memoName = MemoFileOf(GetParam());
     const std::string memo = f.Bytes(memoName);
 
     // The fourth row of the select does not fit N(3,0).
@@ -124,6 +135,110 @@ TEST_P(DBFGatewayFlavours, FailedWritesNameTheFileAndCutItBack) {
     EXPECT_EQ(f.Bytes("T.DBF"), table);
 }
 
+// A full file system (a small tmpfs; skipped where it cannot be mounted):
+// the failing statement names the file and the reason, and the table and
+// memo files keep exactly the rows before it.
+TEST_P(DBFGatewayFlavours, FullFileSystemLeavesTheCommittedRows) {
+    const std::string dir = MakeTempDir("velmora-full");
+    if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=300k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system: " << std::strerror(errno);
+    struct TUnmount {
+        std::string Dir;
+        ~TUnmount() { umount2(Dir.c_str(), MNT_DETACH); }
+    } unmount{dir};
+    TGatewayFolder f(GetParam(), dir);
+    MakeKeyed(f);
+    const std::string memoName = MemoFileOf(GetParam());
+    std::string err;
+    int rows = 3;
+    uintmax_t memoSize = 0;
+    for (int i = 0; i < 100 && err.empty(); ++i) {
+        memoSize = fs::file_size(f.Path(memoName));
+        err = ErrorOf([&] {
+            f.Exec("INSERT INTO T (ID, N, M) VALUES ('r" + std::to_string(i) + "', 1, '" + std::string(20000, 'm') +
+                   "')");
+        });
+        rows += err.empty() ? 1 : 0;
+    }
+    ASSERT_FALSE(err.empty()) << "the file system never filled";
+    EXPECT_NE(err.find(std::strerror(ENOSPC)), std::string::npos) << err;
+    EXPECT_NE(err.find(dir), std::string::npos) << err;
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{std::to_string(rows)}}));
+    f.Connection.Disconnect();
+    const std::string table = f.Bytes("T.DBF");
+    EXPECT_EQ(RecordCountOf(table), static_cast<uint32_t>(rows));
+    EXPECT_EQ(table.size(), static_cast<size_t>(DataOffsetOf(table)) + rows * RecordLengthOf(table) + 1);
+    EXPECT_EQ(table.back(), '\x1A');
+    EXPECT_EQ(fs::file_size(f.Path(memoName)), memoSize);
+    f.Connect();
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T WHERE length(M) > 0"), (TRows{{std::to_string(rows)}}));
+}
+
+TEST_P(DBFGatewayFlavours, FailedPackMemoLeavesTheOldPair) {
+    TGatewayFolder f(GetParam());
+    MakeKeyed(f);
+    f.Exec("UPDATE T SET M = 'ONE-NEW' WHERE ID = 'a'");
+    f.Connection.Disconnect();
+    // The block header of b's memo is damaged: packing stops there.
+    const std::string memoName = MemoFileOf(GetParam());
+    const std::string good = f.Bytes(memoName);
+    std::string memo = good;
+    size_t at = memo.find("memo b");
+    ASSERT_NE(at, std::string::npos);
+    memo.replace(at - 8, 8, std::string(8, '\xEE'));
+    WriteFileBytes(f.Path(memoName), memo);
+    const std::string table = f.Bytes("T.DBF");
+    f.Connect();
+    EXPECT_FALSE(ErrorOf([&] { f.Exec("PACK MEMO T"); }).empty());
+    EXPECT_EQ(f.Rows("SELECT M FROM T WHERE ID = 'a'"), (TRows{{"ONE-NEW"}}));
+    EXPECT_EQ(f.Rows("SELECT M FROM T WHERE ID = 'c'"), (TRows{{"memo c"}}));
+    f.Connection.Disconnect();
+    EXPECT_EQ(f.Bytes("T.DBF"), table);
+    EXPECT_EQ(f.Bytes(memoName), memo);
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 3); // no temporary file
+
+    // Once the damage is mended, the pack goes through and keeps every value.
+    WriteFileBytes(f.Path(memoName), good);
+    f.Connect();
+    f.Exec("PACK MEMO T");
+    EXPECT_EQ(f.Rows("SELECT ID, M FROM T ORDER BY ID"),
+              (TRows{{"a", "ONE-NEW"}, {"b", "memo b"}, {"c", "memo c"}}));
+    f.Connection.Disconnect();
+    EXPECT_LT(f.Bytes(memoName).size(), good.size());
+}
+
+TEST_P(DBFGatewayFlavours, PrimaryKeyOfSeveralColumnsIsOneJoinedTag) {
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (A CHAR(3), N NUMERIC(4,0), D DATE, CONSTRAINT pk PRIMARY KEY (A, N, D))");
+    f.Exec("INSERT INTO T VALUES ('x', 10, '2024-01-02')");
+    f.Exec("INSERT INTO T VALUES ('x', 2, '2024-01-02')");
+    f.Exec("INSERT INTO T (A, N) VALUES ('a', 5)");
+    f.Connection.StartTransaction();
+    f.Exec("UPDATE T SET N = 7 WHERE N = 5");
+    f.Connection.Rollback();
+    f.Exec("ALTER TABLE T ADD COLUMN M CHAR(2)"); // the rebuilt table keeps its key
+    EXPECT_EQ(f.Rows("SELECT N FROM T WHERE A = 'x' AND N = 2"), (TRows{{"2"}}));
+    TDacMetaData md(&f.Connection);
+    md.SetMetaDataKind("IndexColumns");
+    md.Open();
+    std::vector<std::string> columns;
+    for (; !md.Eof(); md.Next()) columns.push_back(md.FieldByName("COLUMN_NAME").AsString());
+    md.Close();
+    EXPECT_EQ(columns, (std::vector<std::string>{"A", "N", "D"}));
+    f.Connection.Disconnect();
+
+    auto t = OpenDBFTable(f.Folder, "T");
+    TDBFIndexTree* tree = t->IndexFile() ? t->IndexFile()->Tree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->GetIndexCount(), 1);
+    EXPECT_EQ(tree->GetIndexName(0), "PK_T");
+    std::vector<std::pair<std::string, uint32_t>> keys;
+    tree->WalkTag(0, [&](const std::string& k, uint32_t r) { keys.emplace_back(k, r); });
+    EXPECT_EQ(keys, (std::vector<std::pair<std::string, uint32_t>>{
+                        {"a     5        ", 3}, {"x     220240102", 2}, {"x    1020240102", 1}}));
+}
+
 TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
     TGatewayFolder f(GetParam());
     f.Connect();
@@ -167,7 +282,7 @@ TEST_P(DBFGatewayFlavours, NumberTextIgnoresTheProcessLocale) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,
-                         ::testing::Values("dBaseIV", "dBaseVII", "VisualFoxPro"));
+                         ::testing::Values("dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro"));
 
 TEST(DBFGatewaySafety, DBaseIIIFilesKeepTheirFlavourOnDBaseIVConnections) {
     TGatewayFolder three("dBaseIII");
@@ -193,6 +308,94 @@ TEST(DBFGatewaySafety, DBaseIIIFilesKeepTheirFlavourOnDBaseIVConnections) {
     f.Exec("CREATE TABLE F (X FLOAT(10,2), Y CHAR(3))");
     f.Exec("INSERT INTO F VALUES (1.5, 'one')");
     EXPECT_EQ(f.Rows("SELECT X, Y FROM F"), (TRows{{"1.5", "one"}}));
+}
+
+// Files as other libraries write them: a Visual FoxPro table with memo but
+// without the memo flag, a FoxPro table without memo whose version byte is 0,
+// and code page files beside tables.
+TEST(DBFGatewaySafety, TablesOfOtherWritersAreRead) {
+    TGatewayFolder vfp("VisualFoxPro");
+    vfp.Connect();
+    vfp.Exec("CREATE TABLE M (ID CHAR(3), NOTE MEMO)");
+    vfp.Exec("INSERT INTO M VALUES ('a', 'first memo')");
+    vfp.Connection.Disconnect();
+    std::string bytes = vfp.Bytes("M.DBF");
+    bytes[28] = 0;
+    WriteFileBytes(vfp.Path("M.DBF"), bytes);
+    vfp.Connect();
+    EXPECT_EQ(vfp.Rows("SELECT ID, NOTE FROM M"), (TRows{{"a", "first memo"}}));
+
+    TGatewayFolder fox("dBaseIV");
+    fox.Connect();
+    fox.Exec("CREATE TABLE F (ID CHAR(3), X FLOAT(10,3))");
+    fox.Exec("INSERT INTO F VALUES ('a', 1.25)");
+    fox.Connection.Disconnect();
+    bytes = fox.Bytes("F.DBF");
+    bytes[0] = 0;
+    WriteFileBytes(fox.Path("F.DBF"), bytes);
+    for (const char* format : {"FoxPro2", "dBaseIII"}) {
+        SCOPED_TRACE(format);
+        TGatewayFolder again(format, fox.Folder);
+        again.Connect();
+        EXPECT_EQ(again.Rows("SELECT ID, X FROM F"), (TRows{{"a", "1.25"}}));
+    }
+
+    // FoxPro 2 marks a table without memo 0x03, as dBase does: its CDX
+    // file tells it apart and is kept up to date.
+    TGatewayFolder keyed("FoxPro2");
+    keyed.Connect();
+    keyed.Exec("CREATE TABLE K (ID CHAR(3), CONSTRAINT pk PRIMARY KEY (ID))");
+    keyed.Exec("INSERT INTO K VALUES ('a')");
+    keyed.Connection.Disconnect();
+    bytes = keyed.Bytes("K.DBF");
+    bytes[0] = 0x03;
+    WriteFileBytes(keyed.Path("K.DBF"), bytes);
+    {
+        TGatewayFolder other("dBaseIV", keyed.Folder);
+        other.Connect();
+        other.Exec("INSERT INTO K VALUES ('b')");
+        EXPECT_EQ(other.Rows("SELECT ID FROM K WHERE ID = 'b'"), (TRows{{"b"}}));
+    }
+    EXPECT_FALSE(fs::exists(keyed.Path("K.MDX")));
+    auto k = OpenDBFTable(keyed.Folder, "K");
+    EXPECT_EQ(k->DBFFormat(), dfFoxPro2);
+    ASSERT_NE(k->IndexFile(), nullptr);
+    int keys = 0;
+    k->IndexFile()->Tree()->WalkTag(0, [&](const std::string&, uint32_t) { ++keys; });
+    EXPECT_EQ(keys, 2);
+
+    // The header names code page 1252; the code page file wins.
+    struct Case {
+        const char* cpg;
+        std::string stored;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"CP1251", "\xC6\xF3\xEA", "Жук"},
+        {"ANSI 1251\r\n", "\xC6\xF3\xEA", "Жук"},
+        {"UTF-8", "Жук", "Жук"},
+        {"1252", "\xC6\xF3\xEA", "Æóê"},
+        {"LDID/87", "\xC6\xF3\xEA", "Æóê"},
+        {"no such page", "\xC6\xF3\xEA", "Æóê"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cpg);
+        TGatewayFolder f("dBaseIII");
+        f.Connect();
+        f.Exec("CREATE TABLE T (A CHAR(10))");
+        f.Exec("INSERT INTO T VALUES ('x')");
+        f.Connection.Disconnect();
+        bytes = f.Bytes("T.DBF");
+        bytes.replace(static_cast<size_t>(DataOffsetOf(bytes)) + 1, c.stored.size(), c.stored);
+        WriteFileBytes(f.Path("T.DBF"), bytes);
+        WriteFileBytes(f.Path("T.cpg"), c.cpg);
+        f.Connect();
+        EXPECT_EQ(f.Rows("SELECT A FROM T"), (TRows{{c.read}}));
+        // Values written go out in that code page too.
+        f.Exec("UPDATE T SET A = '" + std::string(c.read) + "'");
+        f.Connection.Disconnect();
+        EXPECT_EQ(f.Bytes("T.DBF").substr(static_cast<size_t>(DataOffsetOf(bytes)) + 1, c.stored.size()), c.stored);
+    }
 }
 
 TEST(DBFGatewaySafety, TablesWithDamagedCompanionsSayWhyAndCanBeDropped) {

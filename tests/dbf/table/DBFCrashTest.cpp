@@ -2,6 +2,8 @@
 // committed rows and reads every one of them.
 #include "DBFTestUtil.h"
 
+#include "dbf/table/DBFData.h"
+
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
@@ -35,10 +37,14 @@ constexpr int kRowsPerChild = 40000;
 class DBFCrashTest : public DbfTest {};
 
 TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
-    for (TDBFFormat format : {dfdBaseIII, dfVisualFoxPro}) {
+    for (TDBFFormat format : {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro}) {
         SCOPED_TRACE(DBFFormatName(format));
         TTableMembers m;
         m.Add("ID", "NUMERIC", 9).Add("NAME", "CHAR", 16).Add("NOTE", "MEMO");
+        // A tag on ID where the flavour has index files: the index must never
+        // take its table down.
+        const bool indexed = format != dfdBaseIII;
+        if (indexed) m.Constraints.push_back({ctPrimaryKey, "pk", {{0, false}}});
         Create(format, "CRASH", m)->Close();
         std::mt19937 random(42);
         int killed = 0;
@@ -66,11 +72,36 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
                 ASSERT_EQ(t->GetFieldValue(2).AsText(), "memo of row " + std::to_string(n));
             }
             EXPECT_EQ(n, count);
+            if (indexed) {
+                ASSERT_FALSE(t->IndexDamaged()) << "round " << round;
+                t->ReindexTable();
+                t->Close();
+                // Every row is found through the tag as by the scan.
+                TDBFData data(Dir, format, "CRASH");
+                data.Open({{0, coGreaterEqual, Int(0)}});
+                int found = 0;
+                for (; !data.Eof(); data.Next()) ++found;
+                EXPECT_EQ(found, count) << "round " << round;
+            }
         }
         EXPECT_GT(killed, 0) << "no writer was caught in the middle";
+        // Record bytes the last writer left past the count are cut by the
+        // next append, so readers that read to the end see no phantom rows.
+        {
+            auto t = OpenDBFTable(Dir, "CRASH");
+            int count = t->GetRecordCount();
+            t->InsertRecord({Int(count), Text("row " + std::to_string(count)), Text("last")});
+            int64_t end = t->DataOffset() + static_cast<int64_t>(count + 1) * t->RecordLength();
+            t->Close();
+            std::string bytes = File("CRASH.DBF");
+            EXPECT_EQ(static_cast<int64_t>(bytes.size()), end + 1);
+            EXPECT_EQ(bytes.back(), '\x1A');
+        }
         DbfDeleteFile(Path("CRASH.DBF"));
         DbfDeleteFile(Path("CRASH.DBT"));
         DbfDeleteFile(Path("CRASH.FPT"));
+        DbfDeleteFile(Path("CRASH.MDX"));
+        DbfDeleteFile(Path("CRASH.CDX"));
     }
 }
 
