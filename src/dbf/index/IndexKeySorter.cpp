@@ -100,6 +100,9 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
     // Entry bytes plus their place in the order.
     if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * sizeof(TSortItem) > FBudget)
         SpillBuffer();
+    // The room of a whole run at once (taken up page by page as it fills):
+    // a growing buffer would hold its old and new copy while it moves.
+    if (FBuffer.empty()) FBuffer.reserve(FBudget / (EntrySize() + sizeof(TSortItem)) * EntrySize());
     FBuffer.append(key);
     FBuffer.append(reinterpret_cast<const char*>(&recNo), 4);
     ++FCount;
@@ -178,14 +181,15 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
         }
     } else {
         SpillBuffer();
-        // A k-way merge, each run read through its own share of the budget.
+        // A k-way merge, each run read through its own share of the budget,
+        // a megabyte at most: the tags being built need the memory now.
         struct TCursor {
             uint64_t Next = 0, Left = 0; // file offset and entries not yet read
             std::string Buffer;
             size_t At = 0;
         };
         std::vector<TCursor> cursors(FRuns.size());
-        const size_t share = std::max<size_t>(size, (FBudget / FRuns.size()) / size * size);
+        const size_t share = std::max<size_t>(size, std::min<size_t>(FBudget / FRuns.size(), 1 << 20) / size * size);
         auto refill = [&](TCursor& c) {
             size_t entries = static_cast<size_t>(std::min<uint64_t>(c.Left, share / size));
             c.Buffer.resize(entries * size);
