@@ -98,8 +98,12 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
         throw EDBFAssertion(
             DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
     // Entry bytes plus their place in the order.
-    if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * sizeof(TSortItem) > FBudget)
+    // Entry bytes plus their place in the order (twice, while it is sorted).
+    if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * 2 * sizeof(TSortItem) > FBudget)
         SpillBuffer();
+    // The room of a whole run at once (taken up page by page as it fills):
+    // a growing buffer would hold its old and new copy while it moves.
+    if (FBuffer.empty()) FBuffer.reserve(FBudget / (EntrySize() + 2 * sizeof(TSortItem)) * EntrySize());
     FBuffer.append(key);
     FBuffer.append(reinterpret_cast<const char*>(&recNo), 4);
     ++FCount;
@@ -130,10 +134,43 @@ void TIndexKeySorter::SortBuffer() {
     for (size_t i = 0; i < n; ++i)
         FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)};
     if (FInOrder) return;
-    std::sort(FOrder.begin(), FOrder.end(), [&](const TSortItem& x, const TSortItem& y) {
+    auto less = [&](const TSortItem& x, const TSortItem& y) {
         if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
         return CompareEntries(base + size_t(x.Entry) * size, base + size_t(y.Entry) * size) < 0;
-    });
+    };
+    if (FOrderKind == TKeyOrder::Compare) {
+        std::sort(FOrder.begin(), FOrder.end(), less);
+        return;
+    }
+    // By the prefixes, a byte at a time from the last (bytes that are the
+    // same in every key skipped), then runs of equal prefixes by whole keys.
+    uint64_t same = ~uint64_t(0), any = 0;
+    for (const TSortItem& item : FOrder) {
+        same &= item.Prefix;
+        any |= item.Prefix;
+    }
+    const uint64_t varying = same ^ any;
+    std::vector<TSortItem> moved(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
+        size_t at[257] = {};
+        for (const TSortItem& item : FOrder)
+            ++at[((item.Prefix >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            at[b + 1] += at[b];
+        for (const TSortItem& item : FOrder)
+            moved[at[(item.Prefix >> shift) & 0xFF]++] = item;
+        FOrder.swap(moved);
+    }
+    moved.clear();
+    moved.shrink_to_fit();
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && FOrder[j].Prefix == FOrder[i].Prefix)
+            ++j;
+        if (j - i > 1) std::sort(FOrder.begin() + long(i), FOrder.begin() + long(j), less);
+        i = j;
+    }
 }
 
 void TIndexKeySorter::SpillBuffer() {
@@ -178,14 +215,16 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
         }
     } else {
         SpillBuffer();
-        // A k-way merge, each run read through its own share of the budget.
+        // A k-way merge, each run read through its own share of the budget,
+        // a megabyte at most: the tags being built need the memory now.
         struct TCursor {
             uint64_t Next = 0, Left = 0; // file offset and entries not yet read
             std::string Buffer;
             size_t At = 0;
         };
         std::vector<TCursor> cursors(FRuns.size());
-        const size_t share = std::max<size_t>(size, (FBudget / FRuns.size()) / size * size);
+        const size_t share =
+            std::max<size_t>(size, std::min<size_t>(FBudget / FRuns.size(), 1 << 20) / size * size);
         auto refill = [&](TCursor& c) {
             size_t entries = static_cast<size_t>(std::min<uint64_t>(c.Left, share / size));
             c.Buffer.resize(entries * size);
