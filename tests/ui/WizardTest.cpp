@@ -532,17 +532,30 @@ TEST_F(TWizards, SaveDialogCompletesNames) {
 TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     Dbf("create table CUSTOMERS (CUSTID char(10), COMPANY char(40), CONTACT char(30))");
     std::string file = Dir + "/Customers.uld";
-    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\n"
-                           "DestType=Table\r\nColumns=1|2|4\r\nSourceTable=Customers\r\n"
-                           "SelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
-                           "DestTable=CUSTOMERS\r\nLoadType=0\r\n"
-                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
-                           "CONTACT;char(30);;NULL\r\n";
+    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                           "SourceStoreType=\r\nColumns=1|2|4\r\nSourceSchema=\r\nShowViews=0\r\n"
+                           "SourceTable=Customers\r\nSelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
+                           "DestSchema=\r\nDestTable=CUSTOMERS\r\nLoadType=0\r\nSaveToSqlFile=\r\n"
+                           "SqlToSqlEncoding=\r\n"
+                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL\r\n"
+                           "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\n"
+                           "LogFile=C:\\Users\\user1\\AppData\\Roaming\\Velmora\\20180319.log\r\n";
     ASSERT_EQ(TConvertWizard::ConvertTypeOfFile(file), "TableToTable");
+    // Opened and closed untouched: nothing to save.
+    {
+        auto o = NewWizard("TableToTable");
+        o->OpenSession(file);
+        o->show();
+        o->reject();
+        EXPECT_FALSE(o->isVisible());
+        EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?")) << Warnings.join("\n").toStdString();
+    }
     auto w = NewWizard("TableToTable");
     w->OpenSession(file);
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_FALSE(w->StepOf<TSummaryDlg>()->Memo()->toPlainText().isEmpty());
+    // The log file of another machine is replaced by one chosen here.
+    EXPECT_EQ(w->StepOf<TSummaryDlg>()->SetLogFile(QString::fromStdString(Dir + "/run.log")), "");
     w->Back();
     auto* target = w->StepOf<TSetTableDlg>();
     EXPECT_EQ(target->TableBox()->currentText(), "CUSTOMERS");
