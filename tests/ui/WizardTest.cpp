@@ -18,7 +18,9 @@
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "session/RecentList.h"
 #include "ui/UIPackages.h"
+#include "ui/WizardLauncher.h"
 #include "ui/ViewDataForm.h"
 
 #include <QApplication>
@@ -34,6 +36,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
 #include <fstream>
@@ -195,6 +199,60 @@ TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
     auto set = NewWizard("TableSetToTableSet");
     EXPECT_EQ(set->Next(), "Please select items.");
     EXPECT_EQ(set->StepName(set->CurrentStep()), "Open Source");
+}
+
+// Each kind: its steps, the first step's message, and the first step's
+// value kept over Next and Back (the first step offers no Back).
+TEST_F(TWizards, NavigationOfEveryKind) {
+    struct TCase {
+        const char* Kind;
+        QStringList Steps;
+        QString Empty;
+        std::function<void(TConvertWizard&)> Fill;
+        std::function<QString(TConvertWizard&)> Value;
+    } cases[] = {
+        {"TableToTable", {"Source", "Target", "Summary", "Convert"}, "choice or input table name",
+         [](TConvertWizard& w) { Choose(w.StepOf<TOpenTableDlg>()->TableBox(), "Orders"); },
+         [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox()->currentText(); }},
+        {"QueryToTable", {"Source", "Target", "Summary", "Convert"}, "Please input query.",
+         [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select * from Orders"); },
+         [](TConvertWizard& w) { return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text(); }},
+        {"TableSetToTable", {"Open Source", "Target", "Summary", "Convert"}, "Please select items.",
+         [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
+         [](TConvertWizard& w) {
+             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+             QStringList ticked;
+             for (int r = 0; r < g->rowCount(); ++r)
+                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
+             return ticked.join(",");
+         }},
+        {"TableSetToTableSet", {"Open Source", "Target", "Map", "Summary", "Convert"}, "Please select items.",
+         [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
+         [](TConvertWizard& w) {
+             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+             QStringList ticked;
+             for (int r = 0; r < g->rowCount(); ++r)
+                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
+             return ticked.join(",");
+         }},
+    };
+    for (const TCase& c : cases) {
+        auto w = NewWizard(c.Kind);
+        w->show();
+        QStringList steps;
+        for (int i = 0; i < w->StepCount(); ++i)
+            steps << w->StepName(i);
+        EXPECT_EQ(steps, c.Steps) << c.Kind;
+        EXPECT_FALSE(w->findChild<QPushButton*>("btnBack")->isVisible()) << c.Kind;
+        EXPECT_EQ(w->Next(), c.Empty) << c.Kind;
+        c.Fill(*w);
+        QString value = c.Value(*w);
+        ASSERT_EQ(w->Next(), "") << c.Kind;
+        EXPECT_EQ(w->windowTitle(), c.Steps[1]) << c.Kind;
+        w->findChild<QPushButton*>("btnBack")->click();
+        EXPECT_EQ(w->CurrentStep(), 0) << c.Kind;
+        EXPECT_EQ(c.Value(*w), value) << c.Kind;
+    }
 }
 
 // A query into an existing table: columns mapped by name, then by position.
@@ -532,17 +590,30 @@ TEST_F(TWizards, SaveDialogCompletesNames) {
 TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     Dbf("create table CUSTOMERS (CUSTID char(10), COMPANY char(40), CONTACT char(30))");
     std::string file = Dir + "/Customers.uld";
-    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\n"
-                           "DestType=Table\r\nColumns=1|2|4\r\nSourceTable=Customers\r\n"
-                           "SelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
-                           "DestTable=CUSTOMERS\r\nLoadType=0\r\n"
-                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
-                           "CONTACT;char(30);;NULL\r\n";
+    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                           "SourceStoreType=\r\nColumns=1|2|4\r\nSourceSchema=\r\nShowViews=0\r\n"
+                           "SourceTable=Customers\r\nSelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
+                           "DestSchema=\r\nDestTable=CUSTOMERS\r\nLoadType=0\r\nSaveToSqlFile=\r\n"
+                           "SqlToSqlEncoding=\r\n"
+                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL\r\n"
+                           "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\n"
+                           "LogFile=C:\\Users\\user1\\AppData\\Roaming\\Velmora\\20180319.log\r\n";
     ASSERT_EQ(TConvertWizard::ConvertTypeOfFile(file), "TableToTable");
+    // Opened and closed untouched: nothing to save.
+    {
+        auto o = NewWizard("TableToTable");
+        o->OpenSession(file);
+        o->show();
+        o->reject();
+        EXPECT_FALSE(o->isVisible());
+        EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?")) << Warnings.join("\n").toStdString();
+    }
     auto w = NewWizard("TableToTable");
     w->OpenSession(file);
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_FALSE(w->StepOf<TSummaryDlg>()->Memo()->toPlainText().isEmpty());
+    // The log file of another machine is replaced by one chosen here.
+    EXPECT_EQ(w->StepOf<TSummaryDlg>()->SetLogFile(QString::fromStdString(Dir + "/run.log")), "");
     w->Back();
     auto* target = w->StepOf<TSetTableDlg>();
     EXPECT_EQ(target->TableBox()->currentText(), "CUSTOMERS");
@@ -578,6 +649,37 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind(Dir + "/missing.uld: ", 0), 0u) << e.what();
     }
+}
+
+// Opening a saved session from the main window: a file that is gone is
+// reported and leaves the recent list; one that does not load is reported
+// with its name. Neither leaves a wizard behind.
+TEST_F(TWizards, OpeningSessionsThatFail) {
+    std::string gone = Dir + "/gone.uld", broken = Dir + "/broken.uld";
+    std::ofstream(broken) << "[Load]\r\nConvertType=TableToTable\r\nDestTable=X\r\nDestFields=X\r\n";
+    const TSessionFileSetting& setting = Factory->GetSessionFileSetting("TableToTable");
+    TRecentList recent(setting.RecentKey);
+    recent.Add(gone);
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) shown << box->text();
+        else shown << "window " + modal->objectName();
+        modal->close();
+    });
+    answer.start();
+    RunSessionWizard(nullptr, "TableToTable", QString::fromStdString(gone));
+    RunSessionWizard(nullptr, "TableToTable", QString::fromStdString(broken));
+    answer.stop();
+    ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
+    EXPECT_EQ(shown[0], QString::fromStdString(gone) + ": the file does not exist; it was removed from the recent list.");
+    EXPECT_TRUE(shown[1].startsWith(QString::fromStdString(broken) + ": ")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("Parse Fields Error")) << shown[1].toStdString();
+    auto items = recent.Items();
+    EXPECT_EQ(std::find(items.begin(), items.end(), gone), items.end());
 }
 
 // Stop during a 200,000-row run: the window answers during the run, close is
@@ -616,6 +718,37 @@ TEST_F(TWizards, StopDuringALongRun) {
     EXPECT_TRUE(w->ConvertStep().Output()->toPlainText().contains("Stopped"));
     EXPECT_EQ(Column("select count(*) from Sales"), std::vector<std::string>{rows});
     EXPECT_EQ(std::to_string(DbfreadCount("sales.dbf")), rows);
+}
+
+// Stop while the reader opens (a query that sorts all 200,000 rows before
+// its first one): the sort is ended, the run finishes within a second and
+// nothing is written.
+TEST_F(TWizards, StopWhileTheReaderOpens) {
+    OpenSource("access/generated/bench_200k.mdb");
+    Dbf("create table SORTED (ID integer, NAME char(50))");
+    auto w = NewWizard("QueryToTable");
+    w->show();
+    w->StepOf<TOpenQueryDlg>()->SetSql("select ID, NAME from Sales order by NAME desc, CITY, SOLD_AT desc");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(w->Next(), "");
+    qint64 sort = clock.elapsed(); // the sample rows wait for the same sort
+    w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("SORTED");
+    ASSERT_EQ(w->Next(), "");
+    qint64 stopAt = 0;
+    QTimer::singleShot(std::max<qint64>(sort / 3, 20), [&] {
+        stopAt = clock.elapsed();
+        w->ConvertStep().StopButton()->click();
+    });
+    clock.restart();
+    ASSERT_EQ(w->Next(), "");
+    qint64 endedAt = clock.elapsed();
+    ASSERT_GT(stopAt, 0) << "the opening never let the timer fire; sort " << sort << " ms, run " << endedAt << " ms";
+    EXPECT_LT(endedAt - stopAt, 1000) << "sort took " << sort << " ms";
+    EXPECT_LT(endedAt, 2 * sort + 1000) << "sort took " << sort << " ms";
+    std::string out = w->ConvertStep().Output()->toPlainText().toStdString();
+    EXPECT_NE(out.find("Stopped"), std::string::npos) << out;
+    EXPECT_EQ(Column("select count(*) from SORTED"), std::vector<std::string>{"0"});
 }
 
 // The batch-file dialog: names proposed from the session, its checks, and
