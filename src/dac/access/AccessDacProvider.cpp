@@ -190,10 +190,13 @@ public:
             break;
         case TMdbValueKind::Money: {
             // A number when the double carries the exact amount, else exact text.
-            const int64_t exact = int64_t(1) << 53;
+            // Up to 15 digits it always does (the nearest double of such a
+            // decimal reads back as that decimal), so only longer amounts
+            // are checked.
+            const int64_t exact = int64_t(1) << 53, fifteenDigits = 1000000000000000;
             double d = double(v.Int) / 10000.0;
-            if (v.Int > -exact && v.Int < exact &&
-                FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int))) {
+            if ((v.Int > -fifteenDigits && v.Int < fifteenDigits) ||
+                (v.Int > -exact && v.Int < exact && FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int)))) {
                 result.SetDouble(d);
             } else {
                 v.Str = mdbdecode::FormatMoney(v.Int);

@@ -1,7 +1,6 @@
 #include "dac/access/MdbValueDecoder.h"
 
 #include "dbf/io/DBFByteOrder.h"
-#include "platform/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -122,10 +121,24 @@ void AppendDateTime(std::string& out, double serial) {
         AppendDouble(out, serial);
         return;
     }
-    char buf[48];
-    int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
-                          p.Minute, p.Second);
-    out.append(buf, size_t(n));
+    if (p.Year < 0 || p.Year > 9999) {
+        char buf[48];
+        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
+                              p.Minute, p.Second);
+        out.append(buf, size_t(n));
+        return;
+    }
+    // Written by hand: this runs for every date of every row.
+    char buf[19] = {char('0' + p.Year / 1000), char('0' + p.Year / 100 % 10), char('0' + p.Year / 10 % 10),
+                    char('0' + p.Year % 10),   '-',
+                    char('0' + p.Month / 10),  char('0' + p.Month % 10),
+                    '-',                       char('0' + p.Day / 10),
+                    char('0' + p.Day % 10),    ' ',
+                    char('0' + p.Hour / 10),   char('0' + p.Hour % 10),
+                    ':',                       char('0' + p.Minute / 10),
+                    char('0' + p.Minute % 10), ':',
+                    char('0' + p.Second / 10), char('0' + p.Second % 10)};
+    out.append(buf, sizeof buf);
 }
 
 std::string FormatDateTime(double serial) {
@@ -150,23 +163,41 @@ std::string FormatGuid(const unsigned char* p) {
 
 void AppendUtf16(std::string& out, const unsigned char* p, size_t bytes) {
     size_t n = bytes / 2;
+    // Room for the worst case (three bytes a unit), cut back at the end: no
+    // growth check per character.
+    size_t start = out.size();
+    out.resize(start + 3 * n);
+    char* w = out.data() + start;
     for (size_t i = 0; i < n; ++i) {
         uint32_t u = GetLE16(p + 2 * i);
         if (u < 0x80) {
-            out += char(u);
+            *w++ = char(u);
             continue;
         }
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n) {
             uint32_t lo = GetLE16(p + 2 * i + 2);
             if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+                // Two units, four bytes: within the room of the pair.
+                uint32_t c = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+                *w++ = char(0xF0 | (c >> 18));
+                *w++ = char(0x80 | ((c >> 12) & 0x3F));
+                *w++ = char(0x80 | ((c >> 6) & 0x3F));
+                *w++ = char(0x80 | (c & 0x3F));
                 ++i;
                 continue;
             }
         }
         if (u >= 0xD800 && u <= 0xDFFF) u = 0xFFFD;
-        AppendUtf8(out, u);
+        if (u < 0x800) {
+            *w++ = char(0xC0 | (u >> 6));
+            *w++ = char(0x80 | (u & 0x3F));
+        } else {
+            *w++ = char(0xE0 | (u >> 12));
+            *w++ = char(0x80 | ((u >> 6) & 0x3F));
+            *w++ = char(0x80 | (u & 0x3F));
+        }
     }
+    out.resize(size_t(w - out.data()));
 }
 
 void AppendJet4Text(std::string& out, const unsigned char* p, size_t bytes) {
@@ -175,9 +206,11 @@ void AppendJet4Text(std::string& out, const unsigned char* p, size_t bytes) {
         return;
     }
     // Compressed: runs of one-byte characters (high byte 0) and runs of plain
-    // UTF-16 units, separated by single 00 bytes.
-    std::string units;
-    units.reserve(bytes * 2);
+    // UTF-16 units, separated by single 00 bytes. The units are gathered in
+    // a buffer kept between calls (one per thread): most texts are short.
+    thread_local std::string units;
+    units.resize(bytes * 2);
+    char* w = units.data();
     bool compressed = true;
     size_t i = 2;
     while (i < bytes) {
@@ -185,18 +218,18 @@ void AppendJet4Text(std::string& out, const unsigned char* p, size_t bytes) {
             compressed = !compressed;
             ++i;
         } else if (compressed) {
-            units += char(p[i]);
-            units += '\0';
+            *w++ = char(p[i]);
+            *w++ = '\0';
             ++i;
         } else if (i + 1 < bytes) {
-            units += char(p[i]);
-            units += char(p[i + 1]);
+            *w++ = char(p[i]);
+            *w++ = char(p[i + 1]);
             i += 2;
         } else {
             break;
         }
     }
-    AppendUtf16(out, reinterpret_cast<const unsigned char*>(units.data()), units.size());
+    AppendUtf16(out, reinterpret_cast<const unsigned char*>(units.data()), size_t(w - units.data()));
 }
 
 } // namespace mdbdecode

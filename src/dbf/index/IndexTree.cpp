@@ -566,6 +566,15 @@ void TDBFIndexTree::FinishBulkLoad() {
     // leaves the tags partly built, as a failed add would; REINDEX rebuilds.
     std::vector<std::unique_ptr<TIndexKeySorter>> bulk = std::move(FBulk);
     FBulk.clear();
+    // The keys come in order, so only the rightmost paths are in use: a few
+    // nodes of cache are enough, and the filled leaves are written and let go
+    // instead of piling up as the tags grow.
+    struct TCacheLimit {
+        size_t& Limit;
+        size_t Saved;
+        ~TCacheLimit() { Limit = Saved; }
+    } limit{FCacheLimit, FCacheLimit};
+    FCacheLimit = std::min(FCacheLimit, kBulkCacheLimit);
     for (size_t idx = 0; idx < bulk.size(); ++idx)
         bulk[idx]->Finish([&](const std::string& key, uint32_t recNo) {
             Add(static_cast<int>(idx), static_cast<int>(recNo), key);

@@ -213,6 +213,7 @@ protected:
     // table's commit, as its appended records do.
     bool FWriteAfterAdd = false;
     size_t FCacheLimit = 16384; // nodes: some 50 MB with short keys
+    static constexpr size_t kBulkCacheLimit = 256; // while a bulk load adds its keys
     int64_t FNodeReads = 0;
     void SettleAllParents();
     void WriteGathered();

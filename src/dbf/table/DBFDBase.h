@@ -174,7 +174,9 @@ public:
     // index, and REINDEX builds it. On by default; off, every append adds its
     // keys at once.
     void SetBulkIndexBuild(bool on, size_t memoryBudget = kBulkIndexBudgetDefault);
-    static constexpr size_t kBulkIndexBudgetDefault = 64u << 20;
+    // Small enough that a load of tens of thousands of rows already fills
+    // it: memory then stays the same however many rows follow.
+    static constexpr size_t kBulkIndexBudgetDefault = 2u << 20;
     bool BulkIndexPending() const { return FBulkIndex; }
     const std::string& RecordBuffer() const { return FCurrentRecordBuffer; }
 
