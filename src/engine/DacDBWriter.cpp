@@ -178,7 +178,11 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         return;
     }
     if (IsIntegerFieldType(t) || IsFloatFieldType(t) || FSqlCreator->IsNumberColumn(i)) {
-        std::string r = Trim(text);
+        // Most values have no blanks around them: no trimmed copy then.
+        std::string trimmed;
+        const bool padded = text.empty() || static_cast<unsigned char>(text.front()) <= ' ' ||
+                            static_cast<unsigned char>(text.back()) <= ' ';
+        const std::string& r = padded ? (trimmed = Trim(text)) : text;
         if (r.empty() || r == "-" || SameText(r, "N/A")) return;
         std::string n = FSqlCreator->ParseNumber(i, text);
         long long iv = 0;

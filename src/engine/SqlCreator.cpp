@@ -263,7 +263,8 @@ bool TSqlCreator::IsColumnNullText(int i, const std::string& value) const {
 }
 
 std::string TSqlCreator::ParseNumber(int i, const std::string& value) {
-    std::string v = value.find('(') == std::string::npos ? value : InsideParentheses(value);
+    std::string inner;
+    const std::string& v = value.find('(') == std::string::npos ? value : (inner = InsideParentheses(value));
     TNumberFormat& fmt = FNumberFormats[static_cast<size_t>(i)];
     if (fmt == nfUndefined) {
         fmt = FNumberParser.Classify(v);

@@ -108,6 +108,13 @@ TNumberFormat TNumberFormatParser::Classify(std::string_view text) const {
 std::string TNumberFormatParser::Convert(std::string_view text, TNumberFormat kind,
                                          std::string_view target) const {
     const bool db = SameText(target, "DB");
+    // Plain digits, point and sign (what readers hand over for every number)
+    // come out as they are unless the point has to change: a shortcut for
+    // the row loop.
+    if ((kind == nfNormal || kind == nfUndefined) &&
+        (!db || FDecimalSeparator == '.' || static_cast<unsigned char>(FDecimalSeparator) <= ' ') &&
+        !text.empty() && text.find_first_not_of("0123456789.-") == std::string_view::npos)
+        return std::string(text);
     std::string result;
     switch (kind) {
     case nfNethedland:
