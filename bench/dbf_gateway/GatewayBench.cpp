@@ -3,11 +3,15 @@
 //   velmora_bench_dbf_gateway <empty folder> insert [rows] [flavour]
 //   velmora_bench_dbf_gateway <empty folder> scan [rows] [flavour]
 //   velmora_bench_dbf_gateway <empty folder> search [rows] dbase7|vfp
+//   velmora_bench_dbf_gateway <empty folder> peer [rows]
 //
 // insert: the same 10-column rows appended once through the engine API
 // (InsertRecord, Commit every 1,000 rows) and once through a prepared INSERT
 // with 10 bound parameters in transactions of 1,000 rows; prints both rates
 // and their ratio.
+// peer: as insert, with the five dBase III columns (and values) the shapelib
+// peer of bench/dbf writes (ID N(10,0), NAME C(30), AMOUNT N(12,2), BORN D,
+// ACTIVE L), so that run.sh can set the gateway beside shapelib.
 // scan: writes the rows with the engine, then reads them back with
 // "SELECT * FROM T" on a forward-only query, touching every field.
 // search: writes the rows with the engine, gives NAME and QTY a tag each and
@@ -31,15 +35,21 @@ using namespace velmora;
 
 namespace {
 
+// The first five columns are the shapelib peer's.
 const char* kCreate =
     "CREATE TABLE %s (ID NUMERIC(10,0), NAME CHAR(30), AMOUNT NUMERIC(12,2), BORN DATE, ACTIVE LOGICAL, "
     "CITY CHAR(20), QTY NUMERIC(6,0), RATE NUMERIC(8,3), CODE CHAR(5), NOTE CHAR(40))";
+const char* kCreatePeer =
+    "CREATE TABLE %s (ID NUMERIC(10,0), NAME CHAR(30), AMOUNT NUMERIC(12,2), BORN DATE, ACTIVE LOGICAL)";
+const char* const kNames[] = {"ID", "NAME", "AMOUNT", "BORN", "ACTIVE", "CITY", "QTY", "RATE", "CODE", "NOTE"};
 
-TTableMembers Members() {
+TTableMembers Members(int columns) {
     TTableMembers m;
     m.Add("ID", "NUMERIC", 10, 0).Add("NAME", "CHAR", 30).Add("AMOUNT", "NUMERIC", 12, 2).Add("BORN", "DATE")
-        .Add("ACTIVE", "LOGICAL").Add("CITY", "CHAR", 20).Add("QTY", "NUMERIC", 6, 0).Add("RATE", "NUMERIC", 8, 3)
-        .Add("CODE", "CHAR", 5).Add("NOTE", "CHAR", 40);
+        .Add("ACTIVE", "LOGICAL");
+    if (columns > 5)
+        m.Add("CITY", "CHAR", 20).Add("QTY", "NUMERIC", 6, 0).Add("RATE", "NUMERIC", 8, 3).Add("CODE", "CHAR", 5)
+            .Add("NOTE", "CHAR", 40);
     return m;
 }
 
@@ -72,10 +82,10 @@ TTimes Seconds(const TClock& start) {
             TClock::CpuNow() - start.Cpu};
 }
 
-TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat format, long rows) {
+TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat format, long rows, int columns = 10) {
     auto t = NewDBFTable(format, dir, name);
-    t->CreateTable(dir, name, Members());
-    std::vector<TVirtualValue> v(10);
+    t->CreateTable(dir, name, Members(columns));
+    std::vector<TVirtualValue> v(static_cast<size_t>(columns));
     TRowText r;
     TClock start;
     for (long i = 0; i < rows; ++i) {
@@ -85,11 +95,13 @@ TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat 
         v[2] = TVirtualValue::Float(static_cast<double>(i % 100000) / 4.0);
         v[3] = TVirtualValue::FromText(r.Born);
         v[4] = TVirtualValue::Boolean(i % 3 != 0);
-        v[5] = TVirtualValue::FromText(i % 2 ? "Springfield" : "Shelbyville");
-        v[6] = TVirtualValue::Integer(i % 1000);
-        v[7] = TVirtualValue::Float(static_cast<double>(i % 1000) / 8.0);
-        v[8] = TVirtualValue::FromText(i % 5 ? "AB" : "XYZ");
-        v[9] = TVirtualValue::FromText(r.Note);
+        if (columns > 5) {
+            v[5] = TVirtualValue::FromText(i % 2 ? "Springfield" : "Shelbyville");
+            v[6] = TVirtualValue::Integer(i % 1000);
+            v[7] = TVirtualValue::Float(static_cast<double>(i % 1000) / 8.0);
+            v[8] = TVirtualValue::FromText(i % 5 ? "AB" : "XYZ");
+            v[9] = TVirtualValue::FromText(r.Note);
+        }
         t->InsertRecord(v);
         if ((i + 1) % 1000 == 0) t->Commit();
     }
@@ -105,20 +117,23 @@ void Connect(TDacConnection& c, const std::string& dir, const char* format) {
     c.Connect();
 }
 
-TTimes GatewayInsert(const std::string& dir, const std::string& name, const char* format, long rows) {
+TTimes GatewayInsert(const std::string& dir, const std::string& name, const char* format, long rows,
+                     int columns = 10) {
     TDacConnection c;
     Connect(c, dir, format);
     char sql[512];
-    snprintf(sql, sizeof sql, kCreate, name.c_str());
+    snprintf(sql, sizeof sql, columns > 5 ? kCreate : kCreatePeer, name.c_str());
     c.ExecSQL(sql);
     TDacQuery q(&c);
-    q.SetSQL("INSERT INTO " + name +
-             " (ID, NAME, AMOUNT, BORN, ACTIVE, CITY, QTY, RATE, CODE, NOTE) VALUES "
-             "(:ID, :NAME, :AMOUNT, :BORN, :ACTIVE, :CITY, :QTY, :RATE, :CODE, :NOTE)");
+    std::string cols, params;
+    for (int k = 0; k < columns; ++k) {
+        cols += std::string(k ? ", " : "") + kNames[k];
+        params += std::string(k ? ", :" : ":") + kNames[k];
+    }
+    q.SetSQL("INSERT INTO " + name + " (" + cols + ") VALUES (" + params + ")");
     q.Prepare();
     TDacParam* p[10];
-    const char* names[] = {"ID", "NAME", "AMOUNT", "BORN", "ACTIVE", "CITY", "QTY", "RATE", "CODE", "NOTE"};
-    for (int k = 0; k < 10; ++k) p[k] = &q.ParamByName(names[k]);
+    for (int k = 0; k < columns; ++k) p[k] = &q.ParamByName(kNames[k]);
     TRowText r;
     TClock start;
     c.StartTransaction();
@@ -129,11 +144,13 @@ TTimes GatewayInsert(const std::string& dir, const std::string& name, const char
         p[2]->SetAsFloat(static_cast<double>(i % 100000) / 4.0);
         p[3]->SetAsString(r.Born);
         p[4]->SetAsBoolean(i % 3 != 0);
-        p[5]->SetAsString(i % 2 ? "Springfield" : "Shelbyville");
-        p[6]->SetAsInteger(static_cast<int>(i % 1000));
-        p[7]->SetAsFloat(static_cast<double>(i % 1000) / 8.0);
-        p[8]->SetAsString(i % 5 ? "AB" : "XYZ");
-        p[9]->SetAsString(r.Note);
+        if (columns > 5) {
+            p[5]->SetAsString(i % 2 ? "Springfield" : "Shelbyville");
+            p[6]->SetAsInteger(static_cast<int>(i % 1000));
+            p[7]->SetAsFloat(static_cast<double>(i % 1000) / 8.0);
+            p[8]->SetAsString(i % 5 ? "AB" : "XYZ");
+            p[9]->SetAsString(r.Note);
+        }
         q.Execute();
         if ((i + 1) % 1000 == 0) {
             c.Commit();
@@ -223,7 +240,13 @@ int main(int argc, char** argv) {
     const char* formatName = format == dfdBaseVII ? "dBaseVII" : format == dfVisualFoxPro ? "VisualFoxPro" : "dBaseIII";
     RegisterDBFProvider();
     try {
-        if (mode == "insert") {
+        if (mode == "insert" || mode == "peer") {
+            const int columns = mode == "peer" ? 5 : 10;
+            if (mode == "peer") {
+                format = dfdBaseIII;
+                formatName = "dBaseIII";
+                flavour = "dbase3";
+            }
             // Best of three runs each, taken in turns, so that a burst of
             // other work on the machine does not decide the ratio.
             bool gatewayOnly = getenv("VELMORA_BENCH_GATEWAY_ONLY") != nullptr;
@@ -233,18 +256,18 @@ int main(int argc, char** argv) {
                 // Each run starts from an empty folder: the gateway registers
                 // (and its transactions touch) every table there.
                 if (!gatewayOnly) {
-                    TTimes t = EngineInsert(dir, "ENGINE" + suffix, format, rows);
+                    TTimes t = EngineInsert(dir, "ENGINE" + suffix, format, rows, columns);
                     if (t.Cpu < e.Cpu) e = t;
                     DbfDeleteFile(DBFTablePath(dir, "ENGINE" + suffix));
                 }
-                TTimes t = GatewayInsert(dir, "GATEWAY" + suffix, formatName, rows);
+                TTimes t = GatewayInsert(dir, "GATEWAY" + suffix, formatName, rows, columns);
                 if (t.Cpu < g.Cpu) g = t;
                 DbfDeleteFile(DBFTablePath(dir, "GATEWAY" + suffix));
             }
             if (gatewayOnly) e = {1, 1};
             double er = rows / e.Cpu, gr = rows / g.Cpu;
-            printf("%s insert, %ld rows of 10 columns, commit every 1,000 rows (best of 3, rates per CPU second)\n",
-                   flavour.c_str(), rows);
+            printf("%s insert, %ld rows of %d columns, commit every 1,000 rows (best of 3, rates per CPU second)\n",
+                   flavour.c_str(), rows, columns);
             printf("  engine API   %7.2f s CPU %7.2f s wall %12.0f rows/s\n", e.Cpu, e.Wall, er);
             printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s   %.0f%% of the engine API\n", g.Cpu,
                    g.Wall, gr, 100.0 * gr / er);

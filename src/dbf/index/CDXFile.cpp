@@ -77,6 +77,11 @@ bool TCDXFile::GetIndexIsUnique(int idxNo) const {
 bool TCDXFile::GetIndexNullable(int idxNo) const {
     return idxNo >= 0 && idxNo < GetIndexCount() && FIndexInfos[idxNo].Nullable;
 }
+TKeyOrder TCDXFile::KeyOrder(int idxNo) const {
+    char type = GetIndexKeyType(idxNo);
+    return type == 'C' || type == 'Q' || type == 'V' ? TKeyOrder::Text : TKeyOrder::Bytes;
+}
+
 char TCDXFile::GetIndexKeyType(int idxNo) const { return idxNo == kDirectory ? 'C' : IndexInfo(idxNo).KeyType; }
 int TCDXFile::GetIndexKeyLength(int idxNo) const {
     return idxNo == kDirectory ? GetLE16(ByteData(FHeader) + 12) : IndexInfo(idxNo).KeyLength;
@@ -456,6 +461,7 @@ void TCDXFile::Close() {
 }
 
 void TCDXFile::ZapIndex() {
+    DiscardBulkLoad();
     Flush();
     ClearCache();
     FFileSize = FFileStream.Size();
@@ -491,6 +497,7 @@ void TCDXFile::ZapIndex() {
 // ---------------------------------------------------------------- tags
 
 void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::string& expression) {
+    FinishBulkLoadFirst();
     if (fieldNo < 0 || fieldNo >= FDBF->FieldCount()) DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
     std::string given = indexName.empty() ? FDBF->Field(fieldNo).Name : indexName;
     std::string name = AnsiName(UpperCase(given));
@@ -544,6 +551,7 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
 }
 
 void TCDXFile::DeleteIndex(const std::string& indexName) {
+    FinishBulkLoadFirst();
     int dirLen = GetIndexKeyLength(kDirectory);
     std::string name = AnsiName(UpperCase(indexName)).substr(0, dirLen);
     bool any = false;
@@ -679,6 +687,7 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
         // Trailing zero bytes are stored as blanks; keep the tree as it reads back.
         for (int i = keyLen - 1; i >= 0 && k[i] == '\0'; --i) k[i] = ' ';
     }
+    if (TakeBulkKey(idxNo, recNo, k)) return;
     bool found = false;
     TDBFIndexPosition searched;
     const TDBFIndexPosition* at = AppendPosition(idxNo, k);
@@ -730,6 +739,7 @@ void TCDXFile::RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, 
 }
 
 void TCDXFile::Delete(int idxNo, int recNo, const std::string& key) {
+    FinishBulkLoadFirst();
     FWriteAfterAdd = true;
     std::string k = key;
     if (GetIndexKeyType(idxNo) == 'C')

@@ -74,6 +74,7 @@ private:
     void EncodeNode(int idxNo, const TIndexNode& node) override;
     uint32_t RootBlock(int idxNo) const override;
     bool PlainTextKey(int idxNo) const override;
+    TKeyOrder KeyOrder(int idxNo) const override;
     void KeyTypeForField(int fieldNo, char& keyType, int& keyLength) const;
     std::string DirectoryKey(const std::string& name) const;
     std::string AnsiName(const std::string& name);

@@ -2,6 +2,7 @@
 
 #include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/io/DBFFile.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -402,6 +403,7 @@ void TDBFIndexTree::FillListByEntries(const TDBFIndexPosition& first, const TDBF
 
 void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::string& key, std::vector<int>& list) {
     list.clear();
+    FinishBulkLoadFirst();
     if (idxNo < 0 || idxNo >= GetIndexCount()) return;
     if (GetIndexIsDescending(idxNo)) {
         // Tag order runs the other way: the numerically greater keys come first.
@@ -471,6 +473,7 @@ void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::strin
 }
 
 void TDBFIndexTree::WalkTag(int idxNo, const std::function<void(const std::string&, uint32_t)>& visit) {
+    FinishBulkLoadFirst();
     TDBFIndexPosition p = GetLeftmostEntry(idxNo);
     if (!Normalize(p, idxNo)) return;
     TIndexNodeEntry e;
@@ -533,6 +536,52 @@ double TDBFIndexTree::NumberOf(const TVirtualValue& v, bool& ok) {
     }
     ok = false;
     return 0;
+}
+
+// ---------------------------------------------------------------- bulk loading
+
+void TDBFIndexTree::BeginBulkLoad(size_t memoryBudget) {
+    FinishBulkLoadFirst();
+    int count = GetIndexCount();
+    if (count <= 0) return;
+    size_t share = memoryBudget / static_cast<size_t>(count);
+    for (int idx = 0; idx < count; ++idx) {
+        TKeyOrder order = GetIndexIsDescending(idx) ? TKeyOrder::Compare : KeyOrder(idx);
+        FBulk.push_back(std::make_unique<TIndexKeySorter>(
+            static_cast<size_t>(GetIndexKeyLength(idx)), share, DbfDirectory(FFileName), order,
+            [this, idx](const std::string& a, const std::string& b) { return Compare(idx, a, b); }));
+    }
+}
+
+bool TDBFIndexTree::TakeBulkKey(int idxNo, int recNo, const std::string& key) {
+    if (FBulk.empty()) return false;
+    if (idxNo < 0 || static_cast<size_t>(idxNo) >= FBulk.size())
+        throw EDBFAssertion(DbfFormat("Bulk key for tag %d of %zu", idxNo, FBulk.size()));
+    FBulk[static_cast<size_t>(idxNo)]->Add(key, static_cast<uint32_t>(recNo));
+    return true;
+}
+
+void TDBFIndexTree::FinishBulkLoad() {
+    // Taken out first: the keys now go into the tags themselves. A failure
+    // leaves the tags partly built, as a failed add would; REINDEX rebuilds.
+    std::vector<std::unique_ptr<TIndexKeySorter>> bulk = std::move(FBulk);
+    FBulk.clear();
+    for (size_t idx = 0; idx < bulk.size(); ++idx)
+        bulk[idx]->Finish([&](const std::string& key, uint32_t recNo) {
+            Add(static_cast<int>(idx), static_cast<int>(recNo), key);
+        });
+}
+
+size_t TDBFIndexTree::BulkKeyCount() const {
+    size_t n = 0;
+    for (auto& b : FBulk) n += b->Count();
+    return n;
+}
+
+size_t TDBFIndexTree::BulkRuns() const {
+    size_t n = 0;
+    for (auto& b : FBulk) n += b->Runs();
+    return n;
 }
 
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/index/IndexExpression.h"
+#include "dbf/index/IndexKeySorter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -98,6 +99,20 @@ public:
     // The most nodes kept decoded (tests run it small to trim often).
     void SetCacheLimit(size_t nodes) { FCacheLimit = std::max<size_t>(nodes, 4); }
 
+    // Bulk loading, for appends to tags that are empty: Add collects the
+    // keys (sorted in runs within memoryBudget bytes, spilled beside the
+    // file beyond it) and FinishBulkLoad adds them in tag order, so each one
+    // lands at the end of its tag as ascending keys do. The tags come out as
+    // adding the keys one by one would make them, entry for entry. Any other
+    // use of the tags (a search, a walk, a delete, a tag added or dropped)
+    // finishes first; ZapIndex drops the collected keys.
+    void BeginBulkLoad(size_t memoryBudget);
+    void FinishBulkLoad();
+    bool BulkLoading() const { return !FBulk.empty(); }
+    // Entries collected so far (for tests and benchmarks).
+    size_t BulkKeyCount() const;
+    size_t BulkRuns() const;
+
 protected:
     // Format side.
     virtual TIndexNode DecodeNode(int idxNo, uint32_t blockNo) = 0;
@@ -110,6 +125,16 @@ protected:
     bool Gathering() const { return FGathering; }
     void GatherNode(int64_t offset, const std::string& bytes);
     virtual int ExpressionCount() const { return static_cast<int>(FExpressions.size()); }
+    // While bulk loading Add hands its key (as the tag stores it) here;
+    // true when taken.
+    bool TakeBulkKey(int idxNo, int recNo, const std::string& key);
+    void DiscardBulkLoad() { FBulk.clear(); }
+    void FinishBulkLoadFirst() {
+        if (!FBulk.empty()) FinishBulkLoad();
+    }
+    // How a tag's keys sort: by their bytes, as text up to a zero byte, or
+    // only through CompareKeys.
+    virtual TKeyOrder KeyOrder(int /*idxNo*/) const { return TKeyOrder::Compare; }
 
     // The tag's key is the column's text, blank padded, and nothing else.
     virtual bool PlainTextKey(int /*idxNo*/) const { return false; }
@@ -195,6 +220,7 @@ protected:
     int64_t FRunStart = 0;
     std::string FRun; // gathered node bytes from FRunStart on
     std::unique_ptr<TCodePageConverter> FConverter;
+    std::vector<std::unique_ptr<TIndexKeySorter>> FBulk; // per tag while bulk loading
     int FAsciiCodePage = -1;   // the code page FAsciiSame was found for
     bool FAsciiSame = false;   // printable ASCII is the same bytes in it and in UTF-8
     std::string FKeyBuffer;    // reused by AddTextKeys

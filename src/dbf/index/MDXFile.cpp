@@ -156,6 +156,10 @@ bool TMDXFile::GetIndexIsUnique(int idxNo) const {
     return idxNo >= 0 && idxNo < GetIndexCount() && (FTags[idxNo].KeyFormat() & 0x40) != 0;
 }
 
+TKeyOrder TMDXFile::KeyOrder(int idxNo) const {
+    return GetIndexKeyType(idxNo) == 'C' ? TKeyOrder::Text : TKeyOrder::Compare;
+}
+
 char TMDXFile::GetIndexKeyType(int idxNo) const { return static_cast<char>(Tag(idxNo).Header[9]); }
 int TMDXFile::GetIndexKeyLength(int idxNo) const { return Tag(idxNo).KeyLen(); }
 uint32_t TMDXFile::NumPages() const { return GetLE32(&FHeader[32]); }
@@ -370,6 +374,7 @@ void TMDXFile::Close() {
 }
 
 void TMDXFile::ZapIndex() {
+    DiscardBulkLoad();
     Flush();
     ClearCache();
     uint32_t h = HeaderPages();
@@ -445,6 +450,7 @@ static int MDXKeyLength(char keyType, int fieldLength) {
 }
 
 void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::string& expression) {
+    FinishBulkLoadFirst();
     if (fieldNo < 0 || fieldNo >= FDBF->FieldCount()) DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
     std::string given = indexName.empty() ? FDBF->Field(fieldNo).Name : indexName;
     std::string upper = UpperCase(given);
@@ -515,6 +521,7 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
 }
 
 void TMDXFile::DeleteIndex(const std::string& indexName) {
+    FinishBulkLoadFirst();
     WritePendingHeaders(); // they are kept by tag number
     std::string name = TagName(indexName);
     std::vector<TTag> kept;
@@ -663,6 +670,7 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
     if (key.size() != t.KeyLen())
         throw EDBFAssertion(DbfFormat("Key of %d bytes for a tag with %d-byte keys", static_cast<int>(key.size()),
                                       t.KeyLen()));
+    if (TakeBulkKey(idxNo, recNo, key)) return;
     bool found = false;
     TDBFIndexPosition searched;
     const TDBFIndexPosition* at = AppendPosition(idxNo, key);
@@ -688,6 +696,7 @@ void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
 }
 
 void TMDXFile::Delete(int idxNo, int recNo, const std::string& key) {
+    FinishBulkLoadFirst();
     FWriteAfterAdd = true;
     bool found = false;
     TDBFIndexPosition pos = FindFirstEntry(idxNo, key, found);

@@ -84,6 +84,7 @@ private:
     void EncodeNode(int idxNo, const TIndexNode& node) override;
     uint32_t RootBlock(int idxNo) const override;
     bool PlainTextKey(int idxNo) const override;
+    TKeyOrder KeyOrder(int idxNo) const override;
     bool OutOfOrderKey(int idxNo, std::string& key) const override;
     const TTag& Tag(int idxNo) const;
     char KeyTypeForField(int fieldNo) const;

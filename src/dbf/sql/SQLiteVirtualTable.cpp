@@ -238,6 +238,10 @@ void TSQLiteVirtualTable::Begin() {
     if (FData->Active()) FData->File()->BeginStatement();
 }
 
+void TSQLiteVirtualTable::Sync() {
+    if (FData->Active() && !FData->InTransaction()) FData->File()->Commit();
+}
+
 void TSQLiteVirtualTable::Commit() {
     if (!FData->Active()) return;
     FData->File()->EndStatement();

@@ -47,6 +47,9 @@ public:
     // transaction is the tables' undo data): a statement that writes begins
     // here, and its failure rolls the table back to where it began.
     void Begin() override;
+    // Outside a connection transaction the statement's buffered records and
+    // memo values are written here, where a failure still rolls it back.
+    void Sync() override;
     void Commit() override;
     void Rollback() override;
 

@@ -127,6 +127,7 @@ void TDBFDBase::ResetState() {
     FIndexFileType = itNDX;
     FIndexDamaged = false;
     FTailChecked = false;
+    FBulkIndex = false;
     FInStatement = false;
     FHasDbtMemoFiles = false;
     FReadAheadCount = 0;
@@ -143,6 +144,7 @@ int32_t TDBFDBase::NextAutoIncrement(int fieldNo, int counterAt, int step) {
 
 void TDBFDBase::CloseFiles() {
     FFileStream.Close();
+    if (FMemo) FMemo->DiscardPending(); // values of records that were not committed
     if (FMemo) FMemo->Close();
     FMemo.reset();
     if (FIndexFile) FIndexFile->Close();
@@ -154,6 +156,7 @@ void TDBFDBase::Close() {
     if (FFileStream.Active()) {
         try {
             Commit();
+            FinishBulkIndex();
         } catch (...) {
             FAppendBuffer.clear();
             CloseFiles();

@@ -166,6 +166,16 @@ public:
     void EditRecord(const std::vector<TVirtualValue>& values);
     // Writes buffered records, the end-of-file byte and the header.
     void Commit();
+    // Appends to a table that is empty when they start defer its MDX or CDX
+    // tags: the keys are collected (within memoryBudget bytes, spilled to a
+    // temporary file beyond it) and the tags built from them sorted at Close,
+    // or earlier when anything else uses the tags. Until then the header's
+    // index flag is cleared, so a table left by a crash opens without its
+    // index, and REINDEX builds it. On by default; off, every append adds its
+    // keys at once.
+    void SetBulkIndexBuild(bool on, size_t memoryBudget = kBulkIndexBudgetDefault);
+    static constexpr size_t kBulkIndexBudgetDefault = 64u << 20;
+    bool BulkIndexPending() const { return FBulkIndex; }
     const std::string& RecordBuffer() const { return FCurrentRecordBuffer; }
 
     // ---- transactions (undo)
@@ -254,6 +264,11 @@ protected:
     // stands; the counter moves on by step and the descriptor is written.
     int32_t NextAutoIncrement(int fieldNo, int counterAt, int step);
     void UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const TVirtualValue* newValue);
+    // Starts deferring the tags (see SetBulkIndexBuild) when the table is
+    // empty and has tags to defer.
+    void BeginBulkIndex();
+    // Commits, builds the deferred tags and sets the index flag again.
+    void FinishBulkIndex();
     // The value to store for a column: empty text for a number column is null.
     const TVirtualValue& PresentValue(int fieldNo, const TVirtualValue& value) const;
     // Adds or removes every key of the current record buffer.
@@ -333,6 +348,10 @@ protected:
     std::vector<TDBFTransactionBuffer> FDBFTransactionData;
     std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
     bool FHeaderDirty = false;                   // the record count changed since the last header write
+    bool FBulkIndexOn = true;                    // empty tables defer their tags while loaded
+    size_t FBulkIndexBudget = kBulkIndexBudgetDefault;
+    bool FBulkIndex = false;                     // tags deferred, index flag cleared until built
+    uint8_t FBulkIndexFlags = 0;                 // header byte 28 before it was cleared
     std::string FAppendBuffer;                   // records not yet written
     std::string FReadAhead;                      // records after the last one read in a scan
     int FReadAheadFirst = 0;                     // record number of the first of them

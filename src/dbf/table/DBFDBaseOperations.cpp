@@ -4,6 +4,7 @@
 
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+#include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
@@ -125,6 +126,9 @@ void TDBFDBase::ZapTable() {
     FAppendBuffer.clear();
     FReadAheadCount = 0;
     SetRecordCount(0);
+    // Deferred keys go with the records: the empty tags agree with the table.
+    if (FBulkIndex) FHeader[28] = FBulkIndexFlags;
+    FBulkIndex = false;
     WriteHeader();
     FFileStream.Truncate(DataOffset());
     if (FDBFFormat != dfVisualFoxPro) FFileStream.WriteAt(DataOffset(), &kEof, 1);
@@ -162,10 +166,20 @@ void TDBFDBase::RebuildDamagedIndex() {
 
 void TDBFDBase::ReindexTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    // An index file whose flag was cleared (a load killed before its tags
+    // were built) is taken up again.
+    if (!FIndexFile && !FIndexDamaged && (GetIndexClass() == itMDX || GetIndexClass() == itCDX) &&
+        DbfFileExists(CompanionFile(FFileName, GetIndexExt()))) {
+        FHeader[28] |= 0x01;
+        OpenIndexFile();
+        WriteHeader();
+    }
     if (FIndexDamaged) RebuildDamagedIndex();
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
     Commit();
     FIndexFile->ZapIndex();
+    TDBFIndexTree* tree = FBulkIndexOn ? FIndexFile->Tree() : nullptr;
+    if (tree) tree->BeginBulkLoad(FBulkIndexBudget);
     for (int r = 0; r < GetRecordCount(); ++r) {
         FCurrentRecNo = r;
         if (!ReadRecord()) break;
@@ -178,6 +192,13 @@ void TDBFDBase::ReindexTable() {
         UpdateJoinedKeys(true);
     }
     FCurrentRecNo = -1;
+    if (tree) tree->FinishBulkLoad();
+    FIndexFile->Flush();
+    if (FBulkIndex) {
+        FBulkIndex = false;
+        FHeader[28] = FBulkIndexFlags;
+        WriteHeader();
+    }
 }
 
 void TDBFDBase::DropMemoFile() {
@@ -199,6 +220,7 @@ void TDBFDBase::DropIndexFile() {
         FHeader[28] &= ~0x01;
         WriteHeader();
     }
+    FBulkIndex = false;
     if (FIndexFile) FIndexFile->Close();
     FIndexFile.reset();
     FIndexFileType = itNDX;

@@ -19,6 +19,8 @@ namespace velmora {
 // ---------------------------------------------------------------- records
 
 void TDBFDBase::FlushAppends() {
+    // Memo values first: a record on disk never names a block that is not.
+    if (FMemo) FMemo->Flush();
     if (FAppendBuffer.empty()) return;
     FReadAheadCount = 0;
     int64_t pos = DataOffset() + static_cast<int64_t>(FAppendFirst) * RecordLength();
@@ -231,6 +233,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     }
     AddUndo(trActionInsert);
     if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
+        if (FCurrentRecNo == 0 && !FBulkIndex) BeginBulkIndex();
         TDBFIndexTree* tree = FIndexFile->Tree();
         for (int i = 0; i < FFieldCount; ++i) {
             if (!FKeyFields[i]) continue;
@@ -271,6 +274,47 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     FCurrentRecordBuffer = after;
     if (indexed) UpdateRecordKeys(true);
     WriteRecord();
+}
+
+// ---------------------------------------------------------------- bulk index builds
+
+void TDBFDBase::SetBulkIndexBuild(bool on, size_t memoryBudget) {
+    FBulkIndexOn = on;
+    FBulkIndexBudget = memoryBudget;
+}
+
+void TDBFDBase::BeginBulkIndex() {
+    TDBFIndexTree* tree = FIndexFile ? FIndexFile->Tree() : nullptr;
+    if (!FBulkIndexOn || !tree || tree->GetIndexCount() == 0 || !(FHeader[28] & 0x01)) return;
+    // The flag goes first: no record of the load reaches the file while
+    // the header still promises an index that holds it.
+    FBulkIndexFlags = FHeader[28];
+    FHeader[28] &= ~0x01;
+    WriteHeader();
+    FBulkIndex = true;
+    tree->BeginBulkLoad(FBulkIndexBudget);
+}
+
+void TDBFDBase::FinishBulkIndex() {
+    if (!FBulkIndex) return;
+    FBulkIndex = false;
+    TDBFIndexTree* tree = FIndexFile ? FIndexFile->Tree() : nullptr;
+    if (!tree) return;
+    // Records first, then the tags that name them, then the flag.
+    Commit();
+    try {
+        tree->FinishBulkLoad();
+        FIndexFile->Flush();
+    } catch (...) {
+        // The table goes on without the half-built index; REINDEX builds it.
+        FIndexFile->Close();
+        FIndexFile.reset();
+        FIndexFileType = itNDX;
+        std::fill(FKeyFields.begin(), FKeyFields.end(), false);
+        throw;
+    }
+    FHeader[28] = FBulkIndexFlags;
+    WriteHeader();
 }
 
 // ---------------------------------------------------------------- transactions

@@ -23,9 +23,11 @@ constexpr TDBFFileKind KMemoFile{.Open = "Cannot open memo file %s: %s",
 
 constexpr uint32_t KMaxBlock = uint32_t(std::numeric_limits<int32_t>::max());
 constexpr uint64_t KMaxValueLength = std::numeric_limits<uint32_t>::max();
-// Values up to this size are assembled with their block header and padding
-// and written with one call; larger ones are written in place.
+// Values up to this size go through the write buffer with their block header
+// and padding; larger ones are written in place after a flush.
 constexpr size_t KAssembleLimit = 64 * 1024;
+// The write buffer is flushed when it holds this much.
+constexpr size_t KPendingLimit = 1024 * 1024;
 
 } // namespace
 
@@ -35,7 +37,10 @@ constexpr size_t KAssembleLimit = 64 * 1024;
 TDBFMemoFile::TDBFMemoFile() : FStream(KMemoFile) {}
 
 TDBFMemoFile::~TDBFMemoFile() {
-    Close();
+    try {
+        Close();
+    } catch (...) { // nothing to report a failure to; the file is closed
+    }
 }
 
 void TDBFMemoFile::Create(const std::string& FileName, bool New) {
@@ -48,6 +53,8 @@ void TDBFMemoFile::Create(const std::string& FileName, bool New) {
     else
         FStream.Open(FileName);
     FHeaderRead = false;
+    FPending.clear();
+    FDiskSize = New ? 0 : uint64_t(FStream.Size());
     if (!New) return;
 
     InitNewHeader();
@@ -55,6 +62,7 @@ void TDBFMemoFile::Create(const std::string& FileName, bool New) {
     std::string area(size_t(FirstDataBlock()) * FBlockSize, '\0');
     area.replace(0, FHeader.size(), FHeader);
     WriteExact(0, area.data(), area.size());
+    FDiskNextBlock = FNextBlock;
     FHeaderRead = true;
 }
 
@@ -65,10 +73,36 @@ void TDBFMemoFile::Open() {
     LoadHeaderFields();
     // A zero block size would make every block the header.
     if (FBlockSize == 0) DbfRaise("Memo file %s is corrupt: block size 0", FFileName.c_str());
+    FDiskNextBlock = FNextBlock;
+    FDiskSize = uint64_t(FStream.Size());
+    FPending.clear();
     FHeaderRead = true;
 }
 
+void TDBFMemoFile::Flush() {
+    if (!FStream.Active() || !FHeaderRead) return;
+    if (!FPending.empty()) {
+        WriteExact(FPendingAt, FPending.data(), FPending.size());
+        FPending.clear();
+    }
+    // FHeader is kept current by every append (and no virtual call here:
+    // the destructor flushes too).
+    if (FDiskNextBlock != FNextBlock) WriteHeader();
+}
+
+void TDBFMemoFile::DiscardPending() {
+    FPending.clear();
+    FDiskNextBlock = FNextBlock;
+}
+
 void TDBFMemoFile::Close() {
+    try {
+        Flush();
+    } catch (...) {
+        FStream.Close();
+        FHeaderRead = false;
+        throw;
+    }
     FStream.Close(); // also releases the lock
     FHeaderRead = false;
 }
@@ -81,6 +115,7 @@ int32_t TDBFMemoFile::Write(std::string_view Bytes, bool IsText) {
 
 void TDBFMemoFile::Read(std::string& Blob, int64_t Block, int64_t /*Length*/) {
     CheckOpen();
+    Flush();
     uint64_t offset = CheckedBlockOffset(Block);
     // The value ends at the first 0x1A 0x1A, which may straddle two blocks.
     std::string data;
@@ -101,17 +136,27 @@ void TDBFMemoFile::Read(std::string& Blob, int64_t Block, int64_t /*Length*/) {
 
 void TDBFMemoFile::ZapMemo() {
     CheckOpen();
+    FPending.clear();
     FNextBlock = FirstDataBlock();
     StoreHeaderFields();
     WriteHeader();
-    FStream.Truncate(int64_t(uint64_t(FNextBlock) * FBlockSize));
+    FDiskSize = uint64_t(FNextBlock) * FBlockSize;
+    FStream.Truncate(int64_t(FDiskSize));
 }
 
 void TDBFMemoFile::CutBack(uint32_t nextBlock, uint64_t size) {
     CheckOpen();
-    if (FileSize() > size) FStream.Truncate(int64_t(size));
-    if (nextBlock == FNextBlock) return;
+    if (!FPending.empty())
+        FPending.resize(FPendingAt >= size ? 0 : size_t(std::min<uint64_t>(size - FPendingAt, FPending.size())));
+    // Asked of the file itself: a failed write may have left part of its
+    // bytes behind.
+    FDiskSize = uint64_t(FStream.Size());
+    if (FDiskSize > size) {
+        FStream.Truncate(int64_t(size));
+        FDiskSize = size;
+    }
     FNextBlock = nextBlock;
+    if (FDiskNextBlock == FNextBlock) return;
     StoreHeaderFields();
     WriteHeader();
 }
@@ -164,7 +209,7 @@ void TDBFMemoFile::CheckOpen() const {
 }
 
 uint64_t TDBFMemoFile::FileSize() const {
-    return uint64_t(FStream.Size());
+    return FPending.empty() ? FDiskSize : std::max(FDiskSize, FPendingAt + FPending.size());
 }
 
 size_t TDBFMemoFile::ReadAt(uint64_t Offset, char* Data, size_t Count) const {
@@ -178,10 +223,20 @@ void TDBFMemoFile::ReadExact(uint64_t Offset, char* Data, size_t Count) const {
 
 void TDBFMemoFile::WriteExact(uint64_t Offset, const char* Data, size_t Count) {
     FStream.WriteAt(int64_t(Offset), Data, Count);
+    FDiskSize = std::max(FDiskSize, Offset + Count);
+}
+
+void TDBFMemoFile::WriteBuffered(uint64_t Offset, std::string_view Data) {
+    if (FPending.empty())
+        FPendingAt = Offset;
+    else
+        DBF_ASSERT(Offset == FPendingAt + FPending.size(), "memo values out of order");
+    FPending.append(Data);
 }
 
 void TDBFMemoFile::WriteHeader() {
     WriteExact(0, FHeader.data(), FHeader.size());
+    FDiskNextBlock = FNextBlock;
 }
 
 uint64_t TDBFMemoFile::CheckedBlockOffset(int64_t Block) const {
@@ -225,12 +280,12 @@ int32_t TDBFMemoFile::AppendBlocks(std::string_view Bytes) {
     const size_t padding = size_t(blocks * FBlockSize - used);
 
     if (Bytes.size() <= KAssembleLimit) {
-        FBuffer.assign(head);
-        FBuffer.append(Bytes);
-        FBuffer.append(tail);
-        FBuffer.append(padding, '\0');
-        WriteExact(offset, FBuffer.data(), FBuffer.size());
+        WriteBuffered(offset, head);
+        FPending.append(Bytes);
+        FPending.append(tail);
+        FPending.append(padding, '\0');
     } else {
+        Flush();
         WriteExact(offset, head.data(), head.size());
         WriteExact(offset + head.size(), Bytes.data(), Bytes.size());
         FBuffer.assign(tail);
@@ -239,7 +294,7 @@ int32_t TDBFMemoFile::AppendBlocks(std::string_view Bytes) {
     }
     FNextBlock = uint32_t(start + blocks);
     StoreHeaderFields();
-    WriteHeader();
+    if (FPending.size() >= KPendingLimit) Flush();
     return int32_t(start);
 }
 
@@ -301,6 +356,7 @@ void TDBFIVMemo::CheckValue(std::string_view Bytes, bool) const {
 
 void TDBFIVMemo::Read(std::string& Blob, int64_t Block, int64_t) {
     CheckOpen();
+    Flush();
     uint64_t offset = CheckedBlockOffset(Block);
     std::string head(8, '\0');
     ReadExact(offset, head.data(), head.size());
@@ -361,6 +417,7 @@ void TDBFFoxProMemo::CheckValue(std::string_view Bytes, bool) const {
 
 void TDBFFoxProMemo::Read(std::string& Blob, int64_t Block, int64_t) {
     CheckOpen();
+    Flush();
     uint64_t offset = CheckedBlockOffset(Block);
     char head[8];
     ReadExact(offset, head, sizeof head);
@@ -416,14 +473,20 @@ int32_t TDBFHiPerSixMemo::Write(std::string_view Bytes, bool IsText) {
     uint64_t start = std::max<uint64_t>((size + FBlockSize - 1) / FBlockSize, FirstDataBlock());
     uint64_t end = start * FBlockSize + Bytes.size();
     if ((end + FBlockSize - 1) / FBlockSize > KMaxBlock) DbfRaise("Memo file %s is full", FFileName.c_str());
-    if (start * FBlockSize > size) {
-        FBuffer.assign(size_t(start * FBlockSize - size), '\0');
-        WriteExact(size, FBuffer.data(), FBuffer.size());
+    if (Bytes.size() <= KAssembleLimit) {
+        WriteBuffered(size, std::string(size_t(start * FBlockSize - size), '\0'));
+        FPending.append(Bytes);
+    } else {
+        Flush();
+        if (start * FBlockSize > size) {
+            FBuffer.assign(size_t(start * FBlockSize - size), '\0');
+            WriteExact(size, FBuffer.data(), FBuffer.size());
+        }
+        WriteExact(start * FBlockSize, Bytes.data(), Bytes.size());
     }
-    WriteExact(start * FBlockSize, Bytes.data(), Bytes.size());
     FNextBlock = uint32_t((end + FBlockSize - 1) / FBlockSize);
     StoreHeaderFields();
-    WriteHeader();
+    if (FPending.size() >= KPendingLimit) Flush();
     return int32_t(start);
 }
 
@@ -432,6 +495,7 @@ void TDBFHiPerSixMemo::Read(std::string& Blob, int64_t Block, int64_t Length) {
     if (Length < 0 || uint64_t(Length) > KMaxValueLength)
         DbfRaise("Memo value length %lld is out of range in %s", (long long)Length, FFileName.c_str());
     if (Length == 0) return;
+    Flush();
     uint64_t offset = CheckedBlockOffset(Block);
     CheckValueExtent(Block, offset, uint64_t(Length));
     size_t old = Blob.size();

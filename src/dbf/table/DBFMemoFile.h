@@ -21,6 +21,13 @@ namespace velmora {
 // Create(FileName, false) followed by Open() opens an existing one. The file
 // is held with an exclusive lock until Close() (or destruction); a second
 // opener, in this or another process, fails with "File %s is in use".
+//
+// Values appended by Write are collected in a write buffer and reach the file
+// with Flush (the table flushes before it writes records, at every commit),
+// when the buffer is full, or at Close; the next-free-block header is written
+// once per flush. Reads flush first. DiscardPending drops what is buffered
+// (a failed statement, a table closed without commit). The file written
+// equals, byte for byte, the one written value by value.
 // Failures raise EDBFError (EDBFAssertion for a block header that is not
 // one); a corrupt or truncated file never makes a read run past its end.
 class TDBFMemoFile {
@@ -46,16 +53,23 @@ public:
     virtual void Read(std::string& Blob, int64_t Block, int64_t Length = 0);
     // Empties the file: back to the header area of a new file.
     virtual void ZapMemo();
-    // Releases the lock and the file; safe to call twice.
+    // Writes the buffered values and, when it changed, the header.
+    void Flush();
+    // Forgets the buffered values and the unwritten header.
+    void DiscardPending();
+    // Flushes, then releases the lock and the file (also when the flush
+    // fails); safe to call twice.
     void Close();
 
     bool Active() const { return FStream.Active(); }
     const std::string& FileName() const { return FFileName; }
     uint16_t BlockSize() const { return FBlockSize; }
     uint32_t NextBlock() const { return FNextBlock; }
+    // Length of the file with the buffered values.
     uint64_t Size() const { return FileSize(); }
     // Back to an earlier state (a failed statement): next free block and
-    // file length as they were then.
+    // file length (as Size gave them) as they were then; buffered values
+    // past that length are dropped.
     void CutBack(uint32_t nextBlock, uint64_t size);
 
 protected:
@@ -72,6 +86,8 @@ protected:
     // Next free block of an empty file: the first block after the header area.
     uint32_t FirstDataBlock() const;
     void CheckOpen() const;
+    // The file's length with the buffered bytes (kept in memory: the file is
+    // ours alone while locked).
     uint64_t FileSize() const;
     // Reads up to Count bytes; returns how many were read (fewer at the end
     // of the file).
@@ -79,6 +95,9 @@ protected:
     // Reads exactly Count bytes or fails with "DBT read error".
     void ReadExact(uint64_t Offset, char* Data, size_t Count) const;
     void WriteExact(uint64_t Offset, const char* Data, size_t Count);
+    // Appends bytes at the end of the buffered ones (Offset must be where
+    // they end, or anywhere when none are buffered); flushes a full buffer.
+    void WriteBuffered(uint64_t Offset, std::string_view Data);
     void WriteHeader();
     // Byte offset of Block after checking that it lies between the header
     // area and the end of the file.
@@ -96,6 +115,10 @@ protected:
     std::string FBuffer;
     uint16_t FBlockSize = 512;
     uint32_t FNextBlock = 1;
+    uint64_t FDiskSize = 0;      // length of the file on disk
+    std::string FPending;        // buffered bytes, to go at FPendingAt
+    uint64_t FPendingAt = 0;
+    uint32_t FDiskNextBlock = 0; // next free block in the header on disk
 };
 
 // dBase IV, V and VII ".DBT": 1024-byte blocks at creation, a 22-byte header

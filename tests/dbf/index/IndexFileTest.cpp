@@ -39,6 +39,7 @@ Image OrdersCdx() {
 
 TEST_F(IndexFileTest, CdxOfAVisualFoxProKeyIsByteExact) {
     auto t = Create(dfVisualFoxPro, "ORDERS", KeyedTable("ID", "CHAR", 10, "pk_orders"));
+    t->SetBulkIndexBuild(false); // every commit writes the keys
     Image img = OrdersCdx();
     EXPECT_EQ(Hex(File("ORDERS.CDX")), Hex(img.Bytes));
     EXPECT_EQ(t->HeaderBytes()[28], 0x01);
@@ -85,6 +86,7 @@ TEST_F(IndexFileTest, MdxOfDBaseVIIAndVKeysIsByteExact) {
         std::filesystem::remove_all(Dir);
         std::filesystem::create_directories(Dir);
         auto t = Create(f, name, KeyedTable("ID", "CHAR", 10, "pk_orders"));
+        t->SetBulkIndexBuild(false); // every commit writes the keys
         Image img = OrdersMdx(vii);
         EXPECT_EQ(Hex(File("ORDERS.MDX")), Hex(img.Bytes));
         EXPECT_EQ(t->HeaderBytes()[28], 0x01);
@@ -193,6 +195,7 @@ TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
             std::filesystem::create_directories(dir);
             auto t = NewDBFTable(c.Format, dir, "T");
             t->CreateTable(dir, "T", KeyedTable("ID", "CHAR", c.KeyLength, "pk"));
+            t->SetBulkIndexBuild(false); // keys added as they come
             if (mode == SmallCache) Tree(*t).SetCacheLimit(6);
             std::vector<int> found;
             for (int i = 0; i < c.Rows; ++i) {
@@ -222,6 +225,7 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     TTableMembers m = KeyedTable("ID", "CHAR", 10, "pk_t");
     m.Add("N", "NUMERIC", 8, 2);
     auto t = Create(dfdBaseVII, "T", m);
+    t->SetBulkIndexBuild(false); // every commit writes the keys
     TTableMembers ci;
     ci.Add("N", "NUMERIC", 8, 2);
     ci.Constraints.push_back({ctPrimaryKey, "n", {{0, false}}});
@@ -239,6 +243,7 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     EXPECT_EQ(Walk(Tree(*t), 1).size(), 1u);
 
     auto c = Create(dfVisualFoxPro, "C", KeyedTable("ID", "CHAR", 10, "pk_c"));
+    c->SetBulkIndexBuild(false);
     for (int i = 0; i < 2000; ++i) c->InsertRecord({Text("key" + std::to_string(i))});
     c->Commit();
     EXPECT_GT(File("C.CDX").size(), 3072u);

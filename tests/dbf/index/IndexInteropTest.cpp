@@ -46,13 +46,15 @@ TPerlWalk PerlWalk(const std::string& file, const std::string& tag, char type) {
 class IndexInteropTest : public DbfTest {
 protected:
     // A table with a C, N, D and I column, each with its own tag, filled
-    // with values that repeat and cross zero.
-    void MakeTable(TDBFFormat format, const std::string& name, int rows) {
+    // with values that repeat and cross zero; the tags built at the end of
+    // the load from the sorted keys (bulk) or key by key.
+    void MakeTable(TDBFFormat format, const std::string& name, int rows, bool bulk = true) {
         TTableMembers m = KeyedTable("NAME", "CHAR", 8, "name");
         m.Add("AMOUNT", "NUMERIC", 10, 2, true).Add("BORN", "DATE", -1, -1, true);
         bool hasInt = format == dfVisualFoxPro || format == dfdBaseVII;
         if (hasInt) m.Add("QTY", "INTEGER", -1, -1, true);
         auto t = Create(format, name, m);
+        t->SetBulkIndexBuild(bulk);
         for (const char* col : {"AMOUNT", "BORN", "QTY"}) {
             if (!hasInt && std::string(col) == "QTY") continue;
             TTableMembers ci;
@@ -75,54 +77,62 @@ protected:
 };
 
 TEST_F(IndexInteropTest, CdxTagsWalkInOurOrder) {
-    MakeTable(dfVisualFoxPro, "ROOMS", 3000);
-    auto t = OpenDBFTable(Dir, "ROOMS");
-    auto& idx = Tree(*t);
-    ASSERT_EQ(idx.GetIndexCount(), 4);
-    for (int tag = 0; tag < idx.GetIndexCount(); ++tag) {
-        std::string name = idx.GetIndexName(tag);
-        SCOPED_TRACE(name);
-        int field = idx.GetIndexKeyFieldNo(tag);
-        char type = t->Field(field).Type;
-        auto ours = Walk(idx, tag);
-        // Its date keys need Time::JulianDay; read as numbers they are the
-        // Julian day numbers.
-        TPerlWalk perl = PerlWalk(Path("ROOMS.CDX"), name, type == 'D' ? 'N' : type);
-        ASSERT_TRUE(perl.Ok) << perl.Output;
-        ASSERT_EQ(perl.RecNos.size(), ours.size()) << perl.Output.substr(0, 500);
-        for (size_t i = 0; i < ours.size(); ++i) {
-            ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
-            if (type == 'C') {
-                std::string key = ours[i].first;
-                key.erase(key.find_last_not_of(' ') + 1);
-                ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
-            } else if (type != 'I') {
-                // Numbers come back as the values they were made from. (Its
-                // integer keys are read with their own arithmetic, so for I
-                // tags only the order is compared.)
-                t->SetRecno(static_cast<int>(ours[i].second) - 1);
-                t->ReadRecord();
-                TVirtualValue v = t->GetFieldValue(field);
-                double want = type == 'D' ? JulianDayOfDays(v.FloatValue) : v.AsFloat();
-                ASSERT_DOUBLE_EQ(std::stod(perl.Keys[i]), want) << "entry " << i;
+    for (bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk" : "key by key");
+        const std::string table = bulk ? "ROOMS" : "ROOMS2";
+        MakeTable(dfVisualFoxPro, table, 3000, bulk);
+        auto t = OpenDBFTable(Dir, table);
+        auto& idx = Tree(*t);
+        ASSERT_EQ(idx.GetIndexCount(), 4);
+        for (int tag = 0; tag < idx.GetIndexCount(); ++tag) {
+            std::string name = idx.GetIndexName(tag);
+            SCOPED_TRACE(name);
+            int field = idx.GetIndexKeyFieldNo(tag);
+            char type = t->Field(field).Type;
+            auto ours = Walk(idx, tag);
+            // Its date keys need Time::JulianDay; read as numbers they are the
+            // Julian day numbers.
+            TPerlWalk perl = PerlWalk(Path(table + ".CDX"), name, type == 'D' ? 'N' : type);
+            ASSERT_TRUE(perl.Ok) << perl.Output;
+            ASSERT_EQ(perl.RecNos.size(), ours.size()) << perl.Output.substr(0, 500);
+            for (size_t i = 0; i < ours.size(); ++i) {
+                ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
+                if (type == 'C') {
+                    std::string key = ours[i].first;
+                    key.erase(key.find_last_not_of(' ') + 1);
+                    ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+                } else if (type != 'I') {
+                    // Numbers come back as the values they were made from. (Its
+                    // integer keys are read with their own arithmetic, so for I
+                    // tags only the order is compared.)
+                    t->SetRecno(static_cast<int>(ours[i].second) - 1);
+                    t->ReadRecord();
+                    TVirtualValue v = t->GetFieldValue(field);
+                    double want = type == 'D' ? JulianDayOfDays(v.FloatValue) : v.AsFloat();
+                    ASSERT_DOUBLE_EQ(std::stod(perl.Keys[i]), want) << "entry " << i;
+                }
             }
         }
     }
 }
 
 TEST_F(IndexInteropTest, MdxCharTagsOfDBaseV) {
-    MakeTable(dfdBaseV, "PEOPLE", 3000);
-    auto t = OpenDBFTable(Dir, "PEOPLE");
-    auto& idx = Tree(*t);
-    auto ours = Walk(idx, idx.GetIndexNo("NAME"));
-    TPerlWalk perl = PerlWalk(Path("PEOPLE.MDX"), "NAME", 'C');
-    ASSERT_TRUE(perl.Ok) << perl.Output;
-    ASSERT_EQ(perl.RecNos.size(), ours.size());
-    for (size_t i = 0; i < ours.size(); ++i) {
-        ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
-        std::string key = ours[i].first;
-        key.erase(key.find_last_not_of(' ') + 1);
-        ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+    for (bool bulk : {true, false}) {
+        SCOPED_TRACE(bulk ? "bulk" : "key by key");
+        const std::string table = bulk ? "PEOPLE" : "PEOPLE2";
+        MakeTable(dfdBaseV, table, 3000, bulk);
+        auto t = OpenDBFTable(Dir, table);
+        auto& idx = Tree(*t);
+        auto ours = Walk(idx, idx.GetIndexNo("NAME"));
+        TPerlWalk perl = PerlWalk(Path(table + ".MDX"), "NAME", 'C');
+        ASSERT_TRUE(perl.Ok) << perl.Output;
+        ASSERT_EQ(perl.RecNos.size(), ours.size());
+        for (size_t i = 0; i < ours.size(); ++i) {
+            ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
+            std::string key = ours[i].first;
+            key.erase(key.find_last_not_of(' ') + 1);
+            ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+        }
     }
 }
 

@@ -201,6 +201,61 @@ TEST_P(IndexModelTest, TableAgainstSequentialScan) {
     ExpectTagEquals(Tree(*t), 0, fileKeys(*t, true));
 }
 
+// A load into an empty table builds its tags at the end from the sorted keys
+// (a budget this small spills them in many runs): every walk holds exactly
+// the keys of the records in order, equals entry for entry the walk of the
+// same load added key by key, and indexed searches find what scans find.
+// Until the build the table's index flag is down.
+TEST_P(IndexModelTest, BulkLoadEqualsRowByRowLoad) {
+    const KeyCase c = GetParam();
+    TTableMembers m = MembersFor(c.Kind);
+    m.Add("P", "NUMERIC", 8);
+    const int rows = 12000;
+    for (const char* name : {"B", "R"}) {
+        const bool bulk = name[0] == 'B';
+        std::mt19937 rng(7 + static_cast<int>(c.Kind) * 10 + c.Format);
+        auto t = Create(c.Format, name, m);
+        t->SetBulkIndexBuild(bulk, 64 * 1024);
+        for (int i = 1; i <= rows; ++i) {
+            t->InsertRecord({ValueFor(c.Kind, c.Ascending, i, rng), Int(i)});
+            if (i % 1000 == 0) t->Commit();
+        }
+        EXPECT_EQ(t->BulkIndexPending(), bulk);
+        EXPECT_EQ((t->HeaderBytes()[28] & 0x01) == 0, bulk) << "index flag while the tags wait";
+        if (bulk) EXPECT_GT(Tree(*t).BulkRuns(), 1u);
+        t->Close();
+    }
+    auto b = OpenDBFTable(Dir, "B");
+    auto r = OpenDBFTable(Dir, "R");
+    ASSERT_EQ(b->HeaderBytes()[28] & 0x01, 0x01);
+    auto walked = Walk(Tree(*b), 0);
+    ASSERT_TRUE(walked == Walk(Tree(*r), 0)) << "bulk and key-by-key tags differ";
+    std::vector<Entry> keys;
+    std::string key;
+    for (int i = 0; i < b->GetRecordCount(); ++i) {
+        b->SetRecno(i);
+        b->ReadRecord();
+        b->GetIndexKeyData(b->GetFieldValue(0), 0, key, 0);
+        keys.emplace_back(key, static_cast<uint32_t>(i + 1));
+    }
+    ExpectTagEquals(Tree(*b), 0, keys);
+    b->SetRecno(rows / 3);
+    b->ReadRecord();
+    TVirtualValue probe = b->GetFieldValue(0);
+    b->Close();
+    for (TDBFCompareOp op : {coEqual, coLess, coGreaterEqual}) {
+        std::vector<int> found[2];
+        for (int indexed = 0; indexed < 2; ++indexed) {
+            TDBFData data(Dir, c.Format, "B");
+            data.FUseIndexedSearch = indexed == 1;
+            for (data.Open({{0, op, probe}}); !data.Eof(); data.Next())
+                found[indexed].push_back(data.GetBookmark());
+            std::sort(found[indexed].begin(), found[indexed].end());
+        }
+        ASSERT_EQ(found[0], found[1]) << "op " << op << " value " << probe.AsText();
+    }
+}
+
 std::vector<KeyCase> AllCases() {
     std::vector<KeyCase> out;
     for (TDBFFormat f : {dfdBaseVII, dfVisualFoxPro})

@@ -65,6 +65,9 @@ std::string MemoFileOf(const std::string& format) {
 TEST_P(DBFGatewayFlavours, FailedStatementsLeaveTablesAndKeysAsBefore) {
     TGatewayFolder f(GetParam());
     MakeKeyed(f);
+    // The tags of the first load are built when the table is closed.
+    f.Connection.Disconnect();
+    f.Connect();
     const std::string table = f.Bytes("T.DBF");
     const std::string memoName = MemoFileOf(GetParam());
     const std::string memo = f.Bytes(memoName);

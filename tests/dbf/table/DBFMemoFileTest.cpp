@@ -135,6 +135,7 @@ TEST_F(MemoFileTest, DBaseIVValueFillsBlocksExactly) {
     EXPECT_EQ(memo.Write("Hello", true), 4);
     EXPECT_EQ(memo.NextBlock(), 5u);
 
+    memo.Flush(); // values are buffered until then
     std::string file = ReadFileBytes(Path("T.DBT"));
     ASSERT_EQ(file.size(), 5u * 1024);
     EXPECT_EQ(file.substr(0, 4), Bytes({5, 0, 0, 0}));
@@ -153,6 +154,7 @@ TEST_F(MemoFileTest, DBaseIVEmptyTextTakesOneBlockAndReadsBackEmpty) {
     memo.Create(Path("E.DBT"), true);
     EXPECT_EQ(memo.Write("", true), 1);
     EXPECT_EQ(memo.NextBlock(), 2u);
+    memo.Flush(); // values are buffered until then
     std::string file = ReadFileBytes(Path("E.DBT"));
     EXPECT_EQ(file.substr(1024), Bytes({0xFF, 0xFF, 0x08, 0x00, 0x08, 0, 0, 0}) + Zeros(1016));
     std::string blob;
@@ -170,6 +172,7 @@ TEST_F(MemoFileTest, DBaseIIITerminatorMaySpanBlocks) {
     EXPECT_EQ(memo.Write(std::string(511, 'b'), true), 2);
     EXPECT_EQ(memo.NextBlock(), 4u);
 
+    memo.Flush(); // values are buffered until then
     std::string file = ReadFileBytes(Path("T3.DBT"));
     ASSERT_EQ(file.size(), 4u * 512);
     EXPECT_EQ(file.substr(0, 4), Bytes({4, 0, 0, 0}));
@@ -200,6 +203,7 @@ TEST_F(MemoFileTest, DBaseIIIRefusesTheEndMarkByteAndLeavesTheFileAlone) {
     TDBFMemoFile memo;
     memo.Create(Path("S.DBT"), true);
     memo.Write("kept", true);
+    memo.Flush(); // values are buffered until then
     std::string before = ReadFileBytes(Path("S.DBT"));
     for (const std::string& value : {std::string("a\x1A"
                                                  "b"),
@@ -224,6 +228,7 @@ TEST_F(MemoFileTest, FoxProValueHasBigEndianTypeAndLength) {
     EXPECT_EQ(memo.Write(binary, false), 9);
     EXPECT_EQ(memo.NextBlock(), 14u);
 
+    memo.Flush(); // values are buffered until then
     std::string file = ReadFileBytes(Path("F.FPT"));
     ASSERT_EQ(file.size(), 14u * 64);
     EXPECT_EQ(file.substr(0, 8), Bytes({0, 0, 0, 14, 0, 0, 0, 0x40}));
@@ -244,6 +249,7 @@ TEST_F(MemoFileTest, HiPerSixStoresRawBytesOnBlockBoundaries) {
     EXPECT_EQ(memo.NextBlock(), 10u);
     EXPECT_EQ(memo.Write("abc", true), 10);
 
+    memo.Flush(); // values are buffered until then
     std::string file = ReadFileBytes(Path("H.SMT"));
     EXPECT_EQ(file.size(), 640u + 3); // the last value is not padded
     EXPECT_EQ(file.substr(0, 4), Bytes({11, 0, 0, 0}));
@@ -323,6 +329,7 @@ TEST_F(MemoFileTest, SecondOpenerIsToldTheFileIsInUse) {
     TDBFFoxProMemo first;
     first.Create(path, true);
     first.Write("held", true);
+    first.Flush();
 
     TDBFFoxProMemo second;
     EXPECT_EQ(ErrorOf([&] { second.Create(path, false); }), "File " + path + " is in use");
@@ -468,5 +475,61 @@ TEST_F(MemoFileTest, DamagedFilesGiveClearErrors) {
         EXPECT_EQ(ReadFileBytes(path), before); // a failed read or write leaves the file as it was
     }
 }
+
+} // namespace
+
+namespace {
+
+// Writing through the buffer (one flush at the end) and value by value (a
+// flush after each) make the same file, byte for byte: small, empty,
+// multi-block and in-place (large) values, enough of them to fill the
+// buffer, and a cut back to an earlier state in between.
+class MemoBufferTest : public MemoFileTest, public ::testing::WithParamInterface<TKind> {};
+
+TEST_P(MemoBufferTest, BufferedFileEqualsValueByValueFile) {
+    const TKind kind = GetParam();
+    std::vector<std::string> values;
+    for (int i = 0; i < 3000; ++i) values.push_back(std::string(size_t(i * 37 % 700), char('a' + i % 26)));
+    values[5].clear();
+    values[100] = std::string(3000, 'm');
+    values[1500] = std::string(200 * 1024, 'L');
+    const size_t cutAt = 2000, cutEnd = 2100;
+
+    // Same name in two folders: a dBase IV header holds the file's name.
+    auto write = [&](const std::string& folder, bool flushEach) {
+        std::filesystem::create_directory(Path(folder));
+        const std::string name = folder + "/M" + Ext(kind);
+        auto memo = NewMemo(kind);
+        memo->Create(Path(name), true);
+        std::vector<int32_t> blocks;
+        uint32_t block = 0;
+        uint64_t size = 0;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i == cutAt) {
+                block = memo->NextBlock();
+                size = memo->Size();
+            }
+            blocks.push_back(memo->Write(values[i], true));
+            if (flushEach) memo->Flush();
+            if (i + 1 == cutEnd) memo->CutBack(block, size); // these values are dropped
+        }
+        // Reads see buffered values.
+        for (size_t i : {size_t(0), size_t(100), size_t(1500), values.size() - 1}) {
+            std::string got;
+            memo->Read(got, blocks[i], int64_t(values[i].size()));
+            EXPECT_EQ(got, values[i]) << "value " << i;
+        }
+        memo->Write("last", true);
+        memo->Close();
+        return ReadFileBytes(Path(name));
+    };
+    std::string buffered = write("buffered", false);
+    std::string single = write("single", true);
+    ASSERT_EQ(buffered.size(), single.size());
+    EXPECT_TRUE(buffered == single);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFormats, MemoBufferTest,
+                         ::testing::Values(TKind::dBaseIII, TKind::dBaseIV, TKind::FoxPro, TKind::HiPerSix));
 
 } // namespace

@@ -1,0 +1,274 @@
+#include "dbf/index/IndexKeySorter.h"
+
+#include "dbf/io/DBFError.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <queue>
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+// An unnamed file in the folder (removed by the system when closed, also
+// after a crash); a named one removed at once where the file system cannot.
+int OpenSpillFile(const std::string& folder) {
+    int fd = -1;
+#ifdef O_TMPFILE
+    fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) return fd;
+#endif
+    std::string name = folder + "/.velmora-sort-XXXXXX";
+    fd = ::mkstemp(name.data());
+    if (fd < 0) DbfRaise("Cannot create a sort file in %s: %s", folder.c_str(), strerror(errno));
+    ::unlink(name.c_str());
+    return fd;
+}
+
+void WriteAll(int fd, uint64_t offset, const char* data, size_t count) {
+    while (count > 0) {
+        ssize_t n = ::pwrite(fd, data, count, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) DbfRaise("Cannot write the sort file: %s", strerror(n < 0 ? errno : ENOSPC));
+        data += n;
+        count -= static_cast<size_t>(n);
+        offset += static_cast<uint64_t>(n);
+    }
+}
+
+size_t ReadSome(int fd, uint64_t offset, char* data, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pread(fd, data + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) DbfRaise("Cannot read the sort file: %s", strerror(errno));
+        if (n == 0) break;
+        done += static_cast<size_t>(n);
+    }
+    if (done != count) DbfRaise("The sort file ends early");
+    return done;
+}
+
+uint32_t RecNoAt(const char* entry, size_t keyLength) {
+    uint32_t r;
+    std::memcpy(&r, entry + keyLength, 4);
+    return r;
+}
+
+} // namespace
+
+TIndexKeySorter::TIndexKeySorter(size_t keyLength, size_t memoryBudget, std::string spillFolder,
+                                 TKeyOrder order, TCompare compare)
+    : FKeyLength(keyLength), FBudget(std::max<size_t>(memoryBudget, 64 * 1024)),
+      FFolder(std::move(spillFolder)), FCompare(std::move(compare)), FOrderKind(order) {}
+
+TIndexKeySorter::~TIndexKeySorter() {
+    if (FSpill >= 0) ::close(FSpill);
+}
+
+int TIndexKeySorter::CompareEntries(const char* a, const char* b) const {
+    int c = 0;
+    if (FOrderKind == TKeyOrder::Bytes) {
+        c = std::memcmp(a, b, FKeyLength);
+    } else if (FOrderKind == TKeyOrder::Text) {
+        for (size_t i = 0; i < FKeyLength; ++i) {
+            auto x = static_cast<uint8_t>(a[i]), y = static_cast<uint8_t>(b[i]);
+            if (x != y) {
+                c = x < y ? -1 : 1;
+                break;
+            }
+            if (x == 0) break;
+        }
+    } else {
+        FScratchA.assign(a, FKeyLength);
+        FScratchB.assign(b, FKeyLength);
+        c = FCompare(FScratchA, FScratchB);
+    }
+    if (c != 0) return c;
+    uint32_t ra = RecNoAt(a, FKeyLength), rb = RecNoAt(b, FKeyLength);
+    return ra < rb ? -1 : ra > rb ? 1 : 0;
+}
+
+void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
+    if (key.size() != FKeyLength)
+        throw EDBFAssertion(
+            DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
+    // Entry bytes plus their place in the order.
+    // Entry bytes plus their place in the order (twice, while it is sorted).
+    if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * 2 * sizeof(TSortItem) > FBudget)
+        SpillBuffer();
+    // The room of a whole run at once (taken up page by page as it fills):
+    // a growing buffer would hold its old and new copy while it moves.
+    if (FBuffer.empty()) FBuffer.reserve(FBudget / (EntrySize() + 2 * sizeof(TSortItem)) * EntrySize());
+    FBuffer.append(key);
+    FBuffer.append(reinterpret_cast<const char*>(&recNo), 4);
+    ++FCount;
+    // Keys that come in order (an ascending load) need no sort.
+    const size_t size = EntrySize();
+    if (FInOrder && FBuffer.size() > size &&
+        CompareEntries(FBuffer.data() + FBuffer.size() - 2 * size, FBuffer.data() + FBuffer.size() - size) >
+            0)
+        FInOrder = false;
+}
+
+uint64_t TIndexKeySorter::PrefixOf(const char* key) const {
+    if (FOrderKind == TKeyOrder::Compare) return 0;
+    uint64_t p = 0;
+    for (size_t i = 0; i < 8 && i < FKeyLength; ++i) {
+        auto b = static_cast<uint8_t>(key[i]);
+        if (b == 0 && FOrderKind == TKeyOrder::Text) break; // a text key ends at a zero byte
+        p |= uint64_t(b) << (56 - 8 * i);
+    }
+    return p;
+}
+
+void TIndexKeySorter::SortBuffer() {
+    const size_t n = FBuffer.size() / EntrySize();
+    FOrder.resize(n);
+    const char* base = FBuffer.data();
+    const size_t size = EntrySize();
+    for (size_t i = 0; i < n; ++i)
+        FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)};
+    if (FInOrder) return;
+    auto less = [&](const TSortItem& x, const TSortItem& y) {
+        if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+        return CompareEntries(base + size_t(x.Entry) * size, base + size_t(y.Entry) * size) < 0;
+    };
+    if (FOrderKind == TKeyOrder::Compare) {
+        std::sort(FOrder.begin(), FOrder.end(), less);
+        return;
+    }
+    // By the prefixes, a byte at a time from the last (bytes that are the
+    // same in every key skipped), then runs of equal prefixes by whole keys.
+    uint64_t same = ~uint64_t(0), any = 0;
+    for (const TSortItem& item : FOrder) {
+        same &= item.Prefix;
+        any |= item.Prefix;
+    }
+    const uint64_t varying = same ^ any;
+    std::vector<TSortItem> moved(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+        if (((varying >> shift) & 0xFF) == 0) continue;
+        size_t at[257] = {};
+        for (const TSortItem& item : FOrder)
+            ++at[((item.Prefix >> shift) & 0xFF) + 1];
+        for (int b = 0; b < 256; ++b)
+            at[b + 1] += at[b];
+        for (const TSortItem& item : FOrder)
+            moved[at[(item.Prefix >> shift) & 0xFF]++] = item;
+        FOrder.swap(moved);
+    }
+    moved.clear();
+    moved.shrink_to_fit();
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && FOrder[j].Prefix == FOrder[i].Prefix)
+            ++j;
+        if (j - i > 1) std::sort(FOrder.begin() + long(i), FOrder.begin() + long(j), less);
+        i = j;
+    }
+}
+
+void TIndexKeySorter::SpillBuffer() {
+    if (FBuffer.empty()) return;
+    if (FSpill < 0) FSpill = OpenSpillFile(FFolder);
+    SortBuffer();
+    std::string out;
+    out.reserve(std::min<size_t>(FBuffer.size(), 1 << 20));
+    const size_t size = EntrySize();
+    TRun run{FSpillEnd, FOrder.size()};
+    for (size_t k = 0; k < FOrder.size(); ++k) {
+        if (k + 16 < FOrder.size()) __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
+        out.append(FBuffer, size_t(FOrder[k].Entry) * size, size);
+        if (out.size() >= (1 << 20)) {
+            WriteAll(FSpill, FSpillEnd, out.data(), out.size());
+            FSpillEnd += out.size();
+            out.clear();
+        }
+    }
+    WriteAll(FSpill, FSpillEnd, out.data(), out.size());
+    FSpillEnd += out.size();
+    FRuns.push_back(run);
+    FInOrder = true;
+    FBuffer.clear();
+    FBuffer.shrink_to_fit();
+    FOrder.clear();
+    FOrder.shrink_to_fit();
+}
+
+void TIndexKeySorter::Finish(const TVisit& visit) {
+    const size_t size = EntrySize();
+    std::string key;
+    if (FRuns.empty()) {
+        SortBuffer();
+        for (size_t k = 0; k < FOrder.size(); ++k) {
+            // The entries are visited out of their buffer order: fetch ahead.
+            if (k + 16 < FOrder.size())
+                __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
+            const char* e = FBuffer.data() + static_cast<size_t>(FOrder[k].Entry) * size;
+            key.assign(e, FKeyLength);
+            visit(key, RecNoAt(e, FKeyLength));
+        }
+    } else {
+        SpillBuffer();
+        // A k-way merge, each run read through its own share of the budget,
+        // a megabyte at most: the tags being built need the memory now.
+        struct TCursor {
+            uint64_t Next = 0, Left = 0; // file offset and entries not yet read
+            std::string Buffer;
+            size_t At = 0;
+        };
+        std::vector<TCursor> cursors(FRuns.size());
+        const size_t share =
+            std::max<size_t>(size, std::min<size_t>(FBudget / FRuns.size(), 1 << 20) / size * size);
+        auto refill = [&](TCursor& c) {
+            size_t entries = static_cast<size_t>(std::min<uint64_t>(c.Left, share / size));
+            c.Buffer.resize(entries * size);
+            ReadSome(FSpill, c.Next, c.Buffer.data(), c.Buffer.size());
+            c.Next += c.Buffer.size();
+            c.Left -= entries;
+            c.At = 0;
+        };
+        auto greater = [&](size_t x, size_t y) {
+            return CompareEntries(cursors[x].Buffer.data() + cursors[x].At,
+                                  cursors[y].Buffer.data() + cursors[y].At) > 0;
+        };
+        std::priority_queue<size_t, std::vector<size_t>, decltype(greater)> heap(greater);
+        for (size_t r = 0; r < FRuns.size(); ++r) {
+            cursors[r].Next = FRuns[r].Offset;
+            cursors[r].Left = FRuns[r].Entries;
+            refill(cursors[r]);
+            if (!cursors[r].Buffer.empty()) heap.push(r);
+        }
+        while (!heap.empty()) {
+            size_t r = heap.top();
+            heap.pop();
+            TCursor& c = cursors[r];
+            const char* e = c.Buffer.data() + c.At;
+            key.assign(e, FKeyLength);
+            visit(key, RecNoAt(e, FKeyLength));
+            c.At += size;
+            if (c.At >= c.Buffer.size()) {
+                if (c.Left == 0) continue;
+                refill(c);
+            }
+            heap.push(r);
+        }
+        ::close(FSpill);
+        FSpill = -1;
+        FRuns.clear();
+        FSpillEnd = 0;
+    }
+    FBuffer.clear();
+    FBuffer.shrink_to_fit();
+    FOrder.clear();
+    FOrder.shrink_to_fit();
+    FInOrder = true;
+    FCount = 0;
+}
+
+} // namespace velmora
