@@ -40,15 +40,18 @@ if [ ! -x "$shapelib" ]; then
     echo "shapelib: $shapelib not built (is libshp-dev installed?)" >&2
     exit 0
 fi
+# Best of three runs of each mode, as the gateway's figure is.
 best=0
 for mode in attr raw; do
-    sync
-    /usr/bin/time -f '%U %S' -o "$work/time" "$shapelib" "$work/shapelib.dbf" "$rows" "$mode" >/dev/null
-    rm -f "$work/shapelib.dbf"
-    read -r user sys <"$work/time"
-    rate=$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { c = u + s; printf "%.0f", (c > 0 ? r / c : 0) }')
-    printf '  shapelib (%s) %7.2f s CPU %29.0f rows/s\n' "$mode" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$rate"
-    [ "$rate" -gt "$best" ] && best=$rate
+    for run in 1 2 3; do
+        sync
+        /usr/bin/time -f '%U %S' -o "$work/time" "$shapelib" "$work/shapelib.dbf" "$rows" "$mode" >/dev/null
+        rm -f "$work/shapelib.dbf"
+        read -r user sys <"$work/time"
+        rate=$(awk -v r="$rows" -v u="$user" -v s="$sys" 'BEGIN { c = u + s; printf "%.0f", (c > 0 ? r / c : 0) }')
+        printf '  shapelib (%s) %7.2f s CPU %29.0f rows/s\n' "$mode" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$rate"
+        [ "$rate" -gt "$best" ] && best=$rate
+    done
 done
 gateway=$(awk '/SQL gateway/ { for (i = 1; i <= NF; ++i) if ($i == "rows/s") { print $(i - 1); exit } }' "$work/peer.txt")
 awk -v g="$gateway" -v b="$best" 'BEGIN {

@@ -140,29 +140,39 @@ void TDacDBReader::NewQuery() {
     FScript->SetDataSet(FQuery.get());
 }
 
-void TDacDBReader::AfterOpen() {
+void TDacDBReader::AfterOpen(bool count) {
     if (FieldNames.empty()) FieldNames = FQuery->FieldNames();
     FFieldTypes.clear();
     for (int i = 0; i < FQuery->FieldCount(); ++i)
         FFieldTypes.push_back(FQuery->Fields(i).DataType());
-    CalcRecordCount();
+    if (count)
+        CalcRecordCount();
+    else
+        RecordCount = -1;
     RowIndex = 1;
 }
 
-void TDacDBReader::Open() {
-    TLog::Global().Debug("TDacDBReader.Open");
+void TDacDBReader::RunScript() {
     TLog::Global().Debug(Sql);
     NewQuery();
     FQuery->SetUnidirectional(LowerCase(Sql).find("declare ") == std::string::npos);
     FScript->SetSQL(Sql);
     FScript->Execute();
     if (!FQuery->Active()) throw Exception("The statement returns no rows: " + Sql);
+}
+
+void TDacDBReader::Open() {
+    TLog::Global().Debug("TDacDBReader.Open");
+    RunScript();
     AfterOpen();
 }
 
 void TDacDBReader::OpenFirst(int n) {
+    // The first rows only: no count, and a table read is limited.
     if (SourceType == "Query") {
-        Open();
+        TLog::Global().Debug("TDacDBReader.OpenFirst");
+        RunScript();
+        AfterOpen(false);
         return;
     }
     if (FDBHelper) Sql = FDBHelper->LimitRows(Sql, n);
@@ -172,7 +182,7 @@ void TDacDBReader::OpenFirst(int n) {
     FQuery->SetUnidirectional(true);
     FQuery->SetSQL(Sql);
     FQuery->Open();
-    AfterOpen();
+    AfterOpen(false);
 }
 
 void TDacDBReader::CalcRecordCount() {

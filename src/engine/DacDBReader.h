@@ -67,7 +67,11 @@ public:
 
 private:
     void NewQuery();
-    void AfterOpen();
+    // Runs Sql as a script whose last statement gives the rows.
+    void RunScript();
+    // Field names and kinds; the row count only when `count` (a count query
+    // can take as long as the read itself).
+    void AfterOpen(bool count = true);
     void AppendValue(std::string& out, int i) const;
 
     TDacConnection* FConnection = nullptr;

@@ -1,22 +1,22 @@
 #include "ui/ConvertDlg.h"
 
+#include "app/AppGlobals.h"
+#include "app/DBObjectFactory.h"
 #include "engine/IterativeConverter.h"
 #include "engine/Outputer.h"
 #include "engine/ProgressMonitor.h"
 #include "engine/SessionExecutor.h"
 #include "session/ConvertSession.h"
+#include "ui/StatementProgress.h"
+#include "ui_OutputDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -53,8 +53,10 @@ public:
         TProgressBatchOutputer::Start();
         FGrid->setRowCount(0);
     }
+    std::function<void()> OnItem;
     void SetItemName(const std::string& name) override {
         TProgressBatchOutputer::SetItemName(name);
+        if (OnItem) OnItem();
         FRow = FGrid->rowCount();
         FGrid->insertRow(FRow);
         for (int c = 0; c < 4; ++c)
@@ -84,72 +86,19 @@ private:
     int FRow = -1;
 };
 
-QProgressBar* NewBar(const char* name) {
-    auto* bar = new QProgressBar;
-    bar->setObjectName(name);
-    bar->setTextVisible(false);
-    return bar;
-}
-
-QLabel* Label(const char* name) {
-    auto* label = new QLabel;
-    label->setObjectName(name);
-    return label;
-}
-
 } // namespace
 
 TOutputDlg::TOutputDlg(TConvertSession& session, bool itemSet)
-    : TWizardStep(session, itemSet ? "OutputAllDlg" : "OutputDlg"), FItemSet(itemSet) {
-    auto* lay = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    FBar = NewBar("pbConvert");
-    FPercent = Label("lblPercent");
-    FMessage = Label("lblMessage");
-    FNotify = Label("lblNotify");
-    grid->addWidget(FMessage, 0, 0, 1, 2);
-    grid->addWidget(FBar, 1, 0);
-    grid->addWidget(FPercent, 1, 1);
-    grid->addWidget(FNotify, 2, 0, 1, 2);
-    if (itemSet) {
-        FBatchBar = NewBar("pbBatch");
-        FBatchPercent = Label("lblBatchPercent");
-        FBatchMessage = Label("lblBatchMessage");
-        FBatchNotify = Label("lblBatchNotify");
-        grid->addWidget(FBatchMessage, 3, 0, 1, 2);
-        grid->addWidget(FBatchBar, 4, 0);
-        grid->addWidget(FBatchPercent, 4, 1);
-        grid->addWidget(FBatchNotify, 5, 0, 1, 2);
-    }
-    lay->addLayout(grid);
-    if (itemSet) {
-        FGrid = new QTableWidget(0, 4);
-        FGrid->setObjectName("grdTables");
-        FGrid->setHorizontalHeaderLabels({"Source Item", "Result", "Rows", "Destination Item"});
-        FGrid->horizontalHeader()->setStretchLastSection(true);
-        FGrid->verticalHeader()->setVisible(false);
-        FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        lay->addWidget(FGrid, 1);
-    }
-    lay->addWidget(new QLabel("Output"));
-    FOutput = new QPlainTextEdit;
-    FOutput->setObjectName("memOutput");
-    FOutput->setReadOnly(true);
-    lay->addWidget(FOutput, 1);
-    auto* buttons = new QHBoxLayout;
-    FStop = new QPushButton("Stop");
-    FStop->setObjectName("btnStop");
-    FStop->setEnabled(false);
-    FSave = new QPushButton("Save Session");
-    FSave->setObjectName("btnSaveSession");
-    FView = new QPushButton("View");
-    FView->setObjectName("btnView");
-    buttons->addWidget(FStop);
-    buttons->addWidget(FSave);
-    buttons->addWidget(FView);
-    buttons->addStretch();
-    lay->addLayout(buttons);
-    connect(FStop, &QPushButton::clicked, this, [this] { Stop(); });
+    : TWizardStep(session, itemSet ? "OutputAllDlg" : "OutputDlg"), FItemSet(itemSet), FUI(itemSet) {
+    Ui::OutputDlg ui;
+    ui.setupUi(this);
+    setObjectName(itemSet ? "OutputAllDlg" : "OutputDlg");
+    FUI.InitByForm(this);
+    // One table: no overall bar and no per-table grid.
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.lblBatchMessage, ui.pbBatch, ui.lblBatchPercent,
+                                                      ui.lblBatchNotify, ui.grdTables})
+        w->setVisible(itemSet);
+    connect(FUI.btnStop, &QPushButton::clicked, this, [this] { Stop(); });
 }
 
 TOutputDlg::~TOutputDlg() = default;
@@ -158,25 +107,34 @@ void TOutputDlg::Stop() {
     if (!FRunning || !FExecutor) return;
     FStopped = true;
     FExecutor->Stop();
+    // Before its rows an item may sit in one long read (opening the reader):
+    // end it. Statements on the destination (Replace's delete, creating a
+    // table or an index) are let finish, so no file is left half changed;
+    // the item then ends before its first row. Once the rows run, the item
+    // ends before its next row and the writer finishes its files.
+    if (!FRowsStarted && FSourceStatements) FSourceStatements->Interrupt();
     QApplication::setApplicationDisplayName("VelmoraConvert Stop");
 }
 
 bool TOutputDlg::Run() {
     if (FRunning) return false;
-    FOutput->clear();
+    FUI.memOutput->clear();
     FStopped = false;
     TConvertSessionExecutor executor;
-    TProgressConvertOutputer out(std::make_unique<TWidgetProgressMonitor>(FBar, FPercent, FMessage, FNotify));
+    TProgressConvertOutputer out(
+        std::make_unique<TWidgetProgressMonitor>(FUI.pbConvert, FUI.lblPercent, FUI.lblMessage, FUI.lblNotify));
     out.LogFile = FSession.MiscOptions().LogFile;
     out.OnOutputLine = [this](const std::string& line) {
-        FOutput->appendPlainText(QString::fromStdString(line));
+        FUI.memOutput->appendPlainText(QString::fromStdString(line));
     };
-    out.OnClear = [this] { FOutput->clear(); };
+    out.OnClear = [this] { FUI.memOutput->clear(); };
     std::unique_ptr<TGridBatchOutputer> batch;
     if (FItemSet) {
         batch = std::make_unique<TGridBatchOutputer>(
-            std::make_unique<TWidgetProgressMonitor>(FBatchBar, FBatchPercent, FBatchMessage, FBatchNotify),
-            FGrid);
+            std::make_unique<TWidgetProgressMonitor>(FUI.pbBatch, FUI.lblBatchPercent, FUI.lblBatchMessage,
+                                                     FUI.lblBatchNotify),
+            FUI.grdTables);
+        batch->OnItem = [this] { FRowsStarted = false; }; // told as an item ends
         executor.SetBatchOutputer(batch.get());
     }
     executor.SetSession(&FSession);
@@ -184,27 +142,35 @@ bool TOutputDlg::Run() {
     // Repaints and button clicks between rows, at most every 20 ms.
     QElapsedTimer clock;
     clock.start();
-    TIterativeConverter::SetProcessMessages([&clock] {
+    FRowsStarted = false;
+    TIterativeConverter::SetProcessMessages([this, &clock] {
+        FRowsStarted = true;
         if (clock.elapsed() < 20) return;
         QCoreApplication::processEvents();
         clock.restart();
     });
+    auto connectionOf = [](TDBObjectFactory* f) { return f ? f->GetConnection() : nullptr; };
+    TStatementProgress sourceStatements(connectionOf(AppGlobals().SourceDBObjectFactory));
+    TStatementProgress destStatements(connectionOf(AppGlobals().DestDBObjectFactory));
+    FSourceStatements = &sourceStatements;
+    FDestStatements = &destStatements;
     FExecutor = &executor;
     FRunning = true;
-    FStop->setEnabled(true);
+    FUI.btnStop->setEnabled(true);
     if (OnRunningChanged) OnRunningChanged(true);
-    FMessage->setText("Converting...");
+    FUI.lblMessage->setText("Converting...");
     out.Start();
     bool ok = false;
     try {
         ok = executor.Execute();
     } catch (const std::exception& e) {
-        FOutput->appendPlainText(QString::fromUtf8(e.what()));
+        FUI.memOutput->appendPlainText(QString::fromUtf8(e.what()));
     }
     TIterativeConverter::SetProcessMessages(nullptr);
+    FSourceStatements = FDestStatements = nullptr;
     FExecutor = nullptr;
     FRunning = false;
-    FStop->setEnabled(false);
+    FUI.btnStop->setEnabled(false);
     QApplication::setApplicationDisplayName("Velmora");
     if (OnRunningChanged) OnRunningChanged(false);
     return ok;

@@ -4,7 +4,8 @@
 // overall bar and a per-table result grid ("grdTables": Success green,
 // Partly amber, Failed red). Stop ends the current item before its next row.
 // The event loop keeps running during the run (events processed about every
-// 20 ms from the row loop); the dialog refuses to close until it ends.
+// 20 ms from the row loop and from long statements, which Stop ends); the
+// dialog refuses to close until it ends.
 //
 //   TOutputDlg run(session, /*set=*/true);
 //   bool ok = run.Run();       // returns when the run has finished
@@ -16,6 +17,7 @@
 namespace velmora {
 
 class TConvertSessionExecutor;
+class TStatementProgress;
 
 class TOutputDlg : public TWizardStep {
     Q_OBJECT
@@ -29,12 +31,12 @@ public:
     bool Running() const { return FRunning; }
     bool Stopped() const { return FStopped; }
 
-    QPlainTextEdit* Output() const { return FOutput; }
-    QTableWidget* ResultGrid() const { return FGrid; }
-    QPushButton* StopButton() const { return FStop; }
-    QPushButton* SaveButton() const { return FSave; }
-    QPushButton* ViewButton() const { return FView; }
-    QProgressBar* Bar() const { return FBar; }
+    QPlainTextEdit* Output() const { return FUI.memOutput; }
+    QTableWidget* ResultGrid() const { return FUI.grdTables; }
+    QPushButton* StopButton() const { return FUI.btnStop; }
+    QPushButton* SaveButton() const { return FUI.btnSaveSession; }
+    QPushButton* ViewButton() const { return FUI.btnView; }
+    QProgressBar* Bar() const { return FUI.pbConvert; }
 
     // Called before and after a run (the wizard enables its buttons).
     std::function<void(bool running)> OnRunningChanged;
@@ -44,19 +46,13 @@ private:
     bool FRunning = false;
     bool FStopped = false;
     TConvertSessionExecutor* FExecutor = nullptr; // the running one
-    QProgressBar* FBar;
-    QLabel* FPercent;
-    QLabel* FMessage;
-    QLabel* FNotify;
-    QProgressBar* FBatchBar = nullptr;
-    QLabel* FBatchPercent = nullptr;
-    QLabel* FBatchMessage = nullptr;
-    QLabel* FBatchNotify = nullptr;
-    QTableWidget* FGrid = nullptr;
-    QPlainTextEdit* FOutput;
-    QPushButton* FStop;
-    QPushButton* FSave;
-    QPushButton* FView;
+    // Long statements of the run on either side (opening the reader,
+    // Replace's delete, creating a table or index) let events through too;
+    // Stop ends a long read of the source.
+    TStatementProgress* FSourceStatements = nullptr;
+    TStatementProgress* FDestStatements = nullptr;
+    bool FRowsStarted = false; // the current item has reached its row loop
+    TConvertExecuteUIPackage FUI;
 };
 
 } // namespace velmora

@@ -232,7 +232,7 @@ void TConvertWizard::Back() {
 
 void TConvertWizard::RunConversion() {
     FConvert->Run();
-    if (auto* map = StepOf<TItemMapDlg>()) map->ShowCreatedTables();
+    if (auto* map = StepOf<TItemMapDlg>()) map->ShowResults(FConvert->ResultGrid());
     UpdateButtons();
     if (FCloseAfterRun) {
         FCloseAfterRun = false;

@@ -10,17 +10,24 @@
 #include "session/SourceSetChoiceOptions.h"
 #include "session/SourceSetOptions.h"
 #include "session/TableDestOptions.h"
+#include "parse/DateFormatMatcher.h"
 #include "ui/FieldMapGrid.h"
 #include "ui/WizardSteps.h"
+#include "ui_SelectDestDBSchemaDlg.h"
+#include "ui_SetTableDlg.h"
+#include "ui_SummaryDlg.h"
 
-#include <QButtonGroup>
+#include "db/CreateTableCommand.h"
+#include "session/TableSourceOptions.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
 #include <QComboBox>
 #include <QDate>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,7 +36,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace velmora {
 
@@ -41,22 +47,27 @@ std::vector<std::string> DestTables() {
     return f->DictionaryAs<TDBDictionary>()->GetTables("");
 }
 
-// The field names of an existing destination table; none for a new one.
-std::vector<std::string> DestFieldNames(const std::string& table) {
+// The structure of an existing destination table; null for a new one.
+std::unique_ptr<TDBTableStruct> DestStruct(const std::string& table) {
     TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
-    if (!f || table.empty()) return {};
+    if (!f || table.empty()) return nullptr;
     bool exists = false;
     for (const std::string& t : DestTables())
         exists = exists || SameText(t, table);
-    if (!exists) return {};
-    TDBTableStruct s;
-    s.SetFactory(f);
-    s.TableName = table;
-    s.FillStruct();
-    std::vector<std::string> out;
-    for (size_t i = 0; i < s.FieldNames.Count(); ++i)
-        out.push_back(s.FieldNames[i]);
-    return out;
+    if (!exists) return nullptr;
+    auto s = std::make_unique<TDBTableStruct>();
+    s->SetFactory(f);
+    s->TableName = table;
+    s->FillStruct();
+    return s;
+}
+
+// The databases of this program have no schemas: the schema controls stay hidden.
+void HideSchema(TDestSchemaUIPackage& ui) {
+    TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
+    bool schemas = f && f->DictionaryAs<TDBDictionary>()->HasSchemas();
+    ui.lblDestSchema->setVisible(schemas);
+    ui.cbbDestSchema->setVisible(schemas);
 }
 
 } // namespace
@@ -64,53 +75,32 @@ std::vector<std::string> DestFieldNames(const std::string& table) {
 // --- TSetTableDlg ---
 
 TSetTableDlg::TSetTableDlg(TConvertSession& session) : TWizardStep(session, "SetTableDlg") {
-    auto* lay = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* tableRow = new QHBoxLayout;
-    FTable = new QComboBox;
-    FTable->setObjectName("cbbDestTable");
-    FTable->setEditable(true);
-    FTable->setMinimumWidth(260);
-    auto* refresh = new QPushButton("Refresh Tables");
-    refresh->setObjectName("btnRefreshTables");
-    refresh->setToolTip("Read the table list again");
-    tableRow->addWidget(FTable);
-    tableRow->addWidget(refresh);
-    tableRow->addStretch();
-    auto* tableLabel = new QLabel("Table");
-    tableLabel->setObjectName("lblDestTable");
-    form->addRow(tableLabel, tableRow);
-    FLoadType = new QComboBox;
-    FLoadType->setObjectName("cbbLoadType");
-    FLoadType->addItems({"Append", "Replace", "Update", "Upsert"});
-    form->addRow("Load Type ", FLoadType);
-    FUpdateKeyLabel = new QLabel("Update Key");
-    FUpdateKeyLabel->setObjectName("lblUpdateKey");
-    FUpdateKey = new QComboBox;
-    FUpdateKey->setObjectName("cbbUpdateKey");
-    form->addRow(FUpdateKeyLabel, FUpdateKey);
-    lay->addLayout(form);
-    auto* box = new QGroupBox("Columns Map");
-    auto* boxLay = new QVBoxLayout(box);
-    FFields = new QTableWidget;
-    FFields->setObjectName("grdFields");
-    FMap = std::make_unique<TFieldMapView>(FFields);
-    boxLay->addWidget(FFields);
-    auto* buttons = new QHBoxLayout;
-    auto* all = new QPushButton("Select All");
-    all->setObjectName("btnSelectAll");
-    auto* none = new QPushButton("Select None");
-    none->setObjectName("btnSelectNone");
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
-    boxLay->addLayout(buttons);
-    lay->addWidget(box);
-    connect(all, &QPushButton::clicked, this, [this] { FMap->SelectAll(true); });
-    connect(none, &QPushButton::clicked, this, [this] { FMap->SelectAll(false); });
-    connect(refresh, &QPushButton::clicked, this, [this] {
+    Ui::SetTableDlg().setupUi(this);
+    FUI.InitByForm(this);
+    FMapUI.InitByForm(this);
+    FTable = FUI.cbbDestTable;
+    FLoadType = FUI.cbbLoadType;
+    FUpdateKey = FUI.cbbUpdateKey;
+    HideSchema(FUI);
+    FMap = std::make_unique<TFieldMapView>(FMapUI.grdFields);
+    FMap->SuggestDateFormat = [this](int row, const QString& field) {
+        if (!FDestStruct) return QString();
+        TTableDateFormatMatcher matcher(FDestStruct.get());
+        return QString::fromStdString(matcher.Suggest(field.toStdString(), static_cast<size_t>(row),
+                                                      FSession.SourceOptions().SampleRows()));
+    };
+    connect(FMapUI.btnSelectAll, &QPushButton::clicked, this, [this] { FMap->SelectAll(true); });
+    connect(FMapUI.btnSelectNone, &QPushButton::clicked, this, [this] { FMap->SelectAll(false); });
+    connect(FUI.btnRefreshTables, &QPushButton::clicked, this, [this] {
         FillTables();
         RefreshMap();
+    });
+    connect(FUI.btnNewTable, &QPushButton::clicked, this, [this] {
+        try {
+            CreateNewTable();
+        } catch (const std::exception& e) {
+            Warn(QString::fromUtf8(e.what()));
+        }
     });
     connect(FTable, &QComboBox::currentTextChanged, this, [this] { RefreshMap(); });
     connect(FLoadType, &QComboBox::currentIndexChanged, this, [this] { LoadTypeChanged(); });
@@ -130,7 +120,7 @@ void TSetTableDlg::FillTables() {
 
 void TSetTableDlg::LoadTypeChanged() {
     bool key = FLoadType->currentText() == "Update" || FLoadType->currentText() == "Upsert";
-    FUpdateKeyLabel->setVisible(key);
+    FUI.lblUpdateKey->setVisible(key);
     FUpdateKey->setVisible(key);
 }
 
@@ -176,13 +166,50 @@ void TSetTableDlg::Entered() {
 }
 
 void TSetTableDlg::RefreshMap() {
-    std::vector<std::string> fields = DestFieldNames(FTable->currentText().trimmed().toStdString());
+    FDestStruct = DestStruct(FTable->currentText().trimmed().toStdString());
+    std::vector<std::string> fields;
+    QStringList formats;
+    if (FDestStruct) {
+        for (size_t i = 0; i < FDestStruct->FieldNames.Count(); ++i)
+            fields.push_back(FDestStruct->FieldNames[i]);
+        for (const std::string& f : TTableDateFormatMatcher(FDestStruct.get()).GetFormats())
+            formats << QString::fromStdString(f);
+    }
     QString key = FUpdateKey->currentText();
     FUpdateKey->clear();
     for (const std::string& f : fields)
         FUpdateKey->addItem(QString::fromStdString(f));
     FUpdateKey->setCurrentIndex(FUpdateKey->findText(key));
+    FMap->SetDateFormats(formats);
     FMap->SetColumns(FSession.SourceOptions().OriginColumns(), fields);
+}
+
+void TSetTableDlg::CreateNewTable() {
+    TDBObjectFactory* destFactory = AppGlobals().DestDBObjectFactory;
+    TDBObjectFactory* sourceFactory = AppGlobals().SourceDBObjectFactory;
+    if (!destFactory || !sourceFactory) return;
+    PrepareSource();
+    TSourceOptions& src = FSession.SourceOptions();
+    TDestTableSource source;
+    source.Name = src.GetItemName();
+    if (auto* table = dynamic_cast<TTableSourceOptions*>(&src)) {
+        source.Kind = TDestTableSource::skTable;
+        source.DBType = sourceFactory->GetDBType();
+        source.Schema = table->Schema();
+        source.Name = table->TableName();
+        source.Dictionary = sourceFactory->DictionaryAs<TDBDictionary>();
+    } else {
+        // A query: its columns with their kinds as the reader sees them.
+        source.Kind = TDestTableSource::skQuery;
+        src.PrepareConvert();
+        source.FieldKindNames = src.TableStruct().GetFieldKindNames();
+    }
+    TDestTableCreator creator(destFactory, destFactory->GetDBType(), "");
+    creator.SetSource(source);
+    if (!creator.Execute()) return;
+    FillTables();
+    FTable->setCurrentText(QString::fromStdString(creator.GetCreatedTableName()));
+    RefreshMap();
 }
 
 QString TSetTableDlg::SaveAndValidate() {
@@ -209,6 +236,9 @@ QString TSetTableDlg::SaveAndValidate() {
             mapped = mapped || (FMap->Included(r) && FMap->DestField(r) == FUpdateKey->currentText());
         if (!mapped) return "Please check Update Key: " + FUpdateKey->currentText();
     }
+    // The table's structure tells which fields keep a date format.
+    dest.ClearFields();
+    dest.Refresh();
     FMap->SaveTo(FSession.SourceOptions(), dest);
     return {};
 }
@@ -217,42 +247,32 @@ QString TSetTableDlg::SaveAndValidate() {
 
 TSelectDestDBSchemaDlg::TSelectDestDBSchemaDlg(TConvertSession& session)
     : TWizardStep(session, "SelectDestDBSchemaDlg") {
-    auto* lay = new QVBoxLayout(this);
-    FGrid = new QTableWidget(0, 1);
-    FGrid->setObjectName("grdTableList");
-    FGrid->setHorizontalHeaderLabels({"Table"});
-    FGrid->horizontalHeader()->setStretchLastSection(true);
-    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lay->addWidget(FGrid);
-    auto* group = new QGroupBox("Import Type");
-    group->setObjectName("rgConvertType");
-    auto* gl = new QHBoxLayout(group);
-    FReplace = new QRadioButton("Replace");
-    FAppend = new QRadioButton("Append");
-    FReplace->setChecked(true);
-    gl->addWidget(FReplace);
-    gl->addWidget(FAppend);
-    gl->addStretch();
-    lay->addWidget(group);
+    Ui::SelectDestDBSchemaDlg().setupUi(this);
+    FUI.InitByForm(this);
+    HideSchema(FUI);
 }
 
 void TSelectDestDBSchemaDlg::LoadFromSession() {
     auto& contain = dynamic_cast<TSchemaContainOptions&>(
         dynamic_cast<TNItemDestSetOptions&>(FSession.DestSet()).Contain());
-    (contain.BatchOptions().LoadType == "Append" ? FAppend : FReplace)->setChecked(true);
+    (contain.BatchOptions().LoadType == "Append" ? AppendButton() : ReplaceButton())->setChecked(true);
 }
 
 void TSelectDestDBSchemaDlg::Entered() {
+    if (!FUI.grdTableList) return;
     auto tables = DestTables();
-    FGrid->setRowCount(static_cast<int>(tables.size()));
+    FUI.grdTableList->setRowCount(static_cast<int>(tables.size()));
     for (size_t r = 0; r < tables.size(); ++r)
-        FGrid->setItem(static_cast<int>(r), 0, new QTableWidgetItem(QString::fromStdString(tables[r])));
+        FUI.grdTableList->setItem(static_cast<int>(r), 0,
+                                  new QTableWidgetItem(QString::fromStdString(tables[r])));
 }
 
 QString TSelectDestDBSchemaDlg::SaveAndValidate() {
     auto& contain = dynamic_cast<TSchemaContainOptions&>(
         dynamic_cast<TNItemDestSetOptions&>(FSession.DestSet()).Contain());
-    contain.BatchOptions().LoadType = FAppend->isChecked() ? "Append" : "Replace";
+    // The load type of every table is the caption of the chosen item.
+    for (QRadioButton* item : FUI.rgConvertType->findChildren<QRadioButton*>())
+        if (item->isChecked()) contain.BatchOptions().LoadType = item->text().toStdString();
     contain.Refresh();
     return {};
 }
@@ -260,72 +280,62 @@ QString TSelectDestDBSchemaDlg::SaveAndValidate() {
 // --- TSummaryDlg ---
 
 TSummaryDlg::TSummaryDlg(TConvertSession& session) : TWizardStep(session, "SummaryDlg") {
-    auto* lay = new QVBoxLayout(this);
-    lay->addWidget(new QLabel("Summary"));
-    FMemo = new QPlainTextEdit;
-    FMemo->setObjectName("memSummary");
-    FMemo->setReadOnly(true);
-    lay->addWidget(FMemo);
-    auto* form = new QFormLayout;
-    auto* rows = new QHBoxLayout;
-    FRowsType = new QComboBox;
-    FRowsType->setObjectName("cbbConvertRows");
-    FRowsType->addItems({"All", "Part"});
-    FRows = new QSpinBox;
-    FRows->setObjectName("edtConvertRows");
-    FRows->setRange(0, 2000000000);
-    FSkipLabel = new QLabel("Skip Rows");
-    FSkipLabel->setObjectName("lblSkipRows");
-    FSkip = new QSpinBox;
-    FSkip->setObjectName("edtSkipRows");
-    FSkip->setRange(0, 2000000000);
-    rows->addWidget(FRowsType);
-    rows->addWidget(FRows);
-    rows->addWidget(FSkipLabel);
-    rows->addWidget(FSkip);
-    rows->addStretch();
-    form->addRow("Convert Rows ", rows);
-    FErrors = new QSpinBox;
-    FErrors->setObjectName("edtErrorsToAllow");
-    FErrors->setRange(0, 2000000000);
-    form->addRow("Errors to allow", FErrors);
-    auto* logRow = new QHBoxLayout;
-    FLogFile = new QLineEdit;
-    FLogFile->setObjectName("edtLogFile");
-    FLogFile->setReadOnly(true);
-    auto* browse = new QToolButton;
-    browse->setText("...");
-    logRow->addWidget(FLogFile);
-    logRow->addWidget(browse);
-    form->addRow("Log File", logRow);
-    lay->addLayout(form);
-    connect(FRowsType, &QComboBox::currentIndexChanged, this, [this] { RowsTypeChanged(); });
-    connect(browse, &QToolButton::clicked, this, [this] {
-        QString name = QFileDialog::getSaveFileName(this, "Log File", FLogFile->text(), "Log files (*.log)");
-        if (!name.isEmpty()) FLogFile->setText(name);
-    });
+    Ui::SummaryDlg ui;
+    ui.setupUi(this);
+    FMemo = ui.memSummary;
+    FRowsUI.InitByForm(this);
+    FMiscUI.InitByForm(this);
+    connect(FRowsUI.cbbConvertRows, &QComboBox::currentIndexChanged, this, [this] { RowsTypeChanged(); });
+    if (FMiscUI.btnLogFile)
+        connect(FMiscUI.btnLogFile, &QToolButton::clicked, this, [this] {
+            QString name = QFileDialog::getSaveFileName(this, "Log File", FMiscUI.edtLogFile->text(),
+                                                        "Log files (*.log)");
+            if (name.isEmpty()) return;
+            if (QString m = SetLogFile(name); !m.isEmpty()) Warn(m);
+        });
     RowsTypeChanged();
 }
 
+QString TSummaryDlg::SetLogFile(const QString& name) {
+    // Opened for appending as the run will; a file made only by this check
+    // is removed again.
+    std::string file = name.toStdString();
+    bool existed = std::filesystem::exists(file);
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code ec;
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    errno = 0;
+    std::FILE* f = std::fopen(file.c_str(), "a");
+    if (!f) {
+        QString cause = QString::fromLocal8Bit(std::strerror(errno));
+        FMiscUI.edtLogFile->clear();
+        return "Can not create log file \"" + name + "\": " + cause + ", please select another file.";
+    }
+    std::fclose(f);
+    if (!existed) std::filesystem::remove(file, ec);
+    FMiscUI.edtLogFile->setText(name);
+    return {};
+}
+
 void TSummaryDlg::RowsTypeChanged() {
-    bool part = FRowsType->currentText() == "Part";
-    FRows->setVisible(part);
-    FSkipLabel->setVisible(part);
-    FSkip->setVisible(part);
+    bool part = FRowsUI.cbbConvertRows->currentText() == "Part";
+    FRowsUI.edtConvertRows->setVisible(part);
+    FRowsUI.lblSkipRows->setVisible(part);
+    FRowsUI.edtSkipRows->setVisible(part);
 }
 
 void TSummaryDlg::LoadFromSession() {
     auto& rows = FSession.RowsSelectOptions();
-    FRowsType->setCurrentIndex(rows.IsPart() ? 1 : 0);
-    FRows->setValue(static_cast<int>(rows.LoadRows));
-    FSkip->setValue(static_cast<int>(rows.SkipRows));
+    FRowsUI.cbbConvertRows->setCurrentIndex(rows.IsPart() ? 1 : 0);
+    FRowsUI.edtConvertRows->setValue(static_cast<int>(rows.LoadRows));
+    FRowsUI.edtSkipRows->setValue(static_cast<int>(rows.SkipRows));
     auto& misc = FSession.MiscOptions();
-    FErrors->setValue(static_cast<int>(misc.ErrorsToAllow));
+    FMiscUI.edtErrorsToAllow->setValue(static_cast<int>(misc.ErrorsToAllow));
     QString log = QString::fromStdString(misc.LogFile);
     if (log.isEmpty())
         log = QString::fromStdString(GetAppDataFolder("Velmora")) +
               QDate::currentDate().toString("yyyyMMdd") + ".log";
-    FLogFile->setText(log);
+    FMiscUI.edtLogFile->setText(log);
 }
 
 void TSummaryDlg::Entered() {
@@ -334,12 +344,12 @@ void TSummaryDlg::Entered() {
 
 QString TSummaryDlg::SaveAndValidate() {
     auto& rows = FSession.RowsSelectOptions();
-    rows.LoadRowsType = FRowsType->currentText().toStdString();
-    rows.LoadRows = FRows->value();
-    rows.SkipRows = FSkip->value();
+    rows.LoadRowsType = FRowsUI.cbbConvertRows->currentText().toStdString();
+    rows.LoadRows = FRowsUI.edtConvertRows->value();
+    rows.SkipRows = FRowsUI.edtSkipRows->value();
     auto& misc = FSession.MiscOptions();
-    misc.ErrorsToAllow = FErrors->value();
-    misc.LogFile = FLogFile->text().toStdString();
+    misc.ErrorsToAllow = FMiscUI.edtErrorsToAllow->value();
+    misc.LogFile = FMiscUI.edtLogFile->text().toStdString();
     return {};
 }
 

@@ -33,6 +33,7 @@ TFieldMapView::TFieldMapView(QTableWidget* grid) : FGrid(grid) {
     FGrid->setColumnWidth(ColInclude, 60);
     FGrid->setColumnWidth(ColSource, 180);
     FGrid->setColumnWidth(ColDest, 180);
+    FGrid->setColumnHidden(ColFormat, true);
 }
 
 int TFieldMapView::RowCount() const {
@@ -49,6 +50,33 @@ void TFieldMapView::SetIncluded(int row, bool on) {
 
 QString TFieldMapView::SourceField(int row) const {
     return FGrid->item(row, ColSource)->text();
+}
+
+QString TFieldMapView::DateFormat(int row) const {
+    auto* box = qobject_cast<QComboBox*>(FGrid->cellWidget(row, ColFormat));
+    return box ? box->currentText().trimmed() : QString();
+}
+
+void TFieldMapView::SetDateFormat(int row, const QString& format) {
+    auto* box = qobject_cast<QComboBox*>(FGrid->cellWidget(row, ColFormat));
+    if (box) box->setCurrentText(format);
+}
+
+void TFieldMapView::SetDateFormats(const QStringList& formats) {
+    FFormats = formats;
+    FGrid->setColumnHidden(ColFormat, formats.isEmpty());
+    for (int r = 0; r < RowCount(); ++r)
+        if (auto* box = qobject_cast<QComboBox*>(FGrid->cellWidget(r, ColFormat))) {
+            QString current = box->currentText();
+            box->clear();
+            box->addItems(FFormats);
+            box->setCurrentText(current);
+        }
+}
+
+void TFieldMapView::DestChosen(int row) {
+    QString field = DestField(row);
+    SetDateFormat(row, field.isEmpty() || !SuggestDateFormat ? QString() : SuggestDateFormat(row, field));
 }
 
 QString TFieldMapView::DestField(int row) const {
@@ -86,7 +114,13 @@ void TFieldMapView::Rebuild() {
         box->addItems(FDest);
         box->setCurrentIndex(-1);
         FGrid->setCellWidget(r, ColDest, box);
-        FGrid->setItem(r, ColFormat, new QTableWidgetItem);
+        // A field chosen by hand gets the format detected for it.
+        QObject::connect(box, &QComboBox::activated, box, [this, r] { DestChosen(r); });
+        auto* format = new QComboBox;
+        format->setEditable(true);
+        format->addItems(FFormats);
+        format->setCurrentIndex(-1);
+        FGrid->setCellWidget(r, ColFormat, format);
     }
 }
 
@@ -108,6 +142,7 @@ void TFieldMapView::AutoMap() {
         }
         if (found.isEmpty() && FDest.size() == rows) found = FDest[r];
         SetDestField(r, found);
+        DestChosen(r);
     }
 }
 
@@ -142,7 +177,7 @@ void TFieldMapView::LoadFrom(const TSourceOptions& src, const TDestOptions& dest
         SetIncluded(r, true);
         if (k < dest.FieldCount()) {
             SetDestField(r, QString::fromStdString(dest.FieldName(k)));
-            FGrid->item(r, ColFormat)->setText(QString::fromStdString(dest.DateFormat(k)));
+            SetDateFormat(r, QString::fromStdString(dest.DateFormat(k)));
         }
     }
 }
@@ -154,7 +189,7 @@ void TFieldMapView::SaveTo(TSourceOptions& src, TDestOptions& dest) const {
         if (!Included(r)) continue;
         src.SelectColumn(r);
         dest.AddFieldChecked(
-            {DestField(r).toStdString(), FGrid->item(r, ColFormat)->text().toStdString(), "NULL", false});
+            {DestField(r).toStdString(), DateFormat(r).toStdString(), "NULL", false});
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBObjectFactory.h"
+#include "app/core/StringList.h"
 #include "db/DBDictionary.h"
+#include "parse/DateFormatMatcher.h"
 #include "session/ConvertSession.h"
 #include "session/DestSetContainOptions.h"
 #include "session/DestSetOptions.h"
@@ -12,16 +14,21 @@
 #include "session/SourceSetOptions.h"
 #include "session/TableDestOptions.h"
 #include "ui/FieldMapGrid.h"
+#include "ui/ViewDataForm.h"
+#include "ui_ItemMapDlg.h"
+#include "ui_MapFieldsDlg.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
+#include <QToolButton>
+
+#include <map>
 
 namespace velmora {
 
@@ -42,68 +49,78 @@ TTableItemMapDestColumnOptions& DestColumnOf(TConvertSession& s) {
         dynamic_cast<TNToNItemMapOptions&>(s.ItemMap()).DestColumn());
 }
 
+TDBDictionary* Dictionary(TDBObjectFactory* f) {
+    return f ? f->DictionaryAs<TDBDictionary>() : nullptr;
+}
+
+std::vector<std::string> FieldNamesOf(const TTableDestOptions& dest) {
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < dest.TableStruct().FieldNames.Count(); ++i)
+        fields.push_back(dest.TableStruct().FieldNames[i]);
+    return fields;
+}
+
+// A "..." button inside a grid cell, beside an optional text.
+QToolButton* CellButton(QTableWidget* grid, int row, int col, const QString& text, const QString& name) {
+    auto* cell = new QWidget;
+    cell->setAutoFillBackground(true); // covers the item's own text
+    auto* lay = new QHBoxLayout(cell);
+    lay->setContentsMargins(4, 0, 0, 0);
+    lay->addWidget(new QLabel(text), 1);
+    auto* button = new QToolButton;
+    button->setText("...");
+    button->setObjectName(name);
+    lay->addWidget(button);
+    grid->setCellWidget(row, col, cell);
+    return button;
+}
+
 } // namespace
 
 // --- TMapFieldsDlg ---
 
 TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
-    setObjectName("MapFieldsDlg");
-    setWindowTitle("Map Fields");
-    resize(640, 420);
-    auto* lay = new QVBoxLayout(this);
-    FGrid = new QTableWidget;
-    FGrid->setObjectName("grdFields");
-    FMap = std::make_unique<TFieldMapView>(FGrid);
-    FGrid->setHorizontalHeaderLabels({"Include", "Source Field", "Destination Field", "Date Format"});
-    lay->addWidget(FGrid);
-    auto* row = new QHBoxLayout;
-    auto* all = new QPushButton("Select All");
-    all->setObjectName("btnSelectAll");
-    auto* none = new QPushButton("Select None");
-    none->setObjectName("btnSelectNone");
-    row->addWidget(all);
-    row->addWidget(none);
-    row->addStretch();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    row->addWidget(buttons);
-    lay->addLayout(row);
-    connect(all, &QPushButton::clicked, this, [this] { FMap->SelectAll(true); });
-    connect(none, &QPushButton::clicked, this, [this] { FMap->SelectAll(false); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        // The same checks as Next on a step, two columns into one field included.
-        if (QString m = FMap->Validate(); !m.isEmpty()) {
-            QMessageBox::warning(this, "Map Fields", m);
-            return;
-        }
-        accept();
-    });
+    Ui::MapFieldsDlg ui;
+    ui.setupUi(this);
+    FUI.InitByForm(this);
+    FMap = std::make_unique<TFieldMapView>(FUI.grdFields);
+    FUI.grdFields->setHorizontalHeaderLabels({"Include", "Source Field", "Destination Field", "Date Format"});
+    Warn = [this](const QString& m) { QMessageBox::warning(this, "Map Fields", m); };
+    connect(FUI.btnSelectAll, &QPushButton::clicked, this, [this] { FMap->SelectAll(true); });
+    connect(FUI.btnSelectNone, &QPushButton::clicked, this, [this] { FMap->SelectAll(false); });
+    connect(ui.btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui.btnOK, &QPushButton::clicked, this, &TMapFieldsDlg::OkClicked);
 }
 
 TMapFieldsDlg::~TMapFieldsDlg() = default;
 
+void TMapFieldsDlg::OkClicked() {
+    // The same checks as Next on a step, two columns into one field included.
+    if (QString m = FMap->Validate(); !m.isEmpty()) {
+        Warn(m);
+        return;
+    }
+    accept();
+}
+
 // --- TItemMapDlg ---
 
 TItemMapDlg::TItemMapDlg(TConvertSession& session) : TWizardStep(session, "ItemMapDlg") {
-    auto* lay = new QVBoxLayout(this);
-    FGrid = new QTableWidget(0, 6);
-    FGrid->setObjectName("grdTables");
-    FGrid->setHorizontalHeaderLabels(
-        {"Include", "Source Item", "Destination Item", "Fields", "Result", "Rows"});
-    FGrid->verticalHeader()->setVisible(false);
+    Ui::ItemMapDlg().setupUi(this);
+    FUI.InitByForm(this);
+    FGrid = FUI.grdTables;
     FGrid->setColumnHidden(ColInclude, true);
     FGrid->setColumnHidden(ColResult, true);
     FGrid->setColumnHidden(ColRows, true);
-    FGrid->setColumnWidth(ColSource, 200);
+    FGrid->setColumnWidth(ColSource, 220);
     FGrid->setColumnWidth(ColDest, 200);
-    FGrid->horizontalHeader()->setStretchLastSection(true);
-    lay->addWidget(FGrid);
+    FGrid->setColumnWidth(ColFields, 60);
 }
 
 QStringList TItemMapDlg::DestChoices() const {
     QStringList out;
-    if (TDBObjectFactory* f = AppGlobals().DestDBObjectFactory)
-        for (const std::string& t : f->DictionaryAs<TDBDictionary>()->GetTables(""))
+    if (TDBDictionary* d = Dictionary(AppGlobals().DestDBObjectFactory))
+        for (const std::string& t : d->GetTables(""))
             out << QString::fromStdString(t);
     out << ToBeCreated;
     return out;
@@ -150,11 +167,16 @@ void TItemMapDlg::SetRows(const std::vector<std::string>& sources) {
         auto* src = new QTableWidgetItem(name);
         src->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         FGrid->setItem(r, ColSource, src);
+        connect(CellButton(FGrid, r, ColSource, name, QString("btnSourceRows%1").arg(r)), &QToolButton::clicked,
+                this, [this, r] { ShowSourceRows(r); });
         auto* box = new QComboBox;
         box->addItems(choices);
         FGrid->setCellWidget(r, ColDest, box);
         auto it = kept.find(name);
         SetDestOf(r, it != kept.end() && choices.contains(it->second) ? it->second : Match(name, choices));
+        // A map made for another table no longer fits.
+        connect(box, &QComboBox::activated, this,
+                [this, name] { DestColumnOf(FSession).FieldMaps().SetValue(name.toStdString(), ""); });
         auto* fields = new QPushButton("...");
         fields->setObjectName(QString("btnFields%1").arg(r));
         connect(fields, &QPushButton::clicked, this, [this, r] { OpenFieldMap(r); });
@@ -162,6 +184,8 @@ void TItemMapDlg::SetRows(const std::vector<std::string>& sources) {
         FGrid->setItem(r, ColResult, new QTableWidgetItem);
         FGrid->setItem(r, ColRows, new QTableWidgetItem);
     }
+    FGrid->setColumnHidden(ColResult, true);
+    FGrid->setColumnHidden(ColRows, true);
 }
 
 void TItemMapDlg::LoadFromSession() {
@@ -209,8 +233,67 @@ QString TItemMapDlg::SaveAndValidate() {
         rows.push_back({true, FGrid->item(r, ColSource)->text().toStdString(), DestOf(r).toStdString()});
     }
     map.Rows() = rows;
-    // Field maps of tables no longer mapped to the same destination are stale.
+    for (int r = 0; r < FGrid->rowCount(); ++r)
+        if (QString m = FieldsCheck(r); !m.isEmpty()) {
+            FGrid->setCurrentCell(r, ColFields);
+            return m;
+        }
     return {};
+}
+
+QString TItemMapDlg::FieldsCheck(int row) {
+    if (DestOf(row) == ToBeCreated) return {}; // its map is made with the table
+    QString source = FGrid->item(row, ColSource)->text();
+    QString prefix = QString("please config table #%1 %2").arg(row + 1).arg(source);
+    auto& maps = DestColumnOf(FSession).FieldMaps();
+    if (!maps.HasName(source.toStdString())) {
+        try {
+            BuildDefaultMap(row);
+        } catch (const std::exception&) {
+            // Left without a map: the message below asks for one.
+        }
+    }
+    if (!maps.HasName(source.toStdString())) return prefix + " fields";
+    QStringList entries = QString::fromStdString(maps.Values(source.toStdString())).split('|');
+    for (int k = 0; k < entries.size(); ++k) {
+        QStringList parts = entries[k].split(';');
+        bool include = TextToBool(parts.value(0).trimmed().toStdString());
+        if (include && (parts.value(1).isEmpty() || parts.value(2).isEmpty()))
+            return prefix + QString(" field #%1 %2").arg(k + 1).arg(parts.value(1));
+    }
+    return {};
+}
+
+void TItemMapDlg::ConfigRow(int row) {
+    std::string source = FGrid->item(row, ColSource)->text().toStdString();
+    auto& choice = ChoiceOf(FSession);
+    choice.ConfigSourceOptions(FSession.SourceOptions(), choice.IndexOfSelected(source));
+    FSession.SourceOptions().ClearSelection();
+    TDestOptions& dest = FSession.DestOptions();
+    ContainOf(FSession).ConfigDestOptions(dest, DestOf(row).toStdString());
+    dest.ClearFields();
+    dest.Refresh();
+}
+
+bool TItemMapDlg::BuildDefaultMap(int row) {
+    // Column names only ("where 1=0"): no rows are read for a default map.
+    TDBDictionary* dictionary = Dictionary(AppGlobals().SourceDBObjectFactory);
+    if (!dictionary) return false;
+    std::string source = FGrid->item(row, ColSource)->text().toStdString();
+    ConfigRow(row);
+    TSourceOptions& src = FSession.SourceOptions();
+    auto& dest = dynamic_cast<TTableDestOptions&>(FSession.DestOptions());
+    std::vector<std::string> columns = dictionary->GetFieldNames("", source);
+    if (columns.empty()) return false;
+    src.SetOrigin(columns);
+    QTableWidget grid;
+    TFieldMapView view(&grid);
+    view.SetColumns(columns, FieldNamesOf(dest));
+    view.SaveTo(src, dest);
+    TFieldsMapStringTranslator translator;
+    translator.SetOptions(&src, &dest);
+    DestColumnOf(FSession).FieldMaps().SetValue(source, translator.Format());
+    return true;
 }
 
 bool TItemMapDlg::OpenFieldMap(int row) {
@@ -220,41 +303,88 @@ bool TItemMapDlg::OpenFieldMap(int row) {
         return false;
     }
     std::string source = FGrid->item(row, ColSource)->text().toStdString();
+    ConfigRow(row);
     TSourceOptions& src = FSession.SourceOptions();
-    TDestOptions& destOptions = FSession.DestOptions();
-    auto& choice = ChoiceOf(FSession);
-    choice.ConfigSourceOptions(src, choice.IndexOfSelected(source));
-    src.ClearSelection();
-    src.Refresh();
-    ContainOf(FSession).ConfigDestOptions(destOptions, dest.toStdString());
-    destOptions.ClearFields();
-    destOptions.Refresh();
-    auto& table = dynamic_cast<TTableDestOptions&>(destOptions);
-    std::vector<std::string> fields;
-    for (size_t i = 0; i < table.TableStruct().FieldNames.Count(); ++i)
-        fields.push_back(table.TableStruct().FieldNames[i]);
+    src.Refresh(); // the columns and a few rows for the date formats
+    auto& table = dynamic_cast<TTableDestOptions&>(FSession.DestOptions());
 
     TMapFieldsDlg dlg(this);
-    dlg.FieldMap().SetColumns(src.OriginColumns(), fields);
+    dlg.Warn = [this](const QString& m) { Warn(m); };
+    TFieldMapView& view = dlg.FieldMap();
+    QStringList formats;
+    for (const std::string& f : TTableDateFormatMatcher(&table.TableStruct()).GetFormats())
+        formats << QString::fromStdString(f);
+    view.SetDateFormats(formats);
+    view.SuggestDateFormat = [&table, &src](int r, const QString& field) {
+        TTableDateFormatMatcher matcher(&table.TableStruct());
+        return QString::fromStdString(
+            matcher.Suggest(field.toStdString(), static_cast<size_t>(r), src.SampleRows()));
+    };
+    view.SetColumns(src.OriginColumns(), FieldNamesOf(table));
     TFieldsMapStringTranslator translator;
-    translator.SetOptions(&src, &destOptions);
+    translator.SetOptions(&src, &table);
     auto& maps = DestColumnOf(FSession).FieldMaps();
     if (std::string entry = maps.Values(source); !entry.empty()) {
         translator.Parse(entry);
-        dlg.FieldMap().LoadFrom(src, destOptions);
+        view.LoadFrom(src, table);
     }
     if (OnMapFieldsShown) OnMapFieldsShown(dlg);
     if (dlg.exec() != QDialog::Accepted) return false;
-    dlg.FieldMap().SaveTo(src, destOptions);
+    view.SaveTo(src, table);
     maps.SetValue(source, translator.Format());
     return true;
 }
 
-void TItemMapDlg::ShowCreatedTables() {
+void TItemMapDlg::ShowResults(const QTableWidget* results) {
     auto& map = dynamic_cast<TNToNItemMapOptions&>(FSession.ItemMap());
     for (int r = 0; r < FGrid->rowCount() && r < static_cast<int>(map.Rows().size()); ++r)
         if (DestOf(r) == ToBeCreated && map.Rows()[r].DestName != TNToNItemMapOptions::ToBeCreated)
             SetDestOf(r, QString::fromStdString(map.Rows()[r].DestName));
+    if (!results) return;
+    for (int r = 0; r < FGrid->rowCount(); ++r) {
+        QString source = FGrid->item(r, ColSource)->text();
+        for (int k = 0; k < results->rowCount(); ++k) {
+            if (!results->item(k, 0) || results->item(k, 0)->text() != source) continue;
+            FGrid->item(r, ColResult)->setText(results->item(k, 1)->text());
+            FGrid->item(r, ColResult)->setBackground(results->item(k, 1)->background());
+            QString rows = results->item(k, 2)->text();
+            FGrid->item(r, ColRows)->setText(rows);
+            if (DestOf(r) != ToBeCreated)
+                connect(CellButton(FGrid, r, ColRows, rows, QString("btnDestRows%1").arg(r)),
+                        &QToolButton::clicked, this, [this, r] { ShowDestRows(r); });
+        }
+    }
+    FGrid->setColumnHidden(ColResult, false);
+    FGrid->setColumnHidden(ColRows, false);
+}
+
+namespace {
+
+void ShowRows(QWidget* parent, TDBObjectFactory* factory, const std::string& sql,
+              const std::function<void(const std::string&, const std::string&)>& hook, const char* side) {
+    if (hook) {
+        hook(side, sql);
+        return;
+    }
+    // Modal: a window of the main window would sit behind the wizard.
+    TViewDataForm viewer(parent);
+    viewer.BindFactory(factory);
+    viewer.ShowQuery(sql);
+}
+
+} // namespace
+
+void TItemMapDlg::ShowSourceRows(int row) {
+    TDBObjectFactory* f = AppGlobals().SourceDBObjectFactory;
+    if (!Dictionary(f)) return;
+    std::string table = FGrid->item(row, ColSource)->text().toStdString();
+    ShowRows(this, f, Dictionary(f)->GetSelectAllSql("", table), OnShowRows, "source");
+}
+
+void TItemMapDlg::ShowDestRows(int row) {
+    TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
+    if (!Dictionary(f) || DestOf(row) == ToBeCreated) return;
+    ShowRows(this, f, Dictionary(f)->GetSelectAllSql("", DestOf(row).toStdString()), OnShowRows, "dest");
 }
 
 } // namespace velmora

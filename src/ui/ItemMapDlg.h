@@ -1,7 +1,11 @@
 #pragma once
 // The table map of a table-set-to-table-set wizard ("grdTables"): a row per
-// chosen source table with its destination table or "To Be Created", the
-// "Map Fields" dialog per row, and after a run each row's result.
+// chosen source table ("..." shows its rows) with its destination table or
+// "To Be Created", the "Map Fields" dialog per row, and after a run each
+// row's result and row count ("Rows" shows the destination's rows).
+// A row with an existing destination gets a default column map (matched
+// by name from the column names alone) when Next finds it without one; a
+// new destination for a row drops its map.
 //
 //   TItemMapDlg step(session);
 //   step.Entered();                 // rows for the chosen tables, matched
@@ -19,10 +23,13 @@ public:
     explicit TMapFieldsDlg(QWidget* parent);
     ~TMapFieldsDlg() override;
     TFieldMapView& FieldMap() const { return *FMap; }
-    QTableWidget* Grid() const { return FGrid; }
+    QTableWidget* Grid() const { return FUI.grdFields; }
+    // OK: the checks of a step; the message is shown and the dialog stays.
+    void OkClicked();
+    std::function<void(const QString&)> Warn;
 
 private:
-    QTableWidget* FGrid;
+    TFieldMapUIPackage FUI;
     std::unique_ptr<TFieldMapView> FMap;
 };
 
@@ -41,13 +48,26 @@ public:
     bool OpenFieldMap(int row);
     // A hook for tests: called with the dialog before it runs.
     std::function<void(TMapFieldsDlg&)> OnMapFieldsShown;
-    // After a run: rows still "To Be Created" show the table that was made.
-    void ShowCreatedTables();
+    // After a run: rows still "To Be Created" show the table that was made,
+    // and every row its result and row count from the run's result grid
+    // (columns source, result, rows).
+    void ShowResults(const QTableWidget* results);
+    // The rows of a source table (or of a row's destination) in a modal viewer.
+    void ShowSourceRows(int row);
+    void ShowDestRows(int row);
+    // A hook for tests: the viewer's query instead of the viewer.
+    std::function<void(const std::string& side, const std::string& sql)> OnShowRows;
 
 private:
     void SetRows(const std::vector<std::string>& sources);
     QStringList DestChoices() const;
     QString Match(const QString& source, const QStringList& choices) const;
+    // Points the session's current source and destination at the row.
+    void ConfigRow(int row);
+    // The map of a row's columns matched by name; false when it cannot be made.
+    bool BuildDefaultMap(int row);
+    QString FieldsCheck(int row);
+    TItemMapUIPackage FUI;
     QTableWidget* FGrid;
 };
 

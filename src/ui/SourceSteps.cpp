@@ -8,16 +8,16 @@
 #include "session/TableSourceOptions.h"
 #include "ui/SqlEditor.h"
 #include "ui/WizardSteps.h"
+#include "ui_OpenQueryDlg.h"
+#include "ui_OpenTableDlg.h"
+#include "ui_SelectSourceDBSchemaDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
 
 #include <algorithm>
@@ -42,6 +42,14 @@ std::vector<std::string> SourceTables(bool views) {
     return out;
 }
 
+// The databases of this program have no schemas: the schema controls stay hidden.
+void HideSchema(TSourceSchemaUIPackage& ui) {
+    TDBDictionary* d = SourceDictionary();
+    bool schemas = d && d->HasSchemas();
+    ui.lblSourceSchema->setVisible(schemas);
+    ui.cbbSourceSchema->setVisible(schemas);
+}
+
 } // namespace
 
 TWizardStep::TWizardStep(TConvertSession& session, const QString& name) : FSession(session) {
@@ -52,26 +60,11 @@ TWizardStep::TWizardStep(TConvertSession& session, const QString& name) : FSessi
 // --- TOpenTableDlg ---
 
 TOpenTableDlg::TOpenTableDlg(TConvertSession& session) : TWizardStep(session, "OpenTableDlg") {
-    auto* lay = new QVBoxLayout(this);
-    auto* row = new QHBoxLayout;
-    auto* label = new QLabel("Table");
-    label->setObjectName("lblSourceTable");
-    FTable = new QComboBox;
-    FTable->setObjectName("cbbSourceTable");
-    FTable->setMinimumWidth(260);
-    FShowViews = new QCheckBox("Show Views");
-    FShowViews->setObjectName("chkShowViews");
-    row->addWidget(label);
-    row->addWidget(FTable);
-    row->addWidget(FShowViews);
-    row->addStretch();
-    lay->addLayout(row);
-    FData = new QTableWidget;
-    FData->setObjectName("grdData");
-    FData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lay->addWidget(FData);
-    lay->addWidget(new QLabel("Max show 10 records in this grid"));
-    connect(FShowViews, &QCheckBox::toggled, this, [this] { FillTables(); });
+    Ui::OpenTableDlg().setupUi(this);
+    FUI.InitByForm(this);
+    FTable = FUI.cbbSourceTable;
+    HideSchema(FUI);
+    connect(FUI.chkShowViews, &QCheckBox::toggled, this, [this] { FillTables(); });
     connect(FTable, &QComboBox::currentIndexChanged, this, [this] { TableChosen(); });
 }
 
@@ -79,7 +72,7 @@ void TOpenTableDlg::FillTables() {
     QString current = FTable->currentText();
     QSignalBlocker block(FTable);
     FTable->clear();
-    for (const std::string& t : SourceTables(FShowViews->isChecked()))
+    for (const std::string& t : SourceTables(FUI.chkShowViews->isChecked()))
         FTable->addItem(QString::fromStdString(t));
     FTable->setCurrentIndex(FTable->findText(current));
 }
@@ -87,8 +80,8 @@ void TOpenTableDlg::FillTables() {
 void TOpenTableDlg::LoadFromSession() {
     auto& src = dynamic_cast<TTableSourceOptions&>(FSession.SourceOptions());
     {
-        QSignalBlocker block(FShowViews);
-        FShowViews->setChecked(src.SchemaOptions().ShowViews);
+        QSignalBlocker block(FUI.chkShowViews);
+        FUI.chkShowViews->setChecked(src.SchemaOptions().ShowViews);
     }
     FillTables();
     QString name = QString::fromStdString(src.TableName());
@@ -115,51 +108,35 @@ void FillSample(QTableWidget* grid, const TSourceOptions& src) {
         for (size_t c = 0; c < rows[r].size(); ++c)
             grid->setItem(static_cast<int>(r), static_cast<int>(c),
                           new QTableWidgetItem(QString::fromStdString(rows[r][c])));
+    grid->resizeColumnsToContents();
 }
 
 } // namespace
 
 void TOpenTableDlg::TableChosen() {
     auto& src = dynamic_cast<TTableSourceOptions&>(FSession.SourceOptions());
-    FData->clear();
-    FData->setRowCount(0);
+    FUI.grdData->clear();
+    FUI.grdData->setRowCount(0);
     std::string name = FTable->currentText().toStdString();
     if (name.empty()) return;
     if (name != src.TableName()) src.ClearSelection();
     src.TableOptions().TableName = name;
-    src.SchemaOptions().ShowViews = FShowViews->isChecked();
+    src.SchemaOptions().ShowViews = FUI.chkShowViews->isChecked();
     src.Refresh(); // origin columns and at most ten rows
-    FillSample(FData, src);
+    FillSample(FUI.grdData, src);
 }
 
 // --- TOpenQueryDlg ---
 
 TOpenQueryDlg::TOpenQueryDlg(TConvertSession& session) : TWizardStep(session, "OpenQueryDlg") {
-    auto* lay = new QVBoxLayout(this);
-    auto* label = new QLabel("Query");
-    label->setObjectName("lblQuery");
-    lay->addWidget(label);
-    FSql = new QsciScintilla;
-    FSql->setObjectName("edtSql");
-    SetupSqlEditor(FSql);
-    lay->addWidget(FSql, 1);
-    auto* row = new QHBoxLayout;
-    auto* wrap = new QCheckBox("Word Wrap");
-    wrap->setObjectName("chkWordWrap");
-    auto* show = new QPushButton("Show Data");
-    show->setObjectName("btnGetFields");
-    row->addWidget(wrap);
-    row->addStretch();
-    row->addWidget(show);
-    lay->addLayout(row);
-    FData = new QTableWidget;
-    FData->setObjectName("grdData");
-    FData->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lay->addWidget(FData, 1);
-    lay->addWidget(new QLabel("Max show 10 records in this grid"));
-    connect(wrap, &QCheckBox::toggled, this,
-            [this](bool on) { FSql->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone); });
-    connect(show, &QPushButton::clicked, this, [this] {
+    Ui::OpenQueryDlg ui;
+    ui.setupUi(this);
+    FUI.InitByForm(this);
+    SetupSqlEditor(FUI.edtSql);
+    connect(ui.chkWordWrap, &QCheckBox::toggled, this, [this](bool on) {
+        FUI.edtSql->setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+    });
+    connect(FUI.btnGetFields, &QPushButton::clicked, this, [this] {
         try {
             ShowData();
         } catch (const std::exception& e) {
@@ -169,16 +146,16 @@ TOpenQueryDlg::TOpenQueryDlg(TConvertSession& session) : TWizardStep(session, "O
 }
 
 QString TOpenQueryDlg::Sql() const {
-    return FSql->text();
+    return FUI.edtSql->text();
 }
 
 void TOpenQueryDlg::SetSql(const QString& sql) {
-    FSql->setText(sql);
+    FUI.edtSql->setText(sql);
 }
 
 void TOpenQueryDlg::LoadFromSession() {
     auto& src = dynamic_cast<TQuerySourceOptions&>(FSession.SourceOptions());
-    FSql->setText(QString::fromStdString(src.QueryOptions().Sql).replace("\r\n", "\n"));
+    FUI.edtSql->setText(QString::fromStdString(src.QueryOptions().Sql).replace("\r\n", "\n"));
 }
 
 void TOpenQueryDlg::ShowData() {
@@ -186,15 +163,15 @@ void TOpenQueryDlg::ShowData() {
     std::string sql = Sql().replace("\n", "\r\n").toStdString();
     if (sql != src.QueryOptions().Sql) src.ClearSelection();
     src.QueryOptions().Sql = sql;
-    FData->clear();
-    FData->setRowCount(0);
+    FUI.grdData->clear();
+    FUI.grdData->setRowCount(0);
     src.Refresh();
-    FillSample(FData, src);
+    FillSample(FUI.grdData, src);
 }
 
 QString TOpenQueryDlg::SaveAndValidate() {
     if (Sql().trimmed().isEmpty()) {
-        FSql->setFocus();
+        FUI.edtSql->setFocus();
         return "Please input query.";
     }
     auto& src = dynamic_cast<TQuerySourceOptions&>(FSession.SourceOptions());
@@ -217,33 +194,17 @@ QString TOpenTableDlg::SaveAndValidate() {
 
 TSelectSourceDBSchemaDlg::TSelectSourceDBSchemaDlg(TConvertSession& session)
     : TWizardStep(session, "SelectSourceDBSchemaDlg") {
-    auto* lay = new QVBoxLayout(this);
-    FShowViews = new QCheckBox("Show Views");
-    FShowViews->setObjectName("chkShowViews");
-    lay->addWidget(FShowViews);
-    FGrid = new QTableWidget(0, 2);
-    FGrid->setObjectName("grdTableList");
-    FGrid->setHorizontalHeaderLabels({"Include", "Table"});
-    FGrid->horizontalHeader()->setStretchLastSection(true);
-    FGrid->verticalHeader()->setVisible(false);
-    FGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lay->addWidget(FGrid);
-    auto* buttons = new QHBoxLayout;
-    auto* all = new QPushButton("Select All");
-    all->setObjectName("btnSelectAll");
-    auto* none = new QPushButton("Select None");
-    none->setObjectName("btnSelectNone");
-    buttons->addWidget(all);
-    buttons->addWidget(none);
-    buttons->addStretch();
-    lay->addLayout(buttons);
+    Ui::SelectSourceDBSchemaDlg().setupUi(this);
+    FUI.InitByForm(this);
+    FGrid = FUI.grdTableList;
+    HideSchema(FUI);
     auto tickAll = [this](bool on) {
         for (int r = 0; r < FGrid->rowCount(); ++r)
             FGrid->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     };
-    connect(all, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
-    connect(none, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
-    connect(FShowViews, &QCheckBox::toggled, this, [this] { FillTables(); });
+    connect(FUI.btnSelectAll, &QPushButton::clicked, this, [tickAll] { tickAll(true); });
+    connect(FUI.btnSelectNone, &QPushButton::clicked, this, [tickAll] { tickAll(false); });
+    connect(FUI.chkShowViews, &QCheckBox::toggled, this, [this] { FillTables(); });
 }
 
 void TSelectSourceDBSchemaDlg::FillTables() {
@@ -251,7 +212,7 @@ void TSelectSourceDBSchemaDlg::FillTables() {
     for (int r = 0; r < FGrid->rowCount(); ++r)
         if (FGrid->item(r, 0)->checkState() == Qt::Checked)
             ticked.push_back(FGrid->item(r, 1)->text().toStdString());
-    auto tables = SourceTables(FShowViews->isChecked());
+    auto tables = SourceTables(FUI.chkShowViews->isChecked());
     FGrid->setRowCount(static_cast<int>(tables.size()));
     for (size_t r = 0; r < tables.size(); ++r) {
         auto* inc = new QTableWidgetItem;
@@ -275,8 +236,8 @@ void TSelectSourceDBSchemaDlg::LoadFromSession() {
     auto& choice = dynamic_cast<TSchemaChoiceOptions&>(
         dynamic_cast<TNItemSourceSetOptions&>(FSession.SourceSet()).Choice());
     {
-        QSignalBlocker block(FShowViews);
-        FShowViews->setChecked(choice.SchemaOptions().ShowViews);
+        QSignalBlocker block(FUI.chkShowViews);
+        FUI.chkShowViews->setChecked(choice.SchemaOptions().ShowViews);
     }
     FillTables();
     Select(choice.ItemsOptions().Items);
@@ -289,7 +250,7 @@ QString TSelectSourceDBSchemaDlg::SaveAndValidate() {
     for (int r = 0; r < FGrid->rowCount(); ++r)
         if (FGrid->item(r, 0)->checkState() == Qt::Checked)
             items.push_back(FGrid->item(r, 1)->text().toStdString());
-    choice.SchemaOptions().ShowViews = FShowViews->isChecked();
+    choice.SchemaOptions().ShowViews = FUI.chkShowViews->isChecked();
     choice.ItemsOptions().Items = items;
     if (items.empty()) {
         FGrid->setFocus();

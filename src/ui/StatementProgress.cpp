@@ -35,6 +35,10 @@ void TStatementProgress::Stop() {
     if (FDb) sqlite3_interrupt(FDb);
 }
 
+void TStatementProgress::Interrupt() {
+    if (FDb) sqlite3_interrupt(FDb);
+}
+
 void TStatementProgress::Poll() {
     if (!FStopped && FTick.elapsed() >= 20) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

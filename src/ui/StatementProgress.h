@@ -22,6 +22,8 @@ public:
     TStatementProgress& operator=(const TStatementProgress&) = delete;
 
     void Stop();
+    // Ends the statements running now on the connection; later ones run.
+    void Interrupt();
     // Lets pending events through when ~20 ms passed since the last time
     // (for loops that run many short statements).
     void Poll();

@@ -9,6 +9,8 @@
 //   TOpenTableDlg step(session);
 //   step.LoadFromSession(); step.Entered();
 //   if (QString m = step.SaveAndValidate(); !m.isEmpty()) warn(m);
+#include "ui/UIPackages.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +31,7 @@ class QTableWidget;
 namespace velmora {
 
 class TConvertSession;
+class TDBTableStruct;
 class TFieldMapView;
 
 class TWizardStep : public QWidget {
@@ -57,9 +60,8 @@ public:
 private:
     void FillTables();
     void TableChosen();
+    TTableSourceUIPackage FUI;
     QComboBox* FTable;
-    QCheckBox* FShowViews;
-    QTableWidget* FData;
 };
 
 // An SQL query with its first rows; "Show Data" reads the columns again.
@@ -75,8 +77,7 @@ public:
 
 private:
     QString Sql() const;
-    class QsciScintilla* FSql;
-    QTableWidget* FData;
+    TQuerySourceUIPackage FUI;
 };
 
 // A check-box list of the source tables of a set.
@@ -92,8 +93,8 @@ public:
 
 private:
     void FillTables();
+    TSchemaChoiceUIPackage FUI;
     QTableWidget* FGrid;
-    QCheckBox* FShowViews;
 };
 
 // One destination table, its load type and the column map.
@@ -115,12 +116,16 @@ private:
     void PrepareSource();
     void RefreshMap();
     void LoadTypeChanged();
+    // "Create New Table": the create-table dialog for the destination; the
+    // new table is chosen.
+    void CreateNewTable();
+    TTableDestUIPackage FUI;
+    TFieldMapUIPackage FMapUI;
     QComboBox* FTable;
     QComboBox* FLoadType;
-    QLabel* FUpdateKeyLabel;
     QComboBox* FUpdateKey;
-    QTableWidget* FFields;
     std::unique_ptr<TFieldMapView> FMap;
+    std::unique_ptr<TDBTableStruct> FDestStruct; // the chosen table when it exists
 };
 
 // The destination folder of a set and how its tables are loaded.
@@ -131,13 +136,11 @@ public:
     void LoadFromSession() override;
     void Entered() override;
     QString SaveAndValidate() override;
-    QRadioButton* ReplaceButton() const { return FReplace; }
-    QRadioButton* AppendButton() const { return FAppend; }
+    QRadioButton* ReplaceButton() const { return FUI.ConvertTypeItem("Replace"); }
+    QRadioButton* AppendButton() const { return FUI.ConvertTypeItem("Append"); }
 
 private:
-    QTableWidget* FGrid;
-    QRadioButton* FReplace;
-    QRadioButton* FAppend;
+    TSchemaContainUIPackage FUI;
 };
 
 // Summary text, which rows to convert, errors to allow and the log file.
@@ -149,16 +152,15 @@ public:
     void Entered() override;
     QString SaveAndValidate() override;
     QPlainTextEdit* Memo() const { return FMemo; }
+    // A log file chosen by the user: kept when it can be created, else the
+    // message (and the box is emptied).
+    QString SetLogFile(const QString& name);
 
 private:
     void RowsTypeChanged();
     QPlainTextEdit* FMemo;
-    QComboBox* FRowsType;
-    QSpinBox* FRows;
-    QLabel* FSkipLabel;
-    QSpinBox* FSkip;
-    QSpinBox* FErrors;
-    QLineEdit* FLogFile;
+    TConvertRowsSelectUIPackage FRowsUI;
+    TConvertMiscUIPackage FMiscUI;
 };
 
 } // namespace velmora

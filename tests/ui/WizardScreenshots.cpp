@@ -102,6 +102,9 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         step(*w, "wizard-set-map");
         step(*w, "wizard-set-summary");
         step(*w, "wizard-set-convert", false);
+        w->Back();
+        w->Back();
+        step(*w, "wizard-set-map-results", false); // the run's results in the table map
         w->hide();
     }
     {

@@ -10,24 +10,34 @@
 #include "db/DBLogon.h"
 #include "platform/ConsoleCommand.h"
 #include "session/ConvertSession.h"
+#include "session/ItemMapColumnOptions.h"
+#include "session/ItemMapOptions.h"
 #include "ui/BatchFileDlg.h"
+#include "ui/CreateTableDlg.h"
 #include "ui/ConvertDlg.h"
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "session/RecentList.h"
+#include "ui/UIPackages.h"
+#include "ui/WizardLauncher.h"
 #include "ui/ViewDataForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+
+#include <Qsci/qsciscintilla.h>
 
 #include <filesystem>
 #include <fstream>
@@ -82,6 +92,12 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     ASSERT_EQ(map->Grid()->rowCount(), tables);
     for (int r = 0; r < tables; ++r)
         EXPECT_EQ(map->DestOf(r), "To Be Created") << r;
+    std::vector<std::string> viewed;
+    map->OnShowRows = [&](const std::string& side, const std::string& sql) { viewed.push_back(side + ": " + sql); };
+    map->Grid()->findChild<QToolButton*>("btnSourceRows0")->click();
+    ASSERT_EQ(viewed.size(), 1u);
+    EXPECT_EQ(viewed[0].rfind("source: select * from ", 0), 0u) << viewed[0];
+    EXPECT_TRUE(map->Grid()->isColumnHidden(TItemMapDlg::ColRows));
     EXPECT_EQ(w->Next(), "");
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_EQ(w->Next(), "");
@@ -98,7 +114,13 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
         std::string count = std::to_string(SourceCount(source));
         EXPECT_EQ(Column("select count(*) from " + dest), std::vector<std::string>{count}) << source;
         EXPECT_EQ(std::to_string(DbfreadCount(dest + ".dbf")), count) << source << " into " << dest;
+        EXPECT_EQ(map->Grid()->item(r, TItemMapDlg::ColRows)->text().toStdString(), count) << source;
+        EXPECT_EQ(map->Grid()->item(r, TItemMapDlg::ColResult)->text(), "Success") << source;
     }
+    EXPECT_FALSE(map->Grid()->isColumnHidden(TItemMapDlg::ColRows));
+    map->Grid()->findChild<QToolButton*>("btnDestRows0")->click();
+    ASSERT_EQ(viewed.size(), 2u);
+    EXPECT_EQ(viewed[1], "dest: select * from " + map->DestOf(0).toStdString()) << viewed[1];
 }
 
 // Into an existing table with a map edited in the grid: columns left out,
@@ -179,6 +201,60 @@ TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
     EXPECT_EQ(set->StepName(set->CurrentStep()), "Open Source");
 }
 
+// Each kind: its steps, the first step's message, and the first step's
+// value kept over Next and Back (the first step offers no Back).
+TEST_F(TWizards, NavigationOfEveryKind) {
+    struct TCase {
+        const char* Kind;
+        QStringList Steps;
+        QString Empty;
+        std::function<void(TConvertWizard&)> Fill;
+        std::function<QString(TConvertWizard&)> Value;
+    } cases[] = {
+        {"TableToTable", {"Source", "Target", "Summary", "Convert"}, "choice or input table name",
+         [](TConvertWizard& w) { Choose(w.StepOf<TOpenTableDlg>()->TableBox(), "Orders"); },
+         [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox()->currentText(); }},
+        {"QueryToTable", {"Source", "Target", "Summary", "Convert"}, "Please input query.",
+         [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select * from Orders"); },
+         [](TConvertWizard& w) { return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text(); }},
+        {"TableSetToTable", {"Open Source", "Target", "Summary", "Convert"}, "Please select items.",
+         [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
+         [](TConvertWizard& w) {
+             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+             QStringList ticked;
+             for (int r = 0; r < g->rowCount(); ++r)
+                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
+             return ticked.join(",");
+         }},
+        {"TableSetToTableSet", {"Open Source", "Target", "Map", "Summary", "Convert"}, "Please select items.",
+         [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
+         [](TConvertWizard& w) {
+             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+             QStringList ticked;
+             for (int r = 0; r < g->rowCount(); ++r)
+                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
+             return ticked.join(",");
+         }},
+    };
+    for (const TCase& c : cases) {
+        auto w = NewWizard(c.Kind);
+        w->show();
+        QStringList steps;
+        for (int i = 0; i < w->StepCount(); ++i)
+            steps << w->StepName(i);
+        EXPECT_EQ(steps, c.Steps) << c.Kind;
+        EXPECT_FALSE(w->findChild<QPushButton*>("btnBack")->isVisible()) << c.Kind;
+        EXPECT_EQ(w->Next(), c.Empty) << c.Kind;
+        c.Fill(*w);
+        QString value = c.Value(*w);
+        ASSERT_EQ(w->Next(), "") << c.Kind;
+        EXPECT_EQ(w->windowTitle(), c.Steps[1]) << c.Kind;
+        w->findChild<QPushButton*>("btnBack")->click();
+        EXPECT_EQ(w->CurrentStep(), 0) << c.Kind;
+        EXPECT_EQ(c.Value(*w), value) << c.Kind;
+    }
+}
+
 // A query into an existing table: columns mapped by name, then by position.
 TEST_F(TWizards, QueryToTable) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
@@ -219,27 +295,21 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     EXPECT_EQ(Warnings.value(0), "You need choice a destination item before config fields.");
 
     // "Map Fields": two columns into one field is refused; OK stores the map.
-    QString refused;
     map->OnMapFieldsShown = [&](TMapFieldsDlg& dlg) {
         TFieldMapView& m = dlg.FieldMap();
         ASSERT_EQ(m.RowCount(), 3);
         m.SetIncluded(0, false);
         m.SetDestField(1, "PHONE");
         m.SetDestField(2, "PHONE");
-        QTimer::singleShot(0, [&dlg, &refused] {
-            QTimer::singleShot(0, [&refused] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    refused = box->text();
-                    box->accept();
-                }
-            });
-            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTimer::singleShot(0, &dlg, [&dlg] {
+            dlg.findChild<QPushButton*>("btnOK")->click();
+            EXPECT_TRUE(dlg.isVisible());
             dlg.FieldMap().SetDestField(1, "NAME");
-            dlg.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            dlg.findChild<QPushButton*>("btnOK")->click();
         });
     };
     EXPECT_TRUE(map->OpenFieldMap(row["Shippers"]));
-    EXPECT_EQ(refused, "field #3 should not same as field #2 please change it.");
+    EXPECT_EQ(Warnings.value(1), "field #3 should not same as field #2 please change it.");
 
     // Back to the source, one more table: the choices made stay.
     w->Back();
@@ -249,14 +319,209 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(map->Grid()->rowCount(), 4);
     for (int r = 0; r < 4; ++r)
-        if (map->Grid()->item(r, TItemMapDlg::ColSource)->text() == "Shippers") {
-            EXPECT_EQ(map->DestOf(r), "SHIP");
+        row[map->Grid()->item(r, TItemMapDlg::ColSource)->text().toStdString()] = r;
+    EXPECT_EQ(map->DestOf(row["Shippers"]), "SHIP");
+    // Customers gets a default map by name, which leaves its columns without
+    // a field: Next names the first one; the map made in "Map Fields" passes.
+    EXPECT_EQ(w->Next(), QString("please config table #%1 Customers field #1 CustomerID").arg(row["Customers"] + 1));
+    map->OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
+        TFieldMapView& m = dlg.FieldMap();
+        m.SelectAll(false);
+        for (auto [r, field] : {std::pair{0, "CUSTID"}, {1, "COMPANY"}}) {
+            m.SetIncluded(r, true);
+            m.SetDestField(r, field);
         }
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.OkClicked(); });
+    };
+    EXPECT_TRUE(map->OpenFieldMap(row["Customers"]));
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), ""); // run
     EXPECT_EQ(Column("select NAME from SHIP where PHONE = '(503) 555-9831'"),
               std::vector<std::string>{"Speedy Express"})
         << w->ConvertStep().Output()->toPlainText().toStdString();
+    EXPECT_EQ(Column("select COMPANY from CUSTOMERS where CUSTID = 'ALFKI'"),
+              std::vector<std::string>{"Alfreds Futterkiste"});
+}
+
+// A new destination for a row drops the map made for the old one.
+TEST_F(TWizards, ItemMapDropsTheMapOfAnotherTable) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    Dbf("create table SHIPPERS (SHIPPERID integer, COMPANYNAM char(40), PHONE char(24))");
+    auto w = NewWizard("TableSetToTableSet");
+    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Shippers"});
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    auto* map = w->StepOf<TItemMapDlg>();
+    ASSERT_EQ(map->DestOf(0), "SHIPPERS");
+    ASSERT_EQ(w->Next(), ""); // matched by position: a default map that passes
+    auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(
+                     dynamic_cast<TNToNItemMapOptions&>(w->Session().ItemMap()).DestColumn())
+                     .FieldMaps();
+    EXPECT_EQ(maps.Values("Shippers"), "-1;ShipperID;SHIPPERID;;0|-1;CompanyName;COMPANYNAM;;0|-1;Phone;PHONE;;0");
+    w->Back();
+    auto* box = qobject_cast<QComboBox*>(map->Grid()->cellWidget(0, TItemMapDlg::ColDest));
+    box->setCurrentIndex(box->findText("SHIP"));
+    emit box->activated(box->currentIndex());
+    EXPECT_FALSE(maps.HasName("Shippers"));
+    // SHIP has two fields for three columns: no positional match.
+    EXPECT_EQ(w->Next(), "please config table #1 Shippers field #1 ShipperID");
+}
+
+// Similar tables into one: the map lists the columns of the first chosen
+// table and every chosen table's rows arrive; Cancel on a step closes the
+// wizard.
+TEST_F(TWizards, TableSetToTableAppendsEveryTable) {
+    Dbf("create table PEOPLE (COMPANY char(40), CONTACT char(30))");
+    auto w = NewWizard("TableSetToTable");
+    w->show();
+    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers", "Suppliers"});
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    target->TableBox()->setCurrentText("PEOPLE");
+    TFieldMapView& map = target->FieldMap();
+    ASSERT_EQ(map.RowCount(), 11);
+    EXPECT_EQ(map.SourceField(0), "CustomerID");
+    map.SelectAll(false);
+    for (auto [r, field] : {std::pair{1, "COMPANY"}, {2, "CONTACT"}}) {
+        map.SetIncluded(r, true);
+        map.SetDestField(r, field);
+    }
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), ""); // run
+    EXPECT_EQ(Column("select count(*) from PEOPLE"), std::vector<std::string>{"120"})
+        << w->ConvertStep().Output()->toPlainText().toStdString();
+    EXPECT_EQ(Column("select CONTACT from PEOPLE where COMPANY = 'Exotic Liquids'"),
+              std::vector<std::string>{"Charlotte Cooper"});
+
+    auto c = NewWizard("TableSetToTable");
+    c->show();
+    c->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers"});
+    ASSERT_EQ(c->Next(), "");
+    c->Ask = [](const QString&) { return int(QMessageBox::No); };
+    c->findChild<QPushButton*>("btnCancel")->click();
+    EXPECT_FALSE(c->isVisible());
+}
+
+// The date formats of the column map: offered for an existing table, the
+// detected one proposed for a date field only, and kept into the run.
+TEST_F(TWizards, FieldMapProposesDateFormats) {
+    Dbf("create table EMP (LASTNAME char(20), BIRTHDATE date)");
+    auto w = NewWizard("TableToTable");
+    Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Employees");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    QTableWidget* grid = target->findChild<QTableWidget*>("grdFields");
+    EXPECT_TRUE(grid->isColumnHidden(3)); // a new table offers no formats
+    target->TableBox()->setCurrentText("EMP");
+    EXPECT_FALSE(grid->isColumnHidden(3));
+    auto* formats = qobject_cast<QComboBox*>(grid->cellWidget(0, 3));
+    ASSERT_TRUE(formats);
+    EXPECT_GE(formats->findText("Auto Detect"), 0);
+    TFieldMapView& map = target->FieldMap();
+    int last = -1, born = -1;
+    for (int r = 0; r < map.RowCount(); ++r) {
+        if (map.SourceField(r) == "LastName") last = r;
+        if (map.SourceField(r) == "BirthDate") born = r;
+    }
+    ASSERT_GE(born, 0);
+    map.SelectAll(false);
+    for (auto [r, field] : {std::pair{last, "LASTNAME"}, {born, "BIRTHDATE"}}) {
+        map.SetIncluded(r, true);
+        map.SetDestField(r, field);
+    }
+    // Auto-map found both by name; the date field has a detected format.
+    EXPECT_EQ(map.DateFormat(last), "");
+    EXPECT_FALSE(map.DateFormat(born).isEmpty());
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), ""); // run
+    EXPECT_EQ(Column("select BIRTHDATE from EMP where LASTNAME = 'Davolio'"), std::vector<std::string>{"1948-12-08"})
+        << w->ConvertStep().Output()->toPlainText().toStdString();
+}
+
+// "Create New Table": the create-table dialog for the source table; the new
+// table is chosen and mapped.
+TEST_F(TWizards, CreateNewTableChoosesIt) {
+    auto w = NewWizard("TableToTable");
+    Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Shippers");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    // OK on the dialog; the window it opens then (the statements, or a
+    // message box, recorded) is closed.
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        auto* dlg = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible()) return;
+        shown << "dialog";
+        QTimer::singleShot(0, [&shown] {
+            QWidget* inner = QApplication::activeModalWidget();
+            if (!inner || qobject_cast<TCreateTableDlg*>(inner)) return;
+            if (auto* box = qobject_cast<QMessageBox*>(inner)) shown << box->text();
+            inner->close();
+        });
+        if (!dlg->OkClicked()) dlg->reject();
+    });
+    answer.start();
+    target->findChild<QPushButton*>("btnNewTable")->click();
+    answer.stop();
+    EXPECT_EQ(shown, QStringList{"dialog"});
+    EXPECT_EQ(target->TableBox()->currentText().compare("Shippers", Qt::CaseInsensitive), 0)
+        << target->TableBox()->currentText().toStdString() << Warnings.join("\n").toStdString();
+    ASSERT_EQ(target->FieldMap().RowCount(), 3);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(target->FieldMap().DestField(r).isEmpty()) << r;
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), ""); // run
+    EXPECT_EQ(Column("select count(*) from " + target->TableBox()->currentText().toStdString()),
+              std::vector<std::string>{"3"});
+}
+
+// Each area finds its controls by name; a form without one is refused
+// naming the control and the form. A chosen log file that cannot be made is
+// refused with its cause.
+TEST_F(TWizards, AreasAndLogFileChecks) {
+    QWidget form;
+    form.setObjectName("SomeForm");
+    for (const char* name : {"pbConvert", "lblMessage", "lblNotify", "lblPercent", "memOutput", "btnView",
+                             "btnStop", "btnSaveSession"}) {
+        QWidget* w = QString(name).startsWith("pb")    ? static_cast<QWidget*>(new QProgressBar(&form))
+                     : QString(name).startsWith("lbl") ? static_cast<QWidget*>(new QLabel(&form))
+                     : QString(name).startsWith("mem") ? static_cast<QWidget*>(new QPlainTextEdit(&form))
+                                                       : static_cast<QWidget*>(new QPushButton(&form));
+        w->setObjectName(name);
+    }
+    struct TCase {
+        std::function<void()> Init;
+        std::string Message; // "" = binds
+    } cases[] = {
+        {[&] { TConvertExecuteUIPackage(false).InitByForm(&form); }, ""},
+        // A set needs its per-table grid or at least the overall bar.
+        {[&] { TConvertExecuteUIPackage(true).InitByForm(&form); }, "Can not find 'pbBatch' in 'SomeForm'"},
+        {[&] { TTableDestUIPackage().InitByForm(&form); }, "Can not find 'lblDestSchema' in 'SomeForm'"},
+    };
+    for (const TCase& c : cases) {
+        try {
+            c.Init();
+            EXPECT_EQ(c.Message, "");
+        } catch (const std::exception& e) {
+            EXPECT_EQ(e.what(), c.Message);
+        }
+    }
+
+    auto w = NewWizard("TableToTable");
+    auto* summary = w->StepOf<TSummaryDlg>();
+    auto* box = summary->findChild<QLineEdit*>("edtLogFile");
+    std::ofstream(Dir + "/plain") << "x";
+    QString bad = QString::fromStdString(Dir + "/plain/run.log");
+    QString m = summary->SetLogFile(bad);
+    EXPECT_TRUE(m.startsWith("Can not create log file \"" + bad + "\": ")) << m.toStdString();
+    EXPECT_TRUE(m.endsWith(", please select another file.")) << m.toStdString();
+    EXPECT_EQ(box->text(), "");
+    QString good = QString::fromStdString(Dir + "/logs/run.log");
+    EXPECT_EQ(summary->SetLogFile(good), "");
+    EXPECT_EQ(box->text(), good);
+    EXPECT_FALSE(std::filesystem::exists(good.toStdString())); // only tried
 }
 
 // Closing asks to save: Yes then a cancelled save dialog, Cancel, or a
@@ -325,17 +590,30 @@ TEST_F(TWizards, SaveDialogCompletesNames) {
 TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     Dbf("create table CUSTOMERS (CUSTID char(10), COMPANY char(40), CONTACT char(30))");
     std::string file = Dir + "/Customers.uld";
-    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\n"
-                           "DestType=Table\r\nColumns=1|2|4\r\nSourceTable=Customers\r\n"
-                           "SelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
-                           "DestTable=CUSTOMERS\r\nLoadType=0\r\n"
-                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|"
-                           "CONTACT;char(30);;NULL\r\n";
+    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+                           "SourceStoreType=\r\nColumns=1|2|4\r\nSourceSchema=\r\nShowViews=0\r\n"
+                           "SourceTable=Customers\r\nSelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
+                           "DestSchema=\r\nDestTable=CUSTOMERS\r\nLoadType=0\r\nSaveToSqlFile=\r\n"
+                           "SqlToSqlEncoding=\r\n"
+                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL\r\n"
+                           "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\n"
+                           "LogFile=C:\\Users\\user1\\AppData\\Roaming\\Velmora\\20180319.log\r\n";
     ASSERT_EQ(TConvertWizard::ConvertTypeOfFile(file), "TableToTable");
+    // Opened and closed untouched: nothing to save.
+    {
+        auto o = NewWizard("TableToTable");
+        o->OpenSession(file);
+        o->show();
+        o->reject();
+        EXPECT_FALSE(o->isVisible());
+        EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?")) << Warnings.join("\n").toStdString();
+    }
     auto w = NewWizard("TableToTable");
     w->OpenSession(file);
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_FALSE(w->StepOf<TSummaryDlg>()->Memo()->toPlainText().isEmpty());
+    // The log file of another machine is replaced by one chosen here.
+    EXPECT_EQ(w->StepOf<TSummaryDlg>()->SetLogFile(QString::fromStdString(Dir + "/run.log")), "");
     w->Back();
     auto* target = w->StepOf<TSetTableDlg>();
     EXPECT_EQ(target->TableBox()->currentText(), "CUSTOMERS");
@@ -371,6 +649,37 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind(Dir + "/missing.uld: ", 0), 0u) << e.what();
     }
+}
+
+// Opening a saved session from the main window: a file that is gone is
+// reported and leaves the recent list; one that does not load is reported
+// with its name. Neither leaves a wizard behind.
+TEST_F(TWizards, OpeningSessionsThatFail) {
+    std::string gone = Dir + "/gone.uld", broken = Dir + "/broken.uld";
+    std::ofstream(broken) << "[Load]\r\nConvertType=TableToTable\r\nDestTable=X\r\nDestFields=X\r\n";
+    const TSessionFileSetting& setting = Factory->GetSessionFileSetting("TableToTable");
+    TRecentList recent(setting.RecentKey);
+    recent.Add(gone);
+    QStringList shown;
+    QTimer answer;
+    answer.setInterval(5);
+    QObject::connect(&answer, &QTimer::timeout, [&shown] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) return;
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) shown << box->text();
+        else shown << "window " + modal->objectName();
+        modal->close();
+    });
+    answer.start();
+    RunSessionWizard(nullptr, "TableToTable", QString::fromStdString(gone));
+    RunSessionWizard(nullptr, "TableToTable", QString::fromStdString(broken));
+    answer.stop();
+    ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
+    EXPECT_EQ(shown[0], QString::fromStdString(gone) + ": the file does not exist; it was removed from the recent list.");
+    EXPECT_TRUE(shown[1].startsWith(QString::fromStdString(broken) + ": ")) << shown[1].toStdString();
+    EXPECT_TRUE(shown[1].contains("Parse Fields Error")) << shown[1].toStdString();
+    auto items = recent.Items();
+    EXPECT_EQ(std::find(items.begin(), items.end(), gone), items.end());
 }
 
 // Stop during a 200,000-row run: the window answers during the run, close is

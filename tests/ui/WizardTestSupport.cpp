@@ -10,6 +10,7 @@
 #include "parse/ParseClassInit.h"
 #include "platform/ConsoleCommand.h"
 #include "session/SessionClassInit.h"
+#include "ui/CreateTableDlg.h"
 
 #include <QApplication>
 
@@ -23,6 +24,7 @@ extern "C" void VelmoraTestRegisterClasses() {
     velmora::UDBFDBClassInit();
     velmora::RegisterEngineClasses();
     velmora::USessionClassInit();
+    velmora::RegisterUiClasses(); // the create-table dialog
 }
 
 namespace velmora::test {
