@@ -116,9 +116,12 @@ void BindTypedText(TSqliteStatement& stmt, int pos, TFieldType type, std::string
         if (type == ftBoolean && (SameText(t, "true") || SameText(t, "false")))
             return stmt.BindInt64(pos, SameText(t, "true") ? 1 : 0);
     } else {
+        // Text with more digits than a double holds stays text, so that the
+        // table receives every digit (currency near its limits, wide decimals).
         double d = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return stmt.BindDouble(pos, d);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size() && SignificantDigits(t) <= 15)
+            return stmt.BindDouble(pos, d);
     }
     stmt.BindTextStatic(pos, text);
 }

@@ -21,16 +21,18 @@ std::vector<TDacParam*> ParamsOf(TDacQuery& q, const std::vector<std::string>& n
     return out;
 }
 
-int SignificantDigits(const std::string& n) {
-    int digits = 0;
-    bool leading = true;
-    for (char c : n) {
-        if (c < '0' || c > '9') continue;
-        if (leading && c == '0') continue;
-        leading = false;
-        ++digits;
-    }
-    return digits;
+// Date text with a time of day other than midnight ("2018-03-19 10:30:00").
+bool HasTimeOfDay(const std::string& date) {
+    size_t space = date.find_first_of(" T");
+    if (space == std::string::npos || date.find(':', space) == std::string::npos) return false;
+    return date.find_first_of("123456789", space) != std::string::npos;
+}
+
+size_t Utf8Length(const std::string& s) {
+    size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
 }
 
 bool ParseInt64(const std::string& s, long long& v) {
@@ -88,6 +90,9 @@ void TDacDBWriter::BeforeWork() {
     FProviderName = LowerCase(FConnection->ProviderName());
     FDateLog.clear();
     FRowCount = FUncommitted = 0;
+    FTimeDropped.assign(FTable->FieldNames.size(), 0);
+    FTextCut.assign(FTable->FieldNames.size(), 0);
+    FRowAltered.clear();
     FCommitInterval = FSqlCreator->Helper().CommitInterval();
     if (FCommitInterval < 1) FCommitInterval = 1;
     FFieldCount = GetFieldCount();
@@ -161,7 +166,9 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
     if (IsDateTimeFieldType(t) || FSqlCreator->IsDateColumn(i)) {
         FDateLog += FTable->FieldNames[static_cast<size_t>(i)] + "=>\"" + text + "\"    ";
         if (IsNullDate(text)) return;
-        p.SetAsString(FSqlCreator->ParseDate(i, text));
+        std::string date = FSqlCreator->ParseDate(i, text);
+        if (t == ftDate && HasTimeOfDay(date)) NoteAltered(i, true);
+        p.SetAsString(date);
         p.SetDataType(t);
         return;
     }
@@ -192,6 +199,10 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         p.SetDataType(t);
         return;
     }
+    size_t k = static_cast<size_t>(i);
+    if (k < FTable->TextLengths.size() && FTable->TextLengths[k] > 0 &&
+        Utf8Length(text) > static_cast<size_t>(FTable->TextLengths[k]))
+        NoteAltered(i, false);
     if (FUseUnicode)
         p.SetAsWideString(text);
     else
@@ -211,6 +222,26 @@ void TDacDBWriter::SetValue(int i, const std::string& text) {
     }
 }
 
+void TDacDBWriter::NoteAltered(int i, bool timeDropped) {
+    FRowAltered.emplace_back(i, timeDropped);
+}
+
+std::vector<std::string> TDacDBWriter::TakeWarnings() {
+    std::vector<std::string> lines;
+    for (size_t k = 0; k < FTimeDropped.size() && k < FTable->FieldNames.size(); ++k) {
+        const std::string& name = FTable->FieldNames[k];
+        if (FTimeDropped[k])
+            lines.push_back("Warning: field " + name + ": " + std::to_string(FTimeDropped[k]) +
+                            " values lost their time of day (the field holds dates only)");
+        if (FTextCut[k])
+            lines.push_back("Warning: field " + name + ": " + std::to_string(FTextCut[k]) +
+                            " values were cut to " + std::to_string(FTable->TextLengths[k]) + " characters");
+    }
+    FTimeDropped.assign(FTimeDropped.size(), 0);
+    FTextCut.assign(FTextCut.size(), 0);
+    return lines;
+}
+
 void TDacDBWriter::Write() {
     ++FRowCount;
     TDacQuery* running = FQuery.get();
@@ -228,8 +259,12 @@ void TDacDBWriter::Write() {
             throw EDestinationFailed("No space is left for the destination " + FConnection->Database() +
                                      "; the rows committed before stay.\r\n" + running->SQL() + "\r\n" +
                                      e.what());
+        FRowAltered.clear();
         RaiseStatement(running->SQL(), e);
     }
+    for (const auto& [field, timeDropped] : FRowAltered)
+        ++(timeDropped ? FTimeDropped : FTextCut)[static_cast<size_t>(field)];
+    FRowAltered.clear();
     FDateLog.clear();
     if (++FUncommitted >= FCommitInterval) Commit();
 }

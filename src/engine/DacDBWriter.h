@@ -50,10 +50,11 @@ public:
 
     void BeforeWork() override;
     void AfterWork() override;
-    void BeginRecord() override {}
+    void BeginRecord() override { FRowAltered.clear(); }
     void SetValue(int i, const std::string& text) override;
     void Write() override;
     std::string GetDescText() const override;
+    std::vector<std::string> TakeWarnings() override;
 
     virtual void Prepare();
     virtual void Finish();
@@ -84,6 +85,10 @@ protected:
     bool FStarted = false;
     std::string FDateLog;
     std::string FBytes; // decode buffer
+    // Values the destination alters, per field: counted once their row is written.
+    void NoteAltered(int i, bool timeDropped);
+    std::vector<long long> FTimeDropped, FTextCut;
+    std::vector<std::pair<int, bool>> FRowAltered; // field, time dropped (else cut)
 };
 
 // The writers of the two database types of this product; upserts are the

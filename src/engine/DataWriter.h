@@ -36,6 +36,9 @@ public:
     }
     virtual void Write() {}
     virtual std::string GetDescText() const { return {}; }
+    // Lines on values the destination altered during the last run (cut
+    // texts, dropped times of day), one per column, counted; emptied by the call.
+    virtual std::vector<std::string> TakeWarnings() { return {}; }
     virtual bool NeedInitBySourceTableStruct() const { return true; }
     virtual void InitBySourceTableStruct(TTableStruct* tableStruct) { (void)tableStruct; }
     virtual bool NeedReadSourceSample() const { return false; }

@@ -243,6 +243,11 @@ void TGridDataConverter::EndConvert() {
                 FWriterStarted = false;
                 FDataWriter->AfterWork();
             }
+            for (const std::string& line : FDataWriter->TakeWarnings()) {
+                TLog::Global().Info(line);
+                FStatus->Message = line;
+                FStatus->FireMessage();
+            }
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const std::exception& e) {
             // The rows since the last commit did not reach the destination:

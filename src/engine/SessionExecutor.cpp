@@ -1,6 +1,7 @@
 #include "engine/SessionExecutor.h"
 
-#include "app//core/Log.h"
+#include "app/core/DebugHelper.h"
+#include "app/core/Log.h"
 #include "engine/ConvertItem.h"
 #include "engine/Outputer.h"
 #include "platform/Exception.h"
@@ -22,6 +23,7 @@ void TConvertSessionExecutor::SetSession(TExecutableSession* session) {
 
 bool TConvertSessionExecutor::Execute() {
     FFailed.clear();
+    if (FGuiRun && FSession) FSession->DumpRecent();
     try {
         if (!FSession) throw Exception("No session to execute");
         FItemCount = FSession->GetItemCount();
@@ -34,8 +36,11 @@ bool TConvertSessionExecutor::Execute() {
     } catch (const std::exception& e) {
         OutputLine(e.what());
         TLog::Global().Error(std::string("In TConvertSessionExecutor.Execute, ") + e.what());
+        if (FGuiRun) TExceptionStat::ReportIfErrors("Convert Has Exception.");
         return false;
     }
+    // Errors logged by the run open the problem report in a window.
+    if (FGuiRun) TExceptionStat::ReportIfErrors("Convert Has Exception.");
     return FFailed.empty();
 }
 

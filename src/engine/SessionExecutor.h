@@ -35,6 +35,9 @@ public:
     // "tables" for table sets.
     virtual std::string GetSetItemWord() { return "tables"; }
     virtual TConvertItem& ConvertItem() = 0;
+    // Writes the session's options to the recent template and logs them
+    // (graphical runs do this before they start).
+    virtual void DumpRecent() {}
 };
 
 class TSessionExecutor : public TObject {
@@ -61,6 +64,9 @@ public:
     bool Execute() override;
     void Stop() override;
     void SetBatchOutputer(TBatchOutputer* outputer) { FBatchOutputer = outputer; }
+    // A run started from a window: the session is dumped to the recent
+    // template before it starts.
+    void SetGuiRun(bool on) { FGuiRun = on; }
 
     TGridDataConverter& Converter() const { return *FConverter; }
     long long TotalRecords() const { return FTotalRecords; }
@@ -77,6 +83,7 @@ private:
     std::unique_ptr<TGridDataConverter> FConverter;
     TBatchOutputer* FBatchOutputer = nullptr; // not owned
     int FItemCount = 0;
+    bool FGuiRun = false;
     bool FStopping = false;
     long long FTotalRecords = 0;
     std::vector<std::string> FFailed;

@@ -22,6 +22,9 @@ struct TWriteTable {
     std::vector<std::string> DateFormats; // per field; "" for fields without one
     std::vector<std::string> NullTexts;   // per field; "" for none
     std::vector<bool> NumberColumns;      // per field, used without a type map
+    // Characters a text field holds, per field; 0 for other fields or when
+    // unknown. Longer values are cut by the destination and counted here.
+    std::vector<int> TextLengths;
     // Source column feeding each field (index into the reader's columns);
     // -1 or missing: the field at the same position.
     std::vector<int> SourceColumns;

@@ -61,7 +61,7 @@ public:
     void SaveTo(const std::string& fileName) { SaveOptionsOnly(fileName); }
     // Before a graphical run: the options into "recent." + extension in the
     // data folder, whose text then goes to the debug log. Never raises.
-    void DumpRecent();
+    void DumpRecent() override;
 
     TConvertTypeOptions& ConvertTypeOptions() { return *FConvertTypeOptions; }
     const TConvertTypeOptions& ConvertTypeOptions() const { return *FConvertTypeOptions; }

@@ -12,6 +12,9 @@
 #include "session/SessionSides.h"
 #include "session/SessionText.h"
 
+#include <algorithm>
+#include <charconv>
+
 namespace velmora {
 
 TTableDestOptions::TTableDestOptions()
@@ -137,6 +140,22 @@ void TTableDestOptions::FreeWriters() {
     FSqlWriter.reset();
 }
 
+namespace {
+
+// Characters of a "char(n)" or "varchar(n)" database type; 0 for any other.
+int TextLengthOf(const std::string& dbType) {
+    std::string t = LowerCase(Trim(dbType));
+    size_t open = t.find('(');
+    if (open == std::string::npos) return 0;
+    std::string base = Trim(t.substr(0, open));
+    if (base != "char" && base != "varchar" && base != "nchar" && base != "nvarchar") return 0;
+    int n = 0;
+    auto [p, ec] = std::from_chars(t.data() + open + 1, t.data() + t.size(), n);
+    return ec == std::errc() && p < t.data() + t.size() && *p == ')' ? std::max(n, 0) : 0;
+}
+
+} // namespace
+
 void TTableDestOptions::FillWriteTable() {
     TWriteTable& t = FWriteTable;
     t = TWriteTable();
@@ -153,6 +172,7 @@ void TTableDestOptions::FillWriteTable() {
         t.DateFormats.push_back(FDateFormats.Values(name));
         t.NullTexts.push_back(FNullIfTexts.Values(name));
         t.NumberColumns.push_back(FTableStruct->NumericColumns.IndexOf(name) >= 0);
+        t.TextLengths.push_back(TextLengthOf(FTableStruct->FieldDBTypes.Values(name)));
     }
     t.LoadType = FTableOptions->LoadType.empty() ? std::string("Replace") : FTableOptions->LoadType;
     t.UpdateKey = FTableOptions->UpdateKey;

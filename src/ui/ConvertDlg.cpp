@@ -139,6 +139,7 @@ bool TOutputDlg::Run() {
     }
     executor.SetSession(&FSession);
     executor.SetOutputer(&out);
+    executor.SetGuiRun(true);
     // Repaints and button clicks between rows, at most every 20 ms.
     QElapsedTimer clock;
     clock.start();

@@ -1,5 +1,6 @@
 // Conversions run by the built program from saved sessions, read back with
 // an independent DBF reader (python3 dbfread).
+#include "app/core/TextUtils.h"
 #include "platform/ConsoleCommand.h"
 #include "support/TestEnv.h"
 
@@ -102,6 +103,61 @@ TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
                                           r.Root, &status);
         EXPECT_EQ(status, 0) << flavour << "\n" << out;
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 9) << out;
+    }
+}
+
+// Every user table of the other readable fixtures (long column names, a
+// 250-column table, every Access type) is created and filled in each flavour
+// by the program; no item fails, and dbfread reads the files of the
+// flavours it knows.
+TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
+    VELMORA_REQUIRE_FIXTURES();
+    for (const char* file : {"real/ASampleDatabase.accdb", "generated/types.mdb", "generated/types_v2016.accdb",
+                             "real/test2V1997.mdb", "generated/many_tables.mdb"}) {
+        TConvertRun lister;
+        std::string names = RunShellCommand("mdb-tables -1 '" + lister.Access(file) + "'", lister.Root);
+        std::string selected, maps;
+        size_t count = 0;
+        for (size_t at = 0, end; at < names.size(); at = end + 1) {
+            end = names.find('\n', at);
+            if (end == std::string::npos) end = names.size();
+            std::string t = names.substr(at, end - at);
+            if (t.empty() || t.rfind("MSys", 0) == 0) continue;
+            ++count;
+            bool quote = t.find_first_of(" ,\"") != std::string::npos;
+            selected += (selected.empty() ? "" : ",") + (quote ? "\"" + t + "\"" : t);
+            maps += (maps.empty() ? "" : "|") + std::string("-1;") + t + ";To Be Created";
+        }
+        ASSERT_GT(count, 0u) << file;
+        for (const char* flavour :
+             {"dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro", "HiPerSix"}) {
+            SCOPED_TRACE(std::string(file) + " " + flavour);
+            TConvertRun r;
+            std::string s = r.Session("all.ula", Head("TableSetToTableSet", "TableSet", "TableSet") +
+                                                     std::vector<std::string>{"SourceSchema=", "ShowViews=0",
+                                                                              "SelectedItems=" + selected,
+                                                                              "DestSchema=", "LoadType=Replace",
+                                                                              "TableMaps=" + maps, "FieldsMaps="} +
+                                                     kTail);
+            r.Run("session=" + s, file, flavour); // rows a flavour cannot hold make the status 1
+            EXPECT_EQ(r.Log.find("Convert Failed"), std::string::npos) << r.Log;
+            size_t files = 0;
+            for (const auto& e : std::filesystem::directory_iterator(r.Dbf()))
+                files += LowerCase(e.path().extension().string()) == ".dbf";
+            EXPECT_EQ(files, count) << r.Log;
+            // dbfread reads no dBase VII header and no HiPer-Six memo reference.
+            if (std::string(flavour) == "dBaseVII" || std::string(flavour) == "HiPerSix") continue;
+            test::WriteFileBytes(r.Root + "/read.py",
+                                 "import dbfread, glob, sys\n"
+                                 "for p in sorted(glob.glob(sys.argv[1] + '/*.[dD][bB][fF]')):\n"
+                                 "    t = dbfread.DBF(p, char_decode_errors='replace', "
+                                 "ignore_missing_memofile=not glob.glob(p[:-3] + '[fFdD][pPbB][tT]'))\n"
+                                 "    print(p, sum(1 for _ in t))\n");
+            int status = -1;
+            std::string out = RunShellCommand("/usr/bin/python3 " + r.Root + "/read.py " + r.Dbf(), r.Root, &status);
+            EXPECT_EQ(status, 0) << out;
+            EXPECT_EQ(TConvertRun::LineCount(out), count) << out;
+        }
     }
 }
 

@@ -119,6 +119,27 @@ TEST(DBWriter, BadValuesFailTheirRowWithTheFieldName) {
     EXPECT_EQ(f.All().size(), 2u);
 }
 
+// Values the destination alters are counted per field and reported once
+// after the run; rows that fail count nothing.
+TEST(DBWriter, CutTextsAndDroppedTimesAreCountedPerField) {
+    TWriterFixture f;
+    f.Table.TextLengths = {0, 20, 0, 0, 0, 0};
+    const std::string longName(25, 'n');
+    f.Writer.BeforeWork();
+    f.Row({"1", longName, "", "1", "2018-03-19 10:30:00", ""});
+    f.Row({"2", "short", "", "1", "2018-03-19 00:00:00", ""});
+    f.Row({"3", std::string(20, 0x41) + "\xC3\xA4", "", "1", "2018-03-20 00:00:01", ""});
+    EXPECT_FALSE(ErrorOf([&] { f.Row({"4", longName, "", "1234567890123456", "2018-03-21 12:00:00", ""}); })
+                     .empty());
+    f.Writer.AfterWork();
+    EXPECT_EQ(f.Writer.TakeWarnings(),
+              (std::vector<std::string>{"Warning: field NAME: 2 values were cut to 20 characters",
+                                        "Warning: field DAY: 2 values lost their time of day (the field "
+                                        "holds dates only)"}));
+    EXPECT_TRUE(f.Writer.TakeWarnings().empty());
+    EXPECT_EQ(f.All()[0][1], std::string(20, 'n'));
+}
+
 TEST(DBWriter, BooleanTexts) {
     for (const char* t : {"true", "TRUE", "yes", "Y", "t", "1", "-1", "2.5", "ja", "vrai"})
         EXPECT_TRUE(ParseBooleanText(t)) << t;

@@ -2,6 +2,7 @@
 // failed and stopped items, the shared writer of a set, the exit result.
 #include "EngineTestSupport.h"
 
+#include "app/core/DebugHelper.h"
 #include "engine/ConvertItem.h"
 #include "engine/DataWriter.h"
 #include "engine/Outputer.h"
@@ -58,7 +59,9 @@ public:
     std::string GetSourceName() override { return "T" + std::to_string(Current + 1); }
     std::string GetDestName() override { return "D"; }
     TConvertItem& ConvertItem() override { return Item; }
+    void DumpRecent() override { ++Dumps; }
 
+    int Dumps = 0;
     std::vector<std::unique_ptr<TDataReader>> Readers;
     TCountingWriter Writer;
     TItem Item;
@@ -112,6 +115,28 @@ TEST(Executor, OneItemPrintsNoSummary) {
     EXPECT_EQ(lines[3].rfind("2 records    Elapsed: 00:00:0", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4], "Total Convert Records: 2");
     EXPECT_EQ(lines[5], "End Convert");
+}
+
+// Only runs started from a window dump the session first and open the
+// problem report when the run logged errors.
+TEST(Executor, GraphicalRunsDumpTheSessionAndReportErrors) {
+    std::vector<std::string> reports;
+    TExceptionStat::Install();
+    TExceptionStat::SetReporter([&](const std::string& message, const std::string&) { reports.push_back(message); });
+    for (bool gui : {false, true}) {
+        SCOPED_TRACE(gui);
+        reports.clear();
+        TExceptionStat::ClearErrors();
+        TFakeSession s;
+        s.Readers.push_back(std::make_unique<TFailingReader>());
+        TRun run(s);
+        run.Ex.SetGuiRun(gui);
+        EXPECT_FALSE(run.Ex.Execute());
+        EXPECT_EQ(s.Dumps, gui ? 1 : 0);
+        EXPECT_EQ(reports, gui ? std::vector<std::string>{"Convert Has Exception."} : std::vector<std::string>{});
+    }
+    TExceptionStat::SetReporter(nullptr);
+    TExceptionStat::Uninstall();
 }
 
 TEST(Executor, ThreeItemsWithTheSecondFailingToOpen) {

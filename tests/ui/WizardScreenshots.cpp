@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -105,6 +106,22 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         w->Back();
         w->Back();
         step(*w, "wizard-set-map-results", false); // the run's results in the table map
+        w->hide();
+    }
+    {
+        // "Map Fields" of a table that exists in the destination.
+        auto w = make("TableSetToTableSet");
+        w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers"});
+        w->Next();
+        w->Next();
+        auto* map = w->StepOf<TItemMapDlg>();
+        map->OnMapFieldsShown = [&shot](TMapFieldsDlg& dlg) {
+            QTimer::singleShot(0, &dlg, [&shot, &dlg] {
+                shot(&dlg, "wizard-set-map-fields");
+                dlg.reject();
+            });
+        };
+        if (map->Grid()->rowCount() > 0) map->OpenFieldMap(0);
         w->hide();
     }
     {

@@ -720,6 +720,37 @@ TEST_F(TWizards, StopDuringALongRun) {
     EXPECT_EQ(std::to_string(DbfreadCount("sales.dbf")), rows);
 }
 
+// Stop while the reader opens (a query that sorts all 200,000 rows before
+// its first one): the sort is ended, the run finishes within a second and
+// nothing is written.
+TEST_F(TWizards, StopWhileTheReaderOpens) {
+    OpenSource("access/generated/bench_200k.mdb");
+    Dbf("create table SORTED (ID integer, NAME char(50))");
+    auto w = NewWizard("QueryToTable");
+    w->show();
+    w->StepOf<TOpenQueryDlg>()->SetSql("select ID, NAME from Sales order by NAME desc, CITY, SOLD_AT desc");
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(w->Next(), "");
+    qint64 sort = clock.elapsed(); // the sample rows wait for the same sort
+    w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("SORTED");
+    ASSERT_EQ(w->Next(), "");
+    qint64 stopAt = 0;
+    QTimer::singleShot(std::max<qint64>(sort / 3, 20), [&] {
+        stopAt = clock.elapsed();
+        w->ConvertStep().StopButton()->click();
+    });
+    clock.restart();
+    ASSERT_EQ(w->Next(), "");
+    qint64 endedAt = clock.elapsed();
+    ASSERT_GT(stopAt, 0) << "the opening never let the timer fire; sort " << sort << " ms, run " << endedAt << " ms";
+    EXPECT_LT(endedAt - stopAt, 1000) << "sort took " << sort << " ms";
+    EXPECT_LT(endedAt, 2 * sort + 1000) << "sort took " << sort << " ms";
+    std::string out = w->ConvertStep().Output()->toPlainText().toStdString();
+    EXPECT_NE(out.find("Stopped"), std::string::npos) << out;
+    EXPECT_EQ(Column("select count(*) from SORTED"), std::vector<std::string>{"0"});
+}
+
 // The batch-file dialog: names proposed from the session, its checks, and
 // a script that, run from a shell, performs the conversion.
 TEST_F(TWizards, BatchFileScriptRunsTheSession) {

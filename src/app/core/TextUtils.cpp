@@ -122,4 +122,17 @@ std::string ReplaceAll(std::string s, const std::string& from, const std::string
     return s;
 }
 
+int SignificantDigits(std::string_view number) {
+    int digits = 0;
+    bool leading = true;
+    for (char c : number) {
+        if (c == 'e' || c == 'E') break;
+        if (c < '0' || c > '9') continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
 } // namespace velmora

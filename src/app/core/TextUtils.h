@@ -31,5 +31,8 @@ bool ContainsText(const std::string& s, const std::string& sub); // ignores case
 bool StartsText(std::string_view prefix, std::string_view s);    // ignores case
 bool EndsText(std::string_view suffix, std::string_view s);      // ignores case
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to);
+// Digits of number text from its first non-zero digit on ("0012.50" has 4):
+// more than 15 cannot pass through a double unchanged.
+int SignificantDigits(std::string_view number);
 
 } // namespace velmora

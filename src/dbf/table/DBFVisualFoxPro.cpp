@@ -237,14 +237,8 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, const TVirtualValue& value, TD
     case 'Y': {
         int64_t scaled = 0;
         if (present) {
-            if (value.ValueType == vtCurrency) {
-                scaled = value.IntValue;
-            } else {
-                double v = value.AsFloat() * 10000.0;
-                if (!std::isfinite(v) || std::fabs(v) > 9.2e18)
-                    DbfRaise("Value %s does not fit field %s (currency)", value.AsText().c_str(), f.Name.c_str());
-                scaled = std::llround(v);
-            }
+            if (!value.ToCurrency(scaled))
+                DbfRaise("Value %s does not fit field %s (currency)", value.AsText().c_str(), f.Name.c_str());
         }
         PutLE64(p, static_cast<uint64_t>(scaled));
         return;

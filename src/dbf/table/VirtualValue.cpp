@@ -224,6 +224,80 @@ double TVirtualValue::AsFloat() const {
     }
 }
 
+// Number text scaled by 10,000 without going through a double. Accepts an
+// optional sign, digits with one optional '.', and an optional exponent.
+enum class TScaled { Done, NotANumber, TooLarge };
+static TScaled ScaleDecimalText(const std::string& text, __int128& scaled) {
+    size_t i = 0, n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::string digits;
+    int pointAt = -1;
+    for (; i < n && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i) {
+        if (text[i] == '.') {
+            if (pointAt >= 0) return TScaled::NotANumber;
+            pointAt = static_cast<int>(digits.size());
+        } else {
+            digits += text[i];
+        }
+    }
+    if (digits.empty()) return TScaled::NotANumber;
+    long exponent = 0;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        auto r = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n, exponent);
+        if (r.ec != std::errc() || r.ptr != text.data() + n) return TScaled::NotANumber;
+        i = n;
+    }
+    if (i != n) return TScaled::NotANumber;
+    // Position of the decimal point after scaling by 10^4.
+    long point = (pointAt < 0 ? static_cast<long>(digits.size()) : pointAt) + exponent + 4;
+    size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos) {
+        scaled = 0;
+        return TScaled::Done;
+    }
+    const __int128 limit = static_cast<__int128>(1) << 64;
+    if (point - static_cast<long>(first) > 20) return TScaled::TooLarge; // far beyond 64 bits
+    __int128 v = 0;
+    for (long k = static_cast<long>(first); k < point; ++k) {
+        v = v * 10 + (k < static_cast<long>(digits.size()) ? digits[k] - '0' : 0);
+        if (v > limit) return TScaled::TooLarge;
+    }
+    if (point >= 0 && point < static_cast<long>(digits.size()) && digits[point] >= '5') ++v;
+    scaled = negative ? -v : v;
+    return TScaled::Done;
+}
+
+bool TVirtualValue::ToCurrency(int64_t& scaled) const {
+    __int128 v = 0;
+    switch (ValueType) {
+    case vtCurrency:
+        scaled = IntValue;
+        return true;
+    case vtInteger:
+    case vtBoolean:
+        v = static_cast<__int128>(IntValue) * 10000;
+        break;
+    case vtText: {
+        std::string t = Text;
+        size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
+        TScaled r = b == std::string::npos ? TScaled::NotANumber : ScaleDecimalText(t.substr(b, e - b + 1), v);
+        if (r == TScaled::NotANumber) DbfRaise("'%s' is not a valid number", Text.c_str());
+        if (r == TScaled::TooLarge) return false;
+        break;
+    }
+    default: {
+        double d = AsFloat() * 10000.0;
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2233720368547758e18) return false;
+        scaled = std::llround(d);
+        return true;
+    }
+    }
+    if (v > INT64_MAX || v < INT64_MIN) return false;
+    scaled = static_cast<int64_t>(v);
+    return true;
+}
+
 std::string DbfTypeName(int dbfType) {
     switch (dbfType) {
     case dbfChar: return "Char";

@@ -45,6 +45,12 @@ struct TVirtualValue {
     // Numeric view: integers, floats, currency, logicals, and number text.
     // Throws EDBFError for text that is not a number.
     double AsFloat() const;
+    // The value in ten-thousandths, as currency fields hold it. Number text is
+    // scaled digit by digit, so values beyond a double's 15 digits (currency
+    // near its limits) arrive exactly; the fifth decimal rounds half away
+    // from zero. Returns false when the value does not fit 64 bits; throws
+    // EDBFError for text that is not a number.
+    bool ToCurrency(int64_t& scaled) const;
 };
 
 // A date-time as days since 30 December 1899 (the fraction is the time).

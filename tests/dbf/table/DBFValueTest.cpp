@@ -3,6 +3,8 @@
 
 #include "dbf/table/DBFMemoFile.h"
 
+#include <cstring>
+
 using namespace velmora;
 using namespace velmora::test;
 
@@ -218,6 +220,40 @@ TEST_F(DBFValueTest, VisualFoxProEncodings) {
     EXPECT_EQ(t->GetFieldValue(0).AsText(), "");
     EXPECT_FALSE(t->GetFieldNull(2)); // not nullable: no null bit
     EXPECT_EQ(t->GetFieldValue(2).IntValue, 0);
+}
+
+// Currency text is scaled digit by digit: the limits and values beyond a
+// double's 15 digits arrive exactly, the fifth decimal rounds half away from
+// zero, and what does not fit 64 bits is refused.
+TEST_F(DBFValueTest, CurrencyTextArrivesExactly) {
+    struct Case {
+        TVirtualValue Value;
+        int64_t Scaled;
+    } cases[] = {
+        {Text("922337203685477.5807"), INT64_MAX},
+        {Text("-922337203685477.5808"), INT64_MIN},
+        {Text("123456789012.3457"), 1234567890123457},
+        {Text(" +0.00015 "), 2},
+        {Text("-2.00005"), -20001},
+        {Text("1.5e3"), 15000000},
+        {Text("25E-4"), 25},
+        {Text("0"), 0},
+        {Int(-7), -70000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Value.AsText());
+        std::string bytes = Stored(dfVisualFoxPro, "CURRENCY", -1, -1, c.Value);
+        int64_t stored = 0;
+        std::memcpy(&stored, bytes.data(), 8);
+        EXPECT_EQ(stored, c.Scaled);
+    }
+    for (const char* text : {"922337203685477.5808", "-1e20"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(ErrorOf([&] { Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Text(text)); }).find("does not fit"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(ErrorOf([&] { Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Text("1.2.3")); }),
+              "'1.2.3' is not a valid number");
 }
 
 TEST_F(DBFValueTest, VisualFoxProDateTimeReadsBack) {
