@@ -286,7 +286,8 @@ protected:
     // character columns as they are, STR() of numbers, DTOS() of dates.
     std::string JoinedKeyExpression(const TConstraintInfo& key) const;
     // Adds a tag joining the named columns (a rebuilt table keeps its key);
-    // a column that is gone drops the tag with a log line.
+    // a column that is gone or can no longer be keyed drops the tag with a
+    // log line.
     void AddJoinedTag(const std::string& name, const std::vector<std::string>& columns);
     // The record recNo into the buffer, from the append buffer or the file.
     void LoadRecordForUndo(int recNo);
