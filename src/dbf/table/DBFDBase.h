@@ -271,6 +271,9 @@ protected:
     void BeginBulkIndex();
     // Commits, builds the deferred tags and sets the index flag again.
     void FinishBulkIndex();
+    // After a failed or stopped build of the tags: the table goes on without
+    // its index file, the flag down, so that REINDEX builds it again.
+    void SetIndexAside();
     // The value to store for a column: empty text for a number column is null.
     const TVirtualValue& PresentValue(int fieldNo, const TVirtualValue& value) const;
     // Adds or removes every key of the current record buffer.
@@ -285,7 +288,8 @@ protected:
     // character columns as they are, STR() of numbers, DTOS() of dates.
     std::string JoinedKeyExpression(const TConstraintInfo& key) const;
     // Adds a tag joining the named columns (a rebuilt table keeps its key);
-    // a column that is gone drops the tag with a log line.
+    // a column that is gone or can no longer be keyed drops the tag with a
+    // log line.
     void AddJoinedTag(const std::string& name, const std::vector<std::string>& columns);
     // The record recNo into the buffer, from the append buffer or the file.
     void LoadRecordForUndo(int recNo);

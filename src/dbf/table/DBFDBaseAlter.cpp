@@ -273,7 +273,14 @@ void TDBFDBase::AddJoinedTag(const std::string& name, const std::vector<std::str
         }
         key.Columns.push_back({fieldNo, false});
     }
-    std::string expression = JoinedKeyExpression(key);
+    std::string expression;
+    try {
+        expression = JoinedKeyExpression(key);
+    } catch (const EDBFError& e) {
+        // A column changed to a type a key cannot join.
+        TLog::Global().Info("Tag " + name + " of " + FFileName + " is dropped: " + e.what());
+        return;
+    }
     if (!FIndexFile) {
         const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
         if (!cls) return;

@@ -142,7 +142,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
             if (c.ConstraintType == ctPrimaryKey && !GetIndexExt().empty()) {
                 bool known = false;
                 for (auto& f : FIndexFields) known |= f.FieldNo == col.ColumnIndex;
-                if (!known) FIndexFields.push_back({col.ColumnIndex, c.ConstraintName});
+                if (!known) FIndexFields.push_back({col.ColumnIndex, c.ConstraintName, {}});
             }
         }
     }

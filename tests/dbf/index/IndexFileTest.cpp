@@ -2,6 +2,7 @@
 // candidate lists, damaged files.
 #include "IndexTestUtil.h"
 
+#include "app/core/Log.h"
 #include "dbf/table/DBFData.h"
 
 #include <algorithm>
@@ -454,7 +455,13 @@ TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
         bytes.replace(at, 5, "PADLX");
         WriteFileBytes(Path(name + ext), bytes);
 
+        TMemoryLogAppender log;
+        TLog::Global().AddAppender(&log);
         auto t = OpenDBFTable(Dir, name);
+        TLog::Global().RemoveAppender(&log);
+        EXPECT_NE(log.GetText().find("Tag ID of " + Path(name + ext) + " has an expression this program cannot evaluate"),
+                  std::string::npos)
+            << log.GetText();
         t->InsertRecord({Text("b"), Text("bob"), Float(1.5), Text("2024-05-06")});
         t->InsertRecord({Text("a"), Text("Al"), Float(-2), Text("2023-12-31")});
         t->InsertRecord({Text("c"), Text("cy"), Float(12.5), Null()});

@@ -237,6 +237,14 @@ TEST_P(DBFGatewayFlavours, PrimaryKeyOfSeveralColumnsIsOneJoinedTag) {
     tree->WalkTag(0, [&](const std::string& k, uint32_t r) { keys.emplace_back(k, r); });
     EXPECT_EQ(keys, (std::vector<std::pair<std::string, uint32_t>>{
                         {"a     5        ", 3}, {"x     220240102", 2}, {"x    1020240102", 1}}));
+    t.reset();
+
+    // Without one of its columns the key goes; the table stays whole.
+    f.Connect();
+    f.Exec("ALTER TABLE T DROP COLUMN D");
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T WHERE A = 'x'"), (TRows{{"2"}}));
+    f.Connection.Disconnect();
+    EXPECT_EQ(OpenDBFTable(f.Folder, "T")->IndexFile(), nullptr);
 }
 
 TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
