@@ -45,8 +45,9 @@ TDacValueView TDacField::Value() const { return FDataSet->CurrentCell(FIndex); }
 
 bool TDacField::IsNull() const { return Value().IsNull(); }
 
-void TDacField::AppendText(std::string& out) const {
-    TDacValueView v = Value();
+void TDacField::AppendText(std::string& out) const { AppendText(out, Value()); }
+
+void TDacField::AppendText(std::string& out, const TDacValueView& v) const {
     if (v.IsNull()) return;
     if (FDataType == ftBoolean && (v.Kind == TDacValueKind::Integer || v.Kind == TDacValueKind::Float)) {
         out += (v.Kind == TDacValueKind::Integer ? v.Int != 0 : v.Float != 0) ? "True" : "False";

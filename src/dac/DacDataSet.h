@@ -37,6 +37,8 @@ public:
     std::string AsString() const;
     // Appends the text form to `out` (no temporary string).
     void AppendText(std::string& out) const;
+    // The same for a value just taken from Value() (saves fetching it again).
+    void AppendText(std::string& out, const TDacValueView& v) const;
     std::int64_t AsLargeInt() const; // text is parsed; raises when it is no number
     int AsInteger() const;
     double AsFloat() const;

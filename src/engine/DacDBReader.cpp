@@ -231,13 +231,13 @@ void TDacDBReader::AppendValue(std::string& out, int i) const {
         if (v.Kind == TDacValueKind::Blob || v.Kind == TDacValueKind::Text)
             AppendHex(out, v.Bytes);
         else
-            f.AppendText(out);
+            f.AppendText(out, v);
     } else if (IsDateTimeFieldType(t)) {
         AppendDateText(out, v, t);
     } else if (v.Kind == TDacValueKind::Float && t != ftBoolean) {
         AppendFloatText(out, v.Float);
     } else {
-        f.AppendText(out);
+        f.AppendText(out, v);
     }
 }
 
