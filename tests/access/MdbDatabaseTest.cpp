@@ -92,16 +92,18 @@ TEST(MdbValueDecoder, ExactNumbers) {
 
 TEST(MdbValueDecoder, TextAndGuids) {
     std::string out;
-    // "Ab" plain UTF-16, then an emoji as a surrogate pair, then a lone surrogate.
-    std::string utf16 = Bytes({'A', 0, 'b', 0, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8});
+    // "Ab" plain UTF-16, "€" (three UTF-8 bytes), an emoji as a surrogate
+    // pair, then a lone surrogate; appended to text already there.
+    std::string utf16 = Bytes({'A', 0, 'b', 0, 0xAC, 0x20, 0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8});
+    out = "x";
     AppendUtf16(out, U(utf16), utf16.size());
-    EXPECT_EQ(out, "Ab\xF0\x9F\x98\x80\xEF\xBF\xBD");
+    EXPECT_EQ(out, "xAb\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD");
 
-    // Compressed: "ab", switch to two-byte units for "Ω" (U+03A9), back to "c".
-    std::string comp = Bytes({0xFF, 0xFE, 'a', 'b', 0, 0xA9, 0x03, 0, 'c'});
+    // Compressed: "aé", switch to two-byte units for "Ω" (U+03A9), back to "c".
+    std::string comp = Bytes({0xFF, 0xFE, 'a', 0xE9, 0, 0xA9, 0x03, 0, 'c'});
     out.clear();
     AppendJet4Text(out, U(comp), comp.size());
-    EXPECT_EQ(out, "ab\xCE\xA9"
+    EXPECT_EQ(out, "a\xC3\xA9\xCE\xA9"
                    "c");
     out.clear();
     AppendJet4Text(out, U(comp), 1); // too short to be compressed: one odd byte is dropped
