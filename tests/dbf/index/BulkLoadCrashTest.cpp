@@ -76,7 +76,9 @@ TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0) << "the loader failed";
+            if (WIFEXITED(status)) {
+                ASSERT_EQ(WEXITSTATUS(status), 0) << "the loader failed";
+            }
             killed += WIFSIGNALED(status) ? 1 : 0;
             if (!DbfFileExists(Path("LOAD.DBF"))) continue; // killed before the table existed
 
