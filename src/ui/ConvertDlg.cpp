@@ -2,6 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBObjectFactory.h"
+#include "dbf/index/IndexBuildProgress.h"
 #include "engine/IterativeConverter.h"
 #include "engine/Outputer.h"
 #include "engine/ProgressMonitor.h"
@@ -111,7 +112,9 @@ void TOutputDlg::Stop() {
     // end it. Statements on the destination (Replace's delete, creating a
     // table or an index) are let finish, so no file is left half changed;
     // the item then ends before its first row. Once the rows run, the item
-    // ends before its next row and the writer finishes its files.
+    // ends before its next row and the writer finishes its files; the tags
+    // of a loaded table, built as it closes, end at the next look at the
+    // hook (see Run) and the table waits for REINDEX.
     if (!FRowsStarted && FSourceStatements) FSourceStatements->Interrupt();
     QApplication::setApplicationDisplayName("VelmoraConvert Stop");
 }
@@ -144,11 +147,21 @@ bool TOutputDlg::Run() {
     QElapsedTimer clock;
     clock.start();
     FRowsStarted = false;
-    TIterativeConverter::SetProcessMessages([this, &clock] {
-        FRowsStarted = true;
+    auto letEventsThrough = [&clock] {
         if (clock.elapsed() < 20) return;
         QCoreApplication::processEvents();
         clock.restart();
+    };
+    TIterativeConverter::SetProcessMessages([this, letEventsThrough] {
+        FRowsStarted = true;
+        letEventsThrough();
+    });
+    // The tags of a new table are built after its rows, as the table closes:
+    // the build lets events through too, and Stop ends it (the table keeps
+    // its rows and goes without its index until REINDEX).
+    TIndexBuildProgressScope indexBuild([this, letEventsThrough] {
+        letEventsThrough();
+        return !FStopped;
     });
     auto connectionOf = [](TDBObjectFactory* f) { return f ? f->GetConnection() : nullptr; };
     TStatementProgress sourceStatements(connectionOf(AppGlobals().SourceDBObjectFactory));

@@ -1,5 +1,6 @@
 #include "dbf/index/IndexTree.h"
 
+#include "dbf/index/IndexBuildProgress.h"
 #include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
@@ -566,10 +567,12 @@ bool TDBFIndexTree::TakeBulkKey(int idxNo, int recNo, const std::string& key) {
 void TDBFIndexTree::FinishBulkLoad() {
     // Taken out first: the keys now go into the tags themselves. A failure
     // leaves the tags partly built, as a failed add would; REINDEX rebuilds.
+    // A stop asked through the build's progress hook is such a failure.
     std::vector<std::unique_ptr<TIndexKeySorter>> bulk = std::move(FBulk);
     FBulk.clear();
     for (size_t idx = 0; idx < bulk.size(); ++idx)
         bulk[idx]->Finish([&](const std::string& key, uint32_t recNo) {
+            IndexBuildTick();
             Add(static_cast<int>(idx), static_cast<int>(recNo), key);
         });
 }

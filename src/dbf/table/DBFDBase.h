@@ -269,6 +269,9 @@ protected:
     void BeginBulkIndex();
     // Commits, builds the deferred tags and sets the index flag again.
     void FinishBulkIndex();
+    // After a failed or stopped build of the tags: the table goes on without
+    // its index file, the flag down, so that REINDEX builds it again.
+    void SetIndexAside();
     // The value to store for a column: empty text for a number column is null.
     const TVirtualValue& PresentValue(int fieldNo, const TVirtualValue& value) const;
     // Adds or removes every key of the current record buffer.

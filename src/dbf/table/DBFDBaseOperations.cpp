@@ -4,6 +4,7 @@
 
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
+#include "dbf/index/IndexBuildProgress.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
@@ -177,23 +178,31 @@ void TDBFDBase::ReindexTable() {
     if (FIndexDamaged) RebuildDamagedIndex();
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
     Commit();
-    FIndexFile->ZapIndex();
-    TDBFIndexTree* tree = FBulkIndexOn ? FIndexFile->Tree() : nullptr;
-    if (tree) tree->BeginBulkLoad(FBulkIndexBudget);
-    for (int r = 0; r < GetRecordCount(); ++r) {
-        FCurrentRecNo = r;
-        if (!ReadRecord()) break;
-        if (GetRecordDeleted()) continue;
-        for (int i = 0; i < FFieldCount; ++i) {
-            if (!FKeyFields[i]) continue;
-            TVirtualValue v = GetFieldValue(i);
-            UpdateIndexes(i, nullptr, &v);
+    try {
+        FIndexFile->ZapIndex();
+        TDBFIndexTree* tree = FBulkIndexOn ? FIndexFile->Tree() : nullptr;
+        if (tree) tree->BeginBulkLoad(FBulkIndexBudget);
+        for (int r = 0; r < GetRecordCount(); ++r) {
+            IndexBuildTick();
+            FCurrentRecNo = r;
+            if (!ReadRecord()) break;
+            if (GetRecordDeleted()) continue;
+            for (int i = 0; i < FFieldCount; ++i) {
+                if (!FKeyFields[i]) continue;
+                TVirtualValue v = GetFieldValue(i);
+                UpdateIndexes(i, nullptr, &v);
+            }
+            UpdateJoinedKeys(true);
         }
-        UpdateJoinedKeys(true);
+        FCurrentRecNo = -1;
+        if (tree) tree->FinishBulkLoad();
+        FIndexFile->Flush();
+    } catch (...) {
+        // Failed or stopped half way: the tags hold some records only.
+        FCurrentRecNo = -1;
+        SetIndexAside();
+        throw;
     }
-    FCurrentRecNo = -1;
-    if (tree) tree->FinishBulkLoad();
-    FIndexFile->Flush();
     if (FBulkIndex) {
         FBulkIndex = false;
         FHeader[28] = FBulkIndexFlags;

@@ -306,15 +306,30 @@ void TDBFDBase::FinishBulkIndex() {
         tree->FinishBulkLoad();
         FIndexFile->Flush();
     } catch (...) {
-        // The table goes on without the half-built index; REINDEX builds it.
-        FIndexFile->Close();
-        FIndexFile.reset();
-        FIndexFileType = itNDX;
-        std::fill(FKeyFields.begin(), FKeyFields.end(), false);
+        // The table goes on without the half-built index (its flag is still
+        // down); REINDEX builds it.
+        SetIndexAside();
         throw;
     }
     FHeader[28] = FBulkIndexFlags;
     WriteHeader();
+}
+
+void TDBFDBase::SetIndexAside() {
+    if (FIndexFile) {
+        try {
+            FIndexFile->Close();
+        } catch (...) {
+            // The file is set aside whatever state it is in.
+        }
+    }
+    FIndexFile.reset();
+    FIndexFileType = itNDX;
+    std::fill(FKeyFields.begin(), FKeyFields.end(), false);
+    if (FHeader[28] & 0x01) {
+        FHeader[28] &= ~0x01;
+        WriteHeader();
+    }
 }
 
 // ---------------------------------------------------------------- transactions

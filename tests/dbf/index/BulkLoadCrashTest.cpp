@@ -1,8 +1,11 @@
 // A load into a new keyed table killed at any moment (while its keys are
 // collected, while its tags are built, or after) leaves a table that opens
 // with an index that agrees with its records, or without its index; REINDEX
-// then gives it the index back, agreeing with the records.
+// then gives it the index back, agreeing with the records. The same holds
+// for a build stopped through its progress hook.
 #include "IndexTestUtil.h"
+
+#include "dbf/index/IndexBuildProgress.h"
 
 #include <algorithm>
 #include <random>
@@ -73,7 +76,9 @@ TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) ASSERT_EQ(WEXITSTATUS(status), 0) << "the loader failed";
+            if (WIFEXITED(status)) {
+                ASSERT_EQ(WEXITSTATUS(status), 0) << "the loader failed";
+            }
             killed += WIFSIGNALED(status) ? 1 : 0;
             if (!DbfFileExists(Path("LOAD.DBF"))) continue; // killed before the table existed
 
@@ -93,6 +98,61 @@ TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
         }
         EXPECT_GT(killed, 0) << "no load was caught in the middle";
         EXPECT_GT(withoutIndex, 0) << "no load was caught while its tags waited";
+    }
+}
+
+// The tags of a load are built as its table closes, and again by REINDEX:
+// both call the progress hook every few thousand keys, and a hook that asks
+// to stop ends the build with the table's rows kept, its index flag down, and
+// REINDEX giving the index back.
+TEST_F(BulkLoadCrashTest, StoppedIndexBuildLeavesTheRowsAndReindexRestores) {
+    constexpr int rows = 50000;
+    struct Case {
+        TDBFFormat Format;
+        bool StopInReindex; // else in the build as the loaded table closes
+    };
+    for (Case c : {Case{dfVisualFoxPro, false}, Case{dfVisualFoxPro, true}, Case{dfdBaseVII, false},
+                   Case{dfdBaseVII, true}}) {
+        SCOPED_TRACE(std::string(DBFFormatName(c.Format)) + (c.StopInReindex ? " REINDEX" : " load"));
+        for (const char* ext : {".DBF", ".CDX", ".MDX"})
+            DbfDeleteFile(Path(std::string("LOAD") + ext));
+        int calls = 0;
+        bool stop = false;
+        TIndexBuildProgressScope scope([&] {
+            ++calls;
+            return !stop;
+        });
+        auto t = NewDBFTable(c.Format, Dir, "LOAD");
+        t->CreateTable(Dir, "LOAD", KeyedTable("ID", "CHAR", 10, "pk"));
+        for (int i = 0; i < rows; ++i) t->InsertRecord({Text(RandomKey(i))});
+        ASSERT_TRUE(t->BulkIndexPending());
+        stop = !c.StopInReindex;
+        if (c.StopInReindex) {
+            t->Close();
+            EXPECT_GE(calls, rows / static_cast<int>(kIndexBuildTickKeys)) << "hook while the tags were built";
+            t = OpenDBFTable(Dir, "LOAD");
+            ASSERT_TRUE(t->IndexFile() != nullptr);
+            calls = 0;
+            stop = true;
+            EXPECT_THROW(t->ReindexTable(), EDBFError);
+        } else {
+            EXPECT_THROW(t->Close(), EDBFError);
+        }
+        EXPECT_EQ(calls, 1) << "the build ends at the first stop";
+        t.reset();
+
+        stop = false;
+        t = OpenDBFTable(Dir, "LOAD");
+        EXPECT_EQ(t->GetRecordCount(), rows);
+        EXPECT_EQ(t->HeaderBytes()[28] & 0x01, 0) << "index flag after a stopped build";
+        EXPECT_TRUE(t->IndexFile() == nullptr);
+        t->ReindexTable();
+        ASSERT_TRUE(t->IndexFile() != nullptr);
+        ExpectIndexAgrees(*t);
+        t->Close();
+        auto again = OpenDBFTable(Dir, "LOAD");
+        EXPECT_EQ(again->HeaderBytes()[28] & 0x01, 0x01);
+        EXPECT_EQ(Walk(Tree(*again), 0).size(), static_cast<size_t>(rows));
     }
 }
 

@@ -222,7 +222,9 @@ TEST_P(IndexModelTest, BulkLoadEqualsRowByRowLoad) {
         }
         EXPECT_EQ(t->BulkIndexPending(), bulk);
         EXPECT_EQ((t->HeaderBytes()[28] & 0x01) == 0, bulk) << "index flag while the tags wait";
-        if (bulk) EXPECT_GT(Tree(*t).BulkRuns(), 1u);
+        if (bulk) {
+            EXPECT_GT(Tree(*t).BulkRuns(), 1u);
+        }
         t->Close();
     }
     auto b = OpenDBFTable(Dir, "B");

@@ -1,0 +1,28 @@
+#include "dbf/index/IndexBuildProgress.h"
+
+#include "dbf/io/DBFError.h"
+
+namespace velmora {
+
+namespace {
+
+thread_local TIndexBuildHook gHook;
+thread_local unsigned gKeys = 0;
+
+} // namespace
+
+TIndexBuildProgressScope::TIndexBuildProgressScope(TIndexBuildHook hook) : FPrevious(std::move(gHook)) {
+    gHook = std::move(hook);
+}
+
+TIndexBuildProgressScope::~TIndexBuildProgressScope() {
+    gHook = std::move(FPrevious);
+}
+
+void IndexBuildTick() {
+    if (++gKeys < kIndexBuildTickKeys) return;
+    gKeys = 0;
+    if (gHook && !gHook()) throw EDBFError("Index build stopped");
+}
+
+} // namespace velmora
