@@ -7,11 +7,16 @@
 // whose ID is the primary key (so every append also adds a key) and once
 // into the same table without the key. Commits every 10,000 rows. Then runs
 // `lookups` equality searches on ID through the table's data object, which
-// answers them from the tag. Prints the times, the ratio and the rows/s.
+// answers them from the tag. Prints the times, the ratio and the rows/s,
+// and for the keyed table how long its tags took to build as it closed and
+// the longest stretch of that build without a call of the progress hook (the
+// longest a window waits for a repaint).
 #include "dbf/table/DBFData.h"
 #include "dbf/table/DBFEngine.h"
+#include "dbf/index/IndexBuildProgress.h"
 #include "dbf/index/IndexTree.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -38,8 +43,15 @@ std::string KeyOf(long i, bool random) {
 // Processor time of this process: steadier than the wall clock on a busy machine.
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+struct TCloseGaps {
+    double Build = 0;      // seconds of the close
+    double LongestGap = 0; // seconds without a hook call
+    double FirstGap = 0, LastGap = 0; // before the first call, after the last
+    long Calls = 0;
+};
+
 double Append(const std::string& dir, const std::string& name, TDBFFormat format, long rows, bool keyed,
-              bool random, double& cpu) {
+              bool random, double& cpu, TCloseGaps& gaps) {
     // Clearing out the files of an earlier run is not part of the work measured.
     std::string base = dir + "/" + name;
     for (const char* ext : {".DBF", ".CDX", ".MDX"}) std::remove((base + ext).c_str());
@@ -60,7 +72,24 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
         t->InsertRecord({TVirtualValue::FromText(KeyOf(i, random)), TVirtualValue::FromText("name of the row")});
         if ((i + 1) % 10000 == 0) t->Commit();
     }
-    t->Close();
+    {
+        auto closeStart = std::chrono::steady_clock::now(), last = closeStart;
+        auto gap = [&] {
+            auto now = std::chrono::steady_clock::now();
+            gaps.LastGap = std::chrono::duration<double>(now - last).count();
+            if (gaps.Calls == 0) gaps.FirstGap = gaps.LastGap;
+            gaps.LongestGap = std::max(gaps.LongestGap, gaps.LastGap);
+            last = now;
+        };
+        TIndexBuildProgressScope hook([&] {
+            gap();
+            ++gaps.Calls;
+            return true;
+        });
+        t->Close();
+        gap();
+        gaps.Build = Seconds(closeStart);
+    }
     cpu = CpuSeconds() - cpuStart;
     return Seconds(start);
 }
@@ -80,12 +109,16 @@ int main(int argc, char** argv) {
     TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : flavour == "dbase5" ? dfdBaseV : dfVisualFoxPro;
 
     double plainCpu, keyedCpu;
-    double plain = Append(dir, "PLAIN", format, rows, false, random, plainCpu);
-    double keyed = Append(dir, "KEYED", format, rows, true, random, keyedCpu);
+    TCloseGaps plainGaps, gaps;
+    double plain = Append(dir, "PLAIN", format, rows, false, random, plainCpu, plainGaps);
+    double keyed = Append(dir, "KEYED", format, rows, true, random, keyedCpu, gaps);
     std::printf("%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f; "
                 "processor time %.2f s / %.2f s, ratio %.2f\n",
                 flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
                 keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
+    std::printf("tags built as the table closed: %.2f s, %ld hook calls, longest stretch without one %.0f ms "
+                "(before the first %.0f ms, after the last %.0f ms)\n",
+                gaps.Build, gaps.Calls, gaps.LongestGap * 1000, gaps.FirstGap * 1000, gaps.LastGap * 1000);
 
     TDBFData data(dir, format, "KEYED");
     auto start = std::chrono::steady_clock::now();

@@ -7,6 +7,7 @@
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
 #include "ui/ConvertDlg.h"
+#include "ui/ConvertSessionViewConfiguration.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/ViewDataForm.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -105,8 +108,10 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
         viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
     });
 
-    for (TWizardStep* s : FSteps)
-        s->LoadFromSession();
+    // The controllers over the steps up to the summary, in step order.
+    FViews = std::make_unique<TConvertSessionViewConfiguration>(
+        kind, std::vector<TWizardStep*>(FSteps.begin(), FSteps.begin() + FSummary + 1));
+    FViews->FormMapper().LoadAll();
 
     Ask = [this](const QString& text) {
         return static_cast<int>(QMessageBox::question(
@@ -184,12 +189,7 @@ QString TConvertWizard::Next() {
         return {};
     }
     if (i >= FSummary) return {};
-    QString message;
-    try {
-        message = FSteps[static_cast<size_t>(i)]->SaveAndValidate();
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-    }
+    QString message = FViews->ControllerOf(FSteps[static_cast<size_t>(i)])->ValidateTree().Message;
     if (!message.isEmpty()) {
         Warn(message);
         return message;
@@ -206,23 +206,12 @@ QString TConvertWizard::Next() {
 }
 
 QString TConvertWizard::CheckAll() {
-    int current = CurrentStep();
-    for (int s = 0; s <= FSummary; ++s) {
-        QString message;
-        try {
-            if (s != current) FSteps[static_cast<size_t>(s)]->Entered();
-            message = FSteps[static_cast<size_t>(s)]->SaveAndValidate();
-        } catch (const std::exception& e) {
-            message = QString::fromUtf8(e.what());
-        }
-        if (!message.isEmpty()) {
-            ShowStep(s);
-            Warn(message);
-            return message;
-        }
-    }
-    if (CurrentStep() != current) ShowStep(current);
-    return {};
+    TViewValidation v = FViews->FormMapper().ValidateAll();
+    if (!v.Failed()) return {};
+    auto step = std::find(FSteps.begin(), FSteps.end(), v.Step);
+    if (step != FSteps.end()) ShowStep(static_cast<int>(step - FSteps.begin()));
+    Warn(v.Message);
+    return v.Message;
 }
 
 void TConvertWizard::Back() {
@@ -244,8 +233,7 @@ void TConvertWizard::OpenSession(const std::string& fileName) {
     TLog::Global().Debug("Load session file: " + fileName);
     try {
         FSession->LoadFromFile(fileName);
-        for (TWizardStep* s : FSteps)
-            s->LoadFromSession();
+        FViews->FormMapper().LoadAll();
     } catch (const std::exception& e) {
         throw Exception(fileName + ": " + e.what());
     }
@@ -283,11 +271,10 @@ bool TConvertWizard::SaveSession() {
 bool TConvertWizard::AskAndSave() {
     if (FConvert->Running()) return false;
     // The values on the steps into the session, messages aside.
-    for (int s = 0; s <= FSummary; ++s) {
-        try {
-            FSteps[static_cast<size_t>(s)]->SaveAndValidate();
-        } catch (const std::exception&) {
-        }
+    try {
+        FViews->FormMapper().SaveAll();
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("TConvertWizard.AskAndSave ") + e.what());
     }
     bool ask = false;
     try {

@@ -29,6 +29,7 @@ class QStackedWidget;
 namespace velmora {
 
 class TConvertSession;
+class TConvertSessionViewConfiguration;
 class TItemMapDlg;
 class TOutputDlg;
 class TSummaryDlg;
@@ -56,6 +57,8 @@ public:
         return nullptr;
     }
     TOutputDlg& ConvertStep() const { return *FConvert; }
+    // The controllers over the steps and their form mapper.
+    TConvertSessionViewConfiguration& ViewConfiguration() const { return *FViews; }
     QString StepName(int i) const { return FNames[static_cast<size_t>(i)]; }
 
     // Next: the current step's checks; "" when it moved on (or ran), else
@@ -91,6 +94,7 @@ private:
     QString CheckAll();
 
     std::unique_ptr<TConvertSession> FSession;
+    std::unique_ptr<TConvertSessionViewConfiguration> FViews;
     std::vector<TWizardStep*> FSteps; // owned by the stack
     std::vector<QString> FNames;
     QListWidget* FStepList;

@@ -13,6 +13,7 @@
 #include "session/ItemMapColumnOptions.h"
 #include "session/ItemMapOptions.h"
 #include "ui/BatchFileDlg.h"
+#include "ui/ConvertSessionViewConfiguration.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/ConvertDlg.h"
 #include "ui/FieldMapGrid.h"
@@ -253,6 +254,87 @@ TEST_F(TWizards, NavigationOfEveryKind) {
         EXPECT_EQ(w->CurrentStep(), 0) << c.Kind;
         EXPECT_EQ(c.Value(*w), value) << c.Kind;
     }
+}
+
+// The form mapper over the steps of each kind: validating all reports the
+// first failing step with its message (a broken source before a broken
+// target), and a session saved from the steps, opened again (loaded onto the
+// steps) and saved again gives the same file.
+TEST_F(TWizards, FormMapperOfEveryKind) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    // Shippers (ShipperID, CompanyName, Phone) into SHIP.
+    auto mapShippers = [](TConvertWizard& w) {
+        auto* target = w.StepOf<TSetTableDlg>();
+        target->TableBox()->setCurrentText("SHIP");
+        TFieldMapView& map = target->FieldMap();
+        map.SelectAll(false);
+        map.SetIncluded(1, true), map.SetDestField(1, "NAME");
+        map.SetIncluded(2, true), map.SetDestField(2, "PHONE");
+    };
+    auto tableBox = [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox(); };
+    auto sourceSet = [](TConvertWizard& w) { return w.StepOf<TSelectSourceDBSchemaDlg>(); };
+    auto loadType = [](TConvertWizard& w) { return w.StepOf<TSetTableDlg>()->LoadTypeBox(); };
+    struct TCase {
+        const char* Kind;
+        std::function<void(TConvertWizard&)> Source, Target;     // filled as a user does
+        std::function<void(TConvertWizard&)> BreakSource, BreakTarget;
+        QString SourceMessage, TargetMessage; // TargetMessage "" when the target step has no check to break
+    } cases[] = {
+        {"TableToTable", [&](TConvertWizard& w) { Choose(tableBox(w), "Shippers"); }, mapShippers,
+         [&](TConvertWizard& w) { tableBox(w)->setCurrentIndex(-1); },
+         [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "choice or input table name", "select update key"},
+        {"QueryToTable",
+         [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select ShipperID, CompanyName, Phone from Shippers"); },
+         mapShippers, [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("  "); },
+         [&](TConvertWizard& w) { Choose(loadType(w), "Upsert"); }, "Please input query.", "select update key"},
+        {"TableSetToTable", [&](TConvertWizard& w) { sourceSet(w)->Select({"Shippers"}); }, mapShippers,
+         [&](TConvertWizard& w) { sourceSet(w)->Select({}); },
+         [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "Please select items.", "select update key"},
+        {"TableSetToTableSet", [&](TConvertWizard& w) { sourceSet(w)->Select({"Shippers", "Region"}); },
+         [](TConvertWizard&) {}, [&](TConvertWizard& w) { sourceSet(w)->Select({}); }, nullptr,
+         "Please select items.", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Kind);
+        auto w = NewWizard(c.Kind);
+        c.Source(*w);
+        ASSERT_EQ(w->Next(), "");
+        c.Target(*w);
+        while (w->StepName(w->CurrentStep()) != "Summary") ASSERT_EQ(w->Next(), "");
+        TConvertSessionFormMapper& mapper = w->ViewConfiguration().FormMapper();
+        EXPECT_FALSE(mapper.ValidateAll().Failed());
+
+        // Broken steps: the first one is reported, then the next.
+        c.BreakSource(*w);
+        if (c.BreakTarget) c.BreakTarget(*w);
+        TViewValidation v = mapper.ValidateAll();
+        EXPECT_EQ(v.Message, c.SourceMessage);
+        EXPECT_EQ(v.Step, w->Step(0));
+        c.Source(*w);
+        v = mapper.ValidateAll();
+        EXPECT_EQ(v.Message, c.TargetMessage);
+        EXPECT_EQ(v.Step, c.BreakTarget ? w->Step(1) : nullptr);
+        if (c.BreakTarget) Choose(loadType(*w), "Append");
+        ASSERT_FALSE(mapper.ValidateAll().Failed()) << mapper.ValidateAll().Message.toStdString();
+
+        std::string saved = Dir + "/saved-" + c.Kind + ".ses", again = Dir + "/again-" + c.Kind + ".ses";
+        mapper.SaveAll();
+        w->WriteSession(saved);
+        auto o = NewWizard(c.Kind);
+        o->OpenSession(saved);
+        EXPECT_EQ(o->StepName(o->CurrentStep()), "Summary");
+        TConvertSessionFormMapper& opened = o->ViewConfiguration().FormMapper();
+        EXPECT_FALSE(opened.ValidateAll().Failed()) << opened.ValidateAll().Message.toStdString();
+        opened.SaveAll();
+        o->WriteSession(again);
+        auto text = [](const std::string& f) {
+            std::ifstream in(f);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        };
+        EXPECT_FALSE(text(saved).empty());
+        EXPECT_EQ(text(again), text(saved));
+    }
+    EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join("\n").toStdString();
 }
 
 // A query into an existing table: columns mapped by name, then by position.

@@ -19,8 +19,9 @@ TIndexBuildProgressScope::~TIndexBuildProgressScope() {
     gHook = std::move(FPrevious);
 }
 
-void IndexBuildTick() {
-    if (++gKeys < kIndexBuildTickKeys) return;
+void IndexBuildTick(unsigned keys) {
+    gKeys += keys;
+    if (gKeys < kIndexBuildTickKeys) return;
     gKeys = 0;
     if (gHook && !gHook()) throw EDBFError("Index build stopped");
 }

@@ -29,8 +29,8 @@ private:
 // Keys between two calls of the hook.
 constexpr unsigned kIndexBuildTickKeys = 4096;
 
-// Counts one key (or record) of a build; every kIndexBuildTickKeys calls asks
-// the hook and throws when it says stop.
-void IndexBuildTick();
+// Counts keys (or records, or sorting steps) of a build; every
+// kIndexBuildTickKeys of them it asks the hook, and throws when it says stop.
+void IndexBuildTick(unsigned keys = 1);
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "dbf/index/IndexKeySorter.h"
 
+#include "dbf/index/IndexBuildProgress.h"
+
 #include "dbf/io/DBFError.h"
 
 #include <algorithm>
@@ -97,7 +99,6 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
     if (key.size() != FKeyLength)
         throw EDBFAssertion(
             DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
-    // Entry bytes plus their place in the order.
     // Entry bytes plus their place in the order (twice, while it is sorted).
     if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * 2 * sizeof(TSortItem) > FBudget)
         SpillBuffer();
@@ -131,10 +132,24 @@ void TIndexKeySorter::SortBuffer() {
     FOrder.resize(n);
     const char* base = FBuffer.data();
     const size_t size = EntrySize();
-    for (size_t i = 0; i < n; ++i)
-        FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)};
+    // Within Finish the sort is part of an index build, and lets its
+    // progress hook know how it goes: every pass over the entries in blocks.
+    constexpr size_t kBlock = 1 << 16;
+    auto blocks = [&](auto&& each) {
+        for (size_t b = 0; b < n; b += kBlock) {
+            const size_t end = std::min(n, b + kBlock);
+            for (size_t i = b; i < end; ++i) each(i);
+            if (FTicking) IndexBuildTick(static_cast<unsigned>(end - b));
+        }
+    };
+    blocks([&](size_t i) { FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)}; });
     if (FInOrder) return;
+    unsigned compares = 0;
     auto less = [&](const TSortItem& x, const TSortItem& y) {
+        if (FTicking && ++compares == kIndexBuildTickKeys) {
+            IndexBuildTick(compares);
+            compares = 0;
+        }
         if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
         return CompareEntries(base + size_t(x.Entry) * size, base + size_t(y.Entry) * size) < 0;
     };
@@ -154,12 +169,10 @@ void TIndexKeySorter::SortBuffer() {
     for (int shift = 0; shift < 64; shift += 8) {
         if (((varying >> shift) & 0xFF) == 0) continue;
         size_t at[257] = {};
-        for (const TSortItem& item : FOrder)
-            ++at[((item.Prefix >> shift) & 0xFF) + 1];
+        blocks([&](size_t i) { ++at[((FOrder[i].Prefix >> shift) & 0xFF) + 1]; });
         for (int b = 0; b < 256; ++b)
             at[b + 1] += at[b];
-        for (const TSortItem& item : FOrder)
-            moved[at[(item.Prefix >> shift) & 0xFF]++] = item;
+        blocks([&](size_t i) { moved[at[(FOrder[i].Prefix >> shift) & 0xFF]++] = FOrder[i]; });
         FOrder.swap(moved);
     }
     moved.clear();
@@ -169,6 +182,7 @@ void TIndexKeySorter::SortBuffer() {
         while (j < n && FOrder[j].Prefix == FOrder[i].Prefix)
             ++j;
         if (j - i > 1) std::sort(FOrder.begin() + long(i), FOrder.begin() + long(j), less);
+        if (FTicking) IndexBuildTick(static_cast<unsigned>(j - i));
         i = j;
     }
 }
@@ -201,6 +215,11 @@ void TIndexKeySorter::SpillBuffer() {
 }
 
 void TIndexKeySorter::Finish(const TVisit& visit) {
+    FTicking = true;
+    struct TTicking {
+        bool& On;
+        ~TTicking() { On = false; }
+    } ticking{FTicking};
     const size_t size = EntrySize();
     std::string key;
     if (FRuns.empty()) {
