@@ -99,7 +99,6 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
     if (key.size() != FKeyLength)
         throw EDBFAssertion(
             DbfFormat("Key of %zu bytes for a tag with %zu-byte keys", key.size(), FKeyLength));
-    // Entry bytes plus their place in the order.
     // Entry bytes plus their place in the order (twice, while it is sorted).
     if (FBuffer.size() + EntrySize() + (FBuffer.size() / EntrySize() + 1) * 2 * sizeof(TSortItem) > FBudget)
         SpillBuffer();

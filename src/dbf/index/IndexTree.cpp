@@ -510,7 +510,9 @@ bool TDBFIndexTree::AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, in
         size_t keyLen = static_cast<size_t>(GetIndexKeyLength(idx));
         FKeyBuffer.assign(reinterpret_cast<const char*>(bytes), std::min(keyLen, static_cast<size_t>(length)));
         FKeyBuffer.resize(keyLen, ' ');
-        Add(idx, recNo, FKeyBuffer);
+        // Printable bytes padded with blanks are a key as every format
+        // stores it: while bulk loading it goes straight to the sorter.
+        if (!TakeBulkKey(idx, recNo, FKeyBuffer)) Add(idx, recNo, FKeyBuffer);
     }
     return true;
 }

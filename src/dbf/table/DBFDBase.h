@@ -238,7 +238,7 @@ protected:
     void WriteDate(int fieldNo, const TVirtualValue& value, bool present);
     void WriteLogical(int fieldNo, const TVirtualValue& value, bool present);
     void WriteMemo(int fieldNo, const TVirtualValue& value, bool present, TDBFSetMode mode);
-    void WriteMemoValueBytes(int fieldNo, const std::string& bytes, bool isText);
+    void WriteMemoValueBytes(int fieldNo, std::string_view bytes, bool isText);
     TVirtualValue ReadText(int fieldNo) const;
     TVirtualValue ReadNumber(int fieldNo) const;
     TVirtualValue ReadDate(int fieldNo) const;

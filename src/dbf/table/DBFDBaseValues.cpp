@@ -17,6 +17,12 @@
 
 namespace velmora {
 
+static bool IsAscii(std::string_view t) {
+    for (char c : t)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present) {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
     uint8_t* p = FieldPtr(fieldNo);
@@ -26,9 +32,7 @@ void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present)
         // Plain ASCII is the same in every code page we write: copy it as it is.
         const std::string& t = value.Text;
         size_t n = std::min(t.size(), static_cast<size_t>(f.Length));
-        bool ascii = true;
-        for (size_t i = 0; i < n && ascii; ++i) ascii = static_cast<unsigned char>(t[i]) < 0x80;
-        if (ascii) {
+        if (IsAscii(std::string_view(t).substr(0, n))) {
             std::memcpy(p, t.data(), n);
             if (t.size() > n) ++FCutCounts[fieldNo];
             return;
@@ -220,10 +224,11 @@ void TDBFDBase::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     uint8_t* p = FieldPtr(fieldNo);
     std::memset(p, ' ', f.Length);
     if (block <= 0) return;
-    std::string digits = std::to_string(block);
-    if (static_cast<int>(digits.size()) > f.Length)
-        DbfRaise("Memo block %s does not fit field %s", digits.c_str(), f.Name.c_str());
-    std::memcpy(p + f.Length - digits.size(), digits.data(), digits.size());
+    char digits[24];
+    const size_t n = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, block).ptr - digits);
+    if (n > static_cast<size_t>(f.Length))
+        DbfRaise("Memo block %s does not fit field %s", std::string(digits, n).c_str(), f.Name.c_str());
+    std::memcpy(p + f.Length - n, digits, n);
 }
 
 TDBFDBase::TMemoRef TDBFDBase::ReadMemoReference(int fieldNo) const {
@@ -255,7 +260,7 @@ bool TDBFDBase::ReadMemoBytes(int fieldNo, std::string& bytes) {
     return true;
 }
 
-void TDBFDBase::WriteMemoValueBytes(int fieldNo, const std::string& bytes, bool isText) {
+void TDBFDBase::WriteMemoValueBytes(int fieldNo, std::string_view bytes, bool isText) {
     if (!FMemo) DbfRaise("Field %s needs a memo file, but table %s has none", FFieldInfo[fieldNo].Name.c_str(),
                          FFileName.c_str());
     int64_t block = FMemo->Write(bytes, isText);
@@ -267,16 +272,15 @@ void TDBFDBase::WriteMemo(int fieldNo, const TVirtualValue& value, bool present,
         WriteMemoReference(fieldNo, 0, 0);
         return;
     }
-    std::string bytes;
-    bool isText;
-    if (value.ValueType == vtText) {
-        bytes = ToDbfText(fieldNo, value.Text);
-        isText = true;
-    } else if (value.ValueType == vtBlob) {
-        bytes = value.Text;
-        isText = false;
-    } else {
-        DbfRaise("Unknown ValueType %d", value.ValueType);
+    if (value.ValueType != vtText && value.ValueType != vtBlob) DbfRaise("Unknown ValueType %d", value.ValueType);
+    const bool isText = value.ValueType == vtText;
+    // Binary values and plain ASCII text (the same in every code page we
+    // write) go to the memo file as they are, without a copy.
+    std::string converted;
+    std::string_view bytes = value.Text;
+    if (isText && !IsAscii(bytes)) {
+        converted = ToDbfText(fieldNo, value.Text);
+        bytes = converted;
     }
     if (mode == smUpdate && !GetFieldNull(fieldNo)) {
         std::string stored;

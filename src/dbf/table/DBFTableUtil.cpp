@@ -103,10 +103,16 @@ bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, doubl
             DbfRaise("Invalid date-time value %g for field %s", out, fieldName.c_str());
         return true;
     }
-    std::string text = Trim(v.AsText());
+    // Text is read where it lies (this runs for every row of a load); other
+    // kinds go through their text form.
+    std::string other;
+    if (v.ValueType != vtText && v.ValueType != vtBlob) other = v.AsText();
+    std::string_view text = v.ValueType == vtText || v.ValueType == vtBlob ? std::string_view(v.Text) : other;
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
     if (text.empty()) return false;
     if (!ParseDateTimeText(text, out))
-        DbfRaise("Invalid date-time value '%s' for field %s", text.c_str(), fieldName.c_str());
+        DbfRaise("Invalid date-time value '%s' for field %s", std::string(text).c_str(), fieldName.c_str());
     return true;
 }
 

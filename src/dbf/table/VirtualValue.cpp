@@ -66,7 +66,7 @@ void DecodeDateTime(double value, int& year, int& month, int& day, int& hour, in
     msec = static_cast<int>(ms % 1000);
 }
 
-static bool ReadDigits(const std::string& s, size_t& pos, size_t count, int& out) {
+static bool ReadDigits(std::string_view s, size_t& pos, size_t count, int& out) {
     if (pos + count > s.size()) return false;
     int v = 0;
     for (size_t i = 0; i < count; ++i) {
@@ -79,7 +79,7 @@ static bool ReadDigits(const std::string& s, size_t& pos, size_t count, int& out
     return true;
 }
 
-static bool ParseTimePart(const std::string& s, size_t& pos, int& h, int& n, int& sec, int& ms) {
+static bool ParseTimePart(std::string_view s, size_t& pos, int& h, int& n, int& sec, int& ms) {
     if (!ReadDigits(s, pos, 2, h) || pos >= s.size() || s[pos++] != ':' || !ReadDigits(s, pos, 2, n) ||
         pos >= s.size() || s[pos++] != ':' || !ReadDigits(s, pos, 2, sec))
         return false;
@@ -101,12 +101,12 @@ static bool ParseTimePart(const std::string& s, size_t& pos, int& h, int& n, int
     return h < 24 && n < 60 && sec < 60;
 }
 
-bool ParseDateTimeText(const std::string& text, double& value) {
+bool ParseDateTimeText(std::string_view text, double& value) {
     value = 0;
     size_t b = text.find_first_not_of(' ');
     size_t e = text.find_last_not_of(' ');
-    if (b == std::string::npos) return false;
-    std::string s = text.substr(b, e - b + 1);
+    if (b == std::string_view::npos) return false;
+    std::string_view s = text.substr(b, e - b + 1);
     size_t pos = 0;
     int h = 0, n = 0, sec = 0, ms = 0;
     if (s.size() >= 3 && s[2] == ':') {

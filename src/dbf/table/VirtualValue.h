@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -65,7 +66,7 @@ void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day);
 // Parses "yyyy-mm-dd", "hh:nn:ss" or "yyyy-mm-dd hh:nn:ss", each optionally
 // followed by "." and fraction digits. Returns false when the text does not
 // parse; `value` is then 0 (30 December 1899 00:00:00).
-bool ParseDateTimeText(const std::string& text, double& value);
+bool ParseDateTimeText(std::string_view text, double& value);
 // "yyyy-mm-dd", "yyyy-mm-dd hh:nn:ss", "hh:nn:ss".
 std::string FormatDate(double value);
 std::string FormatDateTime(double value);
