@@ -56,6 +56,8 @@ public:
     void Commit();
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
+    // See TDacProviderConnection::FinishWrites; raises when not connected.
+    void FinishWrites() { CheckConnected().FinishWrites(); }
 
     std::string ServerVersion() const; // raises when not connected
     std::string ClientVersion() const;

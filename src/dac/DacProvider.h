@@ -71,6 +71,9 @@ public:
     virtual void StartTransaction();
     virtual void Commit();
     virtual void Rollback();
+    // A run of writes has ended (all its rows committed): work the provider
+    // put off while the rows came is done now. Nothing in the default.
+    virtual void FinishWrites() {}
 
     virtual std::string ServerVersion() const; // default: SQLite's version
     virtual std::string ClientVersion() const;

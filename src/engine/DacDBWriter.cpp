@@ -316,6 +316,9 @@ void TDacDBWriter::AfterWork() {
     }
     EndTransaction();
     FDateLog.clear();
+    // Indexes a destination put off while the rows came are built now, as
+    // part of the item (not later, when the connection closes).
+    if (FConnection && FConnection->Connected()) FConnection->FinishWrites();
 }
 
 } // namespace velmora

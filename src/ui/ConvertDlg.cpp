@@ -107,14 +107,15 @@ TOutputDlg::~TOutputDlg() = default;
 void TOutputDlg::Stop() {
     if (!FRunning || !FExecutor) return;
     FStopped = true;
+    if (FInIndexBuild) FStopIndexBuild = true;
     FExecutor->Stop();
     // Before its rows an item may sit in one long read (opening the reader):
     // end it. Statements on the destination (Replace's delete, creating a
     // table or an index) are let finish, so no file is left half changed;
     // the item then ends before its first row. Once the rows run, the item
-    // ends before its next row and the writer finishes its files; the tags
-    // of a loaded table, built as it closes, end at the next look at the
-    // hook (see Run) and the table waits for REINDEX.
+    // ends before its next row and the writer finishes its files; a build
+    // of the index of a loaded table ends at its next look at the hook (see
+    // Run) and the table waits for REINDEX.
     if (!FRowsStarted && FSourceStatements) FSourceStatements->Interrupt();
     QApplication::setApplicationDisplayName("VelmoraConvert Stop");
 }
@@ -156,12 +157,15 @@ bool TOutputDlg::Run() {
         FRowsStarted = true;
         letEventsThrough();
     });
-    // The tags of a new table are built after its rows, as the table closes:
-    // the build lets events through too, and Stop ends it (the table keeps
-    // its rows and goes without its index until REINDEX).
+    // The index of a table loaded while empty is built after its rows: the
+    // build lets events through too, and a Stop clicked during it ends it
+    // (the table keeps its rows and goes without its index until REINDEX).
+    FStopIndexBuild = false;
     TIndexBuildProgressScope indexBuild([this, letEventsThrough] {
+        FInIndexBuild = true;
         letEventsThrough();
-        return !FStopped;
+        FInIndexBuild = false;
+        return !FStopIndexBuild;
     });
     auto connectionOf = [](TDBObjectFactory* f) { return f ? f->GetConnection() : nullptr; };
     TStatementProgress sourceStatements(connectionOf(AppGlobals().SourceDBObjectFactory));

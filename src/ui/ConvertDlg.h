@@ -52,6 +52,12 @@ private:
     TStatementProgress* FSourceStatements = nullptr;
     TStatementProgress* FDestStatements = nullptr;
     bool FRowsStarted = false; // the current item has reached its row loop
+    // The index of a loaded table is being built (events are let through
+    // from its build), and whether Stop was clicked then: only such a click
+    // ends the build. After a Stop during the rows the rows written so far
+    // still get their index.
+    bool FInIndexBuild = false;
+    bool FStopIndexBuild = false;
     TConvertExecuteUIPackage FUI;
 };
 

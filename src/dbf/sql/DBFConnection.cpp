@@ -126,6 +126,19 @@ void TDBFConnection::Commit() {
     if (FSqlite.InTransaction()) FSqlite.Exec("COMMIT");
 }
 
+void TDBFConnection::FinishWrites() {
+    for (const auto& table : Internal().Tables()) {
+        TDBFData* data = table->Data.get();
+        if (!data || !data->File() || !data->File()->BulkIndexPending()) continue;
+        try {
+            data->Close();
+        } catch (const std::exception& e) {
+            DbfRaise("%s: %s; the table keeps its rows, REINDEX builds its index", data->File()->FileName().c_str(),
+                     e.what());
+        }
+    }
+}
+
 void TDBFConnection::Rollback() {
     TDBFDirectTransaction(Internal()).Rollback();
     if (!FSqlite.InTransaction()) return;

@@ -27,6 +27,10 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    // Builds the tags that tables loaded while empty put off until they
+    // close (see TDBFDBase::SetBulkIndexBuild): the tables are closed, and
+    // open again on their next use.
+    void FinishWrites() override;
     std::string ServerVersion() const override { return "direct access"; }
     std::string ClientVersion() const override { return "direct access"; }
     TDacMetaTable GetMetaData(const std::string& kind, const TDacOptions& restrictions) override;

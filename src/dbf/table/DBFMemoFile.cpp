@@ -82,12 +82,15 @@ void TDBFMemoFile::Open() {
     FHeaderRead = true;
 }
 
+void TDBFMemoFile::WritePending() {
+    if (FPending.empty()) return;
+    WriteExact(FPendingAt, FPending.data(), FPending.size());
+    FPending.clear();
+}
+
 void TDBFMemoFile::Flush() {
     if (!FStream.Active() || !FHeaderRead) return;
-    if (!FPending.empty()) {
-        WriteExact(FPendingAt, FPending.data(), FPending.size());
-        FPending.clear();
-    }
+    WritePending();
     // FHeader is kept current by every append (and no virtual call here:
     // the destructor flushes too).
     if (FDiskNextBlock != FNextBlock) WriteHeader();
@@ -297,7 +300,9 @@ int32_t TDBFMemoFile::AppendBlocks(std::string_view Bytes) {
     }
     FNextBlock = uint32_t(start + blocks);
     StoreHeaderFields();
-    if (FPending.size() >= KPendingLimit) Flush();
+    // A full buffer goes out without the header: the values past the next
+    // free block on disk belong to no committed record until Flush.
+    if (FPending.size() >= KPendingLimit) WritePending();
     return int32_t(start);
 }
 
@@ -489,7 +494,7 @@ int32_t TDBFHiPerSixMemo::Write(std::string_view Bytes, bool IsText) {
     }
     FNextBlock = uint32_t((end + FBlockSize - 1) / FBlockSize);
     StoreHeaderFields();
-    if (FPending.size() >= KPendingLimit) Flush();
+    if (FPending.size() >= KPendingLimit) WritePending();
     return int32_t(start);
 }
 

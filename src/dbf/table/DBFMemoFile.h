@@ -25,9 +25,10 @@ namespace velmora {
 // Values appended by Write are collected in a write buffer and reach the file
 // with Flush (the table flushes before it writes records, at every commit),
 // when the buffer is full, or at Close; the next-free-block header is written
-// once per flush. Reads flush first. DiscardPending drops what is buffered
-// (a failed statement, a table closed without commit). The file written
-// equals, byte for byte, the one written value by value.
+// once per Flush (a full buffer goes out without it). Reads flush first.
+// DiscardPending drops what is buffered (a failed statement, a table closed
+// without commit). The file written equals, byte for byte, the one written
+// value by value.
 // Failures raise EDBFError (EDBFAssertion for a block header that is not
 // one); a corrupt or truncated file never makes a read run past its end.
 class TDBFMemoFile {
@@ -98,6 +99,8 @@ protected:
     // Appends bytes at the end of the buffered ones (Offset must be where
     // they end, or anywhere when none are buffered); flushes a full buffer.
     void WriteBuffered(uint64_t Offset, std::string_view Data);
+    // Writes the buffered values, not the header.
+    void WritePending();
     void WriteHeader();
     // Byte offset of Block after checking that it lies between the header
     // area and the end of the file.

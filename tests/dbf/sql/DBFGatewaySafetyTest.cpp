@@ -289,6 +289,26 @@ TEST_P(DBFGatewayFlavours, NumberTextIgnoresTheProcessLocale) {
     EXPECT_EQ(bytes.find("12,5"), std::string::npos);
 }
 
+// A table loaded while empty puts its tags off (its index flag down): they
+// are built when the writes end, not only when the connection closes, and
+// the table serves indexed searches again after.
+TEST_P(DBFGatewayFlavours, FinishWritesBuildsTheTagsPutOff) {
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (ID CHAR(8), CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Connection.StartTransaction();
+    for (int i = 0; i < 3000; ++i) f.Exec("INSERT INTO T (ID) VALUES ('" + std::to_string(i * 7919 % 3000) + "')");
+    f.Connection.Commit();
+    auto indexFlag = [&] { return static_cast<uint8_t>(f.Bytes("T.DBF").at(28)) & 0x01; };
+    EXPECT_EQ(indexFlag(), 0) << "tags put off while the rows came";
+    f.Connection.FinishWrites();
+    EXPECT_EQ(indexFlag(), 0x01);
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"3000"}}));
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = '77'"), (TRows{{"77"}}));
+    f.Exec("INSERT INTO T (ID) VALUES ('x')");
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = 'x'"), (TRows{{"x"}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,
                          ::testing::Values("dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro"));
 
