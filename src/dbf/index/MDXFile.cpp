@@ -757,18 +757,50 @@ std::string TMDXFile::BcdToDBaseNumeric(const TDBaseNumeric& n) {
     return s;
 }
 
+namespace {
+
+// ViewNumeric's sign, exponent and significant digits without a string:
+// index builds compare numeric keys many times over.
+struct TNumericDigits {
+    int Sign = 0; // -1, 0 or 1
+    int Exponent = 0;
+    uint8_t Digits[20];
+    int Count = 0;
+};
+
+void ViewNumericDigits(const uint8_t* k, TNumericDigits& v) {
+    uint8_t d[20];
+    for (int i = 0; i < 10; ++i) {
+        d[2 * i] = static_cast<uint8_t>(k[2 + i] >> 4);
+        d[2 * i + 1] = static_cast<uint8_t>(k[2 + i] & 0x0F);
+    }
+    int lead = 0;
+    while (lead < 20 && d[lead] == 0) ++lead;
+    int end = 20;
+    while (end > lead && d[end - 1] == 0) --end;
+    v.Count = end - lead;
+    std::memcpy(v.Digits, d + lead, static_cast<size_t>(v.Count));
+    v.Exponent = static_cast<int>(k[0]) - 0x34 - lead;
+    v.Sign = v.Count == 0 ? 0 : ((k[1] & 0x80) != 0 ? -1 : 1);
+}
+
+} // namespace
+
 int TMDXFile::CompareNumeric(const uint8_t* a, const uint8_t* b) {
-    TNumericView x = ViewNumeric(a), y = ViewNumeric(b);
-    int sx = x.Digits.empty() ? 0 : (x.Negative ? -1 : 1);
-    int sy = y.Digits.empty() ? 0 : (y.Negative ? -1 : 1);
-    if (sx != sy) return sx < sy ? -1 : 1;
-    if (sx == 0) return 0;
+    TNumericDigits x, y;
+    ViewNumericDigits(a, x);
+    ViewNumericDigits(b, y);
+    if (x.Sign != y.Sign) return x.Sign < y.Sign ? -1 : 1;
+    if (x.Sign == 0) return 0;
     int mag;
-    if (x.Exponent != y.Exponent)
+    if (x.Exponent != y.Exponent) {
         mag = x.Exponent < y.Exponent ? -1 : 1;
-    else
-        mag = x.Digits.compare(y.Digits) < 0 ? -1 : (x.Digits == y.Digits ? 0 : 1);
-    return sx < 0 ? -mag : mag;
+    } else {
+        // Digits in order, then the shorter first (trailing zeros are gone).
+        int c = std::memcmp(x.Digits, y.Digits, static_cast<size_t>(std::min(x.Count, y.Count)));
+        mag = c != 0 ? (c < 0 ? -1 : 1) : Cmp3(x.Count, y.Count);
+    }
+    return x.Sign < 0 ? -mag : mag;
 }
 
 int TMDXFile::CompareKeys(char keyType, const std::string& a, const std::string& b) const {
