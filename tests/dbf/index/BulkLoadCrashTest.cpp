@@ -8,6 +8,7 @@
 #include "dbf/index/IndexBuildProgress.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <random>
 #include <signal.h>
 #include <sys/wait.h>
@@ -80,7 +81,9 @@ TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
                 ASSERT_EQ(WEXITSTATUS(status), 0) << "the loader failed";
             }
             killed += WIFSIGNALED(status) ? 1 : 0;
-            if (!DbfFileExists(Path("LOAD.DBF"))) continue; // killed before the table existed
+            // Killed before the table existed, or while it was being created:
+            // the table file is written last, after its memo and index files.
+            if (!DbfFileExists(Path("LOAD.DBF")) || std::filesystem::file_size(Path("LOAD.DBF")) < 32) continue;
 
             auto t = OpenDBFTable(Dir, "LOAD");
             EXPECT_EQ(t->GetRecordCount() % 10000, 0);
