@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
@@ -22,30 +23,46 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
                          "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
                          "Columns=1|3|11\r\nSourceTable=Sales\r\nDestTable=SALES\r\nLoadType=0\r\n"
                          "DestFields=ID;;;|NAME;;;|NOTE;;;\r\nLoadRowsType=All\r\nErrorsToAllow=0\r\n");
-    test::WriteFileBytes(root + "/read.py", "import sys, dbfread\n"
+    // Records of a commit go out before the header that counts them, so a
+    // kill between the two leaves bytes past the count; dbfread reads to the
+    // end of the file, so only the counted records are taken (the next
+    // writer cuts the rest).
+    test::WriteFileBytes(root + "/read.py", "import itertools, sys, dbfread\n"
                                             "t = dbfread.DBF(sys.argv[1])\n"
-                                            "ids = [r['ID'] for r in t]\n"
+                                            "ids = [r['ID'] for r in itertools.islice(t, t.header.numrecords)]\n"
                                             "ok = ids == list(range(1, len(ids) + 1))\n"
                                             "print(len(ids), 'ok' if ok else 'bad order', len(t.deleted))\n");
     std::mt19937 random(20261212);
-    for (int round = 0; round < 3; ++round) {
+    auto fresh = [&] {
         std::filesystem::remove_all(root + "/dbf");
         std::filesystem::create_directories(root + "/dbf");
         test::WriteFileBytes(root + "/c.sql", "CREATE TABLE SALES (ID INTEGER, NAME CHAR(50), NOTE MEMO);");
         int status = -1;
         RunShellCommand(env + "'" VELMORA_EXE "' dest_sql=" + root + "/c.sql" + logon, root, &status);
-        ASSERT_EQ(status, 0);
-        int ms = 150 + static_cast<int>(random() % 900);
+        return status;
+    };
+    // The kills fall at random points of a whole run's duration on this
+    // machine, so that they catch the load in the middle however fast it is.
+    ASSERT_EQ(fresh(), 0);
+    auto start = std::chrono::steady_clock::now();
+    RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon, root);
+    auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    int midway = 0;
+    for (int round = 0; round < 8 && midway < 3; ++round) {
+        ASSERT_EQ(fresh(), 0);
+        int ms = static_cast<int>(whole.count() * (5 + random() % 85) / 100);
         RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon + "& pid=$!; sleep " +
                             std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
                         root);
         std::string out =
             RunShellCommand("/usr/bin/python3 " + root + "/read.py " + root + "/dbf/SALES.DBF", root);
         long rows = std::atol(out.c_str());
-        std::printf("killed after %d ms: %s", ms, out.c_str());
+        std::printf("killed after %d of %d ms: %s", ms, static_cast<int>(whole.count()), out.c_str());
         EXPECT_NE(out.find(" ok 0"), std::string::npos) << "killed after " << ms << " ms: " << out;
         EXPECT_TRUE(rows % 1000 == 0 || rows == 200000) << "killed after " << ms << " ms: " << out;
+        midway += rows < 200000 ? 1 : 0;
     }
+    EXPECT_GT(midway, 0) << "no kill caught the load in the middle";
 }
 
 TEST(ConvertCrash, AFullFileSystemEndsTheItemAndKeepsTheCommittedRows) {
