@@ -760,46 +760,43 @@ std::string TMDXFile::BcdToDBaseNumeric(const TDBaseNumeric& n) {
 namespace {
 
 // ViewNumeric's sign, exponent and significant digits without a string:
-// index builds compare numeric keys many times over.
+// index builds compare numeric keys many times over. The twenty BCD digits
+// are shifted so the first significant one leads; trailing zeros are then
+// zero nibbles, so comparing the shifted digits as one number orders them
+// digit by digit with the shorter first.
 struct TNumericDigits {
     int Sign = 0; // -1, 0 or 1
     int Exponent = 0;
-    uint8_t Digits[20];
-    int Count = 0;
+    unsigned __int128 Digits = 0;
 };
 
-void ViewNumericDigits(const uint8_t* k, TNumericDigits& v) {
-    uint8_t d[20];
-    for (int i = 0; i < 10; ++i) {
-        d[2 * i] = static_cast<uint8_t>(k[2 + i] >> 4);
-        d[2 * i + 1] = static_cast<uint8_t>(k[2 + i] & 0x0F);
-    }
-    int lead = 0;
-    while (lead < 20 && d[lead] == 0) ++lead;
-    int end = 20;
-    while (end > lead && d[end - 1] == 0) --end;
-    v.Count = end - lead;
-    std::memcpy(v.Digits, d + lead, static_cast<size_t>(v.Count));
+TNumericDigits ViewNumericDigits(const uint8_t* k) {
+    TNumericDigits v;
+    unsigned __int128 d = 0;
+    for (int i = 0; i < 10; ++i)
+        d = (d << 8) | k[2 + i];
+    if (d == 0) return v;
+    const uint64_t high = static_cast<uint64_t>(d >> 64);
+    const int zeroBits = (high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(static_cast<uint64_t>(d))) - 48;
+    const int lead = zeroBits / 4;
+    v.Digits = d << (4 * lead);
     v.Exponent = static_cast<int>(k[0]) - 0x34 - lead;
-    v.Sign = v.Count == 0 ? 0 : ((k[1] & 0x80) != 0 ? -1 : 1);
+    v.Sign = (k[1] & 0x80) != 0 ? -1 : 1;
+    return v;
 }
 
 } // namespace
 
 int TMDXFile::CompareNumeric(const uint8_t* a, const uint8_t* b) {
-    TNumericDigits x, y;
-    ViewNumericDigits(a, x);
-    ViewNumericDigits(b, y);
+    const TNumericDigits x = ViewNumericDigits(a);
+    const TNumericDigits y = ViewNumericDigits(b);
     if (x.Sign != y.Sign) return x.Sign < y.Sign ? -1 : 1;
     if (x.Sign == 0) return 0;
     int mag;
-    if (x.Exponent != y.Exponent) {
+    if (x.Exponent != y.Exponent)
         mag = x.Exponent < y.Exponent ? -1 : 1;
-    } else {
-        // Digits in order, then the shorter first (trailing zeros are gone).
-        int c = std::memcmp(x.Digits, y.Digits, static_cast<size_t>(std::min(x.Count, y.Count)));
-        mag = c != 0 ? (c < 0 ? -1 : 1) : Cmp3(x.Count, y.Count);
-    }
+    else
+        mag = x.Digits == y.Digits ? 0 : (x.Digits < y.Digits ? -1 : 1);
     return x.Sign < 0 ? -mag : mag;
 }
 
