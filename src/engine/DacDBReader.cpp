@@ -1,6 +1,7 @@
 #include "engine/DacDBReader.h"
 
 #include "app//core/DBNames.h"
+#include "app/core/DecimalText.h"
 #include "app/core/Environment.h"
 #include "app/core/Log.h"
 #include "app/core/RttiUtil.h"
@@ -58,6 +59,11 @@ void AppendFloatText(std::string& out, double v) {
     }
     if (v == 0) v = 0; // no "-0"
     char buf[400];
+    int significant;
+    if (int n = ShortDecimalText(v, buf, significant)) {
+        out.append(buf, static_cast<size_t>(n));
+        return;
+    }
     // Fixed notation with the shortest digits that read back exactly: no
     // exponent letter that a number parser could take for a hex digit.
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
