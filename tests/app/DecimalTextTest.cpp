@@ -55,8 +55,9 @@ TEST(DecimalText, AgreesWithTheShortestFormOnRandomDecimalsAndNeighbours) {
         for (double v : {decimal, -decimal, std::nextafter(decimal, 0.0), std::nextafter(decimal, 1e300)}) {
             char buf[24];
             int significant;
-            if (int n = ShortDecimalText(v, buf, significant))
+            if (int n = ShortDecimalText(v, buf, significant)) {
                 ASSERT_EQ(std::string(buf, static_cast<size_t>(n)), Shortest(v)) << v;
+            }
         }
     }
 }
