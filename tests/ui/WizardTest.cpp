@@ -211,7 +211,16 @@ TEST_F(TWizards, NavigationOfEveryKind) {
         QString Empty;
         std::function<void(TConvertWizard&)> Fill;
         std::function<QString(TConvertWizard&)> Value;
-    } cases[] = {
+    };
+    // The source tables ticked on a set's first step.
+    auto ticked = [](TConvertWizard& w) {
+        QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+        QStringList names;
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->item(r, 0)->checkState() == Qt::Checked) names << g->item(r, 1)->text();
+        return names.join(",");
+    };
+    const TCase cases[] = {
         {"TableToTable", {"Source", "Target", "Summary", "Convert"}, "choice or input table name",
          [](TConvertWizard& w) { Choose(w.StepOf<TOpenTableDlg>()->TableBox(), "Orders"); },
          [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox()->currentText(); }},
@@ -220,22 +229,10 @@ TEST_F(TWizards, NavigationOfEveryKind) {
          [](TConvertWizard& w) { return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text(); }},
         {"TableSetToTable", {"Open Source", "Target", "Summary", "Convert"}, "Please select items.",
          [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
-         [](TConvertWizard& w) {
-             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
-             QStringList ticked;
-             for (int r = 0; r < g->rowCount(); ++r)
-                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
-             return ticked.join(",");
-         }},
+         ticked},
         {"TableSetToTableSet", {"Open Source", "Target", "Map", "Summary", "Convert"}, "Please select items.",
          [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
-         [](TConvertWizard& w) {
-             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
-             QStringList ticked;
-             for (int r = 0; r < g->rowCount(); ++r)
-                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
-             return ticked.join(",");
-         }},
+         ticked},
     };
     for (const TCase& c : cases) {
         auto w = NewWizard(c.Kind);

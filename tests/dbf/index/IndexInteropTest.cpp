@@ -43,6 +43,19 @@ TPerlWalk PerlWalk(const std::string& file, const std::string& tag, char type) {
     return w;
 }
 
+// The other reader's walk of a character tag equals ours: the same records
+// in the same order, the keys without their trailing blanks.
+void ExpectSameTextWalk(const TPerlWalk& perl, const std::vector<std::pair<std::string, uint32_t>>& ours) {
+    ASSERT_TRUE(perl.Ok) << perl.Output;
+    ASSERT_EQ(perl.RecNos.size(), ours.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+        ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
+        std::string key = ours[i].first;
+        key.erase(key.find_last_not_of(' ') + 1);
+        ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
+    }
+}
+
 class IndexInteropTest : public DbfTest {
 protected:
     // A table with a C, N, D and I column, each with its own tag, filled
@@ -125,14 +138,7 @@ TEST_F(IndexInteropTest, MdxCharTagsOfDBaseV) {
         auto& idx = Tree(*t);
         auto ours = Walk(idx, idx.GetIndexNo("NAME"));
         TPerlWalk perl = PerlWalk(Path(table + ".MDX"), "NAME", 'C');
-        ASSERT_TRUE(perl.Ok) << perl.Output;
-        ASSERT_EQ(perl.RecNos.size(), ours.size());
-        for (size_t i = 0; i < ours.size(); ++i) {
-            ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
-            std::string key = ours[i].first;
-            key.erase(key.find_last_not_of(' ') + 1);
-            ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
-        }
+        ExpectSameTextWalk(perl, ours);
     }
 }
 
@@ -159,14 +165,7 @@ TEST_F(IndexInteropTest, JoinedKeyTagsWalkInOurOrder) {
         auto ours = Walk(Tree(*t), 0);
         ASSERT_EQ(ours.size(), 2000u);
         TPerlWalk perl = PerlWalk(Path(name + (format == dfdBaseV ? ".MDX" : ".CDX")), "PK", 'C');
-        ASSERT_TRUE(perl.Ok) << perl.Output;
-        ASSERT_EQ(perl.RecNos.size(), ours.size());
-        for (size_t i = 0; i < ours.size(); ++i) {
-            ASSERT_EQ(perl.RecNos[i], ours[i].second) << "entry " << i;
-            std::string key = ours[i].first;
-            key.erase(key.find_last_not_of(' ') + 1);
-            ASSERT_EQ(perl.Keys[i], key) << "entry " << i;
-        }
+        ExpectSameTextWalk(perl, ours);
     }
 }
 
