@@ -30,6 +30,9 @@ public:
     void Stop();
     bool Running() const { return FRunning; }
     bool Stopped() const { return FStopped; }
+    // True while events are let through from the build of a loaded table's
+    // index (a Stop then ends the build).
+    bool InIndexBuild() const { return FInIndexBuild; }
 
     QPlainTextEdit* Output() const { return FUI.memOutput; }
     QTableWidget* ResultGrid() const { return FUI.grdTables; }
