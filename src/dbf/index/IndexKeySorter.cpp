@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <queue>
 #include <unistd.h>
 
 namespace velmora {
@@ -165,7 +164,8 @@ void TIndexKeySorter::SortBuffer() {
         any |= item.Prefix;
     }
     const uint64_t varying = same ^ any;
-    std::vector<TSortItem> moved(n);
+    std::vector<TSortItem>& moved = FMoved;
+    moved.resize(n);
     for (int shift = 0; shift < 64; shift += 8) {
         if (((varying >> shift) & 0xFF) == 0) continue;
         size_t at[257] = {};
@@ -175,8 +175,6 @@ void TIndexKeySorter::SortBuffer() {
         blocks([&](size_t i) { moved[at[(FOrder[i].Prefix >> shift) & 0xFF]++] = FOrder[i]; });
         FOrder.swap(moved);
     }
-    moved.clear();
-    moved.shrink_to_fit();
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         while (j < n && FOrder[j].Prefix == FOrder[i].Prefix)
@@ -195,6 +193,7 @@ void TIndexKeySorter::SpillBuffer() {
     out.reserve(std::min<size_t>(FBuffer.size(), 1 << 20));
     const size_t size = EntrySize();
     TRun run{FSpillEnd, FOrder.size()};
+    size_t written = 0;
     for (size_t k = 0; k < FOrder.size(); ++k) {
         if (k + 16 < FOrder.size()) __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
         out.append(FBuffer, size_t(FOrder[k].Entry) * size, size);
@@ -202,16 +201,17 @@ void TIndexKeySorter::SpillBuffer() {
             WriteAll(FSpill, FSpillEnd, out.data(), out.size());
             FSpillEnd += out.size();
             out.clear();
+            if (FTicking) IndexBuildTick(static_cast<unsigned>(k + 1 - written));
+            written = k + 1;
         }
     }
     WriteAll(FSpill, FSpillEnd, out.data(), out.size());
     FSpillEnd += out.size();
     FRuns.push_back(run);
     FInOrder = true;
+    // The room stays for the next run; Finish lets it go.
     FBuffer.clear();
-    FBuffer.shrink_to_fit();
     FOrder.clear();
-    FOrder.shrink_to_fit();
 }
 
 void TIndexKeySorter::Finish(const TVisit& visit) {
@@ -251,31 +251,58 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
             c.Next += c.Buffer.size();
             c.Left -= entries;
             c.At = 0;
+            IndexBuildTick(static_cast<unsigned>(entries));
         };
-        auto greater = [&](size_t x, size_t y) {
-            return CompareEntries(cursors[x].Buffer.data() + cursors[x].At,
-                                  cursors[y].Buffer.data() + cursors[y].At) > 0;
+        // A heap of the runs by their next entry, its first eight key bytes
+        // alongside, which settle most comparisons.
+        struct THead {
+            uint64_t Prefix;
+            uint32_t Run;
         };
-        std::priority_queue<size_t, std::vector<size_t>, decltype(greater)> heap(greater);
+        auto at = [&](const THead& h) { return cursors[h.Run].Buffer.data() + cursors[h.Run].At; };
+        auto before = [&](const THead& x, const THead& y) {
+            if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+            return CompareEntries(at(x), at(y)) < 0;
+        };
+        std::vector<THead> heap;
+        auto siftDown = [&](size_t i) {
+            const size_t n = heap.size();
+            const THead h = heap[i];
+            for (;;) {
+                size_t c = 2 * i + 1;
+                if (c >= n) break;
+                if (c + 1 < n && before(heap[c + 1], heap[c])) ++c;
+                if (!before(heap[c], h)) break;
+                heap[i] = heap[c];
+                i = c;
+            }
+            heap[i] = h;
+        };
         for (size_t r = 0; r < FRuns.size(); ++r) {
             cursors[r].Next = FRuns[r].Offset;
             cursors[r].Left = FRuns[r].Entries;
             refill(cursors[r]);
-            if (!cursors[r].Buffer.empty()) heap.push(r);
+            if (!cursors[r].Buffer.empty()) heap.push_back({PrefixOf(cursors[r].Buffer.data()), static_cast<uint32_t>(r)});
         }
+        for (size_t i = heap.size() / 2; i-- > 0;) siftDown(i);
         while (!heap.empty()) {
-            size_t r = heap.top();
-            heap.pop();
-            TCursor& c = cursors[r];
+            THead& top = heap[0];
+            TCursor& c = cursors[top.Run];
             const char* e = c.Buffer.data() + c.At;
             key.assign(e, FKeyLength);
             visit(key, RecNoAt(e, FKeyLength));
             c.At += size;
             if (c.At >= c.Buffer.size()) {
-                if (c.Left == 0) continue;
+                if (c.Left == 0) {
+                    top = heap.back();
+                    heap.pop_back();
+                    if (!heap.empty()) siftDown(0);
+                    continue;
+                }
                 refill(c);
             }
-            heap.push(r);
+            top.Prefix = PrefixOf(c.Buffer.data() + c.At);
+            siftDown(0);
         }
         ::close(FSpill);
         FSpill = -1;
@@ -286,6 +313,8 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
     FBuffer.shrink_to_fit();
     FOrder.clear();
     FOrder.shrink_to_fit();
+    FMoved.clear();
+    FMoved.shrink_to_fit();
     FInOrder = true;
     FCount = 0;
 }

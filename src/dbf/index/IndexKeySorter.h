@@ -57,6 +57,7 @@ private:
         uint32_t Entry;
     };
     std::vector<TSortItem> FOrder;
+    std::vector<TSortItem> FMoved; // the other half of each radix pass
     bool FInOrder = true; // the buffered entries came in sorted order
     bool FTicking = false; // in Finish: sorting counts towards the index build's progress
     uint64_t PrefixOf(const char* key) const;
