@@ -71,6 +71,21 @@ TIndexKeySorter::~TIndexKeySorter() {
     if (FSpill >= 0) ::close(FSpill);
 }
 
+void TIndexKeySorter::CloseSpill() {
+    // Giving back the space of a large sort file takes the system a while:
+    // it is cut from the end in steps, with progress told between them.
+    constexpr uint64_t kStep = 8 << 20;
+    for (uint64_t end = FSpillEnd; end > kStep;) {
+        end -= kStep;
+        if (::ftruncate(FSpill, static_cast<off_t>(end)) != 0) break;
+        IndexBuildTick(kIndexBuildTickKeys);
+    }
+    ::close(FSpill);
+    FSpill = -1;
+    FRuns.clear();
+    FSpillEnd = 0;
+}
+
 int TIndexKeySorter::CompareEntries(const char* a, const char* b) const {
     int c = 0;
     if (FOrderKind == TKeyOrder::Bytes) {
@@ -304,10 +319,7 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
             top.Prefix = PrefixOf(c.Buffer.data() + c.At);
             siftDown(0);
         }
-        ::close(FSpill);
-        FSpill = -1;
-        FRuns.clear();
-        FSpillEnd = 0;
+        CloseSpill();
     }
     FBuffer.clear();
     FBuffer.shrink_to_fit();

@@ -42,6 +42,7 @@ private:
     size_t EntrySize() const { return FKeyLength + 4; }
     void SortBuffer();
     void SpillBuffer();
+    void CloseSpill();
     int CompareEntries(const char* a, const char* b) const;
 
     size_t FKeyLength;
