@@ -13,7 +13,10 @@
 #include "session/ItemMapColumnOptions.h"
 #include "session/ItemMapOptions.h"
 #include "ui/BatchFileDlg.h"
+#include "session/ConvertTypeOptions.h"
+#include "ui/areas/DestControllers.h"
 #include "ui/areas/ItemMapController.h"
+#include "ui/areas/SourceControllers.h"
 #include "ui/areas/SummaryControllers.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/CreateTableDlg.h"
@@ -48,6 +51,11 @@
 using namespace velmora;
 
 namespace {
+
+// A controller with a sub-controller that does not hand it its package.
+struct TParentController : TDataConvertController {
+    TParentController() { AddSubController(std::make_unique<TDataConvertController>()); }
+};
 
 struct TWizards : test::TWizardTest {
     long long SourceCount(const std::string& table) {
@@ -336,6 +344,75 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
     EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join("\n").toStdString();
 }
 
+// A change on one page reaches what depends on it: the target table is
+// proposed from the source, the load type shows or hides the update key
+// (and leaves the map alone), a new source table gives the map its columns.
+TEST_F(TWizards, ChangesReachTheDependentAreas) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto w = NewWizard("TableToTable");
+    QComboBox* source = w->StepOf<TOpenTableDlg>()->TableBox();
+    Choose(source, "Shippers");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    EXPECT_EQ(target->TableBox()->currentText(), "Shippers");
+    target->TableBox()->setCurrentText("SHIP");
+    TFieldMapView& map = test::FieldMapOf(*w);
+    ASSERT_EQ(map.RowCount(), 3);
+    EXPECT_EQ(map.DestField(2), "PHONE");
+    map.SetIncluded(0, false);
+    map.SetDestField(1, "NAME");
+    auto* key = target->findChild<QComboBox*>("cbbUpdateKey");
+    struct TCase {
+        const char* LoadType;
+        bool KeyShown;
+        QString Message;
+    } cases[] = {{"Update", true, "select update key"}, {"Upsert", true, "select update key"}, {"Append", false, ""}};
+    for (const TCase& c : cases) {
+        Choose(target->LoadTypeBox(), c.LoadType);
+        EXPECT_EQ(key->isVisibleTo(target), c.KeyShown) << c.LoadType;
+        EXPECT_EQ(w->Next(), c.Message) << c.LoadType;
+    }
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    EXPECT_EQ(map.DestField(1), "NAME");
+    w->Back();
+    w->Back();
+    Choose(source, "Customers");
+    ASSERT_EQ(map.RowCount(), 11);
+    EXPECT_EQ(map.SourceField(0), "CustomerID");
+    EXPECT_EQ(target->TableBox()->currentText(), "SHIP");
+    EXPECT_EQ(Warnings, QStringList({"select update key", "select update key"}));
+}
+
+// A view's registered events: off, a control changed by the program is not
+// reported; on again, a change is; the remembered handlers are found by
+// name without regard to case.
+TEST_F(TWizards, ViewEventsOffAndOn) {
+    QWidget form;
+    auto* box = new QComboBox(&form);
+    box->setObjectName("cbbLoadType");
+    box->addItems({"Append", "Replace", "Update"});
+    TDataConvertView view(&form);
+    int changes = 0;
+    view.OnChange = [&changes] { ++changes; };
+    view.RegisterEvent(box, "OnChange", &QComboBox::currentIndexChanged, [&view] { view.NotifyChange(); });
+    EXPECT_EQ(view.RegisteredEvents(), QStringList{"cbbLoadType.OnChange"});
+    struct TCase {
+        bool Off;
+        int Index;
+        int Changes;
+    } cases[] = {{false, 1, 1}, {true, 2, 1}, {true, 0, 1}, {false, 1, 2}};
+    for (const TCase& c : cases) {
+        if (c.Off) view.EventsOff();
+        else view.EventsOn();
+        box->setCurrentIndex(c.Index);
+        EXPECT_EQ(changes, c.Changes) << c.Index;
+    }
+    TNotifyEventMap handlers;
+    handlers.Add("cbbLoadType.OnChange", [] { return QMetaObject::Connection(); });
+    EXPECT_NE(handlers.Find("CBBLOADTYPE.onchange"), nullptr);
+    EXPECT_EQ(handlers.Find("cbbLoadType.OnClick"), nullptr);
+}
+
 // A query into an existing table: columns mapped by name, then by position.
 TEST_F(TWizards, QueryToTable) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
@@ -559,7 +636,8 @@ TEST_F(TWizards, CreateNewTableChoosesIt) {
 }
 
 // Each area finds its controls by name; a form without one is refused
-// naming the control and the form. A chosen log file that cannot be made is
+// naming the control and the form; the session package, controllers and
+// their trees name what is wrong. A chosen log file that cannot be made is
 // refused with its cause.
 TEST_F(TWizards, AreasAndLogFileChecks) {
     QWidget form;
@@ -572,6 +650,22 @@ TEST_F(TWizards, AreasAndLogFileChecks) {
                                                        : static_cast<QWidget*>(new QPushButton(&form));
         w->setObjectName(name);
     }
+    // A table-to-table package whose areas before `nil` bind nothing and
+    // whose area `nil` (0 source ... 5 miscellaneous) is missing.
+    auto kind = TConvertTypeOptions::CreateFromConvertType("TableToTable");
+    std::unique_ptr<TConvertUIPackage> package;
+    auto areasUpTo = [&](int nil) {
+        package = NewConvertUIPackage(*kind);
+        std::unique_ptr<TPartUIPackage>* areas[] = {&package->SourceAreaUIPackage,    &package->DestAreaUIPackage,
+                                                    &package->ItemMapUIPackage,       &package->RowsSelectUIPackage,
+                                                    &package->ConvertExecuteUIPackage, &package->MiscUIPackage};
+        for (int i = 0; i < nil; ++i)
+            *areas[i] = std::make_unique<TPartUIPackage>();
+        areas[nil]->reset();
+        return package.get();
+    };
+    TPartUIPackage bare;
+    TConvertMiscOptions misc;
     struct TCase {
         std::function<void()> Init;
         std::string Message; // "" = binds
@@ -580,6 +674,30 @@ TEST_F(TWizards, AreasAndLogFileChecks) {
         // A set needs its per-table grid or at least the overall bar.
         {[&] { TNItemConvertExecuteUIPackage().InitByForm(&form); }, "Can not find 'pbBatch' in 'SomeForm'"},
         {[&] { TTableDestUIPackage().InitByForm(&form); }, "Can not find 'lblDestSchema' in 'SomeForm'"},
+        // The session package binds its areas in order; a missing one is named.
+        {[&] { areasUpTo(0)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, SourceAreaUIPackage=nil"},
+        {[&] { areasUpTo(1)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, DestAreaUIPackage=nil"},
+        {[&] { areasUpTo(2)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, ItemMapUIPackage=nil"},
+        {[&] { areasUpTo(4)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, ConvertExecuteUIPackage=nil"},
+        // A controller given the package of another area.
+        {[&] { TTableDestController().InitUI(&bare); },
+         "Cast Error: TPartUIPackage to TTableDestUIPackage, Real type: TPartUIPackage"},
+        {[&] { TParentController().InitUI(&bare); }, "Should inherited InitUIForSubControllers for TParentController"},
+        // Load and save trees name the failing class and operation.
+        {[&] {
+             TSourceSchemaController c;
+             c.SetOptions(&misc);
+             c.LoadTree();
+         },
+         "Class: TSourceSchemaController.LoadSessionOptions, Cast Error: TObject to TSourceSchemaOptions, Real type: "
+         "TConvertMiscOptions"},
+        {[&] {
+             TSourceSchemaController c;
+             c.SetOptions(&misc);
+             c.SaveTree();
+         },
+         "Class: TSourceSchemaController.SaveSessionOptions, Cast Error: TObject to TSourceSchemaOptions, Real type: "
+         "TConvertMiscOptions"},
     };
     for (const TCase& c : cases) {
         try {
@@ -689,6 +807,15 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
         EXPECT_FALSE(o->isVisible());
         EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?")) << Warnings.join("\n").toStdString();
     }
+    // Loading fills the pages without counting as an edit; a user's edit
+    // after it reaches the session at once.
+    {
+        auto e = NewWizard("TableToTable");
+        e->OpenSession(file);
+        EXPECT_FALSE(e->Session().IsModified());
+        Choose(e->StepOf<TSetTableDlg>()->LoadTypeBox(), "Replace");
+        EXPECT_TRUE(e->Session().IsModified());
+    }
     auto w = NewWizard("TableToTable");
     w->OpenSession(file);
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
@@ -720,6 +847,7 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     b->OpenSession(broken);
     EXPECT_TRUE(Warnings.contains("Source DB Table: \"No Such Table\" not exists."))
         << Warnings.join("\n").toStdString();
+    EXPECT_EQ(b->StepOf<TOpenTableDlg>()->TableBox()->currentIndex(), -1);
     EXPECT_EQ(b->Next(), "choice or input table name");
     EXPECT_EQ(b->StepName(b->CurrentStep()), "Source");
 
