@@ -5,6 +5,8 @@
 #include "dbf/io/DBFError.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -132,6 +134,22 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
 
 uint64_t TIndexKeySorter::PrefixOf(const char* key) const {
     if (FOrderKind == TKeyOrder::Compare) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (FKeyLength >= 8) {
+            uint64_t w;
+            std::memcpy(&w, key, 8);
+            if (FOrderKind == TKeyOrder::Text) {
+                // A text key ends at a zero byte: the lowest byte flagged
+                // here is the first zero (higher flags may be false ones).
+                const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+                if (zero != 0) {
+                    const int bytes = std::countr_zero(zero) / 8;
+                    w = bytes == 0 ? 0 : w & (~uint64_t(0) >> (64 - 8 * bytes));
+                }
+            }
+            return __builtin_bswap64(w);
+        }
+    }
     uint64_t p = 0;
     for (size_t i = 0; i < 8 && i < FKeyLength; ++i) {
         auto b = static_cast<uint8_t>(key[i]);
@@ -173,20 +191,23 @@ void TIndexKeySorter::SortBuffer() {
     }
     // By the prefixes, a byte at a time from the last (bytes that are the
     // same in every key skipped), then runs of equal prefixes by whole keys.
-    uint64_t same = ~uint64_t(0), any = 0;
-    for (const TSortItem& item : FOrder) {
-        same &= item.Prefix;
-        any |= item.Prefix;
-    }
-    const uint64_t varying = same ^ any;
+    // One pass counts every byte position.
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    blocks([&](size_t i) {
+        const uint64_t p = FOrder[i].Prefix;
+        for (int k = 0; k < 8; ++k) ++counts[k][(p >> (8 * k)) & 0xFF];
+    });
     std::vector<TSortItem>& moved = FMoved;
     moved.resize(n);
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) continue;
-        size_t at[257] = {};
-        blocks([&](size_t i) { ++at[((FOrder[i].Prefix >> shift) & 0xFF) + 1]; });
-        for (int b = 0; b < 256; ++b)
-            at[b + 1] += at[b];
+    for (int k = 0; k < 8; ++k) {
+        const int shift = 8 * k;
+        if (n == 0 || counts[k][(FOrder[0].Prefix >> shift) & 0xFF] == n) continue;
+        size_t at[256];
+        size_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            at[b] = sum;
+            sum += counts[k][b];
+        }
         blocks([&](size_t i) { moved[at[(FOrder[i].Prefix >> shift) & 0xFF]++] = FOrder[i]; });
         FOrder.swap(moved);
     }
