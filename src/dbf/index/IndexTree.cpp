@@ -1,7 +1,6 @@
 #include "dbf/index/IndexTree.h"
 
 #include "dbf/index/IndexBuildProgress.h"
-#include "dbf/index/IndexPacker.h"
 #include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"

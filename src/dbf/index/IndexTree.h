@@ -106,9 +106,9 @@ public:
     // order, bottom-up (IndexPacker.h): leaves first, written as they fill,
     // then the levels above. The tags hold the entries adding the keys one
     // by one would give them, in the same order; a tag that already held
-    // entries gets its keys added one by one. Any other
-    // use of the tags (a search, a walk, a delete, a tag added or dropped)
-    // finishes first; ZapIndex drops the collected keys.
+    // entries gets its keys added one by one. Any other use of the tags (a
+    // search, a walk, a delete, a tag added or dropped) finishes first;
+    // ZapIndex drops the collected keys.
     void BeginBulkLoad(size_t memoryBudget);
     void FinishBulkLoad();
     bool BulkLoading() const { return !FBulk.empty(); }
