@@ -14,6 +14,7 @@
 #include "session/TableDestOptions.h"
 #include "session/TableSourceOptions.h"
 #include "ui/UIPackages.h"
+#include "ui/ViewDataForm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -108,6 +109,21 @@ TDestTableView::TDestTableView(TDestTableUIPackage& ui) : TDataConvertView(ui.Fo
     RegisterEvent(FUI.btnRefreshTables, "OnClick", &QPushButton::clicked, [this] {
         if (OnRefreshTables) OnRefreshTables();
     });
+    // The table's rows, or its row count, in a modal viewer (a window of the
+    // main window would sit behind the wizard).
+    auto show = [this](bool count) {
+        TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
+        if (!f || Table().isEmpty()) return;
+        auto* d = f->DictionaryAs<TDBDictionary>();
+        std::string table = Table().toStdString();
+        TViewDataForm viewer(Form());
+        viewer.BindFactory(f);
+        viewer.ShowQuery(count ? d->GetCountSql("", table) : d->GetSelectAllSql("", table));
+    };
+    if (FUI.btnShowTableData)
+        RegisterEvent(FUI.btnShowTableData, "OnClick", &QPushButton::clicked, [show] { show(false); });
+    if (FUI.btnShowTableCount)
+        RegisterEvent(FUI.btnShowTableCount, "OnClick", &QPushButton::clicked, [show] { show(true); });
     LoadTypeChanged();
 }
 

@@ -101,11 +101,13 @@ void CheckConnected(TDBObjectFactory* f, const char* side) {
 
 } // namespace
 
-TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
+TConvertSessionExecuteController::~TConvertSessionExecuteController() {
+    QObject::disconnect(FStopClicked); // the page may outlive the controller
+}
 
 void TConvertSessionExecuteController::CreateView() {
     SetView(std::make_unique<TDataConvertView>(PackageAs<TConvertExecuteUIPackage>()->Form()));
-    QObject::connect(UI().btnStop, &QPushButton::clicked, UI().btnStop, [this] { StopConvert(); });
+    FStopClicked = QObject::connect(UI().btnStop, &QPushButton::clicked, UI().btnStop, [this] { StopConvert(); });
 }
 
 void TNItemConvertSessionExecuteController::CreateView() {

@@ -47,6 +47,7 @@ protected:
 
 private:
     TConvertSession* FSession = nullptr;
+    QMetaObject::Connection FStopClicked;
     bool FRunning = false;
     bool FStopped = false;
     TConvertSessionExecutor* FExecutor = nullptr; // the running one

@@ -56,7 +56,7 @@ TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& ui) : TDataConvertV
     RegisterEvent(FUI.cbbSourceSchema, "OnChange", &QComboBox::currentIndexChanged, [this] { NotifyChange(); });
 }
 
-void TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
+bool TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
     TDBDictionary* d = SourceDictionary();
     bool schemas = d && d->HasSchemas();
     FUI.lblSourceSchema->setVisible(schemas);
@@ -67,6 +67,7 @@ void TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
             FUI.cbbSourceSchema->addItem(QString::fromStdString(s));
     FUI.cbbSourceSchema->setCurrentIndex(FUI.cbbSourceSchema->findText(QString::fromStdString(schema)));
     FUI.chkShowViews->setChecked(showViews);
+    return !schemas || FUI.cbbSourceSchema->currentIndex() >= 0;
 }
 
 QString TSourceSchemaView::Schema() const {
@@ -259,7 +260,9 @@ void TSourceSchemaController::CreateView() {
 
 void TSourceSchemaController::LoadSessionOptions() {
     auto& o = OptionsAs<TSourceSchemaOptions>();
-    SchemaView().Fill(o.Schema, o.ShowViews);
+    // A schema that is gone is reported and left unchosen.
+    if (!SchemaView().Fill(o.Schema, o.ShowViews) && !o.Schema.empty())
+        SchemaView().ShowWarning("Source DB Schema: \"" + QString::fromStdString(o.Schema) + "\" not exists.");
 }
 
 void TSourceSchemaController::SaveSessionOptions() {

@@ -32,7 +32,8 @@ class TSourceSchemaView : public TDataConvertView {
 public:
     explicit TSourceSchemaView(TSourceSchemaUIPackage& ui);
     // The schema list of the source; label and combo hidden without schemas.
-    void Fill(const std::string& schema, bool showViews);
+    // False when the source has schemas and `schema` is not one of them.
+    bool Fill(const std::string& schema, bool showViews);
     QString Schema() const;
     bool ShowViews() const;
     QString ValidateInput() override;
