@@ -8,7 +8,6 @@
 //   package.ConvertExecuteUIPackage->InitByForm(page);
 #include "ui/WizardSteps.h"
 
-class QProgressBar;
 
 namespace velmora {
 
@@ -22,7 +21,6 @@ public:
     QPushButton* StopButton() const;
     QPushButton* SaveButton() const;
     QPushButton* ViewButton() const;
-    QProgressBar* Bar() const;
 };
 
 } // namespace velmora

@@ -121,7 +121,6 @@ TConvertExecuteUIPackage& TConvertSessionExecuteController::UI() const {
 
 void TConvertSessionExecuteController::StopConvert() {
     if (!FRunning || !FExecutor) return;
-    FStopped = true;
     if (FInIndexBuild) FStopIndexBuild = true;
     FExecutor->Stop();
     // Before its rows an item may sit in one long read (opening the reader):
@@ -139,7 +138,6 @@ bool TConvertSessionExecuteController::StartConvert() {
     if (FRunning || !FSession) return false;
     TConvertExecuteUIPackage& ui = UI();
     ui.memOutput->clear();
-    FStopped = false;
     try {
         CheckConnected(AppGlobals().SourceDBObjectFactory, "source");
         CheckConnected(AppGlobals().DestDBObjectFactory, "destination");

@@ -197,10 +197,6 @@ TSourceItemsView::TSourceItemsView(TSourceItemsUIPackage& ui) : TDataConvertView
     RegisterEvent(FUI.btnSelectNone, "OnClick", &QPushButton::clicked, [this] { TickAll(false); });
 }
 
-QTableWidget* TSourceItemsView::Grid() const {
-    return FUI.grdTableList;
-}
-
 void TSourceItemsView::TickAll(bool on) {
     {
         QSignalBlocker block(FUI.grdTableList);
