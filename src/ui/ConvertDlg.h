@@ -8,7 +8,6 @@
 //   package.ConvertExecuteUIPackage->InitByForm(page);
 #include "ui/WizardSteps.h"
 
-
 namespace velmora {
 
 class TOutputDlg : public TWizardStep {
