@@ -72,7 +72,8 @@ void TDestSchemaView::Fill(const std::string& schema) {
     FUI.cbbDestSchema->setVisible(schemas);
     FUI.cbbDestSchema->clear();
     if (schemas)
-        for (const std::string& s : AppGlobals().DestDBObjectFactory->DictionaryAs<TDBDictionary>()->GetSchemas())
+        for (const std::string& s :
+             AppGlobals().DestDBObjectFactory->DictionaryAs<TDBDictionary>()->GetSchemas())
             FUI.cbbDestSchema->addItem(QString::fromStdString(s));
     FUI.cbbDestSchema->setCurrentIndex(FUI.cbbDestSchema->findText(QString::fromStdString(schema)));
 }
@@ -269,8 +270,10 @@ void TTableDestController::SourceChanged() {
 }
 
 void TTableDestController::SubChanged(TDataConvertController& sub) {
-    if (&sub == &FTable) TableChanged();
-    else NotifyChange();
+    if (&sub == &FTable)
+        TableChanged();
+    else
+        NotifyChange();
 }
 
 void TTableDestController::TableChanged() {
@@ -364,7 +367,8 @@ void TDestBatchDBView::ShowTables(const std::vector<std::string>& tables) {
     if (!FUI.grdTableList) return;
     FUI.grdTableList->setRowCount(static_cast<int>(tables.size()));
     for (size_t r = 0; r < tables.size(); ++r)
-        FUI.grdTableList->setItem(static_cast<int>(r), 0, new QTableWidgetItem(QString::fromStdString(tables[r])));
+        FUI.grdTableList->setItem(static_cast<int>(r), 0,
+                                  new QTableWidgetItem(QString::fromStdString(tables[r])));
 }
 
 void TDestBatchDBController::CreateView() {
@@ -407,7 +411,8 @@ void TSchemaContainController::SourceChanged() {
 // --- TNItemDestSetController ---
 
 TNItemDestSetController::TNItemDestSetController(const TClassArgs& args)
-    : FContain(AddSub(Factory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {}
+    : FContain(AddSub(Factory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {
+}
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);

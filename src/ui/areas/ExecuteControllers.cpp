@@ -107,7 +107,8 @@ TConvertSessionExecuteController::~TConvertSessionExecuteController() {
 
 void TConvertSessionExecuteController::CreateView() {
     SetView(std::make_unique<TDataConvertView>(PackageAs<TConvertExecuteUIPackage>()->Form()));
-    FStopClicked = QObject::connect(UI().btnStop, &QPushButton::clicked, UI().btnStop, [this] { StopConvert(); });
+    FStopClicked =
+        QObject::connect(UI().btnStop, &QPushButton::clicked, UI().btnStop, [this] { StopConvert(); });
 }
 
 void TNItemConvertSessionExecuteController::CreateView() {
@@ -149,7 +150,9 @@ bool TConvertSessionExecuteController::StartConvert() {
     TProgressConvertOutputer out(
         std::make_unique<TWidgetProgressMonitor>(ui.pbConvert, ui.lblPercent, ui.lblMessage, ui.lblNotify));
     out.LogFile = FSession->MiscOptions().LogFile;
-    out.OnOutputLine = [&ui](const std::string& line) { ui.memOutput->appendPlainText(QString::fromStdString(line)); };
+    out.OnOutputLine = [&ui](const std::string& line) {
+        ui.memOutput->appendPlainText(QString::fromStdString(line));
+    };
     out.OnClear = [&ui] { ui.memOutput->clear(); };
     std::unique_ptr<TGridBatchOutputer> batch;
     if (IsItemSet()) {
@@ -215,7 +218,8 @@ bool TConvertSessionExecuteController::StartConvert() {
 }
 
 void RegisterExecuteControllerClasses() {
-    TRttiUtil::RegisterType<TConvertSessionExecuteController>(SessionClassName("ConvertSessionExecuteController"));
+    TRttiUtil::RegisterType<TConvertSessionExecuteController>(
+        SessionClassName("ConvertSessionExecuteController"));
     TRttiUtil::RegisterType<TNItemConvertSessionExecuteController>(
         SessionClassName("NItemConvertSessionExecuteController"));
 }

@@ -53,7 +53,8 @@ std::vector<std::string> SourceTables(bool views) {
 
 TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& ui) : TDataConvertView(ui.Form()), FUI(ui) {
     RegisterEvent(FUI.chkShowViews, "OnClick", &QCheckBox::toggled, [this] { NotifyChange(); });
-    RegisterEvent(FUI.cbbSourceSchema, "OnChange", &QComboBox::currentIndexChanged, [this] { NotifyChange(); });
+    RegisterEvent(FUI.cbbSourceSchema, "OnChange", &QComboBox::currentIndexChanged,
+                  [this] { NotifyChange(); });
 }
 
 bool TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
@@ -89,7 +90,8 @@ QString TSourceSchemaView::ValidateInput() {
 // --- TSourceTableView ---
 
 TSourceTableView::TSourceTableView(TSourceTableUIPackage& ui) : TDataConvertView(ui.Form()), FUI(ui) {
-    RegisterEvent(FUI.cbbSourceTable, "OnChange", &QComboBox::currentIndexChanged, [this] { NotifyChange(); });
+    RegisterEvent(FUI.cbbSourceTable, "OnChange", &QComboBox::currentIndexChanged,
+                  [this] { NotifyChange(); });
     if (FUI.btnShowSourceTableData)
         RegisterEvent(FUI.btnShowSourceTableData, "OnClick", &QPushButton::clicked, [this] {
             TDBDictionary* d = SourceDictionary();
@@ -258,7 +260,8 @@ void TSourceSchemaController::LoadSessionOptions() {
     auto& o = OptionsAs<TSourceSchemaOptions>();
     // A schema that is gone is reported and left unchosen.
     if (!SchemaView().Fill(o.Schema, o.ShowViews) && !o.Schema.empty())
-        SchemaView().ShowWarning("Source DB Schema: \"" + QString::fromStdString(o.Schema) + "\" not exists.");
+        SchemaView().ShowWarning("Source DB Schema: \"" + QString::fromStdString(o.Schema) +
+                                 "\" not exists.");
 }
 
 void TSourceSchemaController::SaveSessionOptions() {
@@ -348,7 +351,8 @@ void TSourceQueryController::SaveSessionOptions() {
 
 // --- TQuerySourceController ---
 
-TQuerySourceController::TQuerySourceController() : FQuery(AddSub(std::make_unique<TSourceQueryController>())) {}
+TQuerySourceController::TQuerySourceController()
+    : FQuery(AddSub(std::make_unique<TSourceQueryController>())) {}
 
 void TQuerySourceController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
