@@ -4,7 +4,6 @@
 
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -38,10 +37,6 @@ QPushButton* TOutputDlg::SaveButton() const {
 
 QPushButton* TOutputDlg::ViewButton() const {
     return findChild<QPushButton*>("btnView");
-}
-
-QProgressBar* TOutputDlg::Bar() const {
-    return findChild<QProgressBar*>("pbConvert");
 }
 
 } // namespace velmora

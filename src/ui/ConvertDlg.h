@@ -8,8 +8,6 @@
 //   package.ConvertExecuteUIPackage->InitByForm(page);
 #include "ui/WizardSteps.h"
 
-class QProgressBar;
-
 namespace velmora {
 
 class TOutputDlg : public TWizardStep {
@@ -22,7 +20,6 @@ public:
     QPushButton* StopButton() const;
     QPushButton* SaveButton() const;
     QPushButton* ViewButton() const;
-    QProgressBar* Bar() const;
 };
 
 } // namespace velmora

@@ -64,7 +64,6 @@ public:
     TOutputDlg& ConvertStep() const { return *FConvert; }
     // The controllers over the pages and their form mapper.
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *FViews; }
-    TConvertUIPackage& UIPackage() const { return *FPackage; }
     // A conversion is running.
     bool Running() const;
     QString StepName(int i) const { return FNames[static_cast<size_t>(i)]; }

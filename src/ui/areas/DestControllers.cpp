@@ -14,6 +14,7 @@
 #include "session/TableDestOptions.h"
 #include "session/TableSourceOptions.h"
 #include "ui/UIPackages.h"
+#include "ui/ViewDataForm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -71,7 +72,8 @@ void TDestSchemaView::Fill(const std::string& schema) {
     FUI.cbbDestSchema->setVisible(schemas);
     FUI.cbbDestSchema->clear();
     if (schemas)
-        for (const std::string& s : AppGlobals().DestDBObjectFactory->DictionaryAs<TDBDictionary>()->GetSchemas())
+        for (const std::string& s :
+             AppGlobals().DestDBObjectFactory->DictionaryAs<TDBDictionary>()->GetSchemas())
             FUI.cbbDestSchema->addItem(QString::fromStdString(s));
     FUI.cbbDestSchema->setCurrentIndex(FUI.cbbDestSchema->findText(QString::fromStdString(schema)));
 }
@@ -108,6 +110,21 @@ TDestTableView::TDestTableView(TDestTableUIPackage& ui) : TDataConvertView(ui.Fo
     RegisterEvent(FUI.btnRefreshTables, "OnClick", &QPushButton::clicked, [this] {
         if (OnRefreshTables) OnRefreshTables();
     });
+    // The table's rows, or its row count, in a modal viewer (a window of the
+    // main window would sit behind the wizard).
+    auto show = [this](bool count) {
+        TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
+        if (!f || Table().isEmpty()) return;
+        auto* d = f->DictionaryAs<TDBDictionary>();
+        std::string table = Table().toStdString();
+        TViewDataForm viewer(Form());
+        viewer.BindFactory(f);
+        viewer.ShowQuery(count ? d->GetCountSql("", table) : d->GetSelectAllSql("", table));
+    };
+    if (FUI.btnShowTableData)
+        RegisterEvent(FUI.btnShowTableData, "OnClick", &QPushButton::clicked, [show] { show(false); });
+    if (FUI.btnShowTableCount)
+        RegisterEvent(FUI.btnShowTableCount, "OnClick", &QPushButton::clicked, [show] { show(true); });
     LoadTypeChanged();
 }
 
@@ -253,8 +270,10 @@ void TTableDestController::SourceChanged() {
 }
 
 void TTableDestController::SubChanged(TDataConvertController& sub) {
-    if (&sub == &FTable) TableChanged();
-    else NotifyChange();
+    if (&sub == &FTable)
+        TableChanged();
+    else
+        NotifyChange();
 }
 
 void TTableDestController::TableChanged() {
@@ -348,7 +367,8 @@ void TDestBatchDBView::ShowTables(const std::vector<std::string>& tables) {
     if (!FUI.grdTableList) return;
     FUI.grdTableList->setRowCount(static_cast<int>(tables.size()));
     for (size_t r = 0; r < tables.size(); ++r)
-        FUI.grdTableList->setItem(static_cast<int>(r), 0, new QTableWidgetItem(QString::fromStdString(tables[r])));
+        FUI.grdTableList->setItem(static_cast<int>(r), 0,
+                                  new QTableWidgetItem(QString::fromStdString(tables[r])));
 }
 
 void TDestBatchDBController::CreateView() {
@@ -391,7 +411,8 @@ void TSchemaContainController::SourceChanged() {
 // --- TNItemDestSetController ---
 
 TNItemDestSetController::TNItemDestSetController(const TClassArgs& args)
-    : FContain(AddSub(Factory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {}
+    : FContain(AddSub(Factory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {
+}
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);

@@ -101,11 +101,14 @@ void CheckConnected(TDBObjectFactory* f, const char* side) {
 
 } // namespace
 
-TConvertSessionExecuteController::~TConvertSessionExecuteController() = default;
+TConvertSessionExecuteController::~TConvertSessionExecuteController() {
+    QObject::disconnect(FStopClicked); // the page may outlive the controller
+}
 
 void TConvertSessionExecuteController::CreateView() {
     SetView(std::make_unique<TDataConvertView>(PackageAs<TConvertExecuteUIPackage>()->Form()));
-    QObject::connect(UI().btnStop, &QPushButton::clicked, UI().btnStop, [this] { StopConvert(); });
+    FStopClicked =
+        QObject::connect(UI().btnStop, &QPushButton::clicked, UI().btnStop, [this] { StopConvert(); });
 }
 
 void TNItemConvertSessionExecuteController::CreateView() {
@@ -119,7 +122,6 @@ TConvertExecuteUIPackage& TConvertSessionExecuteController::UI() const {
 
 void TConvertSessionExecuteController::StopConvert() {
     if (!FRunning || !FExecutor) return;
-    FStopped = true;
     if (FInIndexBuild) FStopIndexBuild = true;
     FExecutor->Stop();
     // Before its rows an item may sit in one long read (opening the reader):
@@ -137,7 +139,6 @@ bool TConvertSessionExecuteController::StartConvert() {
     if (FRunning || !FSession) return false;
     TConvertExecuteUIPackage& ui = UI();
     ui.memOutput->clear();
-    FStopped = false;
     try {
         CheckConnected(AppGlobals().SourceDBObjectFactory, "source");
         CheckConnected(AppGlobals().DestDBObjectFactory, "destination");
@@ -149,7 +150,9 @@ bool TConvertSessionExecuteController::StartConvert() {
     TProgressConvertOutputer out(
         std::make_unique<TWidgetProgressMonitor>(ui.pbConvert, ui.lblPercent, ui.lblMessage, ui.lblNotify));
     out.LogFile = FSession->MiscOptions().LogFile;
-    out.OnOutputLine = [&ui](const std::string& line) { ui.memOutput->appendPlainText(QString::fromStdString(line)); };
+    out.OnOutputLine = [&ui](const std::string& line) {
+        ui.memOutput->appendPlainText(QString::fromStdString(line));
+    };
     out.OnClear = [&ui] { ui.memOutput->clear(); };
     std::unique_ptr<TGridBatchOutputer> batch;
     if (IsItemSet()) {
@@ -215,7 +218,8 @@ bool TConvertSessionExecuteController::StartConvert() {
 }
 
 void RegisterExecuteControllerClasses() {
-    TRttiUtil::RegisterType<TConvertSessionExecuteController>(SessionClassName("ConvertSessionExecuteController"));
+    TRttiUtil::RegisterType<TConvertSessionExecuteController>(
+        SessionClassName("ConvertSessionExecuteController"));
     TRttiUtil::RegisterType<TNItemConvertSessionExecuteController>(
         SessionClassName("NItemConvertSessionExecuteController"));
 }

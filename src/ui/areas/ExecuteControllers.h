@@ -36,7 +36,6 @@ public:
     // Asks the run to stop; the application title becomes "VelmoraConvert Stop".
     void StopConvert();
     bool Running() const { return FRunning; }
-    bool Stopped() const { return FStopped; }
     // Called before and after a run.
     std::function<void(bool running)> OnRunningChanged;
 
@@ -47,8 +46,8 @@ protected:
 
 private:
     TConvertSession* FSession = nullptr;
+    QMetaObject::Connection FStopClicked;
     bool FRunning = false;
-    bool FStopped = false;
     TConvertSessionExecutor* FExecutor = nullptr; // the running one
     // Long statements of the run on either side (opening the reader,
     // Replace's delete, creating a table or index) let events through too;

@@ -80,8 +80,8 @@ TTableItemMapDestColumnOptions& TItemMapView::DestColumn() const {
     return dynamic_cast<TTableItemMapDestColumnOptions&>(FMap->DestColumn());
 }
 
-TItemMapView::TItemMapView(TItemMapUIPackage& ui, TNItemSourceSetOptions& sources, TNItemDestSetOptions& dests,
-                           TNToNItemMapOptions& map)
+TItemMapView::TItemMapView(TItemMapUIPackage& ui, TNItemSourceSetOptions& sources,
+                           TNItemDestSetOptions& dests, TNToNItemMapOptions& map)
     : TDataConvertView(ui.Form()), FGrid(ui.grdTables), FSourceSet(&sources), FDestSet(&dests), FMap(&map) {
     FGrid->setColumnHidden(ColInclude, true);
     FGrid->setColumnHidden(ColResult, true);
@@ -141,8 +141,8 @@ void TItemMapView::SetRows(const std::vector<std::string>& sources) {
         auto* src = new QTableWidgetItem(name);
         src->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         FGrid->setItem(r, ColSource, src);
-        QObject::connect(CellButton(FGrid, r, ColSource, name, QString("btnSourceRows%1").arg(r)), &QToolButton::clicked,
-                FGrid, [this, r] { ShowSourceRows(r); });
+        QObject::connect(CellButton(FGrid, r, ColSource, name, QString("btnSourceRows%1").arg(r)),
+                         &QToolButton::clicked, FGrid, [this, r] { ShowSourceRows(r); });
         auto* box = new QComboBox;
         box->addItems(choices);
         FGrid->setCellWidget(r, ColDest, box);
@@ -150,7 +150,7 @@ void TItemMapView::SetRows(const std::vector<std::string>& sources) {
         SetDestOf(r, it != kept.end() && choices.contains(it->second) ? it->second : Match(name, choices));
         // A map made for another table no longer fits.
         QObject::connect(box, &QComboBox::activated, FGrid,
-                [this, name] { DestColumn().FieldMaps().SetValue(name.toStdString(), ""); });
+                         [this, name] { DestColumn().FieldMaps().SetValue(name.toStdString(), ""); });
         auto* fields = new QPushButton("...");
         fields->setObjectName(QString("btnFields%1").arg(r));
         QObject::connect(fields, &QPushButton::clicked, FGrid, [this, r] { OpenFieldMap(r); });
@@ -337,7 +337,7 @@ void TItemMapView::ShowResults(const QTableWidget* results) {
             FGrid->item(r, ColRows)->setText(rows);
             if (DestOf(r) != ToBeCreated)
                 QObject::connect(CellButton(FGrid, r, ColRows, rows, QString("btnDestRows%1").arg(r)),
-                        &QToolButton::clicked, FGrid, [this, r] { ShowDestRows(r); });
+                                 &QToolButton::clicked, FGrid, [this, r] { ShowDestRows(r); });
         }
     }
     FGrid->setColumnHidden(ColResult, false);
@@ -384,7 +384,8 @@ void TNToNItemMapController::SetDestOptions(TDataConvertModel* destSet) {
 }
 
 void TNToNItemMapController::CreateView() {
-    if (!FSourceSet || !FDestSet) throw Exception("TNToNItemMapController: source and destination sets not bound");
+    if (!FSourceSet || !FDestSet)
+        throw Exception("TNToNItemMapController: source and destination sets not bound");
     SetView(std::make_unique<TItemMapView>(*PackageAs<TItemMapUIPackage>(), *FSourceSet, *FDestSet,
                                            OptionsAs<TNToNItemMapOptions>()));
 }

@@ -53,10 +53,11 @@ std::vector<std::string> SourceTables(bool views) {
 
 TSourceSchemaView::TSourceSchemaView(TSourceSchemaUIPackage& ui) : TDataConvertView(ui.Form()), FUI(ui) {
     RegisterEvent(FUI.chkShowViews, "OnClick", &QCheckBox::toggled, [this] { NotifyChange(); });
-    RegisterEvent(FUI.cbbSourceSchema, "OnChange", &QComboBox::currentIndexChanged, [this] { NotifyChange(); });
+    RegisterEvent(FUI.cbbSourceSchema, "OnChange", &QComboBox::currentIndexChanged,
+                  [this] { NotifyChange(); });
 }
 
-void TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
+bool TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
     TDBDictionary* d = SourceDictionary();
     bool schemas = d && d->HasSchemas();
     FUI.lblSourceSchema->setVisible(schemas);
@@ -67,6 +68,7 @@ void TSourceSchemaView::Fill(const std::string& schema, bool showViews) {
             FUI.cbbSourceSchema->addItem(QString::fromStdString(s));
     FUI.cbbSourceSchema->setCurrentIndex(FUI.cbbSourceSchema->findText(QString::fromStdString(schema)));
     FUI.chkShowViews->setChecked(showViews);
+    return !schemas || FUI.cbbSourceSchema->currentIndex() >= 0;
 }
 
 QString TSourceSchemaView::Schema() const {
@@ -88,7 +90,8 @@ QString TSourceSchemaView::ValidateInput() {
 // --- TSourceTableView ---
 
 TSourceTableView::TSourceTableView(TSourceTableUIPackage& ui) : TDataConvertView(ui.Form()), FUI(ui) {
-    RegisterEvent(FUI.cbbSourceTable, "OnChange", &QComboBox::currentIndexChanged, [this] { NotifyChange(); });
+    RegisterEvent(FUI.cbbSourceTable, "OnChange", &QComboBox::currentIndexChanged,
+                  [this] { NotifyChange(); });
     if (FUI.btnShowSourceTableData)
         RegisterEvent(FUI.btnShowSourceTableData, "OnClick", &QPushButton::clicked, [this] {
             TDBDictionary* d = SourceDictionary();
@@ -196,10 +199,6 @@ TSourceItemsView::TSourceItemsView(TSourceItemsUIPackage& ui) : TDataConvertView
     RegisterEvent(FUI.btnSelectNone, "OnClick", &QPushButton::clicked, [this] { TickAll(false); });
 }
 
-QTableWidget* TSourceItemsView::Grid() const {
-    return FUI.grdTableList;
-}
-
 void TSourceItemsView::TickAll(bool on) {
     {
         QSignalBlocker block(FUI.grdTableList);
@@ -259,7 +258,10 @@ void TSourceSchemaController::CreateView() {
 
 void TSourceSchemaController::LoadSessionOptions() {
     auto& o = OptionsAs<TSourceSchemaOptions>();
-    SchemaView().Fill(o.Schema, o.ShowViews);
+    // A schema that is gone is reported and left unchosen.
+    if (!SchemaView().Fill(o.Schema, o.ShowViews) && !o.Schema.empty())
+        SchemaView().ShowWarning("Source DB Schema: \"" + QString::fromStdString(o.Schema) +
+                                 "\" not exists.");
 }
 
 void TSourceSchemaController::SaveSessionOptions() {
@@ -349,7 +351,8 @@ void TSourceQueryController::SaveSessionOptions() {
 
 // --- TQuerySourceController ---
 
-TQuerySourceController::TQuerySourceController() : FQuery(AddSub(std::make_unique<TSourceQueryController>())) {}
+TQuerySourceController::TQuerySourceController()
+    : FQuery(AddSub(std::make_unique<TSourceQueryController>())) {}
 
 void TQuerySourceController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);

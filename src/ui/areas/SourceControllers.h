@@ -32,7 +32,8 @@ class TSourceSchemaView : public TDataConvertView {
 public:
     explicit TSourceSchemaView(TSourceSchemaUIPackage& ui);
     // The schema list of the source; label and combo hidden without schemas.
-    void Fill(const std::string& schema, bool showViews);
+    // False when the source has schemas and `schema` is not one of them.
+    bool Fill(const std::string& schema, bool showViews);
     QString Schema() const;
     bool ShowViews() const;
     QString ValidateInput() override;
@@ -88,7 +89,6 @@ public:
     void Select(const std::vector<std::string>& names);
     std::vector<std::string> Ticked() const;
     QString ValidateInput() override;
-    QTableWidget* Grid() const;
 
 private:
     void TickAll(bool on);
@@ -196,7 +196,6 @@ public:
     explicit TSchemaChoiceController(const TClassArgs&) : TSchemaChoiceController() {}
     void SetOptions(TDataConvertModel* options) override;
     void InitUIForSubControllers() override;
-    TSourceItemsController& Items() const { return FItems; }
 
 protected:
     void SubChanged(TDataConvertController& sub) override;
@@ -233,7 +232,6 @@ public:
     void InitUIForSubControllers() override;
     // For N-to-1 the first ticked table becomes the current source.
     void LoadSessionOptions() override;
-    TDataConvertController& Choice() const { return FChoice; }
 
 protected:
     void SubChanged(TDataConvertController&) override {}

@@ -106,8 +106,8 @@ void TConvertMiscController::LoadSessionOptions() {
     ui.edtErrorsToAllow->setValue(static_cast<int>(misc.ErrorsToAllow));
     QString log = QString::fromStdString(misc.LogFile);
     if (log.isEmpty())
-        log = QString::fromStdString(GetAppDataFolder("Velmora")) + QDate::currentDate().toString("yyyyMMdd") +
-              ".log";
+        log = QString::fromStdString(GetAppDataFolder("Velmora")) +
+              QDate::currentDate().toString("yyyyMMdd") + ".log";
     ui.edtLogFile->setText(log);
 }
 

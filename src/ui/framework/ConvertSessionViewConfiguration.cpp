@@ -4,10 +4,10 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/core/DBNames.h"
 #include "session/ConvertSession.h"
+#include "ui/UIPackages.h"
 #include "ui/areas/ExecuteControllers.h"
 #include "ui/areas/FieldMapController.h"
 #include "ui/areas/SummaryControllers.h"
-#include "ui/UIPackages.h"
 
 namespace velmora {
 
@@ -39,8 +39,8 @@ void TConvertSessionViewConfiguration::Build() {
     FSourceSet->OnChange = [this] { OnSourceChanged(); };
     FDestSet->OnChange = [this] { OnDestChanged(); };
     AddExtraControllers();
-    for (TDataConvertController* c : {FSourceSet.get(), FDestSet.get(), FItemMap.get(), FRowsSelect.get(),
-                                      FExecute.get(), FMisc.get()})
+    for (TDataConvertController* c :
+         {FSourceSet.get(), FDestSet.get(), FItemMap.get(), FRowsSelect.get(), FExecute.get(), FMisc.get()})
         FMapper.Add(*c);
     for (TDataConvertController* c : FExtra)
         FMapper.Add(*c);
@@ -99,7 +99,9 @@ TXTo1ConvertSessionViewConfiguration::~TXTo1ConvertSessionViewConfiguration() = 
 
 TXTo1UIPackage& TXTo1ConvertSessionViewConfiguration::XTo1Package() const {
     auto* p = dynamic_cast<TXTo1UIPackage*>(&Package());
-    if (!p) throw Exception("Cast Error: TConvertUIPackage to TXTo1UIPackage, Real type: " + Package().ClassName());
+    if (!p)
+        throw Exception("Cast Error: TConvertUIPackage to TXTo1UIPackage, Real type: " +
+                        Package().ClassName());
     return *p;
 }
 

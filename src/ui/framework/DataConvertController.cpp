@@ -7,7 +7,8 @@ namespace velmora {
 TDataConvertController::TDataConvertController() = default;
 TDataConvertController::~TDataConvertController() = default;
 
-TDataConvertController& TDataConvertController::AddSubController(std::unique_ptr<TDataConvertController> sub) {
+TDataConvertController&
+TDataConvertController::AddSubController(std::unique_ptr<TDataConvertController> sub) {
     FSubControllers.push_back(std::move(sub));
     return *FSubControllers.back();
 }

@@ -86,7 +86,9 @@ public:
     TDataConvertView* View() const { return FView.get(); }
     TPartUIPackage* Package() const { return FPackage; }
     TDataConvertModel* Options() const { return FOptions; }
-    const std::vector<std::unique_ptr<TDataConvertController>>& SubControllers() const { return FSubControllers; }
+    const std::vector<std::unique_ptr<TDataConvertController>>& SubControllers() const {
+        return FSubControllers;
+    }
     TDataConvertController& AddSubController(std::unique_ptr<TDataConvertController> sub);
     // This controller's view and those of the whole tree below it.
     void ForEachView(const std::function<void(TDataConvertView&)>& f);
@@ -114,8 +116,8 @@ protected:
     virtual void SubChanged(TDataConvertController& /*sub*/) { NotifyChange(); }
 
 private:
-    TPartUIPackage* FPackage = nullptr;       // not owned
-    TDataConvertModel* FOptions = nullptr;    // not owned
+    TPartUIPackage* FPackage = nullptr;    // not owned
+    TDataConvertModel* FOptions = nullptr; // not owned
     std::unique_ptr<TDataConvertView> FView;
     std::vector<std::unique_ptr<TDataConvertController>> FSubControllers;
 };

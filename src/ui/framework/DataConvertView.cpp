@@ -20,8 +20,10 @@ TDataConvertView::~TDataConvertView() {
 void TDataConvertView::RegisterEventConnector(QObject* control, const QString& event,
                                               TNotifyEventMap::THandler connector) {
     TEvent e{control->objectName() + "." + event, control, std::move(connector), {}};
-    if (!FEventsOff) e.Connection = e.Connector();
-    else FRemembered.Add(e.Name, e.Connector);
+    if (!FEventsOff)
+        e.Connection = e.Connector();
+    else
+        FRemembered.Add(e.Name, e.Connector);
     FEvents.push_back(std::move(e));
 }
 
@@ -55,8 +57,10 @@ void TDataConvertView::NotifyChange() {
 }
 
 void TDataConvertView::ShowWarning(const QString& text) const {
-    if (Warn) Warn(text);
-    else QMessageBox::warning(FForm, "Velmora", text);
+    if (Warn)
+        Warn(text);
+    else
+        QMessageBox::warning(FForm, "Velmora", text);
 }
 
 } // namespace velmora

@@ -55,7 +55,8 @@ public:
 template <class T> T* CastPackage(TPartUIPackage* package) {
     if (!package) return nullptr;
     if (T* t = dynamic_cast<T*>(package)) return t;
-    throw Exception("Cast Error: TPartUIPackage to " + TypeName<T>() + ", Real type: " + package->ClassName());
+    throw Exception("Cast Error: TPartUIPackage to " + TypeName<T>() +
+                    ", Real type: " + package->ClassName());
 }
 
 class TConvertUIPackage : public TUIPackage {
