@@ -10,7 +10,8 @@
 // answers them from the tag. Prints the times, the ratio and the rows/s,
 // and for the keyed table how long its tags took to build as it closed and
 // the longest stretch of that build without a call of the progress hook (the
-// longest a window waits for a repaint).
+// longest a window waits for a repaint), in wall time and in the thread's
+// processor time (which leaves out the time other programs had the processor).
 #include "dbf/table/DBFData.h"
 #include "dbf/table/DBFEngine.h"
 #include "dbf/index/IndexBuildProgress.h"
@@ -43,9 +44,19 @@ std::string KeyOf(long i, bool random) {
 // Processor time of this process: steadier than the wall clock on a busy machine.
 double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
+// Processor time of this thread: a stretch without a hook call measured in
+// it leaves out the time other programs had the processor.
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
 struct TCloseGaps {
     double Build = 0;      // seconds of the close
     double LongestGap = 0; // seconds without a hook call
+    double LongestCpuGap = 0; // the same in processor time
+    long LongestCpuAt = 0;    // the hook call that ended it (0: the end of the close)
     double FirstGap = 0, LastGap = 0; // before the first call, after the last
     long Calls = 0;
 };
@@ -74,12 +85,19 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
     }
     {
         auto closeStart = std::chrono::steady_clock::now(), last = closeStart;
+        double lastCpu = ThreadCpuSeconds();
         auto gap = [&] {
             auto now = std::chrono::steady_clock::now();
             gaps.LastGap = std::chrono::duration<double>(now - last).count();
             if (gaps.Calls == 0) gaps.FirstGap = gaps.LastGap;
             gaps.LongestGap = std::max(gaps.LongestGap, gaps.LastGap);
             last = now;
+            double cpu = ThreadCpuSeconds();
+            if (cpu - lastCpu > gaps.LongestCpuGap) {
+                gaps.LongestCpuGap = cpu - lastCpu;
+                gaps.LongestCpuAt = gaps.Calls + 1;
+            }
+            lastCpu = cpu;
         };
         TIndexBuildProgressScope hook([&] {
             gap();
@@ -117,8 +135,9 @@ int main(int argc, char** argv) {
                 flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
                 keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
     std::printf("tags built as the table closed: %.2f s, %ld hook calls, longest stretch without one %.0f ms "
-                "(before the first %.0f ms, after the last %.0f ms)\n",
-                gaps.Build, gaps.Calls, gaps.LongestGap * 1000, gaps.FirstGap * 1000, gaps.LastGap * 1000);
+                "(before the first %.0f ms, after the last %.0f ms); in processor time %.1f ms (ended by call %ld)\n",
+                gaps.Build, gaps.Calls, gaps.LongestGap * 1000, gaps.FirstGap * 1000, gaps.LastGap * 1000,
+                gaps.LongestCpuGap * 1000, gaps.LongestCpuAt);
 
     TDBFData data(dir, format, "KEYED");
     auto start = std::chrono::steady_clock::now();

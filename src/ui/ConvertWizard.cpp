@@ -6,9 +6,12 @@
 #include "app/core/Log.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
+#include "session/SourceSetChoiceOptions.h"
 #include "ui/ConvertDlg.h"
-#include "ui/ConvertSessionViewConfiguration.h"
 #include "ui/ItemMapDlg.h"
+#include "ui/areas/ExecuteControllers.h"
+#include "ui/areas/ItemMapController.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/ViewDataForm.h"
 #include "ui/WizardLauncher.h"
@@ -79,26 +82,35 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     outer->addLayout(right, 1);
 
     const TConvertTypeOptions& kind = FSession->ConvertTypeOptions();
+    TWizardStep *source = nullptr, *dest = nullptr, *map = nullptr;
     if (kind.ConvertType == "TableToTable") {
-        AddStep(new TOpenTableDlg(*FSession), "Source", "Config Source");
-        AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
+        AddStep(source = new TOpenTableDlg, "Source", "Config Source");
+        AddStep(dest = new TSetTableDlg, "Target", "Set Target");
     } else if (kind.ConvertType == "QueryToTable") {
-        AddStep(new TOpenQueryDlg(*FSession), "Source", "Config Source");
-        AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
+        AddStep(source = new TOpenQueryDlg, "Source", "Config Source");
+        AddStep(dest = new TSetTableDlg, "Target", "Set Target");
     } else if (kind.ConvertType == "TableSetToTable") {
-        AddStep(new TSelectSourceDBSchemaDlg(*FSession), "Open Source", "Open Source Set");
-        AddStep(new TSetTableDlg(*FSession), "Target", "Set Target");
+        AddStep(source = new TSelectSourceDBSchemaDlg, "Open Source", "Open Source Set");
+        AddStep(dest = new TSetTableDlg, "Target", "Set Target");
     } else if (kind.ConvertType == "TableSetToTableSet") {
-        AddStep(new TSelectSourceDBSchemaDlg(*FSession), "Open Source", "Open Source Set");
-        AddStep(new TSelectDestDBSchemaDlg(*FSession), "Target", "Set Target Set");
-        AddStep(new TItemMapDlg(*FSession), "Map", "Map Items");
+        AddStep(source = new TSelectSourceDBSchemaDlg, "Open Source", "Open Source Set");
+        AddStep(dest = new TSelectDestDBSchemaDlg, "Target", "Set Target Set");
+        AddStep(map = new TItemMapDlg, "Map", "Map Items");
     } else {
         throw Exception("Error ItemType/DlgType: " + kind.SourceType + "/Source");
     }
     FSummary = StepCount();
-    AddStep(new TSummaryDlg(*FSession), "Summary", "Summary");
-    FConvert = new TOutputDlg(*FSession, kind.SourceType.find("Set") != std::string::npos);
+    AddStep(FSummaryPage = new TSummaryDlg, "Summary", "Summary");
+    FConvert = new TOutputDlg(kind.SourceType.find("Set") != std::string::npos);
     AddStep(FConvert, "Convert", "Convert Data");
+
+    // The areas onto the pages, and the controllers over both.
+    FPackage = NewConvertUIPackage(kind);
+    BindPackages(source, dest, map);
+    FViews = NewViewConfiguration(*FSession, *FPackage);
+    FViews->Warn = [this](const QString& text) { Warn(text); };
+    FViews->FormMapper().LoadAll();
+
     // The rows of the one destination table, in a modal viewer (a window of
     // the main window would sit behind the wizard). Not for a set of tables.
     FConvert->ViewButton()->setVisible(!kind.IsNToN());
@@ -107,11 +119,6 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
         viewer.BindFactory(AppGlobals().DestDBObjectFactory);
         viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
     });
-
-    // The controllers over the steps up to the summary, in step order.
-    FViews = std::make_unique<TConvertSessionViewConfiguration>(
-        kind, std::vector<TWizardStep*>(FSteps.begin(), FSteps.begin() + FSummary + 1));
-    FViews->FormMapper().LoadAll();
 
     Ask = [this](const QString& text) {
         return static_cast<int>(QMessageBox::question(
@@ -133,15 +140,41 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     connect(FBack, &QPushButton::clicked, this, [this] { Back(); });
     connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(FConvert->SaveButton(), &QPushButton::clicked, this, [this] { SaveSession(); });
-    FConvert->OnRunningChanged = [this](bool) { UpdateButtons(); };
+    Execute().OnRunningChanged = [this](bool) { UpdateButtons(); };
     ShowStep(0);
 }
 
 TConvertWizard::~TConvertWizard() = default;
 
+void TConvertWizard::BindPackages(TWizardStep* source, TWizardStep* dest, TWizardStep* map) {
+    TConvertUIPackage& p = *FPackage;
+    p.SourceAreaUIPackage->InitByForm(source);
+    p.DestAreaUIPackage->InitByForm(dest);
+    p.ItemMapUIPackage->InitByForm(map ? map : dest);
+    p.RowsSelectUIPackage->InitByForm(FSummaryPage);
+    p.ConvertExecuteUIPackage->InitByForm(FConvert);
+    p.MiscUIPackage->InitByForm(FSummaryPage);
+    if (auto* x = dynamic_cast<TXTo1UIPackage*>(&p)) {
+        x->FieldMapUIPackage->InitByForm(dest);
+        x->PreviewUIPackage->InitByForm(FSummaryPage);
+    }
+    if (auto* batch = dynamic_cast<TBatchConvertUIPackage*>(&p)) batch->ConnectGrids();
+}
+
+TConvertSessionExecuteController& TConvertWizard::Execute() const {
+    return *TRttiUtil::Cast<TConvertSessionExecuteController>(&FViews->ExecuteController());
+}
+
+bool TConvertWizard::Running() const {
+    return Execute().Running();
+}
+
+bool TConvertWizard::InIndexBuild() const {
+    return Execute().InIndexBuild();
+}
+
 void TConvertWizard::AddStep(TWizardStep* step, const QString& name, const QString& description) {
     FSteps.push_back(step);
-    step->Warn = [this](const QString& text) { Warn(text); };
     FNames.push_back(name);
     FStack->addWidget(step);
     auto* item = new QListWidgetItem(name + "\n    " + description);
@@ -155,7 +188,7 @@ int TConvertWizard::CurrentStep() const {
 
 void TConvertWizard::ShowStep(int i) {
     FStack->setCurrentIndex(i);
-    FSteps[static_cast<size_t>(i)]->Entered();
+    if (i == FSummary) FSummaryPage->ShowSession(*FSession);
     FStepList->setCurrentRow(i);
     setWindowTitle(StepName(i));
     FCaption->setText(StepName(i));
@@ -165,7 +198,7 @@ void TConvertWizard::ShowStep(int i) {
 
 void TConvertWizard::UpdateButtons() {
     int i = CurrentStep();
-    bool running = FConvert->Running();
+    bool running = Running();
     bool convert = i == StepCount() - 1;
     FBack->setVisible(i > 0);
     FBack->setEnabled(!running);
@@ -189,19 +222,51 @@ QString TConvertWizard::Next() {
         return {};
     }
     if (i >= FSummary) return {};
-    QString message = FViews->ControllerOf(FSteps[static_cast<size_t>(i)])->ValidateTree().Message;
-    if (!message.isEmpty()) {
-        Warn(message);
-        return message;
-    }
+    QString message;
     try {
-        ShowStep(i + 1);
+        if (i == 0) message = SourceNext();
+        else if (i == FDest) message = DestNext();
+        else message = Failed(FViews->ItemMapController().ValidateTree());
+        if (message.isEmpty() && i > FDest) FViews->ItemMapController().SaveTree();
+        if (message.isEmpty()) ShowStep(i + 1);
     } catch (const std::exception& e) {
         // The next step could not read what it shows: stay here.
-        ShowStep(i);
-        Warn(QString::fromUtf8(e.what()));
-        return QString::fromUtf8(e.what());
+        message = QString::fromUtf8(e.what());
+        Warn(message);
     }
+    return message;
+}
+
+QString TConvertWizard::Failed(const TViewValidation& v) {
+    if (v.Failed()) Warn(v.Message);
+    return v.Message;
+}
+
+QString TConvertWizard::SourceNext() {
+    TDataConvertController& sources = FViews->SourceSetController();
+    const TConvertTypeOptions& kind = FSession->ConvertTypeOptions();
+    if (kind.Is1To1()) return Failed(sources.ValidateTree());
+    // The ticked tables into the options; the first one becomes the current
+    // source, whose columns the destination page maps (N-to-1).
+    sources.SaveTree();
+    if (QString m = Failed(sources.ValidateTree()); !m.isEmpty()) return m;
+    auto& set = dynamic_cast<TNItemSourceSetOptions&>(FSession->SourceSet());
+    set.Choice().ConfigSourceOptions(set.SourceOptions(), 0);
+    sources.SaveAndNotify();
+    return {};
+}
+
+QString TConvertWizard::DestNext() {
+    TDataConvertController& dests = FViews->DestSetController();
+    if (QString m = Failed(dests.ValidateTree()); !m.isEmpty()) return m;
+    if (TDataConvertController* map = FViews->FieldMapController()) {
+        if (QString m = Failed(map->ValidateTree()); !m.isEmpty()) return m;
+        dests.SaveTree();
+        map->SaveAndNotify();
+        return {};
+    }
+    // The map page offers the destination's tables as they are now.
+    dests.SaveAndNotify();
     return {};
 }
 
@@ -216,12 +281,19 @@ QString TConvertWizard::CheckAll() {
 
 void TConvertWizard::Back() {
     int i = CurrentStep();
-    if (i > 0 && !FConvert->Running()) ShowStep(i - 1);
+    if (i > 0 && !Running()) ShowStep(i - 1);
 }
 
 void TConvertWizard::RunConversion() {
-    FConvert->Run();
-    if (auto* map = StepOf<TItemMapDlg>()) map->ShowResults(FConvert->ResultGrid());
+    try {
+        FViews->FormMapper().SaveAll();
+    } catch (const std::exception& e) {
+        Warn(QString::fromUtf8(e.what()));
+        return;
+    }
+    FViews->StartConvert();
+    if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController()))
+        map->MapView().ShowResults(FConvert->ResultGrid());
     UpdateButtons();
     if (FCloseAfterRun) {
         FCloseAfterRun = false;
@@ -253,7 +325,7 @@ void TConvertWizard::WriteSession(const std::string& fileName) {
 }
 
 bool TConvertWizard::SaveSession() {
-    if (FConvert->Running()) return false;
+    if (Running()) return false;
     if (!CheckAll().isEmpty()) return false;
     bool makeBatch = false;
     QString name = ChooseSaveFile(makeBatch);
@@ -269,7 +341,7 @@ bool TConvertWizard::SaveSession() {
 }
 
 bool TConvertWizard::AskAndSave() {
-    if (FConvert->Running()) return false;
+    if (Running()) return false;
     // The values on the steps into the session, messages aside.
     try {
         FViews->FormMapper().SaveAll();
@@ -290,11 +362,11 @@ bool TConvertWizard::AskAndSave() {
 }
 
 void TConvertWizard::reject() {
-    if (FConvert->Running()) {
+    if (Running()) {
         // Closing now would leave the destination files half written.
         if (Ask("Stop and close?") == QMessageBox::Yes) {
             FCloseAfterRun = true;
-            FConvert->Stop();
+            FViews->StopConvert();
         }
         return;
     }

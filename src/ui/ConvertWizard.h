@@ -1,7 +1,9 @@
 #pragma once
 // TConvertWizard: one modal dialog that walks through a conversion kind.
 // Its steps are pages (a step list at the side, the current step
-// highlighted; Back, Next, Cancel). It owns the session it edits.
+// highlighted; Back, Next, Cancel). It owns the session it edits, the UI
+// package whose areas are bound to the pages, and the view configuration
+// (the controllers) over both; Next validates the controllers of the page.
 //
 //   TConvertWizard w("TableSetToTableSet", mainWindow);
 //   w.exec();                          // new session, first step
@@ -14,6 +16,8 @@
 //   QueryToTable       Source, Target, Summary, Convert
 //   TableSetToTable    Open Source, Target, Summary, Convert
 //   TableSetToTableSet Open Source, Target, Map, Summary, Convert
+#include "ui/framework/DataConvertController.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -29,8 +33,9 @@ class QStackedWidget;
 namespace velmora {
 
 class TConvertSession;
+class TConvertSessionExecuteController;
 class TConvertSessionViewConfiguration;
-class TItemMapDlg;
+class TConvertUIPackage;
 class TOutputDlg;
 class TSummaryDlg;
 class TWizardStep;
@@ -57,8 +62,12 @@ public:
         return nullptr;
     }
     TOutputDlg& ConvertStep() const { return *FConvert; }
-    // The controllers over the steps and their form mapper.
+    // The controllers over the pages and their form mapper.
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *FViews; }
+    // A conversion is running.
+    bool Running() const;
+    // The run is building the index of a loaded table.
+    bool InIndexBuild() const;
     QString StepName(int i) const { return FNames[static_cast<size_t>(i)]; }
 
     // Next: the current step's checks; "" when it moved on (or ran), else
@@ -88,12 +97,20 @@ protected:
 
 private:
     void AddStep(TWizardStep* step, const QString& name, const QString& description);
+    // Each area package onto its page.
+    void BindPackages(TWizardStep* source, TWizardStep* dest, TWizardStep* map);
+    TConvertSessionExecuteController& Execute() const;
+    // Next on the source, destination and map pages: "" when it may move on.
+    QString SourceNext();
+    QString DestNext();
+    QString Failed(const TViewValidation& v);
     void ShowStep(int i);
     void RunConversion();
     void UpdateButtons();
     QString CheckAll();
 
     std::unique_ptr<TConvertSession> FSession;
+    std::unique_ptr<TConvertUIPackage> FPackage;
     std::unique_ptr<TConvertSessionViewConfiguration> FViews;
     std::vector<TWizardStep*> FSteps; // owned by the stack
     std::vector<QString> FNames;
@@ -105,7 +122,9 @@ private:
     QPushButton* FNext;
     QPushButton* FCancel;
     TOutputDlg* FConvert = nullptr;
+    TSummaryDlg* FSummaryPage = nullptr;
     int FSummary = -1;
+    int FDest = 1;
     bool FCloseAfterRun = false;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/CreateTableDlg.h"
 
+#include "ui/areas/AreaClasses.h"
+
 #include "app/core/RttiUtil.h"
 #include "app/core/TextUtils.h"
 #include "db/DBDictionary.h"
@@ -404,6 +406,7 @@ bool TCreateTableDlg::ShowModal() {
 
 void RegisterUiClasses() {
     TRttiUtil::RegisterType<TCreateTableDlg>(CreateTableDialogClass);
+    RegisterConvertAreaClasses();
 }
 
 } // namespace velmora

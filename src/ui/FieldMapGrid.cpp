@@ -25,7 +25,7 @@ QStringList ToQ(const std::vector<std::string>& v) {
 
 } // namespace
 
-TFieldMapView::TFieldMapView(QTableWidget* grid) : FGrid(grid) {
+TFieldMapView::TFieldMapView(QTableWidget* grid, QWidget* form) : TDataConvertView(form), FGrid(grid) {
     FGrid->setColumnCount(4);
     FGrid->setHorizontalHeaderLabels({"Include", "File Column", "Table Field", "Date/Number Format"});
     FGrid->horizontalHeader()->setStretchLastSection(true);

@@ -5,12 +5,14 @@
 // column is hidden when it offers none). Rebuilt only when the source
 // columns or the destination fields really change, so edits survive Back/Next.
 //
-//   TFieldMapView map(grid);
+//   TFieldMapView map(grid);          // a view (ValidateInput = Validate)
 //   map.SetDateFormats(formats);
 //   map.SuggestDateFormat = [](int row, const QString& field) { return detected(row, field); };
 //   map.SetColumns(sourceColumns, destFields);   // rows kept when unchanged
 //   if (QString m = map.Validate(); !m.isEmpty()) show(m);
 //   map.SaveTo(src, dest);
+#include "ui/framework/DataConvertView.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -25,9 +27,10 @@ namespace velmora {
 class TSourceOptions;
 class TDestOptions;
 
-class TFieldMapView {
+class TFieldMapView : public TDataConvertView {
 public:
-    explicit TFieldMapView(QTableWidget* grid);
+    explicit TFieldMapView(QTableWidget* grid, QWidget* form = nullptr);
+    QString ValidateInput() override { return Validate(); }
 
     // The formats of the date-format column; an empty list hides the column.
     void SetDateFormats(const QStringList& formats);

@@ -1,14 +1,14 @@
 #pragma once
-// UI packages: the controls of one area of a form, found by component name.
-// A form is a plain Designer form; a package binds what its area needs and
-// fails with "Can not find '<name>' in '<form>'" when a required control is
-// missing (optional controls stay null). The wizard steps work through their
-// packages only, so any form carrying the names can host an area.
+// The area packages: the controls of each area of a wizard page, bound by
+// component name (see framework/UIPackage.h). A package that combines two
+// parts (schema + table, schema + items, ...) binds both on the same form;
+// the source and destination "set" packages hold the package of their
+// item type, made by the session object factory.
 //
 //   TTableDestUIPackage dest;
 //   dest.InitByForm(page);            // raises when "cbbDestTable" is missing
-//   dest.cbbLoadType->setCurrentText("Append");
-#include "ui/UiUtil.h"
+//   dest.Table.cbbLoadType->setCurrentText("Append");
+#include "ui/framework/UIPackage.h"
 
 class QCheckBox;
 class QComboBox;
@@ -26,22 +26,8 @@ class QsciScintilla;
 
 namespace velmora {
 
-class TUIPackage {
-public:
-    virtual ~TUIPackage() = default;
-    virtual void InitByForm(QWidget* form) = 0;
-
-protected:
-    template <class T> static T* Required(QWidget* form, const char* name) {
-        return FindControl<T>(form, QString::fromLatin1(name));
-    }
-    template <class T> static T* Optional(QWidget* form, const char* name) {
-        return form->findChild<T*>(QString::fromLatin1(name));
-    }
-};
-
-// Schema label and combo of the source side.
-class TSourceSchemaUIPackage : public TUIPackage {
+// Schema label and combo of the source side, and the views box.
+class TSourceSchemaUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QLabel* lblSourceSchema = nullptr;
@@ -49,35 +35,78 @@ public:
     QCheckBox* chkShowViews = nullptr;
 };
 
-// One source table with its sample grid.
-class TTableSourceUIPackage : public TSourceSchemaUIPackage {
+// One source table.
+class TSourceTableUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QLabel* lblSourceTable = nullptr;
     QComboBox* cbbSourceTable = nullptr;
-    QTableWidget* grdData = nullptr; // optional
+    QPushButton* btnShowSourceTableData = nullptr; // optional
 };
 
-// An SQL query with its sample grid.
-class TQuerySourceUIPackage : public TUIPackage {
+class TTableSourceUIPackage : public TPartUIPackage {
+public:
+    TTableSourceUIPackage() = default;
+    explicit TTableSourceUIPackage(const TClassArgs&) {}
+    void InitByForm(QWidget* form) override;
+    TSourceSchemaUIPackage Schema;
+    TSourceTableUIPackage Table;
+};
+
+// An SQL query.
+class TSourceQueryUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QsciScintilla* edtSql = nullptr;
     QPushButton* btnGetFields = nullptr; // optional
-    QTableWidget* grdData = nullptr;     // optional
+    QPushButton* btnRun = nullptr;       // optional
+};
+
+class TQuerySourceUIPackage : public TPartUIPackage {
+public:
+    TQuerySourceUIPackage() = default;
+    explicit TQuerySourceUIPackage(const TClassArgs&) {}
+    void InitByForm(QWidget* form) override;
+    TSourceQueryUIPackage Query;
+};
+
+// A source area (table or query, by item type) with its sample grid.
+class TShowDataSourceUIPackage : public TPartUIPackage {
+public:
+    explicit TShowDataSourceUIPackage(const TClassArgs& args);
+    void InitByForm(QWidget* form) override;
+    std::unique_ptr<TPartUIPackage> Inner;
+    QTableWidget* grdData = nullptr; // optional
 };
 
 // The tables of a source set, ticked in a grid.
-class TSchemaChoiceUIPackage : public TSourceSchemaUIPackage {
+class TSourceItemsUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
-    QTableWidget* grdTableList = nullptr;
+    QTableWidget* grdTableList = nullptr; // or "grdCollectionList"
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnSelectNone = nullptr;
 };
 
+class TSchemaChoiceUIPackage : public TPartUIPackage {
+public:
+    TSchemaChoiceUIPackage() = default;
+    explicit TSchemaChoiceUIPackage(const TClassArgs&) {}
+    void InitByForm(QWidget* form) override;
+    TSourceSchemaUIPackage Schema;
+    TSourceItemsUIPackage Items;
+};
+
+// The source area of N-to-1 and N-to-N: the set choice of the item type.
+class TNItemSourceSetUIPackage : public TPartUIPackage {
+public:
+    explicit TNItemSourceSetUIPackage(const TClassArgs& args);
+    void InitByForm(QWidget* form) override;
+    std::unique_ptr<TPartUIPackage> Choice;
+};
+
 // Schema label and combo of the destination side.
-class TDestSchemaUIPackage : public TUIPackage {
+class TDestSchemaUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QLabel* lblDestSchema = nullptr;
@@ -85,19 +114,31 @@ public:
 };
 
 // One destination table, its load type and update key.
-class TTableDestUIPackage : public TDestSchemaUIPackage {
+class TDestTableUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
+    QTableWidget* grdTableList = nullptr; // optional
     QComboBox* cbbDestTable = nullptr;
     QPushButton* btnNewTable = nullptr;
     QPushButton* btnRefreshTables = nullptr;
     QComboBox* cbbLoadType = nullptr;
     QLabel* lblUpdateKey = nullptr;
     QComboBox* cbbUpdateKey = nullptr;
+    QPushButton* btnShowTableData = nullptr;  // optional
+    QPushButton* btnShowTableCount = nullptr; // optional
 };
 
-// The destination folder of a set and how all its tables are loaded.
-class TSchemaContainUIPackage : public TDestSchemaUIPackage {
+class TTableDestUIPackage : public TPartUIPackage {
+public:
+    TTableDestUIPackage() = default;
+    explicit TTableDestUIPackage(const TClassArgs&) {}
+    void InitByForm(QWidget* form) override;
+    TDestSchemaUIPackage Schema;
+    TDestTableUIPackage Table;
+};
+
+// How all tables of a destination set are loaded.
+class TDestBatchDBUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QTableWidget* grdTableList = nullptr; // optional
@@ -106,24 +147,54 @@ public:
     QRadioButton* ConvertTypeItem(const QString& text) const;
 };
 
-// The column map grid and its selection buttons.
-class TFieldMapUIPackage : public TUIPackage {
+class TSchemaContainUIPackage : public TPartUIPackage {
 public:
+    TSchemaContainUIPackage() = default;
+    explicit TSchemaContainUIPackage(const TClassArgs&) {}
+    void InitByForm(QWidget* form) override;
+    TDestSchemaUIPackage Schema;
+    TDestBatchDBUIPackage Batch;
+};
+
+// The destination area of N-to-N: the container of the item type.
+class TNItemDestSetUIPackage : public TPartUIPackage {
+public:
+    explicit TNItemDestSetUIPackage(const TClassArgs& args);
+    void InitByForm(QWidget* form) override;
+    std::unique_ptr<TPartUIPackage> Contain;
+};
+
+// The column map grid and its selection buttons.
+class TFieldMapUIPackage : public TPartUIPackage {
+public:
+    TFieldMapUIPackage() = default;
+    explicit TFieldMapUIPackage(const TClassArgs&) {}
     void InitByForm(QWidget* form) override;
     QTableWidget* grdFields = nullptr;
     QPushButton* btnSelectAll = nullptr;
     QPushButton* btnSelectNone = nullptr;
 };
 
-// The table map grid of a set-to-set conversion.
-class TItemMapUIPackage : public TUIPackage {
+// No item map (1-to-1, N-to-1).
+class TNullItemMapUIPackage : public TPartUIPackage {
 public:
+    TNullItemMapUIPackage() = default;
+    explicit TNullItemMapUIPackage(const TClassArgs&) {}
+};
+
+// The table map grid of a set-to-set conversion.
+class TItemMapUIPackage : public TPartUIPackage {
+public:
+    TItemMapUIPackage() = default;
+    explicit TItemMapUIPackage(const TClassArgs&) {}
     void InitByForm(QWidget* form) override;
     QTableWidget* grdTables = nullptr;
+    QPushButton* btnSelectAll = nullptr;  // optional
+    QPushButton* btnSelectNone = nullptr; // optional
 };
 
 // Which rows to convert.
-class TConvertRowsSelectUIPackage : public TUIPackage {
+class TConvertRowsSelectUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QComboBox* cbbConvertRows = nullptr;
@@ -133,7 +204,7 @@ public:
 };
 
 // Errors to allow and the log file.
-class TConvertMiscUIPackage : public TUIPackage {
+class TConvertMiscUIPackage : public TPartUIPackage {
 public:
     void InitByForm(QWidget* form) override;
     QSpinBox* edtErrorsToAllow = nullptr;
@@ -141,11 +212,11 @@ public:
     QToolButton* btnLogFile = nullptr; // optional
 };
 
-// Progress and output of a run; for sets also the overall bar and the
-// per-table result grid.
-class TConvertExecuteUIPackage : public TUIPackage {
+// Progress and output of a run.
+class TConvertExecuteUIPackage : public TPartUIPackage {
 public:
-    explicit TConvertExecuteUIPackage(bool itemSet) : FItemSet(itemSet) {}
+    TConvertExecuteUIPackage() = default;
+    explicit TConvertExecuteUIPackage(const TClassArgs&) {}
     void InitByForm(QWidget* form) override;
     QProgressBar* pbConvert = nullptr;
     QLabel* lblMessage = nullptr;
@@ -155,14 +226,27 @@ public:
     QPushButton* btnView = nullptr;
     QPushButton* btnStop = nullptr;
     QPushButton* btnSaveSession = nullptr;
-    QTableWidget* grdTables = nullptr; // sets, optional
-    QProgressBar* pbBatch = nullptr;   // sets
+};
+
+// A set: also the per-table result grid when the form has one, else at
+// least the overall bar with its labels.
+class TNItemConvertExecuteUIPackage : public TConvertExecuteUIPackage {
+public:
+    TNItemConvertExecuteUIPackage() = default;
+    explicit TNItemConvertExecuteUIPackage(const TClassArgs&) {}
+    void InitByForm(QWidget* form) override;
+    QTableWidget* grdTables = nullptr;
+    QProgressBar* pbBatch = nullptr;
     QLabel* lblBatchMessage = nullptr;
     QLabel* lblBatchNotify = nullptr;
     QLabel* lblBatchPercent = nullptr;
-
-private:
-    bool FItemSet;
+    // The item map's grid, which shows each table's result after a run
+    // (N-to-N; set by TBatchConvertUIPackage).
+    QTableWidget* ItemMapGrid = nullptr;
 };
+
+// Registers the area packages with the class registry under the names the
+// session object factory chooses.
+void RegisterUIPackageClasses();
 
 } // namespace velmora

@@ -18,6 +18,10 @@
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/WizardSteps.h"
+#include "ui/areas/FieldMapController.h"
+#include "ui/areas/ItemMapController.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
+#include <algorithm>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -53,6 +57,16 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         shot(&w, name);
         if (next) w.Next();
     };
+    auto fieldMap = [](TConvertWizard& w) -> TFieldMapView& {
+        return dynamic_cast<TTableFieldMapController&>(*w.ViewConfiguration().FieldMapController()).MapView();
+    };
+    auto tick = [](TConvertWizard& w, const std::vector<std::string>& names) {
+        QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+        for (int r = 0; r < g->rowCount(); ++r) {
+            bool on = std::find(names.begin(), names.end(), g->item(r, 1)->text().toStdString()) != names.end();
+            g->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+        }
+    };
     {
         auto w = make("TableToTable");
         auto* table = w->StepOf<TOpenTableDlg>()->TableBox();
@@ -60,7 +74,7 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         step(*w, "wizard-table-source");
         auto* target = w->StepOf<TSetTableDlg>();
         target->TableBox()->setCurrentText("customers");
-        TFieldMapView& map = target->FieldMap();
+        TFieldMapView& map = fieldMap(*w);
         map.SelectAll(false);
         for (auto [row, field] : {std::pair{1, "name"}, {5, "city"}}) {
             map.SetIncluded(row, true);
@@ -86,18 +100,17 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         auto w = make("QueryToTable");
         w->StepOf<TOpenQueryDlg>()->SetSql(
             "select CompanyName, City\nfrom Customers\nwhere Country = 'Germany'");
-        w->StepOf<TOpenQueryDlg>()->ShowData();
+        w->StepOf<TOpenQueryDlg>()->findChild<QPushButton*>("btnGetFields")->click();
         step(*w, "wizard-query-source");
         w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("customers");
-        w->StepOf<TSetTableDlg>()->FieldMap().SetDestField(0, "name");
+        fieldMap(*w).SetDestField(0, "name");
         step(*w, "wizard-query-target");
         step(*w, "wizard-query-summary", false);
         w->hide();
     }
     {
         auto w = make("TableSetToTableSet");
-        w->StepOf<TSelectSourceDBSchemaDlg>()->Select(
-            {"Categories", "Products", "Shippers", "Order Details"});
+        tick(*w, {"Categories", "Products", "Shippers", "Order Details"});
         step(*w, "wizard-set-source");
         step(*w, "wizard-set-target");
         step(*w, "wizard-set-map");
@@ -111,10 +124,10 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
     {
         // "Map Fields" of a table that exists in the destination.
         auto w = make("TableSetToTableSet");
-        w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers"});
+        tick(*w, {"Customers"});
         w->Next();
         w->Next();
-        auto* map = w->StepOf<TItemMapDlg>();
+        auto* map = &dynamic_cast<TNToNItemMapController&>(w->ViewConfiguration().ItemMapController()).MapView();
         map->OnMapFieldsShown = [&shot](TMapFieldsDlg& dlg) {
             QTimer::singleShot(0, &dlg, [&shot, &dlg] {
                 shot(&dlg, "wizard-set-map-fields");
@@ -126,7 +139,7 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
     }
     {
         auto w = make("TableSetToTable");
-        w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers", "Suppliers"});
+        tick(*w, {"Customers", "Suppliers"});
         step(*w, "wizard-similar-source");
         w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("customers");
         step(*w, "wizard-similar-target", false);

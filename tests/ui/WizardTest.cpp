@@ -14,7 +14,12 @@
 #include "session/ItemMapColumnOptions.h"
 #include "session/ItemMapOptions.h"
 #include "ui/BatchFileDlg.h"
-#include "ui/ConvertSessionViewConfiguration.h"
+#include "session/ConvertTypeOptions.h"
+#include "ui/areas/DestControllers.h"
+#include "ui/areas/ItemMapController.h"
+#include "ui/areas/SourceControllers.h"
+#include "ui/areas/SummaryControllers.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/ConvertDlg.h"
 #include "ui/FieldMapGrid.h"
@@ -48,6 +53,11 @@ using namespace velmora;
 
 namespace {
 
+// A controller with a sub-controller that does not hand it its package.
+struct TParentController : TDataConvertController {
+    TParentController() { AddSubController(std::make_unique<TDataConvertController>()); }
+};
+
 struct TWizards : test::TWizardTest {
     long long SourceCount(const std::string& table) {
         TDacQuery q(Source->GetConnection());
@@ -68,7 +78,7 @@ struct TWizards : test::TWizardTest {
         EXPECT_EQ(w->Next(), "");
         auto* target = w->StepOf<TSetTableDlg>();
         target->TableBox()->setCurrentText("CUST");
-        TFieldMapView& map = target->FieldMap();
+        TFieldMapView& map = test::FieldMapOf(*w);
         map.SelectAll(false);
         for (auto [row, field] : {std::pair{0, "CUSTID"}, {1, "NAME"}, {5, "CITY"}}) {
             map.SetIncluded(row, true);
@@ -90,7 +100,7 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     EXPECT_EQ(w->Next(), "");
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Target");
     EXPECT_EQ(w->Next(), "");
-    auto* map = w->StepOf<TItemMapDlg>();
+    auto* map = &test::ItemMapOf(*w);
     ASSERT_EQ(map->Grid()->rowCount(), tables);
     for (int r = 0; r < tables; ++r)
         EXPECT_EQ(map->DestOf(r), "To Be Created") << r;
@@ -99,7 +109,7 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     map->Grid()->findChild<QToolButton*>("btnSourceRows0")->click();
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0].rfind("source: select * from ", 0), 0u) << viewed[0];
-    EXPECT_TRUE(map->Grid()->isColumnHidden(TItemMapDlg::ColRows));
+    EXPECT_TRUE(map->Grid()->isColumnHidden(TItemMapView::ColRows));
     EXPECT_EQ(w->Next(), "");
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_EQ(w->Next(), "");
@@ -109,17 +119,17 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     QTableWidget* results = w->ConvertStep().ResultGrid();
     ASSERT_EQ(results->rowCount(), tables) << w->ConvertStep().Output()->toPlainText().toStdString();
     for (int r = 0; r < tables; ++r) {
-        std::string source = map->Grid()->item(r, TItemMapDlg::ColSource)->text().toStdString();
+        std::string source = map->Grid()->item(r, TItemMapView::ColSource)->text().toStdString();
         std::string dest = map->DestOf(r).toStdString(); // the created table now
         ASSERT_NE(dest, "To Be Created") << source;
         EXPECT_EQ(results->item(r, 1)->text(), "Success") << source;
         std::string count = std::to_string(SourceCount(source));
         EXPECT_EQ(Column("select count(*) from " + dest), std::vector<std::string>{count}) << source;
         EXPECT_EQ(std::to_string(DbfreadCount(dest + ".dbf")), count) << source << " into " << dest;
-        EXPECT_EQ(map->Grid()->item(r, TItemMapDlg::ColRows)->text().toStdString(), count) << source;
-        EXPECT_EQ(map->Grid()->item(r, TItemMapDlg::ColResult)->text(), "Success") << source;
+        EXPECT_EQ(map->Grid()->item(r, TItemMapView::ColRows)->text().toStdString(), count) << source;
+        EXPECT_EQ(map->Grid()->item(r, TItemMapView::ColResult)->text(), "Success") << source;
     }
-    EXPECT_FALSE(map->Grid()->isColumnHidden(TItemMapDlg::ColRows));
+    EXPECT_FALSE(map->Grid()->isColumnHidden(TItemMapView::ColRows));
     map->Grid()->findChild<QToolButton*>("btnDestRows0")->click();
     ASSERT_EQ(viewed.size(), 2u);
     EXPECT_EQ(viewed[1], "dest: select * from " + map->DestOf(0).toStdString()) << viewed[1];
@@ -136,8 +146,8 @@ TEST_F(TWizards, TableToTableWithAnEditedMap) {
     Choose(target->LoadTypeBox(), "Replace");
     w->Back();
     EXPECT_EQ(w->Next(), "");
-    EXPECT_EQ(target->FieldMap().DestField(1), "NAME");
-    EXPECT_FALSE(target->FieldMap().Included(2));
+    EXPECT_EQ(test::FieldMapOf(*w).DestField(1), "NAME");
+    EXPECT_FALSE(test::FieldMapOf(*w).Included(2));
     EXPECT_EQ(w->Next(), "");
     EXPECT_EQ(w->Next(), ""); // runs
     EXPECT_EQ(Column("select count(*) from CUST"), std::vector<std::string>{"91"})
@@ -170,7 +180,7 @@ TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
     Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Shippers");
     ASSERT_EQ(w->Next(), "");
     auto* target = w->StepOf<TSetTableDlg>();
-    TFieldMapView& map = target->FieldMap();
+    TFieldMapView& map = test::FieldMapOf(*w);
     EXPECT_EQ(w->Next(), "please config field #1"); // table proposed from the source; no such fields
     target->TableBox()->setCurrentText("");
     EXPECT_EQ(w->Next(), "select table name");
@@ -229,10 +239,10 @@ TEST_F(TWizards, NavigationOfEveryKind) {
          [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select * from Orders"); },
          [](TConvertWizard& w) { return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text(); }},
         {"TableSetToTable", {"Open Source", "Target", "Summary", "Convert"}, "Please select items.",
-         [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
+         [](TConvertWizard& w) { test::SelectTables(w, {"Orders"}); },
          ticked},
         {"TableSetToTableSet", {"Open Source", "Target", "Map", "Summary", "Convert"}, "Please select items.",
-         [](TConvertWizard& w) { w.StepOf<TSelectSourceDBSchemaDlg>()->Select({"Orders"}); },
+         [](TConvertWizard& w) { test::SelectTables(w, {"Orders"}); },
          ticked},
     };
     for (const TCase& c : cases) {
@@ -264,7 +274,7 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
     auto mapShippers = [](TConvertWizard& w) {
         auto* target = w.StepOf<TSetTableDlg>();
         target->TableBox()->setCurrentText("SHIP");
-        TFieldMapView& map = target->FieldMap();
+        TFieldMapView& map = test::FieldMapOf(w);
         map.SelectAll(false);
         map.SetIncluded(1, true), map.SetDestField(1, "NAME");
         map.SetIncluded(2, true), map.SetDestField(2, "PHONE");
@@ -285,11 +295,11 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
          [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select ShipperID, CompanyName, Phone from Shippers"); },
          mapShippers, [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("  "); },
          [&](TConvertWizard& w) { Choose(loadType(w), "Upsert"); }, "Please input query.", "select update key"},
-        {"TableSetToTable", [&](TConvertWizard& w) { sourceSet(w)->Select({"Shippers"}); }, mapShippers,
-         [&](TConvertWizard& w) { sourceSet(w)->Select({}); },
+        {"TableSetToTable", [&](TConvertWizard& w) { test::SelectTables(w, {"Shippers"}); }, mapShippers,
+         [&](TConvertWizard& w) { test::SelectTables(w, {}); },
          [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "Please select items.", "select update key"},
-        {"TableSetToTableSet", [&](TConvertWizard& w) { sourceSet(w)->Select({"Shippers", "Region"}); },
-         [](TConvertWizard&) {}, [&](TConvertWizard& w) { sourceSet(w)->Select({}); }, nullptr,
+        {"TableSetToTableSet", [&](TConvertWizard& w) { test::SelectTables(w, {"Shippers", "Region"}); },
+         [](TConvertWizard&) {}, [&](TConvertWizard& w) { test::SelectTables(w, {}); }, nullptr,
          "Please select items.", ""},
     };
     for (const TCase& c : cases) {
@@ -335,6 +345,75 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
     EXPECT_TRUE(Warnings.isEmpty()) << Warnings.join("\n").toStdString();
 }
 
+// A change on one page reaches what depends on it: the target table is
+// proposed from the source, the load type shows or hides the update key
+// (and leaves the map alone), a new source table gives the map its columns.
+TEST_F(TWizards, ChangesReachTheDependentAreas) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto w = NewWizard("TableToTable");
+    QComboBox* source = w->StepOf<TOpenTableDlg>()->TableBox();
+    Choose(source, "Shippers");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    EXPECT_EQ(target->TableBox()->currentText(), "Shippers");
+    target->TableBox()->setCurrentText("SHIP");
+    TFieldMapView& map = test::FieldMapOf(*w);
+    ASSERT_EQ(map.RowCount(), 3);
+    EXPECT_EQ(map.DestField(2), "PHONE");
+    map.SetIncluded(0, false);
+    map.SetDestField(1, "NAME");
+    auto* key = target->findChild<QComboBox*>("cbbUpdateKey");
+    struct TCase {
+        const char* LoadType;
+        bool KeyShown;
+        QString Message;
+    } cases[] = {{"Update", true, "select update key"}, {"Upsert", true, "select update key"}, {"Append", false, ""}};
+    for (const TCase& c : cases) {
+        Choose(target->LoadTypeBox(), c.LoadType);
+        EXPECT_EQ(key->isVisibleTo(target), c.KeyShown) << c.LoadType;
+        EXPECT_EQ(w->Next(), c.Message) << c.LoadType;
+    }
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    EXPECT_EQ(map.DestField(1), "NAME");
+    w->Back();
+    w->Back();
+    Choose(source, "Customers");
+    ASSERT_EQ(map.RowCount(), 11);
+    EXPECT_EQ(map.SourceField(0), "CustomerID");
+    EXPECT_EQ(target->TableBox()->currentText(), "SHIP");
+    EXPECT_EQ(Warnings, QStringList({"select update key", "select update key"}));
+}
+
+// A view's registered events: off, a control changed by the program is not
+// reported; on again, a change is; the remembered handlers are found by
+// name without regard to case.
+TEST_F(TWizards, ViewEventsOffAndOn) {
+    QWidget form;
+    auto* box = new QComboBox(&form);
+    box->setObjectName("cbbLoadType");
+    box->addItems({"Append", "Replace", "Update"});
+    TDataConvertView view(&form);
+    int changes = 0;
+    view.OnChange = [&changes] { ++changes; };
+    view.RegisterEvent(box, "OnChange", &QComboBox::currentIndexChanged, [&view] { view.NotifyChange(); });
+    EXPECT_EQ(view.RegisteredEvents(), QStringList{"cbbLoadType.OnChange"});
+    struct TCase {
+        bool Off;
+        int Index;
+        int Changes;
+    } cases[] = {{false, 1, 1}, {true, 2, 1}, {true, 0, 1}, {false, 1, 2}};
+    for (const TCase& c : cases) {
+        if (c.Off) view.EventsOff();
+        else view.EventsOn();
+        box->setCurrentIndex(c.Index);
+        EXPECT_EQ(changes, c.Changes) << c.Index;
+    }
+    TNotifyEventMap handlers;
+    handlers.Add("cbbLoadType.OnChange", [] { return QMetaObject::Connection(); });
+    EXPECT_NE(handlers.Find("CBBLOADTYPE.onchange"), nullptr);
+    EXPECT_EQ(handlers.Find("cbbLoadType.OnClick"), nullptr);
+}
+
 // A query into an existing table: columns mapped by name, then by position.
 TEST_F(TWizards, QueryToTable) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
@@ -344,8 +423,8 @@ TEST_F(TWizards, QueryToTable) {
     ASSERT_EQ(w->Next(), "");
     auto* target = w->StepOf<TSetTableDlg>();
     target->TableBox()->setCurrentText("SHIP");
-    EXPECT_EQ(target->FieldMap().DestField(0), "NAME");
-    EXPECT_EQ(target->FieldMap().DestField(1), "PHONE");
+    EXPECT_EQ(test::FieldMapOf(*w).DestField(0), "NAME");
+    EXPECT_EQ(test::FieldMapOf(*w).DestField(1), "PHONE");
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
     EXPECT_EQ(Column("select NAME from SHIP order by NAME"),
@@ -360,14 +439,14 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
     auto w = NewWizard("TableSetToTableSet");
     auto* source = w->StepOf<TSelectSourceDBSchemaDlg>();
-    source->Select({"Customers", "Shippers", "Categories"});
+    test::SelectTables(*w, {"Customers", "Shippers", "Categories"});
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
-    auto* map = w->StepOf<TItemMapDlg>();
+    auto* map = &test::ItemMapOf(*w);
     ASSERT_EQ(map->Grid()->rowCount(), 3);
     std::map<std::string, int> row;
     for (int r = 0; r < 3; ++r)
-        row[map->Grid()->item(r, TItemMapDlg::ColSource)->text().toStdString()] = r;
+        row[map->Grid()->item(r, TItemMapView::ColSource)->text().toStdString()] = r;
     EXPECT_EQ(map->DestOf(row["Customers"]), "CUSTOMERS");
     EXPECT_EQ(map->DestOf(row["Shippers"]), "To Be Created");
     map->SetDestOf(row["Shippers"], "SHIP");
@@ -394,12 +473,12 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     // Back to the source, one more table: the choices made stay.
     w->Back();
     w->Back();
-    source->Select({"Customers", "Shippers", "Categories", "Products"});
+    test::SelectTables(*w, {"Customers", "Shippers", "Categories", "Products"});
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(map->Grid()->rowCount(), 4);
     for (int r = 0; r < 4; ++r)
-        row[map->Grid()->item(r, TItemMapDlg::ColSource)->text().toStdString()] = r;
+        row[map->Grid()->item(r, TItemMapView::ColSource)->text().toStdString()] = r;
     EXPECT_EQ(map->DestOf(row["Shippers"]), "SHIP");
     // Customers gets a default map by name, which leaves its columns without
     // a field: Next names the first one; the map made in "Map Fields" passes.
@@ -428,10 +507,10 @@ TEST_F(TWizards, ItemMapDropsTheMapOfAnotherTable) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
     Dbf("create table SHIPPERS (SHIPPERID integer, COMPANYNAM char(40), PHONE char(24))");
     auto w = NewWizard("TableSetToTableSet");
-    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Shippers"});
+    test::SelectTables(*w, {"Shippers"});
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
-    auto* map = w->StepOf<TItemMapDlg>();
+    auto* map = &test::ItemMapOf(*w);
     ASSERT_EQ(map->DestOf(0), "SHIPPERS");
     ASSERT_EQ(w->Next(), ""); // matched by position: a default map that passes
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(
@@ -439,7 +518,7 @@ TEST_F(TWizards, ItemMapDropsTheMapOfAnotherTable) {
                      .FieldMaps();
     EXPECT_EQ(maps.Values("Shippers"), "-1;ShipperID;SHIPPERID;;0|-1;CompanyName;COMPANYNAM;;0|-1;Phone;PHONE;;0");
     w->Back();
-    auto* box = qobject_cast<QComboBox*>(map->Grid()->cellWidget(0, TItemMapDlg::ColDest));
+    auto* box = qobject_cast<QComboBox*>(map->Grid()->cellWidget(0, TItemMapView::ColDest));
     box->setCurrentIndex(box->findText("SHIP"));
     emit box->activated(box->currentIndex());
     EXPECT_FALSE(maps.HasName("Shippers"));
@@ -454,11 +533,11 @@ TEST_F(TWizards, TableSetToTableAppendsEveryTable) {
     Dbf("create table PEOPLE (COMPANY char(40), CONTACT char(30))");
     auto w = NewWizard("TableSetToTable");
     w->show();
-    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers", "Suppliers"});
+    test::SelectTables(*w, {"Customers", "Suppliers"});
     ASSERT_EQ(w->Next(), "");
     auto* target = w->StepOf<TSetTableDlg>();
     target->TableBox()->setCurrentText("PEOPLE");
-    TFieldMapView& map = target->FieldMap();
+    TFieldMapView& map = test::FieldMapOf(*w);
     ASSERT_EQ(map.RowCount(), 11);
     EXPECT_EQ(map.SourceField(0), "CustomerID");
     map.SelectAll(false);
@@ -475,7 +554,7 @@ TEST_F(TWizards, TableSetToTableAppendsEveryTable) {
 
     auto c = NewWizard("TableSetToTable");
     c->show();
-    c->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Customers"});
+    test::SelectTables(*c, {"Customers"});
     ASSERT_EQ(c->Next(), "");
     c->Ask = [](const QString&) { return int(QMessageBox::No); };
     c->findChild<QPushButton*>("btnCancel")->click();
@@ -497,7 +576,7 @@ TEST_F(TWizards, FieldMapProposesDateFormats) {
     auto* formats = qobject_cast<QComboBox*>(grid->cellWidget(0, 3));
     ASSERT_TRUE(formats);
     EXPECT_GE(formats->findText("Auto Detect"), 0);
-    TFieldMapView& map = target->FieldMap();
+    TFieldMapView& map = test::FieldMapOf(*w);
     int last = -1, born = -1;
     for (int r = 0; r < map.RowCount(); ++r) {
         if (map.SourceField(r) == "LastName") last = r;
@@ -548,9 +627,9 @@ TEST_F(TWizards, CreateNewTableChoosesIt) {
     EXPECT_EQ(shown, QStringList{"dialog"});
     EXPECT_EQ(target->TableBox()->currentText().compare("Shippers", Qt::CaseInsensitive), 0)
         << target->TableBox()->currentText().toStdString() << Warnings.join("\n").toStdString();
-    ASSERT_EQ(target->FieldMap().RowCount(), 3);
+    ASSERT_EQ(test::FieldMapOf(*w).RowCount(), 3);
     for (int r = 0; r < 3; ++r)
-        EXPECT_FALSE(target->FieldMap().DestField(r).isEmpty()) << r;
+        EXPECT_FALSE(test::FieldMapOf(*w).DestField(r).isEmpty()) << r;
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), ""); // run
     EXPECT_EQ(Column("select count(*) from " + target->TableBox()->currentText().toStdString()),
@@ -558,7 +637,8 @@ TEST_F(TWizards, CreateNewTableChoosesIt) {
 }
 
 // Each area finds its controls by name; a form without one is refused
-// naming the control and the form. A chosen log file that cannot be made is
+// naming the control and the form; the session package, controllers and
+// their trees name what is wrong. A chosen log file that cannot be made is
 // refused with its cause.
 TEST_F(TWizards, AreasAndLogFileChecks) {
     QWidget form;
@@ -571,14 +651,54 @@ TEST_F(TWizards, AreasAndLogFileChecks) {
                                                        : static_cast<QWidget*>(new QPushButton(&form));
         w->setObjectName(name);
     }
+    // A table-to-table package whose areas before `nil` bind nothing and
+    // whose area `nil` (0 source ... 5 miscellaneous) is missing.
+    auto kind = TConvertTypeOptions::CreateFromConvertType("TableToTable");
+    std::unique_ptr<TConvertUIPackage> package;
+    auto areasUpTo = [&](int nil) {
+        package = NewConvertUIPackage(*kind);
+        std::unique_ptr<TPartUIPackage>* areas[] = {&package->SourceAreaUIPackage,    &package->DestAreaUIPackage,
+                                                    &package->ItemMapUIPackage,       &package->RowsSelectUIPackage,
+                                                    &package->ConvertExecuteUIPackage, &package->MiscUIPackage};
+        for (int i = 0; i < nil; ++i)
+            *areas[i] = std::make_unique<TPartUIPackage>();
+        areas[nil]->reset();
+        return package.get();
+    };
+    TPartUIPackage bare;
+    TConvertMiscOptions misc;
     struct TCase {
         std::function<void()> Init;
         std::string Message; // "" = binds
     } cases[] = {
-        {[&] { TConvertExecuteUIPackage(false).InitByForm(&form); }, ""},
+        {[&] { TConvertExecuteUIPackage().InitByForm(&form); }, ""},
         // A set needs its per-table grid or at least the overall bar.
-        {[&] { TConvertExecuteUIPackage(true).InitByForm(&form); }, "Can not find 'pbBatch' in 'SomeForm'"},
+        {[&] { TNItemConvertExecuteUIPackage().InitByForm(&form); }, "Can not find 'pbBatch' in 'SomeForm'"},
         {[&] { TTableDestUIPackage().InitByForm(&form); }, "Can not find 'lblDestSchema' in 'SomeForm'"},
+        // The session package binds its areas in order; a missing one is named.
+        {[&] { areasUpTo(0)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, SourceAreaUIPackage=nil"},
+        {[&] { areasUpTo(1)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, DestAreaUIPackage=nil"},
+        {[&] { areasUpTo(2)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, ItemMapUIPackage=nil"},
+        {[&] { areasUpTo(4)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, ConvertExecuteUIPackage=nil"},
+        // A controller given the package of another area.
+        {[&] { TTableDestController().InitUI(&bare); },
+         "Cast Error: TPartUIPackage to TTableDestUIPackage, Real type: TPartUIPackage"},
+        {[&] { TParentController().InitUI(&bare); }, "Should inherited InitUIForSubControllers for TParentController"},
+        // Load and save trees name the failing class and operation.
+        {[&] {
+             TSourceSchemaController c;
+             c.SetOptions(&misc);
+             c.LoadTree();
+         },
+         "Class: TSourceSchemaController.LoadSessionOptions, Cast Error: TObject to TSourceSchemaOptions, Real type: "
+         "TConvertMiscOptions"},
+        {[&] {
+             TSourceSchemaController c;
+             c.SetOptions(&misc);
+             c.SaveTree();
+         },
+         "Class: TSourceSchemaController.SaveSessionOptions, Cast Error: TObject to TSourceSchemaOptions, Real type: "
+         "TConvertMiscOptions"},
     };
     for (const TCase& c : cases) {
         try {
@@ -590,8 +710,8 @@ TEST_F(TWizards, AreasAndLogFileChecks) {
     }
 
     auto w = NewWizard("TableToTable");
-    auto* summary = w->StepOf<TSummaryDlg>();
-    auto* box = summary->findChild<QLineEdit*>("edtLogFile");
+    auto* summary = &test::MiscOf(*w);
+    auto* box = w->StepOf<TSummaryDlg>()->findChild<QLineEdit*>("edtLogFile");
     std::ofstream(Dir + "/plain") << "x";
     QString bad = QString::fromStdString(Dir + "/plain/run.log");
     QString m = summary->SetLogFile(bad);
@@ -688,16 +808,25 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
         EXPECT_FALSE(o->isVisible());
         EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?")) << Warnings.join("\n").toStdString();
     }
+    // Loading fills the pages without counting as an edit; a user's edit
+    // after it reaches the session at once.
+    {
+        auto e = NewWizard("TableToTable");
+        e->OpenSession(file);
+        EXPECT_FALSE(e->Session().IsModified());
+        Choose(e->StepOf<TSetTableDlg>()->LoadTypeBox(), "Replace");
+        EXPECT_TRUE(e->Session().IsModified());
+    }
     auto w = NewWizard("TableToTable");
     w->OpenSession(file);
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_FALSE(w->StepOf<TSummaryDlg>()->Memo()->toPlainText().isEmpty());
     // The log file of another machine is replaced by one chosen here.
-    EXPECT_EQ(w->StepOf<TSummaryDlg>()->SetLogFile(QString::fromStdString(Dir + "/run.log")), "");
+    EXPECT_EQ(test::MiscOf(*w).SetLogFile(QString::fromStdString(Dir + "/run.log")), "");
     w->Back();
     auto* target = w->StepOf<TSetTableDlg>();
     EXPECT_EQ(target->TableBox()->currentText(), "CUSTOMERS");
-    TFieldMapView& map = target->FieldMap();
+    TFieldMapView& map = test::FieldMapOf(*w);
     std::vector<std::string> mapped;
     for (int r = 0; r < map.RowCount(); ++r)
         if (map.Included(r))
@@ -719,6 +848,7 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     b->OpenSession(broken);
     EXPECT_TRUE(Warnings.contains("Source DB Table: \"No Such Table\" not exists."))
         << Warnings.join("\n").toStdString();
+    EXPECT_EQ(b->StepOf<TOpenTableDlg>()->TableBox()->currentIndex(), -1);
     EXPECT_EQ(b->Next(), "choice or input table name");
     EXPECT_EQ(b->StepName(b->CurrentStep()), "Source");
 
@@ -769,7 +899,7 @@ TEST_F(TWizards, StopDuringALongRun) {
     OpenSource("access/generated/bench_200k.mdb");
     auto w = NewWizard("TableSetToTableSet");
     w->show();
-    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Sales"});
+    test::SelectTables(*w, {"Sales"});
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
@@ -779,7 +909,7 @@ TEST_F(TWizards, StopDuringALongRun) {
     clock.start();
     QTimer::singleShot(700, [&] {
         w->reject(); // Ask answers 0: not "Yes, stop and close"
-        stillOpen = w->isVisible() && w->ConvertStep().Running();
+        stillOpen = w->isVisible() && w->Running();
         stopAt = clock.elapsed();
         w->ConvertStep().StopButton()->click();
     });
@@ -810,11 +940,11 @@ TEST_F(TWizards, StopDuringTheIndexBuild) {
     Dbf("create index IXNAME on Sales NAME");
     auto w = NewWizard("TableSetToTableSet");
     w->show();
-    w->StepOf<TSelectSourceDBSchemaDlg>()->Select({"Sales"});
+    test::SelectTables(*w, {"Sales"});
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
     // ID, CODE and NAME go into the table of the same names.
-    auto* map = w->StepOf<TItemMapDlg>();
+    auto* map = &test::ItemMapOf(*w);
     map->OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
         TFieldMapView& m = dlg.FieldMap();
         m.SelectAll(false);
@@ -830,7 +960,7 @@ TEST_F(TWizards, StopDuringTheIndexBuild) {
     QTimer poll;
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (clicked || !w->ConvertStep().InIndexBuild()) return;
+        if (clicked || !w->InIndexBuild()) return;
         clicked = true;
         w->ConvertStep().StopButton()->click();
     });

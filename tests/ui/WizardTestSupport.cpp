@@ -11,6 +11,13 @@
 #include "platform/ConsoleCommand.h"
 #include "session/SessionClassInit.h"
 #include "ui/CreateTableDlg.h"
+#include "ui/WizardSteps.h"
+#include "ui/areas/FieldMapController.h"
+#include "ui/areas/ItemMapController.h"
+#include "ui/areas/SummaryControllers.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
+
+#include <QTableWidget>
 
 #include <QApplication>
 
@@ -28,6 +35,27 @@ extern "C" void VelmoraTestRegisterClasses() {
 }
 
 namespace velmora::test {
+
+TFieldMapView& FieldMapOf(TConvertWizard& w) {
+    return dynamic_cast<TTableFieldMapController&>(*w.ViewConfiguration().FieldMapController()).MapView();
+}
+
+TItemMapView& ItemMapOf(TConvertWizard& w) {
+    return dynamic_cast<TNToNItemMapController&>(w.ViewConfiguration().ItemMapController()).MapView();
+}
+
+TConvertMiscView& MiscOf(TConvertWizard& w) {
+    return dynamic_cast<TConvertMiscController&>(w.ViewConfiguration().MiscController()).MiscView();
+}
+
+void SelectTables(TConvertWizard& w, const std::vector<std::string>& names) {
+    QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+    for (int r = 0; r < g->rowCount(); ++r) {
+        std::string t = g->item(r, 1)->text().toStdString();
+        bool on = std::find(names.begin(), names.end(), t) != names.end();
+        g->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+}
 
 void TWizardTest::SetUpTestSuite() {
     if (QApplication::instance()) return;

@@ -19,7 +19,21 @@
 #include <string>
 #include <vector>
 
+namespace velmora {
+class TConvertMiscView;
+class TFieldMapView;
+class TItemMapView;
+} // namespace velmora
+
 namespace velmora::test {
+
+// The areas of a wizard as a test reaches them: the column map of the
+// destination page, the table map, the log-file area of the summary.
+TFieldMapView& FieldMapOf(TConvertWizard& w);
+TItemMapView& ItemMapOf(TConvertWizard& w);
+TConvertMiscView& MiscOf(TConvertWizard& w);
+// Ticks exactly the named tables on a set's first page, as clicks would.
+void SelectTables(TConvertWizard& w, const std::vector<std::string>& names);
 
 struct TWizardTest : testing::Test {
     std::unique_ptr<TDBToDBSessionObjectFactory> Factory = TDBToDBSessionObjectFactory::Make();

@@ -9,6 +9,8 @@
 
 namespace velmora {
 
+class TCDXPackLayout;
+
 struct TCDXIndexInfo {
     std::string Name;       // ANSI, upper case
     std::string Expression; // ANSI, lower case as stored
@@ -59,6 +61,8 @@ public:
     static bool CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out);
 
 private:
+    friend class TCDXPackLayout;
+    std::unique_ptr<TPackLayout> PackLayout(int idxNo) override;
     void CreateFile(const std::vector<TIndexFieldValue>& fields);
     void ReadNodeBytes(uint32_t offset, std::string& out);
     void WriteNodeBytes(uint32_t offset, const std::string& bytes);

@@ -5,11 +5,12 @@
 #include "dbf/io/DBFError.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <queue>
 #include <unistd.h>
 
 namespace velmora {
@@ -72,6 +73,21 @@ TIndexKeySorter::~TIndexKeySorter() {
     if (FSpill >= 0) ::close(FSpill);
 }
 
+void TIndexKeySorter::CloseSpill() {
+    // Giving back the space of a large sort file takes the system a while:
+    // it is cut from the end in steps, with progress told between them.
+    constexpr uint64_t kStep = 8 << 20;
+    for (uint64_t end = FSpillEnd; end > kStep;) {
+        end -= kStep;
+        if (::ftruncate(FSpill, static_cast<off_t>(end)) != 0) break;
+        IndexBuildTick(kIndexBuildTickKeys);
+    }
+    ::close(FSpill);
+    FSpill = -1;
+    FRuns.clear();
+    FSpillEnd = 0;
+}
+
 int TIndexKeySorter::CompareEntries(const char* a, const char* b) const {
     int c = 0;
     if (FOrderKind == TKeyOrder::Bytes) {
@@ -118,6 +134,22 @@ void TIndexKeySorter::Add(std::string_view key, uint32_t recNo) {
 
 uint64_t TIndexKeySorter::PrefixOf(const char* key) const {
     if (FOrderKind == TKeyOrder::Compare) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (FKeyLength >= 8) {
+            uint64_t w;
+            std::memcpy(&w, key, 8);
+            if (FOrderKind == TKeyOrder::Text) {
+                // A text key ends at a zero byte: the lowest byte flagged
+                // here is the first zero (higher flags may be false ones).
+                const uint64_t zero = (w - 0x0101010101010101ULL) & ~w & 0x8080808080808080ULL;
+                if (zero != 0) {
+                    const int bytes = std::countr_zero(zero) / 8;
+                    w = bytes == 0 ? 0 : w & (~uint64_t(0) >> (64 - 8 * bytes));
+                }
+            }
+            return __builtin_bswap64(w);
+        }
+    }
     uint64_t p = 0;
     for (size_t i = 0; i < 8 && i < FKeyLength; ++i) {
         auto b = static_cast<uint8_t>(key[i]);
@@ -159,24 +191,26 @@ void TIndexKeySorter::SortBuffer() {
     }
     // By the prefixes, a byte at a time from the last (bytes that are the
     // same in every key skipped), then runs of equal prefixes by whole keys.
-    uint64_t same = ~uint64_t(0), any = 0;
-    for (const TSortItem& item : FOrder) {
-        same &= item.Prefix;
-        any |= item.Prefix;
-    }
-    const uint64_t varying = same ^ any;
-    std::vector<TSortItem> moved(n);
-    for (int shift = 0; shift < 64; shift += 8) {
-        if (((varying >> shift) & 0xFF) == 0) continue;
-        size_t at[257] = {};
-        blocks([&](size_t i) { ++at[((FOrder[i].Prefix >> shift) & 0xFF) + 1]; });
-        for (int b = 0; b < 256; ++b)
-            at[b + 1] += at[b];
+    // One pass counts every byte position.
+    std::array<std::array<uint32_t, 256>, 8> counts{};
+    blocks([&](size_t i) {
+        const uint64_t p = FOrder[i].Prefix;
+        for (int k = 0; k < 8; ++k) ++counts[k][(p >> (8 * k)) & 0xFF];
+    });
+    std::vector<TSortItem>& moved = FMoved;
+    moved.resize(n);
+    for (int k = 0; k < 8; ++k) {
+        const int shift = 8 * k;
+        if (n == 0 || counts[k][(FOrder[0].Prefix >> shift) & 0xFF] == n) continue;
+        size_t at[256];
+        size_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            at[b] = sum;
+            sum += counts[k][b];
+        }
         blocks([&](size_t i) { moved[at[(FOrder[i].Prefix >> shift) & 0xFF]++] = FOrder[i]; });
         FOrder.swap(moved);
     }
-    moved.clear();
-    moved.shrink_to_fit();
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         while (j < n && FOrder[j].Prefix == FOrder[i].Prefix)
@@ -195,6 +229,7 @@ void TIndexKeySorter::SpillBuffer() {
     out.reserve(std::min<size_t>(FBuffer.size(), 1 << 20));
     const size_t size = EntrySize();
     TRun run{FSpillEnd, FOrder.size()};
+    size_t written = 0;
     for (size_t k = 0; k < FOrder.size(); ++k) {
         if (k + 16 < FOrder.size()) __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
         out.append(FBuffer, size_t(FOrder[k].Entry) * size, size);
@@ -202,16 +237,17 @@ void TIndexKeySorter::SpillBuffer() {
             WriteAll(FSpill, FSpillEnd, out.data(), out.size());
             FSpillEnd += out.size();
             out.clear();
+            if (FTicking) IndexBuildTick(static_cast<unsigned>(k + 1 - written));
+            written = k + 1;
         }
     }
     WriteAll(FSpill, FSpillEnd, out.data(), out.size());
     FSpillEnd += out.size();
     FRuns.push_back(run);
     FInOrder = true;
+    // The room stays for the next run; Finish lets it go.
     FBuffer.clear();
-    FBuffer.shrink_to_fit();
     FOrder.clear();
-    FOrder.shrink_to_fit();
 }
 
 void TIndexKeySorter::Finish(const TVisit& visit) {
@@ -251,41 +287,67 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
             c.Next += c.Buffer.size();
             c.Left -= entries;
             c.At = 0;
+            IndexBuildTick(static_cast<unsigned>(entries));
         };
-        auto greater = [&](size_t x, size_t y) {
-            return CompareEntries(cursors[x].Buffer.data() + cursors[x].At,
-                                  cursors[y].Buffer.data() + cursors[y].At) > 0;
+        // A heap of the runs by their next entry, its first eight key bytes
+        // alongside, which settle most comparisons.
+        struct THead {
+            uint64_t Prefix;
+            uint32_t Run;
         };
-        std::priority_queue<size_t, std::vector<size_t>, decltype(greater)> heap(greater);
+        auto at = [&](const THead& h) { return cursors[h.Run].Buffer.data() + cursors[h.Run].At; };
+        auto before = [&](const THead& x, const THead& y) {
+            if (x.Prefix != y.Prefix) return x.Prefix < y.Prefix;
+            return CompareEntries(at(x), at(y)) < 0;
+        };
+        std::vector<THead> heap;
+        auto siftDown = [&](size_t i) {
+            const size_t n = heap.size();
+            const THead h = heap[i];
+            for (;;) {
+                size_t c = 2 * i + 1;
+                if (c >= n) break;
+                if (c + 1 < n && before(heap[c + 1], heap[c])) ++c;
+                if (!before(heap[c], h)) break;
+                heap[i] = heap[c];
+                i = c;
+            }
+            heap[i] = h;
+        };
         for (size_t r = 0; r < FRuns.size(); ++r) {
             cursors[r].Next = FRuns[r].Offset;
             cursors[r].Left = FRuns[r].Entries;
             refill(cursors[r]);
-            if (!cursors[r].Buffer.empty()) heap.push(r);
+            if (!cursors[r].Buffer.empty()) heap.push_back({PrefixOf(cursors[r].Buffer.data()), static_cast<uint32_t>(r)});
         }
+        for (size_t i = heap.size() / 2; i-- > 0;) siftDown(i);
         while (!heap.empty()) {
-            size_t r = heap.top();
-            heap.pop();
-            TCursor& c = cursors[r];
+            THead& top = heap[0];
+            TCursor& c = cursors[top.Run];
             const char* e = c.Buffer.data() + c.At;
             key.assign(e, FKeyLength);
             visit(key, RecNoAt(e, FKeyLength));
             c.At += size;
             if (c.At >= c.Buffer.size()) {
-                if (c.Left == 0) continue;
+                if (c.Left == 0) {
+                    top = heap.back();
+                    heap.pop_back();
+                    if (!heap.empty()) siftDown(0);
+                    continue;
+                }
                 refill(c);
             }
-            heap.push(r);
+            top.Prefix = PrefixOf(c.Buffer.data() + c.At);
+            siftDown(0);
         }
-        ::close(FSpill);
-        FSpill = -1;
-        FRuns.clear();
-        FSpillEnd = 0;
+        CloseSpill();
     }
     FBuffer.clear();
     FBuffer.shrink_to_fit();
     FOrder.clear();
     FOrder.shrink_to_fit();
+    FMoved.clear();
+    FMoved.shrink_to_fit();
     FInOrder = true;
     FCount = 0;
 }

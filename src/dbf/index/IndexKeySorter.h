@@ -42,6 +42,7 @@ private:
     size_t EntrySize() const { return FKeyLength + 4; }
     void SortBuffer();
     void SpillBuffer();
+    void CloseSpill();
     int CompareEntries(const char* a, const char* b) const;
 
     size_t FKeyLength;
@@ -57,6 +58,7 @@ private:
         uint32_t Entry;
     };
     std::vector<TSortItem> FOrder;
+    std::vector<TSortItem> FMoved; // the other half of each radix pass
     bool FInOrder = true; // the buffered entries came in sorted order
     bool FTicking = false; // in Finish: sorting counts towards the index build's progress
     uint64_t PrefixOf(const char* key) const;

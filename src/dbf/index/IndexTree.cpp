@@ -564,12 +564,52 @@ bool TDBFIndexTree::TakeBulkKey(int idxNo, int recNo, const std::string& key) {
     return true;
 }
 
+bool TDBFIndexTree::TagEmpty(int idxNo) {
+    TIndexNodePtr root = GetNode(idxNo, RootBlock(idxNo));
+    return root->IsLeaf && root->Entries.empty();
+}
+
 void TDBFIndexTree::FinishBulkLoad() {
     // Taken out first: the keys now go into the tags themselves. A failure
     // leaves the tags partly built, as a failed add would; REINDEX rebuilds.
     // A stop asked through the build's progress hook is such a failure.
     std::vector<std::unique_ptr<TIndexKeySorter>> bulk = std::move(FBulk);
     FBulk.clear();
+    // Changes waiting in the cache go out before tags are written around it.
+    Flush();
+    bool packed = false;
+    for (size_t i = 0; i < bulk.size(); ++i) {
+        const int idx = static_cast<int>(i);
+        std::unique_ptr<TPackLayout> layout = TagEmpty(idx) ? PackLayout(idx) : nullptr;
+        if (!layout) {
+            AddSortedKeys(idx, *bulk[i]);
+            continue;
+        }
+        packed = true;
+        TIndexPacker packer(*layout);
+        // A unique tag keeps the first record of equal keys, as adding them
+        // in record order does.
+        const bool unique = GetIndexIsUnique(idx);
+        std::string previous;
+        bool any = false;
+        bulk[i]->Finish([&](const std::string& key, uint32_t recNo) {
+            IndexBuildTick();
+            if (unique) {
+                if (any && Compare(idx, previous, key) == 0) return;
+                previous = key;
+                any = true;
+            }
+            packer.Add(key, recNo);
+        });
+        packer.Finish();
+    }
+    if (!packed) return;
+    // The cache holds the packed tags' empty roots: read them again.
+    Flush();
+    ClearCache();
+}
+
+void TDBFIndexTree::AddSortedKeys(int idxNo, TIndexKeySorter& keys) {
     // The keys come in order, so only the rightmost paths are in use: a few
     // nodes of cache are enough, and the filled leaves are written and let go
     // instead of piling up as the tags grow.
@@ -579,11 +619,10 @@ void TDBFIndexTree::FinishBulkLoad() {
         ~TCacheLimit() { Limit = Saved; }
     } limit{FCacheLimit, FCacheLimit};
     FCacheLimit = std::min(FCacheLimit, kBulkCacheLimit);
-    for (size_t idx = 0; idx < bulk.size(); ++idx)
-        bulk[idx]->Finish([&](const std::string& key, uint32_t recNo) {
-            IndexBuildTick();
-            Add(static_cast<int>(idx), static_cast<int>(recNo), key);
-        });
+    keys.Finish([&](const std::string& key, uint32_t recNo) {
+        IndexBuildTick();
+        Add(idxNo, static_cast<int>(recNo), key);
+    });
 }
 
 size_t TDBFIndexTree::BulkKeyCount() const {

@@ -5,6 +5,7 @@
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/index/IndexExpression.h"
 #include "dbf/index/IndexKeySorter.h"
+#include "dbf/index/IndexPacker.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -101,11 +102,13 @@ public:
 
     // Bulk loading, for appends to tags that are empty: Add collects the
     // keys (sorted in runs within memoryBudget bytes, spilled beside the
-    // file beyond it) and FinishBulkLoad adds them in tag order, so each one
-    // lands at the end of its tag as ascending keys do. The tags come out as
-    // adding the keys one by one would make them, entry for entry. Any other
-    // use of the tags (a search, a walk, a delete, a tag added or dropped)
-    // finishes first; ZapIndex drops the collected keys.
+    // file beyond it) and FinishBulkLoad builds each tag from them in tag
+    // order, bottom-up (IndexPacker.h): leaves first, written as they fill,
+    // then the levels above. The tags hold the entries adding the keys one
+    // by one would give them, in the same order; a tag that already held
+    // entries gets its keys added one by one. Any other use of the tags (a
+    // search, a walk, a delete, a tag added or dropped) finishes first;
+    // ZapIndex drops the collected keys.
     void BeginBulkLoad(size_t memoryBudget);
     void FinishBulkLoad();
     bool BulkLoading() const { return !FBulk.empty(); }
@@ -118,6 +121,12 @@ protected:
     virtual TIndexNode DecodeNode(int idxNo, uint32_t blockNo) = 0;
     virtual void EncodeNode(int idxNo, const TIndexNode& node) = 0;
     virtual uint32_t RootBlock(int idxNo) const = 0;
+    // The format's nodes and their places for building an empty tag
+    // bottom-up; null where the format has none.
+    virtual std::unique_ptr<TPackLayout> PackLayout(int /*idxNo*/) { return nullptr; }
+    bool TagEmpty(int idxNo);
+    // Adds a tag's sorted keys one by one (a tag that held entries).
+    void AddSortedKeys(int idxNo, TIndexKeySorter& keys);
     // Writes the bytes of one or more adjacent nodes at a file offset.
     virtual void WriteNodeRun(int64_t offset, const std::string& bytes) = 0;
     // While Flush writes nodes, the formats hand their bytes to GatherNode:

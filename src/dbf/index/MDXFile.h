@@ -10,6 +10,8 @@
 
 namespace velmora {
 
+class TMDXPackLayout;
+
 // A dBase numeric key: digit count marker, sign and scale, packed digits.
 struct TDBaseNumeric {
     uint8_t IntLen = 0x34;
@@ -56,6 +58,8 @@ public:
     uint32_t RootPage(int idxNo) const;
 
 private:
+    friend class TMDXPackLayout;
+    std::unique_ptr<TPackLayout> PackLayout(int idxNo) override;
     struct TTag {
         std::string Entry;  // the tag-table slot, TagSize bytes
         std::string Header; // the first 260 bytes of the tag's header block

@@ -1,0 +1,154 @@
+#include "ui/framework/ConvertSessionViewConfiguration.h"
+
+#include "app/AppGlobals.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "app/core/DBNames.h"
+#include "session/ConvertSession.h"
+#include "ui/UIPackages.h"
+#include "ui/areas/ExecuteControllers.h"
+#include "ui/areas/FieldMapController.h"
+#include "ui/areas/SummaryControllers.h"
+
+namespace velmora {
+
+namespace {
+
+TConvertSessionObjectFactory& Factory() {
+    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
+    if (!f) throw Exception("No session object factory");
+    return *f;
+}
+
+} // namespace
+
+TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
+                                                                   TConvertUIPackage& package)
+    : FSession(session), FPackage(package) {}
+
+TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
+
+void TConvertSessionViewConfiguration::Build() {
+    TConvertTypeInfo kind = FSession.ConvertTypeOptions().Info();
+    TConvertSessionObjectFactory& f = Factory();
+    FSourceSet = f.NewByKind<TDataConvertController>("NewSourceSetController", kind);
+    FDestSet = f.NewByKind<TDataConvertController>("NewDestSetController", kind);
+    FItemMap = f.NewItemMapController<TDataConvertController>(kind);
+    FRowsSelect = std::make_unique<TConvertRowsSelectController>();
+    FExecute = f.NewByKind<TDataConvertController>("NewExcuteController", kind);
+    FMisc = std::make_unique<TConvertMiscController>();
+    FSourceSet->OnChange = [this] { OnSourceChanged(); };
+    FDestSet->OnChange = [this] { OnDestChanged(); };
+    AddExtraControllers();
+    for (TDataConvertController* c :
+         {FSourceSet.get(), FDestSet.get(), FItemMap.get(), FRowsSelect.get(), FExecute.get(), FMisc.get()})
+        FMapper.Add(*c);
+    for (TDataConvertController* c : FExtra)
+        FMapper.Add(*c);
+    BindOptions();
+    InitUI();
+    // Every view's messages go through the configuration's Warn.
+    for (TDataConvertController* c : FMapper.Controllers())
+        c->ForEachView([this](TDataConvertView& v) {
+            v.Warn = [this](const QString& text) {
+                if (Warn) Warn(text);
+            };
+        });
+}
+
+void TConvertSessionViewConfiguration::OnSourceChanged() {
+    FDestSet->SourceChanged();
+    FItemMap->SourceChanged();
+}
+
+void TConvertSessionViewConfiguration::OnDestChanged() {
+    FItemMap->DestChanged();
+}
+
+void TConvertSessionViewConfiguration::BindOptions() {
+    FSourceSet->SetOptions(&FSession.SourceSet());
+    FDestSet->SetOptions(&FSession.DestSet());
+    FDestSet->SetSourceOptions(&FSession.SourceSet());
+    FItemMap->SetOptions(&FSession.ItemMap());
+    FItemMap->SetSourceOptions(&FSession.SourceSet());
+    FItemMap->SetDestOptions(&FSession.DestSet());
+    FRowsSelect->SetOptions(&FSession.RowsSelectOptions());
+    TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get())->SetSession(&FSession);
+    FMisc->SetOptions(&FSession.MiscOptions());
+}
+
+void TConvertSessionViewConfiguration::InitUI() {
+    FSourceSet->InitUI(FPackage.SourceAreaUIPackage.get());
+    FDestSet->InitUI(FPackage.DestAreaUIPackage.get());
+    FItemMap->InitUI(FPackage.ItemMapUIPackage.get());
+    FRowsSelect->InitUI(FPackage.RowsSelectUIPackage.get());
+    FExecute->InitUI(FPackage.ConvertExecuteUIPackage.get());
+    FMisc->InitUI(FPackage.MiscUIPackage.get());
+}
+
+bool TConvertSessionViewConfiguration::StartConvert() {
+    return TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get())->StartConvert();
+}
+
+void TConvertSessionViewConfiguration::StopConvert() {
+    TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get())->StopConvert();
+}
+
+// --- TXTo1ConvertSessionViewConfiguration ---
+
+TXTo1ConvertSessionViewConfiguration::~TXTo1ConvertSessionViewConfiguration() = default;
+
+TXTo1UIPackage& TXTo1ConvertSessionViewConfiguration::XTo1Package() const {
+    auto* p = dynamic_cast<TXTo1UIPackage*>(&Package());
+    if (!p)
+        throw Exception("Cast Error: TConvertUIPackage to TXTo1UIPackage, Real type: " +
+                        Package().ClassName());
+    return *p;
+}
+
+void TXTo1ConvertSessionViewConfiguration::AddExtraControllers() {
+    TConvertTypeInfo kind = Session().ConvertTypeOptions().Info();
+    FFieldMap = TRttiUtil::CreateAs<TDataConvertController>(Factory().FieldMapControllerClass(kind));
+    // Tables have no preview of their own.
+    FPreview = std::make_unique<TNullPreviewController>();
+    AddExtra(*FFieldMap);
+    AddExtra(*FPreview);
+}
+
+void TXTo1ConvertSessionViewConfiguration::OnSourceChanged() {
+    TConvertSessionViewConfiguration::OnSourceChanged();
+    FFieldMap->SourceChanged();
+    FPreview->SourceChanged();
+}
+
+void TXTo1ConvertSessionViewConfiguration::OnDestChanged() {
+    TConvertSessionViewConfiguration::OnDestChanged();
+    FFieldMap->DestChanged();
+}
+
+void TXTo1ConvertSessionViewConfiguration::BindOptions() {
+    TConvertSessionViewConfiguration::BindOptions();
+    for (TDataConvertController* c : {FFieldMap.get(), FPreview.get()}) {
+        c->SetOptions(&Session().DestOptions());
+        c->SetSourceOptions(&Session().SourceOptions());
+    }
+}
+
+void TXTo1ConvertSessionViewConfiguration::InitUI() {
+    TConvertSessionViewConfiguration::InitUI();
+    FFieldMap->InitUI(XTo1Package().FieldMapUIPackage.get());
+    FPreview->InitUI(XTo1Package().PreviewUIPackage.get());
+}
+
+std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession& session,
+                                                                       TConvertUIPackage& package) {
+    const TConvertTypeOptions& kind = session.ConvertTypeOptions();
+    std::unique_ptr<TConvertSessionViewConfiguration> c;
+    if (kind.Is1To1() || kind.IsNTo1())
+        c = std::make_unique<TXTo1ConvertSessionViewConfiguration>(session, package);
+    else
+        c = std::make_unique<TConvertSessionViewConfiguration>(session, package);
+    c->Build();
+    return c;
+}
+
+} // namespace velmora

@@ -1,0 +1,82 @@
+#include "ui/framework/UIPackage.h"
+
+#include "app/AppGlobals.h"
+#include "app/ConvertSessionObjectFactory.h"
+#include "session/ConvertTypeOptions.h"
+#include "ui/UIPackages.h"
+
+namespace velmora {
+
+namespace {
+
+TConvertSessionObjectFactory& Factory() {
+    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
+    if (!f) throw Exception("No session object factory");
+    return *f;
+}
+
+void InitArea(TPartUIPackage* area, QWidget* form, const char* name) {
+    if (!area) throw Exception(std::string("TConvertUIPackage.InitByForm, ") + name + "=nil");
+    area->InitByForm(form);
+}
+
+} // namespace
+
+TConvertUIPackage::TConvertUIPackage(const TClassArgs& args) {
+    TConvertTypeInfo kind = TConvertTypeOptions(args).Info();
+    TConvertSessionObjectFactory& f = Factory();
+    SourceAreaUIPackage = f.NewByKind<TPartUIPackage>("NewSourceAreaUIPackage", kind);
+    DestAreaUIPackage = f.NewByKind<TPartUIPackage>("NewDestAreaUIPackage", kind);
+    ItemMapUIPackage = f.NewByKind<TPartUIPackage>("NewItemMapUIPackage", kind);
+    RowsSelectUIPackage = std::make_unique<TConvertRowsSelectUIPackage>();
+    ConvertExecuteUIPackage = f.NewByKind<TPartUIPackage>("NewExecuteUIPackage", kind);
+    MiscUIPackage = std::make_unique<TConvertMiscUIPackage>();
+}
+
+TConvertUIPackage::~TConvertUIPackage() = default;
+
+void TConvertUIPackage::InitByForm(QWidget* form) {
+    SetForm(form);
+    InitArea(SourceAreaUIPackage.get(), form, "SourceAreaUIPackage");
+    InitArea(DestAreaUIPackage.get(), form, "DestAreaUIPackage");
+    InitArea(ItemMapUIPackage.get(), form, "ItemMapUIPackage");
+    if (RowsSelectUIPackage) RowsSelectUIPackage->InitByForm(form);
+    InitArea(ConvertExecuteUIPackage.get(), form, "ConvertExecuteUIPackage");
+    if (MiscUIPackage) MiscUIPackage->InitByForm(form);
+}
+
+TXTo1UIPackage::TXTo1UIPackage(const TClassArgs& args)
+    : TConvertUIPackage(args), FieldMapUIPackage(std::make_unique<TFieldMapUIPackage>()),
+      // Tables have no preview of their own.
+      PreviewUIPackage(std::make_unique<TPartUIPackage>()) {}
+
+void TXTo1UIPackage::InitByForm(QWidget* form) {
+    TConvertUIPackage::InitByForm(form);
+    FieldMapUIPackage->InitByForm(form);
+    PreviewUIPackage->InitByForm(form);
+}
+
+TBatchConvertUIPackage::TBatchConvertUIPackage(const TClassArgs& args) : TConvertUIPackage(args) {}
+
+void TBatchConvertUIPackage::InitByForm(QWidget* form) {
+    TConvertUIPackage::InitByForm(form);
+    ConnectGrids();
+}
+
+void TBatchConvertUIPackage::ConnectGrids() {
+    auto* execute = CastPackage<TNItemConvertExecuteUIPackage>(ConvertExecuteUIPackage.get());
+    auto* map = CastPackage<TItemMapUIPackage>(ItemMapUIPackage.get());
+    if (execute && map) execute->ItemMapGrid = map->grdTables;
+}
+
+std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& kind) {
+    TClassArgs args;
+    args.Values = {{"ConvertType", kind.ConvertType},
+                   {"SourceType", kind.SourceType},
+                   {"DestType", kind.DestType},
+                   {"SourceStoreType", kind.SourceStoreType}};
+    if (kind.IsNToN()) return std::make_unique<TBatchConvertUIPackage>(args);
+    return std::make_unique<TXTo1UIPackage>(args);
+}
+
+} // namespace velmora
