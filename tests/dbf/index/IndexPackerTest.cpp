@@ -314,10 +314,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, IndexPackerFormatTest,
 
 } // namespace
 
+class IndexPackerReindexTest : public DbfTest {};
+
 // A unique tag (as other programs make them) keeps one entry per key, the
 // first record's: REINDEX builds it so from the sorted keys as adding them
 // one by one does.
-TEST_F(DbfTest, ReindexOfAUniqueTagKeepsTheFirstRecordOfEachKey) {
+TEST_F(IndexPackerReindexTest, UniqueTagKeepsTheFirstRecordOfEachKey) {
     struct UniqueCase {
         TDBFFormat Format;
         const char* Index;
