@@ -419,6 +419,12 @@ TEST_F(TWizards, QueryToTable) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
     auto w = NewWizard("QueryToTable");
     EXPECT_EQ(w->Next(), "Please input query.");
+    // "Show Data" on a query that fails shows why and leaves the page usable.
+    Warnings.clear();
+    w->StepOf<TOpenQueryDlg>()->SetSql("select CompanyName from NoSuchTable");
+    w->StepOf<TOpenQueryDlg>()->findChild<QPushButton*>("btnGetFields")->click();
+    EXPECT_EQ(Warnings.size(), 1) << Warnings.join("\n").toStdString();
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Source");
     w->StepOf<TOpenQueryDlg>()->SetSql("select CompanyName, Phone from Shippers\nwhere ShipperID > 1;");
     ASSERT_EQ(w->Next(), "");
     auto* target = w->StepOf<TSetTableDlg>();

@@ -115,11 +115,13 @@ TDestTableView::TDestTableView(TDestTableUIPackage& ui) : TDataConvertView(ui.Fo
     auto show = [this](bool count) {
         TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
         if (!f || Table().isEmpty()) return;
-        auto* d = f->DictionaryAs<TDBDictionary>();
-        std::string table = Table().toStdString();
-        TViewDataForm viewer(Form());
-        viewer.BindFactory(f);
-        viewer.ShowQuery(count ? d->GetCountSql("", table) : d->GetSelectAllSql("", table));
+        Guarded([this, f, count] {
+            auto* d = f->DictionaryAs<TDBDictionary>();
+            std::string table = Table().toStdString();
+            TViewDataForm viewer(Form());
+            viewer.BindFactory(f);
+            viewer.ShowQuery(count ? d->GetCountSql("", table) : d->GetSelectAllSql("", table));
+        });
     };
     if (FUI.btnShowTableData)
         RegisterEvent(FUI.btnShowTableData, "OnClick", &QPushButton::clicked, [show] { show(false); });
@@ -246,16 +248,12 @@ void TTableDestController::InitUIForSubControllers() {
     FSchema.InitUI(&ui->Schema);
     FTable.InitUI(&ui->Table);
     FTable.TableView().OnRefreshTables = [this] {
-        FTable.TableView().FillTables();
-        TableChanged();
+        FTable.TableView().Guarded([this] {
+            FTable.TableView().FillTables();
+            TableChanged();
+        });
     };
-    FTable.TableView().OnNewTable = [this] {
-        try {
-            CreateNewTable();
-        } catch (const std::exception& e) {
-            FTable.TableView().ShowWarning(QString::fromUtf8(e.what()));
-        }
-    };
+    FTable.TableView().OnNewTable = [this] { FTable.TableView().Guarded([this] { CreateNewTable(); }); };
 }
 
 void TTableDestController::LoadSessionOptions() {

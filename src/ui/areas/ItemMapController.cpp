@@ -142,7 +142,8 @@ void TItemMapView::SetRows(const std::vector<std::string>& sources) {
         src->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         FGrid->setItem(r, ColSource, src);
         QObject::connect(CellButton(FGrid, r, ColSource, name, QString("btnSourceRows%1").arg(r)),
-                         &QToolButton::clicked, FGrid, [this, r] { ShowSourceRows(r); });
+                         &QToolButton::clicked, FGrid,
+                         [this, r] { Guarded([this, r] { ShowSourceRows(r); }); });
         auto* box = new QComboBox;
         box->addItems(choices);
         FGrid->setCellWidget(r, ColDest, box);
@@ -153,7 +154,8 @@ void TItemMapView::SetRows(const std::vector<std::string>& sources) {
                          [this, name] { DestColumn().FieldMaps().SetValue(name.toStdString(), ""); });
         auto* fields = new QPushButton("...");
         fields->setObjectName(QString("btnFields%1").arg(r));
-        QObject::connect(fields, &QPushButton::clicked, FGrid, [this, r] { OpenFieldMap(r); });
+        QObject::connect(fields, &QPushButton::clicked, FGrid,
+                         [this, r] { Guarded([this, r] { OpenFieldMap(r); }); });
         FGrid->setCellWidget(r, ColFields, fields);
         FGrid->setItem(r, ColResult, new QTableWidgetItem);
         FGrid->setItem(r, ColRows, new QTableWidgetItem);
@@ -337,7 +339,8 @@ void TItemMapView::ShowResults(const QTableWidget* results) {
             FGrid->item(r, ColRows)->setText(rows);
             if (DestOf(r) != ToBeCreated)
                 QObject::connect(CellButton(FGrid, r, ColRows, rows, QString("btnDestRows%1").arg(r)),
-                                 &QToolButton::clicked, FGrid, [this, r] { ShowDestRows(r); });
+                                 &QToolButton::clicked, FGrid,
+                                 [this, r] { Guarded([this, r] { ShowDestRows(r); }); });
         }
     }
     FGrid->setColumnHidden(ColResult, false);

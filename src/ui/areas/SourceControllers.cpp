@@ -47,6 +47,14 @@ std::vector<std::string> SourceTables(bool views) {
     return out;
 }
 
+// The rows of a statement on the source in a modal viewer (a window of the
+// main window would sit behind the wizard).
+void ShowRows(QWidget* parent, const std::string& sql) {
+    TViewDataForm viewer(parent);
+    viewer.BindFactory(AppGlobals().SourceDBObjectFactory);
+    viewer.ShowQuery(sql);
+}
+
 } // namespace
 
 // --- TSourceSchemaView ---
@@ -96,10 +104,7 @@ TSourceTableView::TSourceTableView(TSourceTableUIPackage& ui) : TDataConvertView
         RegisterEvent(FUI.btnShowSourceTableData, "OnClick", &QPushButton::clicked, [this] {
             TDBDictionary* d = SourceDictionary();
             if (!d || Table().isEmpty()) return;
-            // Modal: a window of the main window would sit behind the wizard.
-            TViewDataForm viewer(Form());
-            viewer.BindFactory(AppGlobals().SourceDBObjectFactory);
-            viewer.ShowQuery(d->GetSelectAllSql("", Table().toStdString()));
+            Guarded([this, d] { ShowRows(Form(), d->GetSelectAllSql("", Table().toStdString())); });
         });
 }
 
@@ -141,10 +146,7 @@ TSourceQueryView::TSourceQueryView(TSourceQueryUIPackage& ui) : TDataConvertView
     if (FUI.btnRun)
         RegisterEvent(FUI.btnRun, "OnClick", &QPushButton::clicked, [this] {
             QString sql = FUI.edtSql->text().trimmed();
-            if (sql.isEmpty()) return;
-            TViewDataForm viewer(Form());
-            viewer.BindFactory(AppGlobals().SourceDBObjectFactory);
-            viewer.ShowQuery(sql.toStdString());
+            if (!sql.isEmpty()) Guarded([this, sql] { ShowRows(Form(), sql.toStdString()); });
         });
 }
 

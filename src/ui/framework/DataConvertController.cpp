@@ -22,14 +22,7 @@ void TDataConvertController::InitUI(TPartUIPackage* package) {
     FPackage = package;
     CreateView();
     // A change is handled inside a signal: a failure is shown, never thrown.
-    if (FView)
-        FView->OnChange = [this] {
-            try {
-                ViewChanged();
-            } catch (const std::exception& e) {
-                FView->ShowWarning(QString::fromUtf8(e.what()));
-            }
-        };
+    if (FView) FView->OnChange = [this] { FView->Guarded([this] { ViewChanged(); }); };
     InitUIForSubControllers();
 }
 

@@ -63,4 +63,12 @@ void TDataConvertView::ShowWarning(const QString& text) const {
         QMessageBox::warning(FForm, "Velmora", text);
 }
 
+void TDataConvertView::Guarded(const std::function<void()>& handler) const {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowWarning(QString::fromUtf8(e.what()));
+    }
+}
+
 } // namespace velmora

@@ -72,6 +72,9 @@ public:
     std::function<void(const QString&)> Warn;
     // Warn, or a message box when no one listens.
     void ShowWarning(const QString& text) const;
+    // Runs a handler of a control's signal: a failure is shown, never thrown
+    // through the event loop.
+    void Guarded(const std::function<void()>& handler) const;
 
 private:
     struct TEvent {
