@@ -16,20 +16,21 @@ TMapFieldsDlg::TMapFieldsDlg(QWidget* parent) : QDialog(parent) {
     Ui::MapFieldsDlg ui;
     ui.setupUi(this);
     FUI.InitByForm(this);
-    FMap = std::make_unique<TFieldMapView>(FUI.grdFields, this);
-    FUI.grdFields->setHorizontalHeaderLabels({"Include", "Source Field", "Destination Field", "Date Format"});
     Warn = [this](const QString& m) { QMessageBox::warning(this, "Map Fields", m); };
-    connect(FUI.btnSelectAll, &QPushButton::clicked, this, [this] { FMap->SelectAll(true); });
-    connect(FUI.btnSelectNone, &QPushButton::clicked, this, [this] { FMap->SelectAll(false); });
     connect(ui.btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui.btnOK, &QPushButton::clicked, this, &TMapFieldsDlg::OkClicked);
 }
 
 TMapFieldsDlg::~TMapFieldsDlg() = default;
 
+void TMapFieldsDlg::SetFieldMap(TFieldMapView* map) {
+    FMap = map;
+    FUI.grdFields->setHorizontalHeaderLabels({"Include", "Source Field", "Destination Field", "Date Format"});
+}
+
 void TMapFieldsDlg::OkClicked() {
     // The same checks as Next on a step, two columns into one field included.
-    if (QString m = FMap->Validate(); !m.isEmpty()) {
+    if (QString m = FMap ? FMap->Validate() : QString(); !m.isEmpty()) {
         Warn(m);
         return;
     }

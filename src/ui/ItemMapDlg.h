@@ -17,15 +17,18 @@ class TMapFieldsDlg : public QDialog {
 public:
     explicit TMapFieldsDlg(QWidget* parent);
     ~TMapFieldsDlg() override;
+    // The controls of the map (bound when the dialog is made).
+    TFieldMapUIPackage& Package() { return FUI; }
+    // The view over the grid, made by its controller.
+    void SetFieldMap(TFieldMapView* map);
     TFieldMapView& FieldMap() const { return *FMap; }
-    QTableWidget* Grid() const { return FUI.grdFields; }
     // OK: the checks of a step; the message is shown and the dialog stays.
     void OkClicked();
     std::function<void(const QString&)> Warn;
 
 private:
     TFieldMapUIPackage FUI;
-    std::unique_ptr<TFieldMapView> FMap;
+    TFieldMapView* FMap = nullptr; // owned by its controller
 };
 
 class TItemMapDlg : public TWizardStep {

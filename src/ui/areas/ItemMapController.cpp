@@ -8,7 +8,6 @@
 #include "app/DBObjectFactory.h"
 #include "app/core/StringList.h"
 #include "db/DBDictionary.h"
-#include "parse/DateFormatMatcher.h"
 #include "session/ConvertSession.h"
 #include "session/DestSetContainOptions.h"
 #include "session/DestSetOptions.h"
@@ -296,30 +295,40 @@ bool TItemMapView::OpenFieldMap(int row) {
     src.Refresh(); // the columns and a few rows for the date formats
     auto& table = dynamic_cast<TTableDestOptions&>(FDestSet->DestOptions());
 
-    TMapFieldsDlg dlg(Form());
-    dlg.Warn = [this](const QString& m) { ShowWarning(m); };
-    TFieldMapView& view = dlg.FieldMap();
-    QStringList formats;
-    for (const std::string& f : TTableDateFormatMatcher(&table.TableStruct()).GetFormats())
-        formats << QString::fromStdString(f);
-    view.SetDateFormats(formats);
-    view.SuggestDateFormat = [&table, &src](int r, const QString& field) {
-        TTableDateFormatMatcher matcher(&table.TableStruct());
-        return QString::fromStdString(
-            matcher.Suggest(field.toStdString(), static_cast<size_t>(r), src.SampleRows()));
-    };
-    view.SetColumns(src.OriginColumns(), FieldNamesOf(table));
-    TFieldsMapStringTranslator translator;
-    translator.SetOptions(&src, &table);
+    TFieldsMapper mapper(Form(), src, table);
+    mapper.Dialog().Warn = [this](const QString& m) { ShowWarning(m); };
     auto& maps = DestColumn().FieldMaps();
-    if (std::string entry = maps.Values(source); !entry.empty()) {
-        translator.Parse(entry);
-        view.LoadFrom(src, table);
+    std::string map = maps.Values(source);
+    if (OnMapFieldsShown) mapper.OnShown = OnMapFieldsShown;
+    if (!mapper.Execute(map)) return false;
+    maps.SetValue(source, map);
+    return true;
+}
+
+// --- TFieldsMapper ---
+
+TFieldsMapper::TFieldsMapper(QWidget* parent, TSourceOptions& source, TTableDestOptions& dest)
+    : FSource(source), FDest(dest), FDialog(std::make_unique<TMapFieldsDlg>(parent)) {
+    FFields.SetOptions(&dest);
+    FFields.SetSourceOptions(&source);
+    FFields.InitUI(&FDialog->Package());
+    FDialog->SetFieldMap(&FFields.MapView());
+}
+
+TFieldsMapper::~TFieldsMapper() = default;
+
+bool TFieldsMapper::Execute(std::string& map) {
+    FFields.DestChanged(); // rows for the columns, matched to the fields
+    TFieldsMapStringTranslator translator;
+    translator.SetOptions(&FSource, &FDest);
+    if (!map.empty()) {
+        translator.Parse(map);
+        FFields.LoadSessionOptions();
     }
-    if (OnMapFieldsShown) OnMapFieldsShown(dlg);
-    if (dlg.exec() != QDialog::Accepted) return false;
-    view.SaveTo(src, table);
-    maps.SetValue(source, translator.Format());
+    if (OnShown) OnShown(*FDialog);
+    if (FDialog->exec() != QDialog::Accepted) return false;
+    FFields.SaveSessionOptions();
+    map = translator.Format();
     return true;
 }
 

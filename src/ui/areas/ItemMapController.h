@@ -12,6 +12,7 @@
 //   map.SourceChanged();          // rows for the chosen tables, matched
 //   map.MapView().OpenFieldMap(row);
 //   map.MapView().ShowResults(resultGrid);   // after a run
+#include "ui/areas/FieldMapController.h"
 #include "ui/framework/DataConvertController.h"
 
 #include <QStringList>
@@ -31,7 +32,28 @@ class TNItemSourceSetOptions;
 class TNToNItemMapOptions;
 class TSchemaChoiceOptions;
 class TDestSetContainOptions;
+class TTableDestOptions;
 class TTableItemMapDestColumnOptions;
+
+// "Map Fields" for the current source and destination table: the dialog
+// with a field map controller over its grid.
+class TFieldsMapper {
+public:
+    TFieldsMapper(QWidget* parent, TSourceOptions& source, TTableDestOptions& dest);
+    ~TFieldsMapper();
+    TMapFieldsDlg& Dialog() const { return *FDialog; }
+    // Shows the dialog with `map` (a field map string; "" = rows matched by
+    // name); on OK `map` becomes the edited one.
+    bool Execute(std::string& map);
+    // Called with the dialog before it runs.
+    std::function<void(TMapFieldsDlg&)> OnShown;
+
+private:
+    TSourceOptions& FSource;
+    TTableDestOptions& FDest;
+    std::unique_ptr<TMapFieldsDlg> FDialog;
+    TTableFieldMapController FFields;
+};
 
 class TItemMapView : public TDataConvertView {
 public:
