@@ -249,6 +249,13 @@ void TGridDataConverter::EndConvert() {
                 FStatus->FireMessage();
             }
             Debug("TGridDataConverter.EndConvert Done");
+        } catch (const EStopped& e) {
+            // Stopped while the destination built its indexes: the rows are
+            // all there, the index comes with REINDEX. The item ends partly.
+            Stopped = true;
+            TLog::Global().Info(e.what());
+            FStatus->Message = e.what();
+            FStatus->FireMessage();
         } catch (const std::exception& e) {
             // The rows since the last commit did not reach the destination:
             // the item failed.

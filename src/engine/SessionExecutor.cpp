@@ -67,6 +67,7 @@ void TConvertSessionExecutor::ExecuteItems() {
     OutputLine("Start Convert");
     TConvertItem& item = FSession->ConvertItem();
     int reached = 0;
+    std::string lastName;
     for (int i = 0; i < FItemCount && !FStopping; ++i) {
         reached = i + 1;
         std::string index = "Item on index: " + std::to_string(i);
@@ -79,6 +80,7 @@ void TConvertSessionExecutor::ExecuteItems() {
         }
         std::string name = FSession->GetItemDisplayName();
         if (name.empty()) name = index;
+        lastName = name;
         try {
             FConverter->Execute();
         } catch (const std::exception& e) {
@@ -104,6 +106,12 @@ void TConvertSessionExecutor::ExecuteItems() {
     // last item ended.
     try {
         item.FinishSharedWriter();
+    } catch (const EStopped& e) {
+        // The shared destination keeps every row; its index waits for REINDEX.
+        OutputLine(e.what());
+        TLog::Global().Info(e.what());
+        if (FFailed.empty() || FFailed.back() != lastName) FFailed.push_back(lastName);
+        UpdateBatchRow("Partly");
     } catch (const std::exception& e) {
         ItemFailed(e, "DataWriter.AfterWork");
         FFailed.push_back("Item on index: " + std::to_string(reached - 1));

@@ -23,4 +23,12 @@ public:
     EAbort() : Exception("Operation aborted") {}
 };
 
+// An operation the user asked to stop: what it finished before the stop is
+// kept and stays consistent (a stopped index build leaves the table's rows
+// and its index flag down, so REINDEX builds the index later).
+class EStopped : public Exception {
+public:
+    using Exception::Exception;
+};
+
 } // namespace velmora

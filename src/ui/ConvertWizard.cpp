@@ -169,6 +169,10 @@ bool TConvertWizard::Running() const {
     return Execute().Running();
 }
 
+bool TConvertWizard::InIndexBuild() const {
+    return Execute().InIndexBuild();
+}
+
 void TConvertWizard::AddStep(TWizardStep* step, const QString& name, const QString& description) {
     FSteps.push_back(step);
     FNames.push_back(name);

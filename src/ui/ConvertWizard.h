@@ -66,6 +66,8 @@ public:
     TConvertSessionViewConfiguration& ViewConfiguration() const { return *FViews; }
     // A conversion is running.
     bool Running() const;
+    // The run is building the index of a loaded table.
+    bool InIndexBuild() const;
     QString StepName(int i) const { return FNames[static_cast<size_t>(i)]; }
 
     // Next: the current step's checks; "" when it moved on (or ran), else

@@ -22,7 +22,10 @@ class TCountingWriter : public TDataWriter {
 public:
     std::vector<std::string> GetFieldNames() const override { return {"ID", "V"}; }
     void BeforeWork() override { ++Before; }
-    void AfterWork() override { ++After; }
+    void AfterWork() override {
+        ++After;
+        if (OnAfterWork) OnAfterWork();
+    }
     std::string GetDescText() const override { return "To Table: MEM"; }
     void Write() override {
         ++Written;
@@ -30,6 +33,22 @@ public:
     }
     int Before = 0, After = 0, Written = 0;
     std::function<void(int)> OnWrite;
+    std::function<void()> OnAfterWork;
+};
+
+// The status each item's row of a batch grid was given, in order.
+class TStatusRows : public TBatchOutputer {
+public:
+    void SetItemName(const std::string& name) override { Name = name; }
+    void SetStatus(const std::string& text) override { Statuses.push_back(Name + ": " + text); }
+    void SetRows(long long) override {}
+    void SetDestName(const std::string&) override {}
+    void Start() override {}
+    void SetItemCount(int) override {}
+    void End(long long) override {}
+    void ShowMessage(const std::string&) override {}
+    std::string Name;
+    std::vector<std::string> Statuses;
 };
 
 class TFailingReader : public TMemoryReader {
@@ -218,6 +237,35 @@ TEST(Executor, SharedWriterStartsWithTheFirstItemThatGetsThereAndEndsOnce) {
     EXPECT_TRUE(run2.Ex.Execute());
     EXPECT_EQ(ok.Writer.Before, 1);
     EXPECT_EQ(ok.Writer.After, 1);
+}
+
+TEST(Executor, StopDuringTheIndexBuildMakesTheItemPartly) {
+    // The writer's AfterWork (where a destination builds the indexes it put
+    // off) is stopped: the rows are kept, the item ends "Partly", not failed,
+    // whether each item has its own writer or the items share one.
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared writer" : "own writer");
+        TFakeSession s;
+        s.Shared = shared;
+        for (int i = 0; i < 2; ++i)
+            s.Readers.push_back(
+                std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, Numbered(2, -1, -1, -1, "")));
+        TRun run(s);
+        TStatusRows grid;
+        run.Ex.SetBatchOutputer(&grid);
+        s.Writer.OnAfterWork = [&] {
+            if (s.Current == 1) throw EStopped("T.DBF: Index build stopped; the table keeps its rows");
+        };
+        EXPECT_FALSE(run.Ex.Execute());
+        EXPECT_EQ(grid.Statuses, (std::vector<std::string>{"T1: Success", "T2: Partly"}));
+        EXPECT_EQ(run.Ex.TotalRecords(), 4);
+        std::string log = ReadFileBytes(run.Log);
+        EXPECT_NE(log.find("T.DBF: Index build stopped; the table keeps its rows"), std::string::npos);
+        EXPECT_EQ(log.find("Convert Failed"), std::string::npos);
+        auto lines = run.Lines();
+        EXPECT_EQ(Tail(lines, 4), (std::vector<std::string>{"Succeeded 1 tables", "Failed (partly) 1 tables",
+                                                            "Failed (partly) tables:", "DB: test, Table: T2"}));
+    }
 }
 
 } // namespace

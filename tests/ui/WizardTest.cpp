@@ -3,6 +3,7 @@
 #include "WizardTestSupport.h"
 
 #include "app/core/Environment.h"
+#include "app/core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/AccessDBLogonOption.h"
@@ -933,6 +934,70 @@ TEST_F(TWizards, StopDuringALongRun) {
     EXPECT_TRUE(w->ConvertStep().Output()->toPlainText().contains("Stopped"));
     EXPECT_EQ(Column("select count(*) from Sales"), std::vector<std::string>{rows});
     EXPECT_EQ(std::to_string(DbfreadCount("sales.dbf")), rows);
+}
+
+// Stop clicked while the index of the loaded table is built (the table was
+// empty, so its keys wait for the end of the load): the build ends, the item
+// is "Partly" with every row kept, the table opens without its index (flag
+// down) and REINDEX gives the index back.
+TEST_F(TWizards, StopDuringTheIndexBuild) {
+    OpenSource("access/generated/bench_200k.mdb");
+    Dbf("create table Sales (ID integer, CODE char(10), NAME char(50))");
+    Dbf("create index IXNAME on Sales NAME");
+    auto w = NewWizard("TableSetToTableSet");
+    w->show();
+    test::SelectTables(*w, {"Sales"});
+    ASSERT_EQ(w->Next(), "");
+    ASSERT_EQ(w->Next(), "");
+    // ID, CODE and NAME go into the table of the same names.
+    auto* map = &test::ItemMapOf(*w);
+    map->OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
+        TFieldMapView& m = dlg.FieldMap();
+        m.SelectAll(false);
+        for (auto [row, field] : {std::pair{0, "ID"}, {1, "CODE"}, {2, "NAME"}}) {
+            m.SetIncluded(row, true);
+            m.SetDestField(row, field);
+        }
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.findChild<QPushButton*>("btnOK")->click(); });
+    };
+    ASSERT_TRUE(map->OpenFieldMap(0));
+    ASSERT_EQ(w->Next(), "");
+    bool clicked = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (clicked || !w->InIndexBuild()) return;
+        clicked = true;
+        w->ConvertStep().StopButton()->click();
+    });
+    poll.start();
+    ASSERT_EQ(w->Next(), "");
+    poll.stop();
+    ASSERT_TRUE(clicked) << "the index build never let events through";
+    QTableWidget* results = w->ConvertStep().ResultGrid();
+    ASSERT_EQ(results->rowCount(), 1);
+    EXPECT_EQ(results->item(0, 1)->text(), "Partly");
+    EXPECT_EQ(results->item(0, 2)->text(), "200000");
+    // The run's message line says what happened to the index.
+    QString notify = w->ConvertStep().findChild<QLabel*>("lblMessage")->text();
+    EXPECT_TRUE(notify.contains("Index build stopped; the table keeps its rows, REINDEX builds its index"))
+        << notify.toStdString();
+    EXPECT_FALSE(w->ConvertStep().Output()->toPlainText().contains("Convert Failed"));
+    EXPECT_EQ(DbfreadCount("sales.dbf"), 200000);
+    auto indexFlag = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(Folder))
+            if (SameText(entry.path().filename().string(), "sales.dbf"))
+                return static_cast<unsigned char>(test::ReadFileBytes(entry.path().string()).at(28)) & 1;
+        return -1;
+    };
+    EXPECT_EQ(indexFlag(), 0) << "index flag after the stopped build";
+    // Without its index a search scans; with it, the same rows are found.
+    std::string where = "select count(*) from Sales where NAME >= 'R' and NAME < 'S'";
+    std::vector<std::string> scanned = Column(where);
+    Dbf("REINDEX Sales");
+    EXPECT_EQ(indexFlag(), 1);
+    EXPECT_EQ(Column(where), scanned);
+    EXPECT_NE(scanned, std::vector<std::string>{"0"});
 }
 
 // Stop while the reader opens (a query that sorts all 200,000 rows before

@@ -1,6 +1,6 @@
 #include "dbf/index/IndexBuildProgress.h"
 
-#include "dbf/io/DBFError.h"
+#include "platform/Exception.h"
 
 namespace velmora {
 
@@ -23,7 +23,7 @@ void IndexBuildTick(unsigned keys) {
     gKeys += keys;
     if (gKeys < kIndexBuildTickKeys) return;
     gKeys = 0;
-    if (gHook && !gHook()) throw EDBFError("Index build stopped");
+    if (gHook && !gHook()) throw EStopped("Index build stopped");
 }
 
 } // namespace velmora

@@ -2,7 +2,7 @@
 // Lets a caller keep a window alive, and stop, while index keys are built
 // outside any row loop: a bulk load's tags built as its table closes, and
 // REINDEX. The build calls its thread's hook every few thousand keys; a hook
-// that returns false ends the build with EDBFError "Index build stopped", and
+// that returns false ends the build with EStopped "Index build stopped", and
 // the table goes on without its index (flag down, REINDEX builds it again).
 //
 //   TIndexBuildProgressScope scope([&] { pumpEvents(); return !stopAsked; });

@@ -6,6 +6,7 @@
 #include "dbf/sql/DBFDirectCommand.h"
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/io/DBFError.h"
+#include "platform/Exception.h"
 #include "dbf/sql/DBFMetaData.h"
 #include "dbf/sql/SQLiteVirtualTable.h"
 
@@ -132,6 +133,10 @@ void TDBFConnection::FinishWrites() {
         if (!data || !data->File() || !data->File()->BulkIndexPending()) continue;
         try {
             data->Close();
+        } catch (const EStopped& e) {
+            // Stopped by the user: not a failure of the table, which is whole.
+            throw EStopped(data->File()->FileName() + ": " + e.what() +
+                           "; the table keeps its rows, REINDEX builds its index");
         } catch (const std::exception& e) {
             DbfRaise("%s: %s; the table keeps its rows, REINDEX builds its index", data->File()->FileName().c_str(),
                      e.what());

@@ -36,6 +36,9 @@ public:
     // Asks the run to stop; the application title becomes "VelmoraConvert Stop".
     void StopConvert();
     bool Running() const { return FRunning; }
+    // True while events are let through from the build of a loaded table's
+    // index (a Stop then ends the build).
+    bool InIndexBuild() const { return FInIndexBuild; }
     // Called before and after a run.
     std::function<void(bool running)> OnRunningChanged;
 

@@ -6,6 +6,7 @@
 #include "IndexTestUtil.h"
 
 #include "dbf/index/IndexBuildProgress.h"
+#include "platform/Exception.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -137,9 +138,9 @@ TEST_F(BulkLoadCrashTest, StoppedIndexBuildLeavesTheRowsAndReindexRestores) {
             ASSERT_TRUE(t->IndexFile() != nullptr);
             calls = 0;
             stop = true;
-            EXPECT_THROW(t->ReindexTable(), EDBFError);
+            EXPECT_THROW(t->ReindexTable(), EStopped);
         } else {
-            EXPECT_THROW(t->Close(), EDBFError);
+            EXPECT_THROW(t->Close(), EStopped);
         }
         EXPECT_EQ(calls, 1) << "the build ends at the first stop";
         t.reset();
