@@ -25,6 +25,8 @@ class TXTo1UIPackage;
 class TConvertSessionViewConfiguration : public TObject {
 public:
     TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package);
+    // The session as the arguments' Subject, the package as their Subject2.
+    explicit TConvertSessionViewConfiguration(const TClassArgs& args);
     ~TConvertSessionViewConfiguration() override;
     // Creates the controllers, AddExtraControllers, registers them in the
     // form mapper, BindOptions, InitUI. Called once by NewViewConfiguration.
@@ -86,8 +88,10 @@ private:
 };
 
 // TXTo1ConvertSessionViewConfiguration when the kind is 1-to-1 or N-to-1,
-// else TConvertSessionViewConfiguration; built.
+// else TConvertSessionViewConfiguration, as the session object factory
+// chooses; built.
 std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession& session,
                                                                        TConvertUIPackage& package);
+void RegisterViewConfigurationClasses();
 
 } // namespace velmora
