@@ -104,22 +104,6 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     FConvert = new TOutputDlg(kind.SourceType.find("Set") != std::string::npos);
     AddStep(FConvert, "Convert", "Convert Data");
 
-    // The areas onto the pages, and the controllers over both.
-    FPackage = NewConvertUIPackage(kind);
-    BindPackages(source, dest, map);
-    FViews = NewViewConfiguration(*FSession, *FPackage);
-    FViews->Warn = [this](const QString& text) { Warn(text); };
-    FViews->FormMapper().LoadAll();
-
-    // The rows of the one destination table, in a modal viewer (a window of
-    // the main window would sit behind the wizard). Not for a set of tables.
-    FConvert->ViewButton()->setVisible(!kind.IsNToN());
-    connect(FConvert->ViewButton(), &QPushButton::clicked, this, [this] {
-        TViewDataForm viewer(this);
-        viewer.BindFactory(AppGlobals().DestDBObjectFactory);
-        viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
-    });
-
     Ask = [this](const QString& text) {
         return static_cast<int>(QMessageBox::question(
             this, "Velmora", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
@@ -135,6 +119,26 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
         makeBatch = dlg.MakeBatchFile();
         return dlg.FileName();
     };
+
+    // The areas onto the pages, and the controllers over both.
+    FPackage = NewConvertUIPackage(kind);
+    BindPackages(source, dest, map);
+    FViews = NewViewConfiguration(*FSession, *FPackage);
+    FViews->Warn = [this](const QString& text) { Warn(text); };
+    FViews->FormMapper().LoadAll();
+
+    // The rows of the one destination table, in a modal viewer (a window of
+    // the main window would sit behind the wizard). Not for a set of tables.
+    FConvert->ViewButton()->setVisible(!kind.IsNToN());
+    connect(FConvert->ViewButton(), &QPushButton::clicked, this, [this] {
+        try {
+            TViewDataForm viewer(this);
+            viewer.BindFactory(AppGlobals().DestDBObjectFactory);
+            viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
+        } catch (const std::exception& e) {
+            Warn(QString::fromUtf8(e.what()));
+        }
+    });
 
     connect(FNext, &QPushButton::clicked, this, [this] { Next(); });
     connect(FBack, &QPushButton::clicked, this, [this] { Back(); });
