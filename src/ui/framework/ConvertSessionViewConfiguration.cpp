@@ -4,6 +4,8 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/core/DBNames.h"
 #include "session/ConvertSession.h"
+#include "platform/Exception.h"
+#include "session/SessionSaveLoad.h"
 #include "ui/UIPackages.h"
 #include "ui/areas/ExecuteControllers.h"
 #include "ui/areas/FieldMapController.h"
@@ -100,6 +102,27 @@ bool TConvertSessionViewConfiguration::StartConvert() {
 
 void TConvertSessionViewConfiguration::StopConvert() {
     TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get())->StopConvert();
+}
+
+void TConvertSessionViewConfiguration::SetSaveLoadView(TSessionSaveLoadView& view) {
+    FAgent = std::make_unique<TConvertSessionSaveLoadAgent>(FSession, view);
+}
+
+TConvertSessionSaveLoadAgent& TConvertSessionViewConfiguration::Agent() const {
+    if (!FAgent) throw Exception("TConvertSessionViewConfiguration: no save/load view was set");
+    return *FAgent;
+}
+
+void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) {
+    Agent().Load(fileName);
+}
+
+bool TConvertSessionViewConfiguration::Save() {
+    return Agent().Save();
+}
+
+bool TConvertSessionViewConfiguration::AskAndSave() {
+    return Agent().AskAndSave();
 }
 
 // --- TXTo1ConvertSessionViewConfiguration ---
