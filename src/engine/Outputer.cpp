@@ -106,6 +106,13 @@ void TProgressConvertOutputer::DoError() {
     Output(FStatus->LastError);
 }
 
+void TProgressConvertOutputer::DoMessage() {
+    // Into the output and the log as it comes (an item may give several, the
+    // warnings of values cut or narrowed among them); the last one is also
+    // shown on the message label at the end.
+    Output(FStatus->Message);
+}
+
 void TProgressConvertOutputer::DoStart() {
     FMonitor->StartTick = TickCount();
     FMonitor->SetMax(FStatus->TotalRows);

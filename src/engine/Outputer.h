@@ -83,7 +83,7 @@ public:
 
 protected:
     void DoError() override;
-    void DoMessage() override {}
+    void DoMessage() override;
     void DoStart() override;
     void DoEnd() override;
     void DoProgress() override;

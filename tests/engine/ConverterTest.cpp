@@ -268,5 +268,30 @@ TEST(Outputers, ProgressStepsAndTheEndOfAnItemWithFailedRows) {
     }
 }
 
+// Messages of an item (here the error allowance running out) go into the
+// output and the log as they come, and the last one onto the message label.
+TEST(Outputers, MessagesReachTheOutputAndTheLog) {
+    TRows rows = Numbered(20, 2, 4, 6);
+    TMemoryReader r({"ID", "V"}, rows);
+    r.BadFileName = MakeTempDir() + "/m_bad.csv";
+    TMemoryWriter w(2);
+    TTestItem item(&r, &w);
+    item.ErrorsToAllow = 1;
+    TGridDataConverter c;
+    c.SetConvertItem(&item);
+    auto monitor = std::make_unique<TRecordingMonitor>();
+    TRecordingMonitor* m = monitor.get();
+    TProgressConvertOutputer out(std::move(monitor));
+    out.LogFile = MakeTempDir() + "/run.log";
+    std::vector<std::string> lines;
+    out.OnOutputLine = [&](const std::string& l) { lines.push_back(l); };
+    out.Bind(c.Status());
+    c.Execute();
+    const std::string message = "Maxinum error count (1) exceeded. ";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end());
+    EXPECT_NE(ReadFileBytes(out.LogFile).find(message), std::string::npos);
+    EXPECT_NE(m->Message.find(message), std::string::npos) << m->Message;
+}
+
 } // namespace
 } // namespace velmora::test
