@@ -5,6 +5,7 @@
 #include "dac/SqliteDatabase.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ private:
     TDacParams FParams;
     TDacOptions FSpecificOptions;
     TSqliteStatement FStmt;
+    std::unique_ptr<TDacDirectStatement> FDirect; // the provider runs FSql without SQLite
     std::vector<int> FParamMap;      // SQLite parameter index - 1 -> our parameter index (-1: none)
     bool FStmtReady = false;         // FStmt holds the prepared text of FSql
     bool FReturnsRows = false;       // FStmt has result columns
