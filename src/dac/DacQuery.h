@@ -49,6 +49,9 @@ public:
     // Whether the prepared statement returns rows (prepares when needed;
     // false for statements the provider runs itself).
     bool IsQuery();
+    // Whether the provider runs the prepared statement itself, without SQLite
+    // (PrepareDirect).
+    bool RunsDirect() const { return FDirect != nullptr; }
 
     void ConnectionClosing() override;
     void SetConnection(TDacConnection* connection) override;
