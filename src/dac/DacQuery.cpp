@@ -4,7 +4,6 @@
 #include "dac/DacConnection.h"
 #include "dac/DacSqlText.h"
 
-
 namespace velmora {
 
 TDacQuery::TDacQuery(TDacConnection* connection) : TDacDataSet(connection) {}
