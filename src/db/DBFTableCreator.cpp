@@ -150,6 +150,24 @@ bool TDBFTableCreator::Indexable(const std::string& type, std::string& why) cons
     return true;
 }
 
+int TDBFTableCreator::JoinedKeyLength(const std::string& type) const {
+    // The joined key holds characters as stored, numbers as STR(column,
+    // length, decimals) and dates as DTOS(column).
+    int declared = std::atoi(TextBetween(type, "(", ")").c_str());
+    switch (TypeLetter(type)) {
+    case 'C':
+    case 'N':
+    case 'F': return declared > 0 ? declared : -1;
+    case 'I':
+    case '+': return 11;
+    case 'Y':
+    case 'B':
+    case 'O': return 20;
+    case 'D': return 8;
+    default: return -1;
+    }
+}
+
 void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     TLogger& log = TLog::Global();
     std::string table = CreatedTableName(info.TableName);
@@ -212,9 +230,10 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     }
 
     // A key the flavour cannot index would fail the whole table: it is not
-    // made a key (the column itself is created as usual). A production index
-    // tag holds one column, so of a key over several columns the first one is
-    // indexed.
+    // made a key (the column itself is created as usual). A key over several
+    // columns becomes one tag joining them; when they cannot be joined (a
+    // column the joined form has no text for, or a key too long) the first
+    // column is indexed.
     if (HasIndexFile(Flavour()))
         for (size_t i = info.PrimaryKeyFields.Count(); i-- > 0;) {
             std::string column = info.PrimaryKeyFields.Names(i);
@@ -226,6 +245,18 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
                 log.Info("TDBFTableCreator: " + table + "." + column + " is not made a key: " + why + ".");
             }
         }
+    std::vector<std::string> keyColumns;
+    for (size_t i = 0; i < info.PrimaryKeyFields.Count(); ++i)
+        if (TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) keyColumns.push_back(info.PrimaryKeyFields.Names(i));
+    if (keyColumns.size() > 1) {
+        int length = 0;
+        for (const std::string& c : keyColumns) {
+            std::string type = info.FieldTypes.Values(c);
+            int part = JoinedKeyLength(type.empty() ? DefaultType() : type);
+            length = part < 0 || length < 0 ? -1 : length + part;
+        }
+        if (length >= 0 && length <= KeyLimit(Flavour())) return;
+    }
     std::string first;
     for (size_t i = 0; i < info.PrimaryKeyFields.Count();) {
         if (!TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) {

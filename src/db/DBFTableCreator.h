@@ -60,6 +60,9 @@ private:
     // The type letter a column gets, as far as indexes care ("" for unknown).
     char TypeLetter(const std::string& type) const;
     bool Indexable(const std::string& type, std::string& why) const;
+    // Bytes a column of the type takes in a key joining several columns, or
+    // -1 when the joined form has no text for it.
+    int JoinedKeyLength(const std::string& type) const;
 
     std::optional<TDBFFlavour> FFlavour;
     TStringList FFieldNameMap;

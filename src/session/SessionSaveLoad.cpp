@@ -15,22 +15,36 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 bool TConvertSessionSaveLoadAgent::AskAndSave() {
+    // The values on the screen into the options, messages aside: a step that
+    // is not valid is shown when the user chooses to save.
     try {
         FView.SaveAllControllers();
-        if (FSession.IsEmpty() || !FSession.IsModified()) return true;
-        if (!FView.AskYesNo("Save changed session now?\r\n" + FSession.GetTitle())) return true;
-        bool valid = FView.ValidateAllControllers();
-        if (valid) SaveAs();
-        return valid;
     } catch (const std::exception& e) {
-        TLog::Global().Error(std::string("TConvertSessionSaveLoadAgent.AskAndSave ") + e.what());
-        return true;
+        TLog::Global().Debug(std::string("TConvertSessionSaveLoadAgent.AskAndSave ") + e.what());
     }
+    bool changed = false;
+    try {
+        changed = !FSession.IsEmpty() && FSession.IsModified();
+    } catch (const std::exception& e) {
+        TLog::Global().Debug(std::string("TConvertSessionSaveLoadAgent.AskAndSave ") + e.what());
+    }
+    if (!changed) return true;
+    switch (FView.AskSave("Save changed session now?\r\n" + FSession.GetTitle())) {
+    case TSaveAnswer::No: return true;
+    case TSaveAnswer::Cancel: return false;
+    case TSaveAnswer::Yes: break;
+    }
+    return Save();
 }
 
 bool TConvertSessionSaveLoadAgent::Save() {
     if (!FView.ValidateAllControllers()) return false;
-    FView.SaveAllControllers();
+    try {
+        FView.SaveAllControllers();
+    } catch (const std::exception& e) {
+        FView.ShowError(e.what());
+        return false;
+    }
     return SaveAs();
 }
 
@@ -40,14 +54,15 @@ bool TConvertSessionSaveLoadAgent::SaveAs() {
     request.Filter = FSession.Filter();
     request.DefaultExt = FSession.DefaultExt();
     request.Label = "Save Session (" + ReplaceAll(FSession.GetTitle(), "\r\n", "  ") + ")";
-    if (FView.ShowSaveDialog(request)) {
+    if (!FView.ShowSaveDialog(request) || request.FileName.empty()) return false;
+    try {
         FSession.SaveToFile(request.FileName);
-        std::error_code ec;
-        if (request.MakeBatchFile && fs::exists(request.FileName, ec))
-            FView.ShowBatchFileDialog(request.FileName);
+    } catch (const std::exception& e) {
+        FView.ShowError(request.FileName + ": " + e.what());
+        return false;
     }
-    std::error_code ec;
-    return !FSession.FileName().empty() && fs::exists(FSession.FileName(), ec);
+    if (request.MakeBatchFile) FView.ShowBatchFileDialog(request.FileName);
+    return true;
 }
 
 void TConvertSessionSaveLoadAgent::Load(const std::string& fileName) {

@@ -24,6 +24,8 @@ struct TSessionSaveRequest {
     bool MakeBatchFile = false; // set when "Save & Make Batch File" was used
 };
 
+enum class TSaveAnswer { Yes, No, Cancel };
+
 class TSessionSaveLoadView {
 public:
     virtual ~TSessionSaveLoadView() = default;
@@ -32,10 +34,13 @@ public:
     virtual void LoadAllControllers() = 0;
     // True when every step's values are valid (the view shows the first problem).
     virtual bool ValidateAllControllers() = 0;
-    virtual bool AskYesNo(const std::string& question) = 0;
+    // The question with Yes, No and Cancel.
+    virtual TSaveAnswer AskSave(const std::string& question) = 0;
     // False on Cancel.
     virtual bool ShowSaveDialog(TSessionSaveRequest& request) = 0;
     virtual void ShowBatchFileDialog(const std::string& sessionFile) = 0;
+    // A save that failed: "file: cause".
+    virtual void ShowError(const std::string& text) = 0;
 };
 
 class TConvertSessionSaveLoadAgent {
@@ -45,12 +50,15 @@ public:
 
     // Before a window closes or another session replaces this one: asks
     // "Save changed session now?" for a changed, non-empty session. True to go
-    // on, false to stay. A failure counts as going on, and is logged.
+    // on (No, or Yes and saved), false to stay (Cancel, or a save that did not
+    // happen: invalid steps, a cancelled dialog, a failed write).
     bool AskAndSave();
     // Validates, copies the interface's values, then SaveAs; true when the
-    // session file exists afterwards.
+    // session was written.
     bool Save();
-    // The save dialog, then the file; true when the file exists afterwards.
+    // The save dialog, then the file (written to a temporary file and renamed
+    // over the old one); true when written. A failure is shown as
+    // "file: cause".
     bool SaveAs();
     // The file into the options, then the options into the interface.
     void Load(const std::string& fileName);

@@ -104,37 +104,40 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     FConvert = new TOutputDlg(kind.SourceType.find("Set") != std::string::npos);
     AddStep(FConvert, "Convert", "Convert Data");
 
+    Ask = [this](const QString& text) {
+        return static_cast<int>(QMessageBox::question(
+            this, "Velmora", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
+    };
+    Warn = [this](const QString& text) { QMessageBox::warning(this, "Velmora", text); };
+    ChooseSaveFile = [this](const TSessionSaveRequest& request, bool& makeBatch) {
+        TSessionSaveDlg dlg(this, QString::fromStdString(request.DefaultExt), QString::fromStdString(request.Filter));
+        dlg.SetFileName(QString::fromStdString(request.FileName));
+        dlg.SetDescription(QString::fromStdString(request.Label));
+        if (dlg.exec() != QDialog::Accepted) return QString();
+        makeBatch = dlg.MakeBatchFile();
+        return dlg.FileName();
+    };
+
     // The areas onto the pages, and the controllers over both.
     FPackage = NewConvertUIPackage(kind);
     BindPackages(source, dest, map);
     FViews = NewViewConfiguration(*FSession, *FPackage);
     FViews->Warn = [this](const QString& text) { Warn(text); };
+    FViews->SetSaveLoadView(*this);
     FViews->FormMapper().LoadAll();
 
     // The rows of the one destination table, in a modal viewer (a window of
     // the main window would sit behind the wizard). Not for a set of tables.
     FConvert->ViewButton()->setVisible(!kind.IsNToN());
     connect(FConvert->ViewButton(), &QPushButton::clicked, this, [this] {
-        TViewDataForm viewer(this);
-        viewer.BindFactory(AppGlobals().DestDBObjectFactory);
-        viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
+        try {
+            TViewDataForm viewer(this);
+            viewer.BindFactory(AppGlobals().DestDBObjectFactory);
+            viewer.ShowQuery("select * from " + FSession->DestOptions().GetTableName());
+        } catch (const std::exception& e) {
+            Warn(QString::fromUtf8(e.what()));
+        }
     });
-
-    Ask = [this](const QString& text) {
-        return static_cast<int>(QMessageBox::question(
-            this, "Velmora", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
-    };
-    Warn = [this](const QString& text) { QMessageBox::warning(this, "Velmora", text); };
-    ChooseSaveFile = [this](bool& makeBatch) {
-        TSessionSaveDlg dlg(this, QString::fromStdString(FSession->DefaultExt()),
-                            QString::fromStdString(FSession->Filter()));
-        dlg.SetFileName(QString::fromStdString(FSession->FileName()));
-        dlg.SetDescription("Save Session (" +
-                           QString::fromStdString(FSession->GetTitle()).replace("\r\n", "  ") + ")");
-        if (dlg.exec() != QDialog::Accepted) return QString();
-        makeBatch = dlg.MakeBatchFile();
-        return dlg.FileName();
-    };
 
     connect(FNext, &QPushButton::clicked, this, [this] { Next(); });
     connect(FBack, &QPushButton::clicked, this, [this] { Back(); });
@@ -304,8 +307,7 @@ void TConvertWizard::RunConversion() {
 void TConvertWizard::OpenSession(const std::string& fileName) {
     TLog::Global().Debug("Load session file: " + fileName);
     try {
-        FSession->LoadFromFile(fileName);
-        FViews->FormMapper().LoadAll();
+        FViews->LoadSession(fileName);
     } catch (const std::exception& e) {
         throw Exception(fileName + ": " + e.what());
     }
@@ -326,39 +328,48 @@ void TConvertWizard::WriteSession(const std::string& fileName) {
 
 bool TConvertWizard::SaveSession() {
     if (Running()) return false;
-    if (!CheckAll().isEmpty()) return false;
-    bool makeBatch = false;
-    QString name = ChooseSaveFile(makeBatch);
-    if (name.isEmpty()) return false;
-    try {
-        WriteSession(name.toStdString());
-    } catch (const std::exception& e) {
-        Warn(QString::fromUtf8(e.what()));
-        return false;
-    }
-    if (makeBatch) ShowBatchFileDialog(this, name);
-    return true;
+    return FViews->Save();
 }
 
 bool TConvertWizard::AskAndSave() {
     if (Running()) return false;
-    // The values on the steps into the session, messages aside.
-    try {
-        FViews->FormMapper().SaveAll();
-    } catch (const std::exception& e) {
-        TLog::Global().Debug(std::string("TConvertWizard.AskAndSave ") + e.what());
-    }
-    bool ask = false;
-    try {
-        ask = !FSession->IsEmpty() && FSession->IsModified();
-    } catch (const std::exception& e) {
-        TLog::Global().Debug(std::string("TConvertWizard.AskAndSave ") + e.what());
-    }
-    if (!ask) return true;
-    int answer = Ask("Save changed session now?\r\n" + QString::fromStdString(FSession->GetTitle()));
-    if (answer == QMessageBox::No) return true;
-    if (answer != QMessageBox::Yes) return false;
-    return SaveSession();
+    return FViews->AskAndSave();
+}
+
+void TConvertWizard::SaveAllControllers() {
+    FViews->FormMapper().SaveAll();
+}
+
+void TConvertWizard::LoadAllControllers() {
+    FViews->FormMapper().LoadAll();
+}
+
+bool TConvertWizard::ValidateAllControllers() {
+    return CheckAll().isEmpty();
+}
+
+TSaveAnswer TConvertWizard::AskSave(const std::string& question) {
+    int answer = Ask(QString::fromStdString(question));
+    return answer == QMessageBox::Yes ? TSaveAnswer::Yes
+           : answer == QMessageBox::No ? TSaveAnswer::No
+                                       : TSaveAnswer::Cancel;
+}
+
+bool TConvertWizard::ShowSaveDialog(TSessionSaveRequest& request) {
+    bool makeBatch = false;
+    QString name = ChooseSaveFile(request, makeBatch);
+    if (name.isEmpty()) return false;
+    request.FileName = name.toStdString();
+    request.MakeBatchFile = makeBatch;
+    return true;
+}
+
+void TConvertWizard::ShowBatchFileDialog(const std::string& sessionFile) {
+    velmora::ShowBatchFileDialog(this, QString::fromStdString(sessionFile));
+}
+
+void TConvertWizard::ShowError(const std::string& text) {
+    Warn(QString::fromUtf8(text));
 }
 
 void TConvertWizard::reject() {

@@ -16,6 +16,7 @@
 //   QueryToTable       Source, Target, Summary, Convert
 //   TableSetToTable    Open Source, Target, Summary, Convert
 //   TableSetToTableSet Open Source, Target, Map, Summary, Convert
+#include "session/SessionSaveLoad.h"
 #include "ui/framework/DataConvertController.h"
 
 #include <QDialog>
@@ -40,7 +41,9 @@ class TOutputDlg;
 class TSummaryDlg;
 class TWizardStep;
 
-class TConvertWizard : public QDialog {
+// The wizard is the save/load agent's window: it asks, shows the save
+// dialog, the batch-file dialog and failures.
+class TConvertWizard : public QDialog, private TSessionSaveLoadView {
     Q_OBJECT
 public:
     TConvertWizard(const std::string& convertType, QWidget* parent = nullptr);
@@ -85,7 +88,7 @@ public:
 
     // Tests answer the message and save boxes through these.
     std::function<int(const QString& text)> Ask;            // QMessageBox::StandardButton
-    std::function<QString(bool& makeBatch)> ChooseSaveFile; // "" = cancelled
+    std::function<QString(const TSessionSaveRequest& request, bool& makeBatch)> ChooseSaveFile; // "" = cancelled
     std::function<void(const QString& text)> Warn;
 
     // Cancel, Close, Esc and the window's close button: refused while a run
@@ -108,6 +111,14 @@ private:
     void RunConversion();
     void UpdateButtons();
     QString CheckAll();
+    // TSessionSaveLoadView
+    void SaveAllControllers() override;
+    void LoadAllControllers() override;
+    bool ValidateAllControllers() override;
+    TSaveAnswer AskSave(const std::string& question) override;
+    bool ShowSaveDialog(TSessionSaveRequest& request) override;
+    void ShowBatchFileDialog(const std::string& sessionFile) override;
+    void ShowError(const std::string& text) override;
 
     std::unique_ptr<TConvertSession> FSession;
     std::unique_ptr<TConvertUIPackage> FPackage;

@@ -194,6 +194,8 @@ void RegisterUIPackageClasses() {
         TRttiUtil::RegisterType<T>(SessionClassName(name));
     };
     reg(static_cast<TPartUIPackage*>(nullptr), "PartUIPackage");
+    reg(static_cast<TXTo1UIPackage*>(nullptr), "XTo1UIPackage");
+    reg(static_cast<TBatchConvertUIPackage*>(nullptr), "BatchConvertUIPackage");
     reg(static_cast<TTableSourceUIPackage*>(nullptr), "TableSourceUIPackage");
     reg(static_cast<TQuerySourceUIPackage*>(nullptr), "QuerySourceUIPackage");
     reg(static_cast<TShowDataSourceUIPackage*>(nullptr), "ShowDataSourceUIPackage");

@@ -2,6 +2,7 @@
 // created through the gateway from real Access tables.
 #include "DBConnect.h"
 #include "dac/DacConnection.h"
+#include "dac/DacMetaData.h"
 #include "db/AccessDBDictionary.h"
 #include "db/AccessTableCreator.h"
 #include "db/CreateDestTableCommand.h"
@@ -147,7 +148,7 @@ TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     info.IndexColumns = {"ByCode=CODE", "ByNote=NOTE", "ByLong=LONGTEXT", "ByAB=A,B", "CustomerCode=B"};
     info.IndexKinds = {"ByCode=UNIQUE", "ByNote=NON_UNIQUE", "ByLong=NON_UNIQUE", "ByAB=NON_UNIQUE",
                        "CustomerCode=NON_UNIQUE"};
-    info.PrimaryKeyFields = {"A=True", "B=True"}; // one tag holds one column: A is the key
+    info.PrimaryKeyFields = {"A=True"};
     creator.SetTableInfo(&info);
     EXPECT_TRUE(creator.BuildAndCreateAll());
     EXPECT_NE(creator.CreateSql().find("PRIMARY KEY(A)"), std::string::npos) << creator.CreateSql();
@@ -155,6 +156,45 @@ TEST(DBFTableCreator, IndexStatementsTheGatewayTakes) {
     EXPECT_EQ(creator.IndexStatements(),
               (std::vector<std::string>{"CREATE INDEX ByCode ON T CODE", "CREATE INDEX CustomerCo ON T B"}));
     EXPECT_TRUE(std::filesystem::exists(dir + "/T.CDX"));
+}
+
+// A key over several columns is one tag joining them when the flavour can
+// join them within its key length; otherwise its first column is the key.
+TEST(DBFTableCreator, KeysOfSeveralColumns) {
+    struct Case {
+        const char* Format;
+        std::vector<std::string> Types; // of A and B, both key columns
+        const char* Key;
+    } cases[] = {
+        {"dfFoxPro2", {"A=Numeric(5,0)", "B=Char(10)"}, "PRIMARY KEY(A,B)"},
+        {"dfdBaseVII", {"A=Integer", "B=Date"}, "PRIMARY KEY(A,B)"},
+        {"dfdBaseIV", {"A=Char(60)", "B=Char(60)"}, "PRIMARY KEY(A)"},       // 120 bytes, MDX keys hold 100
+        {"dfVisualFoxPro", {"A=Char(8)", "B=DateTime"}, "PRIMARY KEY(A)"}, // no joined text for a date-time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        std::string dir = test::MakeTempDir();
+        auto dbf = test::ConnectTo("DBF", dir, c.Format);
+        TDacSqlExecutor exec;
+        exec.SetConnection(dbf.get());
+        TDBFTableCreator creator;
+        creator.SetSqlExecutor(&exec);
+        TTableInfo info("", "T");
+        info.Fields = {"A", "B"};
+        info.FieldTypes = TStringList(c.Types);
+        info.PrimaryKeyFields = {"A=True", "B=True"};
+        creator.SetTableInfo(&info);
+        ASSERT_TRUE(creator.BuildAndCreateAll());
+        EXPECT_NE(creator.CreateSql().find(c.Key), std::string::npos) << creator.CreateSql();
+        // The gateway made that key: one tag over the key's columns.
+        TDacMetaData md(dbf.get());
+        md.SetMetaDataKind("IndexColumns");
+        md.Open();
+        std::string columns;
+        for (; !md.Eof(); md.Next()) columns += md.FieldByName("COLUMN_NAME").AsString();
+        md.Close();
+        EXPECT_EQ("PRIMARY KEY(" + std::string(columns == "AB" ? "A,B" : columns) + ")", c.Key);
+    }
 }
 
 TEST(DBFTableCreator, ConfiguredDefaultTypeAppliesToEveryColumn) {

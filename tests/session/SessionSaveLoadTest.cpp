@@ -13,7 +13,8 @@ namespace {
 
 // Answers as scripted and records what it was asked.
 struct TScriptedView : TSessionSaveLoadView {
-    bool Valid = true, Answer = true, Dialog = true, Batch = false, Fail = false;
+    bool Valid = true, Dialog = true, Batch = false, Fail = false;
+    TSaveAnswer Answer = TSaveAnswer::Yes;
     std::string ChosenName;
     std::vector<std::string> Calls;
     TSessionSaveRequest LastRequest;
@@ -27,10 +28,11 @@ struct TScriptedView : TSessionSaveLoadView {
         Calls.push_back("validate");
         return Valid;
     }
-    bool AskYesNo(const std::string& q) override {
+    TSaveAnswer AskSave(const std::string& q) override {
         Calls.push_back("ask: " + q);
         return Answer;
     }
+    void ShowError(const std::string& text) override { Calls.push_back("error: " + text); }
     bool ShowSaveDialog(TSessionSaveRequest& r) override {
         LastRequest = r;
         Calls.push_back("dialog");
@@ -55,29 +57,49 @@ struct TSaveLoad : test::TSessionTest {
 } // namespace
 
 TEST_F(TSaveLoad, AskAndSave) {
+    std::string notADir = Dir + "/plain";
+    test::WriteFileBytes(notADir, "x");
     struct {
-        bool Answer, Valid, Fail;
-        bool Result;
+        const char* Name;
+        TSaveAnswer Answer;
+        bool Valid, Fail, Dialog;
+        std::string File;
+        bool Result; // go on closing
         bool Saved;
+        std::string LastCall;
     } cases[] = {
-        {false, true, false, true, false},  // No: go on without saving
-        {true, false, false, false, false}, // Yes, but a step is invalid: stay
-        {true, true, false, true, true},    // Yes: saved
-        {true, true, true, true, false},    // a failure counts as going on
+        {"no", TSaveAnswer::No, true, false, true, "", true, false, ""},
+        {"cancel", TSaveAnswer::Cancel, true, false, true, "", false, false, ""},
+        {"yes, a step invalid", TSaveAnswer::Yes, false, false, true, "", false, false, "validate"},
+        {"yes, dialog cancelled", TSaveAnswer::Yes, true, false, false, "", false, false, "dialog"},
+        {"yes, saved", TSaveAnswer::Yes, true, false, true, "", true, true, "dialog"},
+        {"yes, controls fail", TSaveAnswer::Yes, true, true, true, "", false, false, "error: broken control"},
+        {"yes, unwritable", TSaveAnswer::Yes, true, false, true, notADir + "/s.uld", false, false, "error: "},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         std::filesystem::remove(View.ChosenName);
         auto s = Factory->NewSession<TConvertSession>(TConvertTypeInfo::FromConvertType("TableToTable"));
         dynamic_cast<TTableDestOptions&>(s->DestOptions()).TableOptions().TableName = "ORDERS";
         View.Answer = c.Answer;
         View.Valid = c.Valid;
         View.Fail = c.Fail;
+        View.Dialog = c.Dialog;
+        std::string chosen = View.ChosenName;
+        if (!c.File.empty()) View.ChosenName = c.File;
+        View.Calls.clear();
         TConvertSessionSaveLoadAgent agent(*s, View);
         EXPECT_EQ(agent.AskAndSave(), c.Result);
         EXPECT_EQ(std::filesystem::exists(View.ChosenName), c.Saved);
+        EXPECT_EQ(View.Calls.back().substr(0, c.LastCall.size()), c.LastCall);
+        if (!c.File.empty()) {
+            EXPECT_EQ(View.Calls.back().rfind("error: " + c.File + ": ", 0), 0u) << View.Calls.back();
+        }
+        View.ChosenName = chosen;
     }
     // Not asked for an unchanged session.
     View.Fail = false;
+    View.Dialog = true;
     TConvertSessionSaveLoadAgent agent(*Session, View);
     ASSERT_TRUE(agent.Save());
     View.Calls.clear();
@@ -97,8 +119,8 @@ TEST_F(TSaveLoad, SaveAsPresetsTheDialogAndMakesTheBatchFile) {
     EXPECT_EQ(View.LastRequest.DefaultExt, "uld");
     EXPECT_EQ(View.LastRequest.Label, "Save Session (From : DB: , Table:   To : DB: , Table: ORDERS)");
     EXPECT_EQ(View.Calls.back(), "batch: " + View.ChosenName);
-    View.Dialog = false; // Cancel: the file is still there
-    EXPECT_TRUE(agent.SaveAs());
+    View.Dialog = false; // Cancel: nothing written, whatever is on disk
+    EXPECT_FALSE(agent.SaveAs());
     EXPECT_EQ(View.LastRequest.FileName, View.ChosenName);
 
     auto other = Factory->NewSession<TConvertSession>(TConvertTypeInfo::FromConvertType("TableToTable"));

@@ -755,7 +755,7 @@ TEST_F(TWizards, AskAndSaveOnClose) {
             Warnings << text;
             return c.Answer;
         };
-        w->ChooseSaveFile = [&](bool&) { return c.File; };
+        w->ChooseSaveFile = [&](const TSessionSaveRequest&, bool&) { return c.File; };
         Warnings.clear();
         w->reject();
         EXPECT_EQ(!w->isVisible(), c.Closes) << c.Name;

@@ -6,6 +6,7 @@
 #include "ui/areas/FieldMapController.h"
 #include "ui/areas/ItemMapController.h"
 #include "ui/areas/SourceControllers.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
 
 namespace velmora {
 
@@ -16,6 +17,7 @@ void RegisterConvertAreaClasses() {
     RegisterFieldMapControllerClasses();
     RegisterItemMapControllerClasses();
     RegisterExecuteControllerClasses();
+    RegisterViewConfigurationClasses();
 }
 
 } // namespace velmora

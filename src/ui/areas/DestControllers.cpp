@@ -278,16 +278,16 @@ void TTableDestController::TableChanged() {
     auto& dest = OptionsAs<TTableDestOptions>();
     FTable.SaveSessionOptions();
     std::string table = dest.TableOptions().TableName;
-    if (!SameText(table, FShownTable)) {
-        dest.ClearFields(); // mapped for another table
-        std::vector<std::string> fields;
-        if (auto s = DestTableStruct(table))
-            for (size_t i = 0; i < s->FieldNames.Count(); ++i)
-                fields.push_back(s->FieldNames[i]);
-        FTable.TableView().SetKeyFields(fields);
-        FTable.SaveSessionOptions();
-    }
+    if (!SameText(table, FShownTable)) dest.ClearFields(); // mapped for another table
     FShownTable = table;
+    // The update keys of the table as it is now (the key chosen stays when
+    // the table still has it).
+    std::vector<std::string> fields;
+    if (auto s = DestTableStruct(table))
+        for (size_t i = 0; i < s->FieldNames.Count(); ++i)
+            fields.push_back(s->FieldNames[i]);
+    FTable.TableView().SetKeyFields(fields);
+    FTable.SaveSessionOptions();
     NotifyChange();
 }
 

@@ -409,13 +409,15 @@ void TShowDataSourceController::LoadSessionOptions() {
     auto& src = OptionsAs<TSourceOptions>();
     auto* view = static_cast<TShowDataView*>(View());
     view->Clear();
-    if (src.GetItemName().empty() && src.OriginCount() == 0) return;
+    // A loaded table shows its first rows (a read with a limit); a query is
+    // not run for the grid: "Show Data" or Next runs it.
+    auto* table = dynamic_cast<TTableSourceOptions*>(&src);
     try {
-        if (src.OriginCount() == 0) src.Refresh();
+        if (src.OriginCount() == 0 && table && !table->TableName().empty()) src.Refresh();
     } catch (const std::exception&) {
         return; // the inner area reports what is wrong with the source
     }
-    view->Fill(src);
+    if (src.OriginCount() > 0) view->Fill(src);
 }
 
 void TShowDataSourceController::SubChanged(TDataConvertController&) {

@@ -4,6 +4,8 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/core/DBNames.h"
 #include "session/ConvertSession.h"
+#include "platform/Exception.h"
+#include "session/SessionSaveLoad.h"
 #include "ui/UIPackages.h"
 #include "ui/areas/ExecuteControllers.h"
 #include "ui/areas/FieldMapController.h"
@@ -19,11 +21,20 @@ TConvertSessionObjectFactory& Factory() {
     return *f;
 }
 
+template <class T> T* SubjectOf(TObject* subject, const char* what) {
+    if (!subject) throw Exception(std::string("TConvertSessionViewConfiguration: no ") + what);
+    return TRttiUtil::Cast<T>(subject);
+}
+
 } // namespace
 
 TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(TConvertSession& session,
                                                                    TConvertUIPackage& package)
     : FSession(session), FPackage(package) {}
+
+TConvertSessionViewConfiguration::TConvertSessionViewConfiguration(const TClassArgs& args)
+    : TConvertSessionViewConfiguration(*SubjectOf<TConvertSession>(args.Subject, "session"),
+                                       *SubjectOf<TConvertUIPackage>(args.Subject2, "UI package")) {}
 
 TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
 
@@ -93,6 +104,27 @@ void TConvertSessionViewConfiguration::StopConvert() {
     TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get())->StopConvert();
 }
 
+void TConvertSessionViewConfiguration::SetSaveLoadView(TSessionSaveLoadView& view) {
+    FAgent = std::make_unique<TConvertSessionSaveLoadAgent>(FSession, view);
+}
+
+TConvertSessionSaveLoadAgent& TConvertSessionViewConfiguration::Agent() const {
+    if (!FAgent) throw Exception("TConvertSessionViewConfiguration: no save/load view was set");
+    return *FAgent;
+}
+
+void TConvertSessionViewConfiguration::LoadSession(const std::string& fileName) {
+    Agent().Load(fileName);
+}
+
+bool TConvertSessionViewConfiguration::Save() {
+    return Agent().Save();
+}
+
+bool TConvertSessionViewConfiguration::AskAndSave() {
+    return Agent().AskAndSave();
+}
+
 // --- TXTo1ConvertSessionViewConfiguration ---
 
 TXTo1ConvertSessionViewConfiguration::~TXTo1ConvertSessionViewConfiguration() = default;
@@ -141,14 +173,21 @@ void TXTo1ConvertSessionViewConfiguration::InitUI() {
 
 std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession& session,
                                                                        TConvertUIPackage& package) {
-    const TConvertTypeOptions& kind = session.ConvertTypeOptions();
-    std::unique_ptr<TConvertSessionViewConfiguration> c;
-    if (kind.Is1To1() || kind.IsNTo1())
-        c = std::make_unique<TXTo1ConvertSessionViewConfiguration>(session, package);
-    else
-        c = std::make_unique<TConvertSessionViewConfiguration>(session, package);
+    TConvertSessionObjectFactory& f = Factory();
+    TConvertSessionObjectFactory::TChoice choice =
+        f.ChooseViewConfiguration(session.ConvertTypeOptions().Info());
+    choice.Args.Subject = &session;
+    choice.Args.Subject2 = &package;
+    std::unique_ptr<TConvertSessionViewConfiguration> c = f.Create<TConvertSessionViewConfiguration>(choice);
     c->Build();
     return c;
+}
+
+void RegisterViewConfigurationClasses() {
+    TRttiUtil::RegisterType<TConvertSessionViewConfiguration>(
+        SessionClassName("ConvertSessionViewConfiguration"));
+    TRttiUtil::RegisterType<TXTo1ConvertSessionViewConfiguration>(
+        SessionClassName("XTo1ConvertSessionViewConfiguration"));
 }
 
 } // namespace velmora

@@ -15,16 +15,21 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace velmora {
 
 class TConvertSession;
+class TConvertSessionSaveLoadAgent;
 class TConvertUIPackage;
+class TSessionSaveLoadView;
 class TXTo1UIPackage;
 
 class TConvertSessionViewConfiguration : public TObject {
 public:
     TConvertSessionViewConfiguration(TConvertSession& session, TConvertUIPackage& package);
+    // The session as the arguments' Subject, the package as their Subject2.
+    explicit TConvertSessionViewConfiguration(const TClassArgs& args);
     ~TConvertSessionViewConfiguration() override;
     // Creates the controllers, AddExtraControllers, registers them in the
     // form mapper, BindOptions, InitUI. Called once by NewViewConfiguration.
@@ -56,6 +61,16 @@ public:
     // Messages of the views that do not stop the user; the wizard shows them.
     std::function<void(const QString&)> Warn;
 
+    // Loading and saving the session go through the save/load agent over the
+    // window that asks and shows (set once, before the first use).
+    void SetSaveLoadView(TSessionSaveLoadView& view);
+    // The file into the session, then onto the controls.
+    void LoadSession(const std::string& fileName);
+    // Validate, the save dialog, the file; true when written.
+    bool Save();
+    // "Save changed session now?": true to go on closing, false to stay.
+    bool AskAndSave();
+
 protected:
     // A controller made by AddExtraControllers, registered after the six.
     void AddExtra(TDataConvertController& controller) { FExtra.push_back(&controller); }
@@ -67,6 +82,8 @@ private:
     std::unique_ptr<TDataConvertController> FSourceSet, FDestSet, FItemMap, FRowsSelect, FExecute, FMisc;
     std::vector<TDataConvertController*> FExtra;
     TConvertSessionFormMapper FMapper;
+    std::unique_ptr<TConvertSessionSaveLoadAgent> FAgent;
+    TConvertSessionSaveLoadAgent& Agent() const;
 };
 
 class TXTo1ConvertSessionViewConfiguration : public TConvertSessionViewConfiguration {
@@ -86,8 +103,10 @@ private:
 };
 
 // TXTo1ConvertSessionViewConfiguration when the kind is 1-to-1 or N-to-1,
-// else TConvertSessionViewConfiguration; built.
+// else TConvertSessionViewConfiguration, as the session object factory
+// chooses; built.
 std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession& session,
                                                                        TConvertUIPackage& package);
+void RegisterViewConfigurationClasses();
 
 } // namespace velmora

@@ -70,13 +70,8 @@ void TBatchConvertUIPackage::ConnectGrids() {
 }
 
 std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& kind) {
-    TClassArgs args;
-    args.Values = {{"ConvertType", kind.ConvertType},
-                   {"SourceType", kind.SourceType},
-                   {"DestType", kind.DestType},
-                   {"SourceStoreType", kind.SourceStoreType}};
-    if (kind.IsNToN()) return std::make_unique<TBatchConvertUIPackage>(args);
-    return std::make_unique<TXTo1UIPackage>(args);
+    TConvertSessionObjectFactory& f = Factory();
+    return f.Create<TConvertUIPackage>(f.ChooseUIPackage(kind.Info()));
 }
 
 } // namespace velmora

@@ -94,7 +94,8 @@ public:
     void ConnectGrids();
 };
 
-// The package class of the kind (TXTo1UIPackage or TBatchConvertUIPackage).
+// The package class of the kind (TXTo1UIPackage or TBatchConvertUIPackage),
+// as the session object factory chooses it.
 std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& kind);
 
 } // namespace velmora
