@@ -534,6 +534,100 @@ TEST_F(TWizards, ItemMapDropsTheMapOfAnotherTable) {
     EXPECT_EQ(w->Next(), "please config table #1 Shippers field #1 ShipperID");
 }
 
+// Each column of the table map checks its own cells through the map's
+// controller, with the offending row focused; a saved map opened later
+// follows the destination as it is then.
+TEST_F(TWizards, ItemMapColumnsCheckTheirCells) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto atMap = [this] {
+        auto w = NewWizard("TableSetToTableSet");
+        test::SelectTables(*w, {"Categories", "Shippers"});
+        EXPECT_EQ(w->Next(), "");
+        EXPECT_EQ(w->Next(), "");
+        return w;
+    };
+    auto rowOf = [](TNToNItemMapController& map, const QString& source) {
+        for (int r = 0; r < map.Grid()->rowCount(); ++r)
+            if (map.MapView().SourceOf(r) == source) return r;
+        return -1;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TNToNItemMapController&, int shippers)> Edit;
+        QString Message; // "%1": the row number of Shippers
+        bool FocusShippers;
+    } cases[] = {
+        {"no row ticked",
+         [](TNToNItemMapController& m, int) {
+             for (int r = 0; r < m.Grid()->rowCount(); ++r) m.MapView().SetTicked(r, false);
+         },
+         "please select items", false},
+        {"a row without destination",
+         [](TNToNItemMapController& m, int row) {
+             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))->setCurrentIndex(-1);
+         },
+         "please config dest table #%1", true},
+        {"an unticked row is not checked",
+         [](TNToNItemMapController& m, int row) {
+             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))->setCurrentIndex(-1);
+             m.MapView().SetTicked(row, false);
+         },
+         "", false},
+        {"a default map that leaves a column without field",
+         [](TNToNItemMapController& m, int row) { m.DestColumn().DestView().SetDestOf(row, "SHIP"); },
+         "please config table #%1 Shippers field #1 ShipperID", true},
+        {"every row ready", [](TNToNItemMapController&, int) {}, "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto w = atMap();
+        auto& map = test::ItemMapOf(*w);
+        int shippers = rowOf(map, "Shippers");
+        ASSERT_GE(shippers, 0);
+        map.Grid()->setCurrentCell(-1, -1);
+        c.Edit(map, shippers);
+        TViewValidation v = map.ValidateTree();
+        EXPECT_EQ(v.Message, c.Message.contains("%1") ? c.Message.arg(shippers + 1) : c.Message);
+        EXPECT_EQ(map.Grid()->currentRow(), c.FocusShippers ? shippers : -1);
+    }
+
+    // Saved with Shippers into SHIP and Categories "To Be Created"; opened
+    // when CATEGORIES exists and the session names a table that is gone.
+    auto w = atMap();
+    auto& map = test::ItemMapOf(*w);
+    map.DestColumn().DestView().SetDestOf(rowOf(map, "Shippers"), "SHIP");
+    map.FieldsColumn().OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
+        TFieldMapView& m = dlg.FieldMap();
+        m.SelectAll(false);
+        for (auto [r, field] : {std::pair{1, "NAME"}, {2, "PHONE"}}) {
+            m.SetIncluded(r, true);
+            m.SetDestField(r, field);
+        }
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.OkClicked(); });
+    };
+    ASSERT_TRUE(map.FieldsColumn().OpenFieldMap(rowOf(map, "Shippers")));
+    ASSERT_EQ(w->Next(), "");
+    std::string saved = Dir + "/item-map.ses";
+    w->ViewConfiguration().FormMapper().SaveAll();
+    w->WriteSession(saved);
+    std::string text;
+    {
+        std::ifstream in(saved);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t at = text.find(";Shippers;SHIP");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 14, ";Shippers;GONE");
+    std::ofstream(saved) << text;
+    Dbf("create table CATEGORIES (NAME char(15))");
+    auto o = NewWizard("TableSetToTableSet");
+    o->OpenSession(saved);
+    auto& opened = test::ItemMapOf(*o);
+    ASSERT_EQ(opened.Grid()->rowCount(), 2);
+    EXPECT_EQ(opened.MapView().DestOf(rowOf(opened, "Categories")), "CATEGORIES");
+    EXPECT_EQ(opened.MapView().DestOf(rowOf(opened, "Shippers")), "To Be Created");
+}
+
 // Similar tables into one: the map lists the columns of the first chosen
 // table and every chosen table's rows arrive; Cancel on a step closes the
 // wizard.
