@@ -51,7 +51,9 @@ private:
 };
 
 QColor ResultColour(const std::string& text) {
-    return text == "Success" ? QColor(200, 240, 200) : text == "Partly" ? QColor(255, 230, 170) : QColor(250, 190, 190);
+    return text == "Success"  ? QColor(200, 240, 200)
+           : text == "Partly" ? QColor(255, 230, 170)
+                              : QColor(250, 190, 190);
 }
 
 // One grid row per item: name, result (coloured), rows, destination. With
@@ -61,8 +63,8 @@ class TGridBatchOutputer : public TProgressBatchOutputer {
 public:
     TGridBatchOutputer(std::unique_ptr<TProgressMonitor> monitor, QTableWidget* grid, QTableWidget* mapGrid,
                        TItemMapColumnConfig mapColumns)
-        : TProgressBatchOutputer(std::move(monitor)), FGrid(grid), FMapGrid(mapColumns.Valid() ? mapGrid : nullptr),
-          FMapColumns(mapColumns) {}
+        : TProgressBatchOutputer(std::move(monitor)), FGrid(grid),
+          FMapGrid(mapColumns.Valid() ? mapGrid : nullptr), FMapColumns(mapColumns) {}
     void Start() override {
         TProgressBatchOutputer::Start();
         if (FGrid) FGrid->setRowCount(0);
@@ -88,7 +90,8 @@ public:
     }
     void SetStatus(const std::string& text) override {
         TProgressBatchOutputer::SetStatus(text);
-        for (QTableWidgetItem* cell : {ResultCell(), FMapRow >= 0 ? MapCell(FMapRow, FMapColumns.ResultColumn) : nullptr})
+        for (QTableWidgetItem* cell :
+             {ResultCell(), FMapRow >= 0 ? MapCell(FMapRow, FMapColumns.ResultColumn) : nullptr})
             if (cell) {
                 cell->setText(QString::fromStdString(text));
                 cell->setBackground(ResultColour(text));

@@ -24,7 +24,8 @@ namespace {
 const QString ToBeCreated = TNToNItemMapOptions::ToBeCreated;
 
 // The map rows whose tables are chosen, in map order.
-std::vector<std::string> ChosenMapRows(const TNToNItemMapOptions& map, const TSourceSetChoiceOptions& choice) {
+std::vector<std::string> ChosenMapRows(const TNToNItemMapOptions& map,
+                                       const TSourceSetChoiceOptions& choice) {
     std::vector<std::string> names;
     for (const TItemMapItem& row : map.Rows())
         if (choice.IndexOfSelected(row.SourceName) >= 0) names.push_back(row.SourceName);
@@ -53,13 +54,17 @@ void TTableItemMapSourceColumnView::SetRows(const std::vector<std::string>& name
         auto* source = new QTableWidgetItem(name);
         source->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         grid->setItem(r, Col::ColSource, source);
-        QToolButton* button = ItemMapCellButton(grid, r, Col::ColSource, name, QString("btnSourceRows%1").arg(r));
+        QToolButton* button =
+            ItemMapCellButton(grid, r, Col::ColSource, name, QString("btnSourceRows%1").arg(r));
         QObject::connect(button, &QToolButton::clicked, grid, [this, r] {
             Guarded([this, r] {
                 if (OnShowRows) OnShowRows(r);
             });
         });
     }
+    // New rows have no run results yet.
+    grid->setColumnHidden(Col::ColResult, true);
+    grid->setColumnHidden(Col::ColRows, true);
 }
 
 std::vector<std::string> TTableItemMapSourceColumnView::Names() const {
@@ -112,7 +117,8 @@ void TTableItemMapDestColumnView::Fill(const QStringList& choices) {
         box->addItems(choices);
         grid->setCellWidget(r, Col::ColDest, box);
         auto kept = FChosen.find(source);
-        SetDestOf(r, kept != FChosen.end() && choices.contains(kept->second) ? kept->second : Match(source, choices));
+        SetDestOf(r, kept != FChosen.end() && choices.contains(kept->second) ? kept->second
+                                                                             : Match(source, choices));
         QObject::connect(box, &QComboBox::activated, grid, [this, r, source, box] {
             if (EventsAreOff()) return;
             FChosen[source] = box->currentText();

@@ -81,7 +81,9 @@ public:
     void DestChanged() override;
     // The tables a run created shown in the rows still "To Be Created".
     void AfterRun();
-    TTableItemMapDestColumnView& DestView() const { return static_cast<TTableItemMapDestColumnView&>(*View()); }
+    TTableItemMapDestColumnView& DestView() const {
+        return static_cast<TTableItemMapDestColumnView&>(*View());
+    }
 
 private:
     // The destination's tables, then "To Be Created".

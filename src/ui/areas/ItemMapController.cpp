@@ -22,7 +22,8 @@ namespace velmora {
 
 using Col = TItemMapUIPackage;
 
-QToolButton* ItemMapCellButton(QTableWidget* grid, int row, int col, const QString& text, const QString& name) {
+QToolButton* ItemMapCellButton(QTableWidget* grid, int row, int col, const QString& text,
+                               const QString& name) {
     auto* cell = new QWidget;
     cell->setAutoFillBackground(true); // covers the item's own text
     auto* lay = new QHBoxLayout(cell);
@@ -38,7 +39,8 @@ QToolButton* ItemMapCellButton(QTableWidget* grid, int row, int col, const QStri
 
 // --- TItemMapGridView ---
 
-TItemMapGridView::TItemMapGridView(TItemMapUIPackage& ui) : TDataConvertView(ui.Form()), FGrid(ui.grdTables) {}
+TItemMapGridView::TItemMapGridView(TItemMapUIPackage& ui)
+    : TDataConvertView(ui.Form()), FGrid(ui.grdTables) {}
 
 int TItemMapGridView::RowCount() const {
     return FGrid->rowCount();
@@ -99,7 +101,8 @@ void TItemMapView::ShowResults() {
     for (int r = 0; r < RowCount(); ++r) {
         QTableWidgetItem* rows = Grid()->item(r, Col::ColRows);
         if (!rows || DestOf(r) == TNToNItemMapOptions::ToBeCreated) continue;
-        QToolButton* button = ItemMapCellButton(Grid(), r, Col::ColRows, rows->text(), QString("btnDestRows%1").arg(r));
+        QToolButton* button =
+            ItemMapCellButton(Grid(), r, Col::ColRows, rows->text(), QString("btnDestRows%1").arg(r));
         QObject::connect(button, &QToolButton::clicked, Grid(), [this, r] {
             Guarded([this, r] {
                 if (OnShowDestRows) OnShowDestRows(r);
@@ -205,7 +208,8 @@ void TNToNItemMapController::ShowResults() {
 }
 
 void TNToNItemMapController::ShowRows(const std::string& side, const std::string& table) {
-    TDBObjectFactory* f = side == "source" ? AppGlobals().SourceDBObjectFactory : AppGlobals().DestDBObjectFactory;
+    TDBObjectFactory* f =
+        side == "source" ? AppGlobals().SourceDBObjectFactory : AppGlobals().DestDBObjectFactory;
     auto* dictionary = f ? f->DictionaryAs<TDBDictionary>() : nullptr;
     if (!dictionary) return;
     std::string sql = dictionary->GetSelectAllSql("", table);

@@ -32,7 +32,8 @@ class TTableItemMapFiledsConfigColumnController;
 class TTableItemMapSourceColumnController;
 
 // A "..." button inside a grid cell, beside a text.
-QToolButton* ItemMapCellButton(QTableWidget* grid, int row, int col, const QString& text, const QString& name);
+QToolButton* ItemMapCellButton(QTableWidget* grid, int row, int col, const QString& text,
+                               const QString& name);
 
 // A view over the table map grid: the cells every column reads.
 class TItemMapGridView : public TDataConvertView {
@@ -45,10 +46,13 @@ public:
     void SetTicked(int row, bool on);
     // The destination chosen in the row's pick list ("" when it has none).
     QString DestOf(int row) const;
-    // Selects `dest`, adding it before "To Be Created" when the list lacks it.
-    void SetDestOf(int row, const QString& dest);
     // Focuses a cell of the row (a validation message follows).
     void FocusRow(int row, int column);
+
+protected:
+    // Selects `dest`, adding it before "To Be Created" when the list lacks
+    // it (the destination column's view keeps the choice too).
+    void SetDestOf(int row, const QString& dest);
 
 private:
     QTableWidget* FGrid;
