@@ -53,14 +53,15 @@ TTableMembers Members(int columns) {
     return m;
 }
 
-// Row i as the ten values both paths write.
+// Row i as the values both paths write; the note only where there is a
+// NOTE column (the five peer columns format what the shapelib peer formats).
 struct TRowText {
     char Name[48], Born[16], Note[64];
 };
-void MakeRow(long i, TRowText& t) {
+void MakeRow(long i, TRowText& t, int columns) {
     snprintf(t.Name, sizeof t.Name, "Customer %ld", i);
     snprintf(t.Born, sizeof t.Born, "%04ld-%02ld-%02ld", 1950 + i % 60, 1 + i % 12, 1 + i % 28);
-    snprintf(t.Note, sizeof t.Note, "Note number %ld", i);
+    if (columns > 5) snprintf(t.Note, sizeof t.Note, "Note number %ld", i);
 }
 
 // Processor time of this process: the machine the numbers come from may be
@@ -89,7 +90,7 @@ TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat 
     TRowText r;
     TClock start;
     for (long i = 0; i < rows; ++i) {
-        MakeRow(i, r);
+        MakeRow(i, r, columns);
         v[0] = TVirtualValue::Integer(i);
         v[1] = TVirtualValue::FromText(r.Name);
         v[2] = TVirtualValue::Float(static_cast<double>(i % 100000) / 4.0);
@@ -138,7 +139,7 @@ TTimes GatewayInsert(const std::string& dir, const std::string& name, const char
     TClock start;
     c.StartTransaction();
     for (long i = 0; i < rows; ++i) {
-        MakeRow(i, r);
+        MakeRow(i, r, columns);
         p[0]->SetAsLargeInt(i);
         p[1]->SetAsString(r.Name);
         p[2]->SetAsFloat(static_cast<double>(i % 100000) / 4.0);

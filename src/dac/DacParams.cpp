@@ -2,6 +2,8 @@
 
 #include "app/core/TextUtils.h"
 
+#include <charconv>
+
 namespace velmora {
 
 void TDacParam::SetAsString(std::string_view v) {
@@ -101,6 +103,60 @@ void TDacParam::LoadFromStream(std::string_view bytes, TFieldType type) {
     else if (type == ftWideMemo || type == ftOraClob || type == ftFixedWideChar || type == ftWideString)
         FValue.SetText(Utf16LeToUtf8(bytes));
     else FValue.SetText(bytes);
+}
+
+namespace {
+
+TDacValueView Made(TDacValueKind kind, std::int64_t i, double f, std::string_view bytes = {}) {
+    TDacValueView v;
+    v.Kind = kind;
+    v.Int = i;
+    v.Float = f;
+    v.Bytes = bytes;
+    return v;
+}
+
+// Text whose parameter type is numeric becomes a number when it reads as
+// one, so that typed comparisons in SQL keep working; otherwise it stays text.
+TDacValueView TypedText(TFieldType type, std::string_view text) {
+    std::string t = Trim(std::string(text));
+    if (IsIntegerFieldType(type) || type == ftBoolean) {
+        std::int64_t i = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return Made(TDacValueKind::Integer, i, 0);
+        if (type == ftBoolean && (SameText(t, "true") || SameText(t, "false")))
+            return Made(TDacValueKind::Integer, SameText(t, "true") ? 1 : 0, 0);
+    } else {
+        // Text with more digits than a double holds stays text, so that the
+        // table receives every digit (currency near its limits, wide decimals).
+        double d = 0;
+        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size() && SignificantDigits(t) <= 15)
+            return Made(TDacValueKind::Float, 0, d);
+    }
+    return Made(TDacValueKind::Text, 0, 0, text);
+}
+
+} // namespace
+
+TDacValueView BoundParamValue(const TDacParam& p, std::string& scratch) {
+    const TDacValue& v = p.Value();
+    const TFieldType type = p.DataType();
+    switch (v.Kind) {
+    case TDacValueKind::Integer:
+    case TDacValueKind::Float:
+        if (IsDateTimeFieldType(type)) {
+            double d = v.Kind == TDacValueKind::Integer ? static_cast<double>(v.Int) : v.Float;
+            scratch = FormatTimeStamp(DateTimeToTimeStamp(d), type);
+            return Made(TDacValueKind::Text, 0, 0, scratch);
+        }
+        return TDacValueView(v);
+    case TDacValueKind::Text:
+        if (IsBinaryFieldType(type)) return Made(TDacValueKind::Blob, 0, 0, v.Bytes);
+        if (IsIntegerFieldType(type) || IsFloatFieldType(type) || type == ftBoolean) return TypedText(type, v.Bytes);
+        return TDacValueView(v);
+    default: return TDacValueView(v);
+    }
 }
 
 TDacParam* TDacParams::FindParam(std::string_view name) {

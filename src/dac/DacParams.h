@@ -53,6 +53,13 @@ private:
     TDacValue FValue;
 };
 
+// The value a parameter is bound as: its own kind, except that dates given
+// as numbers become date text, text for binary types a blob and text for
+// numeric types a number when it reads as one. SQLite binds and providers
+// that run a statement themselves take parameters by the same rules. Text
+// made for the binding lives in `scratch`.
+TDacValueView BoundParamValue(const TDacParam& p, std::string& scratch);
+
 // The parameters of a statement, in order of first appearance, each name once
 // (names compare without regard to case).
 class TDacParams {

@@ -13,6 +13,17 @@
 namespace velmora {
 
 class TDacConnection;
+class TDacParams;
+
+// A statement with parameters that the provider runs itself instead of
+// SQLite, with the same result (see TDacProviderConnection::PrepareDirect).
+class TDacDirectStatement {
+public:
+    virtual ~TDacDirectStatement() = default;
+    // Runs the statement with the parameters' values, bound as SQLite would
+    // bind them (BoundParamValue); returns the rows affected.
+    virtual std::int64_t Execute(const TDacParams& params) = 0;
+};
 
 // What a connection hands to its provider on connect.
 struct TDacConnectParams {
@@ -61,6 +72,14 @@ public:
     // calls ExecuteOwnStatement, which sets `rowsAffected`.
     virtual bool IsOwnStatement(const std::string& sql);
     virtual void ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected);
+    // A statement the provider can run faster itself than through SQLite,
+    // with the same effect (the parameters are those of `sql`); nullptr (the
+    // default) leaves it to SQLite. Called once per prepare.
+    virtual std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql, const TDacParams& params) {
+        (void)sql;
+        (void)params;
+        return nullptr;
+    }
     // The text SQLite prepares for `sql` (dialect translation); may raise, for
     // example to refuse writes. Called once per prepare.
     virtual std::string TranslateSql(const std::string& sql);

@@ -4,8 +4,6 @@
 #include "dac/DacConnection.h"
 #include "dac/DacSqlText.h"
 
-#include <charconv>
-
 namespace velmora {
 
 TDacQuery::TDacQuery(TDacConnection* connection) : TDacDataSet(connection) {}
@@ -42,6 +40,7 @@ TDacProviderConnection& TDacQuery::ProviderConnection() const {
 
 void TDacQuery::ResetStatement() {
     FStmt.Finalize();
+    FDirect.reset();
     FParamMap.clear();
     FStmtReady = false;
     FReturnsRows = false;
@@ -99,63 +98,33 @@ bool TDacQuery::EnsurePrepared() {
         FStmtReady = true;
         return false;
     }
+    if ((FDirect = pc.PrepareDirect(FSql, FParams))) {
+        FStmtReady = true;
+        return true;
+    }
     PrepareText(pc, pc.TranslateSql(FSql));
     return true;
 }
 
-namespace {
-
-// Text whose parameter type is numeric is bound as a number when it reads as
-// one, so that typed comparisons in SQL keep working; otherwise as text.
-void BindTypedText(TSqliteStatement& stmt, int pos, TFieldType type, std::string_view text) {
-    std::string t = Trim(std::string(text));
-    if (IsIntegerFieldType(type) || type == ftBoolean) {
-        std::int64_t i = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
-        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return stmt.BindInt64(pos, i);
-        if (type == ftBoolean && (SameText(t, "true") || SameText(t, "false")))
-            return stmt.BindInt64(pos, SameText(t, "true") ? 1 : 0);
-    } else {
-        // Text with more digits than a double holds stays text, so that the
-        // table receives every digit (currency near its limits, wide decimals).
-        double d = 0;
-        auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
-        if (!t.empty() && ec == std::errc() && p == t.data() + t.size() && SignificantDigits(t) <= 15)
-            return stmt.BindDouble(pos, d);
-    }
-    stmt.BindTextStatic(pos, text);
-}
-
-} // namespace
-
-// Values keep their own kind (no text round trip); the parameter's type
-// decides only where the kind alone does not: dates given as numbers become
-// date text, text for binary types becomes a blob, numeric text a number.
+// Values keep their own kind (no text round trip); BoundParamValue says
+// where the parameter's type changes that.
 void TDacQuery::BindParams(TSqliteStatement& stmt, const std::vector<int>& map) {
+    std::string scratch;
     for (size_t i = 0; i < map.size(); ++i) {
         const int pos = static_cast<int>(i) + 1;
         if (map[i] < 0) {
             stmt.BindNull(pos);
             continue;
         }
-        const TDacParam& p = FParams.Items(map[i]);
-        const TDacValue& v = p.Value();
-        const TFieldType type = p.DataType();
+        scratch.clear();
+        const TDacValueView v = BoundParamValue(FParams.Items(map[i]), scratch);
         switch (v.Kind) {
         case TDacValueKind::Null: stmt.BindNull(pos); break;
-        case TDacValueKind::Integer:
-            if (IsDateTimeFieldType(type))
-                stmt.BindText(pos, FormatTimeStamp(DateTimeToTimeStamp(static_cast<double>(v.Int)), type));
-            else stmt.BindInt64(pos, v.Int);
-            break;
-        case TDacValueKind::Float:
-            if (IsDateTimeFieldType(type)) stmt.BindText(pos, FormatTimeStamp(DateTimeToTimeStamp(v.Float), type));
-            else stmt.BindDouble(pos, v.Float);
-            break;
+        case TDacValueKind::Integer: stmt.BindInt64(pos, v.Int); break;
+        case TDacValueKind::Float: stmt.BindDouble(pos, v.Float); break;
         case TDacValueKind::Text:
-            if (IsBinaryFieldType(type)) stmt.BindBlobStatic(pos, v.Bytes);
-            else if (IsIntegerFieldType(type) || IsFloatFieldType(type) || type == ftBoolean)
-                BindTypedText(stmt, pos, type, v.Bytes);
+            // Text made for the binding goes with `scratch`: SQLite copies it.
+            if (!scratch.empty() && v.Bytes.data() == scratch.data()) stmt.BindText(pos, v.Bytes);
             else stmt.BindTextStatic(pos, v.Bytes);
             break;
         case TDacValueKind::Blob: stmt.BindBlobStatic(pos, v.Bytes); break;
@@ -178,6 +147,16 @@ void TDacQuery::Execute() {
         Close();
         FRowsAffected = 0;
         Open();
+        return;
+    }
+    if (FDirect) {
+        try {
+            FRowsAffected = FDirect->Execute(FParams);
+        } catch (...) {
+            if (!FPrepared && !FAutoPrepare) ResetStatement();
+            throw;
+        }
+        if (!FPrepared && !FAutoPrepare) ResetStatement();
         return;
     }
     TSqliteDatabase& db = pc.Sqlite();

@@ -5,6 +5,7 @@
 #include "dac/SqliteDatabase.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ public:
     // Whether the prepared statement returns rows (prepares when needed;
     // false for statements the provider runs itself).
     bool IsQuery();
+    // Whether the provider runs the prepared statement itself, without SQLite
+    // (PrepareDirect).
+    bool RunsDirect() const { return FDirect != nullptr; }
 
     void ConnectionClosing() override;
     void SetConnection(TDacConnection* connection) override;
@@ -75,6 +79,7 @@ private:
     TDacParams FParams;
     TDacOptions FSpecificOptions;
     TSqliteStatement FStmt;
+    std::unique_ptr<TDacDirectStatement> FDirect; // the provider runs FSql without SQLite
     std::vector<int> FParamMap;      // SQLite parameter index - 1 -> our parameter index (-1: none)
     bool FStmtReady = false;         // FStmt holds the prepared text of FSql
     bool FReturnsRows = false;       // FStmt has result columns

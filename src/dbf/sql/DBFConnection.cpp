@@ -4,6 +4,7 @@
 #include "app/core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dbf/sql/DBFDirectCommand.h"
+#include "dbf/sql/DBFDirectInsert.h"
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/io/DBFError.h"
 #include "platform/Exception.h"
@@ -100,6 +101,13 @@ void TDBFConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& r
 }
 
 void TDBFConnection::BeforePrepare() { Internal().DeclareTables(); }
+
+std::unique_ptr<TDacDirectStatement> TDBFConnection::PrepareDirect(const std::string& sql, const TDacParams& params) {
+    // A table that cannot be opened is reported as the SQLite path reports it.
+    std::string text = TranslateSql(sql);
+    if (text != sql) return nullptr;
+    return TDBFDirectInsert::Prepare(Internal(), sql, params);
+}
 
 // A statement naming a table whose file could not be opened says why, where
 // SQLite would only report that there is no such table.

@@ -23,6 +23,8 @@ public:
     bool IsOwnStatement(const std::string& sql) override;
     void ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected) override;
     void BeforePrepare() override;
+    // Prepared single-row INSERTs with parameters go straight to the table.
+    std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql, const TDacParams& params) override;
     std::string TranslateSql(const std::string& sql) override;
     void StartTransaction() override;
     void Commit() override;

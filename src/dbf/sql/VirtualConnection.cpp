@@ -39,6 +39,7 @@ void TVirtualConnection::Close() {
     }
     // Tables close (and write what they buffered) as their objects go.
     FTables.clear();
+    ++FGeneration;
     FModule.reset();
 }
 
@@ -50,6 +51,7 @@ TRegisteredTable& TVirtualConnection::RegisterTable(const std::string& name, con
     t->FileName = fileName;
     t->Data = std::make_unique<TDBFData>(FDatabase, FDBFFormat, fileName);
     FTables.push_back(std::move(t));
+    ++FGeneration;
     return *FTables.back();
 }
 
@@ -95,6 +97,7 @@ void TVirtualConnection::UnregisterTable(const std::string& name) {
         if (SameText(FTables[i]->Name, name)) {
             if (FTables[i]->Declared) DropDeclaration(*FTables[i]);
             FTables.erase(FTables.begin() + static_cast<std::ptrdiff_t>(i));
+            ++FGeneration;
             return;
         }
 }

@@ -4,6 +4,7 @@
 #include "dac/SqliteDatabase.h"
 #include "dbf/table/DBFData.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -62,6 +63,9 @@ public:
     void DropDeclaration(TRegisteredTable& table);
 
     int CreationMode() const { return FCreationMode; }
+    // Changes whenever a table is registered or unregistered, so that what
+    // holds on to a table's data knows when to look it up again.
+    std::uint64_t Generation() const { return FGeneration; }
 
 private:
     TSqliteDatabase& FSqlite;
@@ -70,6 +74,7 @@ private:
     std::unique_ptr<TDBFModule> FModule;
     std::vector<std::unique_ptr<TRegisteredTable>> FTables;
     int FCreationMode = 0;
+    std::uint64_t FGeneration = 1;
     std::vector<std::pair<std::string, std::string>> FOpenErrors; // files left out: name, reason
 };
 
