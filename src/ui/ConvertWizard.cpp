@@ -296,7 +296,7 @@ void TConvertWizard::RunConversion() {
     }
     FViews->StartConvert();
     if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController()))
-        map->MapView().ShowResults(FConvert->ResultGrid());
+        map->ShowResults();
     UpdateButtons();
     if (FCloseAfterRun) {
         FCloseAfterRun = false;

@@ -182,12 +182,23 @@ public:
     explicit TNullItemMapUIPackage(const TClassArgs&) {}
 };
 
+// Which columns of the table map grid hold a row's source table, its run
+// result and its row count: the run writes them into the map's own grid.
+struct TItemMapColumnConfig {
+    int SourceColumn = -1;
+    int ResultColumn = -1;
+    int RowsColumn = -1;
+    bool Valid() const { return SourceColumn >= 0 && ResultColumn >= 0 && RowsColumn >= 0; }
+};
+
 // The table map grid of a set-to-set conversion.
 class TItemMapUIPackage : public TPartUIPackage {
 public:
+    enum { ColInclude, ColSource, ColDest, ColFields, ColResult, ColRows };
     TItemMapUIPackage() = default;
     explicit TItemMapUIPackage(const TClassArgs&) {}
     void InitByForm(QWidget* form) override;
+    static TItemMapColumnConfig ColumnConfig() { return {ColSource, ColResult, ColRows}; }
     QTableWidget* grdTables = nullptr;
     QPushButton* btnSelectAll = nullptr;  // optional
     QPushButton* btnSelectNone = nullptr; // optional
@@ -240,9 +251,10 @@ public:
     QLabel* lblBatchMessage = nullptr;
     QLabel* lblBatchNotify = nullptr;
     QLabel* lblBatchPercent = nullptr;
-    // The item map's grid, which shows each table's result after a run
-    // (N-to-N; set by TBatchConvertUIPackage).
+    // The item map's grid and which of its columns take each table's result
+    // and row count during a run (N-to-N; set by TBatchConvertUIPackage).
     QTableWidget* ItemMapGrid = nullptr;
+    TItemMapColumnConfig ItemMapColumns;
 };
 
 // Registers the area packages with the class registry under the names the

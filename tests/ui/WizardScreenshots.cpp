@@ -18,8 +18,11 @@
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/WizardSteps.h"
+#include "ui/UIPackages.h"
 #include "ui/areas/FieldMapController.h"
+#include "ui/areas/ItemMapColumns.h"
 #include "ui/areas/ItemMapController.h"
+#include "ui/areas/ItemMapFieldsColumn.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 #include <algorithm>
 
@@ -127,14 +130,14 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         tick(*w, {"Customers"});
         w->Next();
         w->Next();
-        auto* map = &dynamic_cast<TNToNItemMapController&>(w->ViewConfiguration().ItemMapController()).MapView();
-        map->OnMapFieldsShown = [&shot](TMapFieldsDlg& dlg) {
+        auto* map = &dynamic_cast<TNToNItemMapController&>(w->ViewConfiguration().ItemMapController());
+        map->FieldsColumn().OnMapFieldsShown = [&shot](TMapFieldsDlg& dlg) {
             QTimer::singleShot(0, &dlg, [&shot, &dlg] {
                 shot(&dlg, "wizard-set-map-fields");
                 dlg.reject();
             });
         };
-        if (map->Grid()->rowCount() > 0) map->OpenFieldMap(0);
+        if (map->Grid()->rowCount() > 0) map->FieldsColumn().OpenFieldMap(0);
         w->hide();
     }
     {

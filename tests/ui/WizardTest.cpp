@@ -16,7 +16,9 @@
 #include "ui/BatchFileDlg.h"
 #include "session/ConvertTypeOptions.h"
 #include "ui/areas/DestControllers.h"
+#include "ui/areas/ItemMapColumns.h"
 #include "ui/areas/ItemMapController.h"
+#include "ui/areas/ItemMapFieldsColumn.h"
 #include "ui/areas/SourceControllers.h"
 #include "ui/areas/SummaryControllers.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
@@ -103,13 +105,13 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     auto* map = &test::ItemMapOf(*w);
     ASSERT_EQ(map->Grid()->rowCount(), tables);
     for (int r = 0; r < tables; ++r)
-        EXPECT_EQ(map->DestOf(r), "To Be Created") << r;
+        EXPECT_EQ(map->MapView().DestOf(r), "To Be Created") << r;
     std::vector<std::string> viewed;
     map->OnShowRows = [&](const std::string& side, const std::string& sql) { viewed.push_back(side + ": " + sql); };
     map->Grid()->findChild<QToolButton*>("btnSourceRows0")->click();
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0].rfind("source: select * from ", 0), 0u) << viewed[0];
-    EXPECT_TRUE(map->Grid()->isColumnHidden(TItemMapView::ColRows));
+    EXPECT_TRUE(map->Grid()->isColumnHidden(TItemMapUIPackage::ColRows));
     EXPECT_EQ(w->Next(), "");
     EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
     EXPECT_EQ(w->Next(), "");
@@ -119,20 +121,20 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     QTableWidget* results = w->ConvertStep().ResultGrid();
     ASSERT_EQ(results->rowCount(), tables) << w->ConvertStep().Output()->toPlainText().toStdString();
     for (int r = 0; r < tables; ++r) {
-        std::string source = map->Grid()->item(r, TItemMapView::ColSource)->text().toStdString();
-        std::string dest = map->DestOf(r).toStdString(); // the created table now
+        std::string source = map->Grid()->item(r, TItemMapUIPackage::ColSource)->text().toStdString();
+        std::string dest = map->MapView().DestOf(r).toStdString(); // the created table now
         ASSERT_NE(dest, "To Be Created") << source;
         EXPECT_EQ(results->item(r, 1)->text(), "Success") << source;
         std::string count = std::to_string(SourceCount(source));
         EXPECT_EQ(Column("select count(*) from " + dest), std::vector<std::string>{count}) << source;
         EXPECT_EQ(std::to_string(DbfreadCount(dest + ".dbf")), count) << source << " into " << dest;
-        EXPECT_EQ(map->Grid()->item(r, TItemMapView::ColRows)->text().toStdString(), count) << source;
-        EXPECT_EQ(map->Grid()->item(r, TItemMapView::ColResult)->text(), "Success") << source;
+        EXPECT_EQ(map->Grid()->item(r, TItemMapUIPackage::ColRows)->text().toStdString(), count) << source;
+        EXPECT_EQ(map->Grid()->item(r, TItemMapUIPackage::ColResult)->text(), "Success") << source;
     }
-    EXPECT_FALSE(map->Grid()->isColumnHidden(TItemMapView::ColRows));
+    EXPECT_FALSE(map->Grid()->isColumnHidden(TItemMapUIPackage::ColRows));
     map->Grid()->findChild<QToolButton*>("btnDestRows0")->click();
     ASSERT_EQ(viewed.size(), 2u);
-    EXPECT_EQ(viewed[1], "dest: select * from " + map->DestOf(0).toStdString()) << viewed[1];
+    EXPECT_EQ(viewed[1], "dest: select * from " + map->MapView().DestOf(0).toStdString()) << viewed[1];
 }
 
 // Into an existing table with a map edited in the grid: columns left out,
@@ -452,15 +454,15 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     ASSERT_EQ(map->Grid()->rowCount(), 3);
     std::map<std::string, int> row;
     for (int r = 0; r < 3; ++r)
-        row[map->Grid()->item(r, TItemMapView::ColSource)->text().toStdString()] = r;
-    EXPECT_EQ(map->DestOf(row["Customers"]), "CUSTOMERS");
-    EXPECT_EQ(map->DestOf(row["Shippers"]), "To Be Created");
-    map->SetDestOf(row["Shippers"], "SHIP");
-    EXPECT_FALSE(map->OpenFieldMap(row["Categories"])); // "To Be Created"
+        row[map->Grid()->item(r, TItemMapUIPackage::ColSource)->text().toStdString()] = r;
+    EXPECT_EQ(map->MapView().DestOf(row["Customers"]), "CUSTOMERS");
+    EXPECT_EQ(map->MapView().DestOf(row["Shippers"]), "To Be Created");
+    map->DestColumn().DestView().SetDestOf(row["Shippers"], "SHIP");
+    EXPECT_FALSE(map->FieldsColumn().OpenFieldMap(row["Categories"])); // "To Be Created"
     EXPECT_EQ(Warnings.value(0), "You need choice a destination item before config fields.");
 
     // "Map Fields": two columns into one field is refused; OK stores the map.
-    map->OnMapFieldsShown = [&](TMapFieldsDlg& dlg) {
+    map->FieldsColumn().OnMapFieldsShown = [&](TMapFieldsDlg& dlg) {
         TFieldMapView& m = dlg.FieldMap();
         ASSERT_EQ(m.RowCount(), 3);
         m.SetIncluded(0, false);
@@ -473,7 +475,7 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
             dlg.findChild<QPushButton*>("btnOK")->click();
         });
     };
-    EXPECT_TRUE(map->OpenFieldMap(row["Shippers"]));
+    EXPECT_TRUE(map->FieldsColumn().OpenFieldMap(row["Shippers"]));
     EXPECT_EQ(Warnings.value(1), "field #3 should not same as field #2 please change it.");
 
     // Back to the source, one more table: the choices made stay.
@@ -484,12 +486,12 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(map->Grid()->rowCount(), 4);
     for (int r = 0; r < 4; ++r)
-        row[map->Grid()->item(r, TItemMapView::ColSource)->text().toStdString()] = r;
-    EXPECT_EQ(map->DestOf(row["Shippers"]), "SHIP");
+        row[map->Grid()->item(r, TItemMapUIPackage::ColSource)->text().toStdString()] = r;
+    EXPECT_EQ(map->MapView().DestOf(row["Shippers"]), "SHIP");
     // Customers gets a default map by name, which leaves its columns without
     // a field: Next names the first one; the map made in "Map Fields" passes.
     EXPECT_EQ(w->Next(), QString("please config table #%1 Customers field #1 CustomerID").arg(row["Customers"] + 1));
-    map->OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
+    map->FieldsColumn().OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
         TFieldMapView& m = dlg.FieldMap();
         m.SelectAll(false);
         for (auto [r, field] : {std::pair{0, "CUSTID"}, {1, "COMPANY"}}) {
@@ -498,7 +500,7 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
         }
         QTimer::singleShot(0, &dlg, [&dlg] { dlg.OkClicked(); });
     };
-    EXPECT_TRUE(map->OpenFieldMap(row["Customers"]));
+    EXPECT_TRUE(map->FieldsColumn().OpenFieldMap(row["Customers"]));
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), ""); // run
     EXPECT_EQ(Column("select NAME from SHIP where PHONE = '(503) 555-9831'"),
@@ -517,19 +519,113 @@ TEST_F(TWizards, ItemMapDropsTheMapOfAnotherTable) {
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");
     auto* map = &test::ItemMapOf(*w);
-    ASSERT_EQ(map->DestOf(0), "SHIPPERS");
+    ASSERT_EQ(map->MapView().DestOf(0), "SHIPPERS");
     ASSERT_EQ(w->Next(), ""); // matched by position: a default map that passes
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(
                      dynamic_cast<TNToNItemMapOptions&>(w->Session().ItemMap()).DestColumn())
                      .FieldMaps();
     EXPECT_EQ(maps.Values("Shippers"), "-1;ShipperID;SHIPPERID;;0|-1;CompanyName;COMPANYNAM;;0|-1;Phone;PHONE;;0");
     w->Back();
-    auto* box = qobject_cast<QComboBox*>(map->Grid()->cellWidget(0, TItemMapView::ColDest));
+    auto* box = qobject_cast<QComboBox*>(map->Grid()->cellWidget(0, TItemMapUIPackage::ColDest));
     box->setCurrentIndex(box->findText("SHIP"));
     emit box->activated(box->currentIndex());
     EXPECT_FALSE(maps.HasName("Shippers"));
     // SHIP has two fields for three columns: no positional match.
     EXPECT_EQ(w->Next(), "please config table #1 Shippers field #1 ShipperID");
+}
+
+// Each column of the table map checks its own cells through the map's
+// controller, with the offending row focused; a saved map opened later
+// follows the destination as it is then.
+TEST_F(TWizards, ItemMapColumnsCheckTheirCells) {
+    Dbf("create table SHIP (NAME char(40), PHONE char(24))");
+    auto atMap = [this] {
+        auto w = NewWizard("TableSetToTableSet");
+        test::SelectTables(*w, {"Categories", "Shippers"});
+        EXPECT_EQ(w->Next(), "");
+        EXPECT_EQ(w->Next(), "");
+        return w;
+    };
+    auto rowOf = [](TNToNItemMapController& map, const QString& source) {
+        for (int r = 0; r < map.Grid()->rowCount(); ++r)
+            if (map.MapView().SourceOf(r) == source) return r;
+        return -1;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TNToNItemMapController&, int shippers)> Edit;
+        QString Message; // "%1": the row number of Shippers
+        bool FocusShippers;
+    } cases[] = {
+        {"no row ticked",
+         [](TNToNItemMapController& m, int) {
+             for (int r = 0; r < m.Grid()->rowCount(); ++r) m.MapView().SetTicked(r, false);
+         },
+         "please select items", false},
+        {"a row without destination",
+         [](TNToNItemMapController& m, int row) {
+             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))->setCurrentIndex(-1);
+         },
+         "please config dest table #%1", true},
+        {"an unticked row is not checked",
+         [](TNToNItemMapController& m, int row) {
+             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))->setCurrentIndex(-1);
+             m.MapView().SetTicked(row, false);
+         },
+         "", false},
+        {"a default map that leaves a column without field",
+         [](TNToNItemMapController& m, int row) { m.DestColumn().DestView().SetDestOf(row, "SHIP"); },
+         "please config table #%1 Shippers field #1 ShipperID", true},
+        {"every row ready", [](TNToNItemMapController&, int) {}, "", false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto w = atMap();
+        auto& map = test::ItemMapOf(*w);
+        int shippers = rowOf(map, "Shippers");
+        ASSERT_GE(shippers, 0);
+        map.Grid()->setCurrentCell(-1, -1);
+        c.Edit(map, shippers);
+        TViewValidation v = map.ValidateTree();
+        EXPECT_EQ(v.Message, c.Message.contains("%1") ? c.Message.arg(shippers + 1) : c.Message);
+        EXPECT_EQ(map.Grid()->currentRow(), c.FocusShippers ? shippers : -1);
+    }
+
+    // Saved with Shippers into SHIP and Categories "To Be Created"; opened
+    // when CATEGORIES exists and the session names a table that is gone.
+    auto w = atMap();
+    auto& map = test::ItemMapOf(*w);
+    map.DestColumn().DestView().SetDestOf(rowOf(map, "Shippers"), "SHIP");
+    map.FieldsColumn().OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
+        TFieldMapView& m = dlg.FieldMap();
+        m.SelectAll(false);
+        for (auto [r, field] : {std::pair{1, "NAME"}, {2, "PHONE"}}) {
+            m.SetIncluded(r, true);
+            m.SetDestField(r, field);
+        }
+        QTimer::singleShot(0, &dlg, [&dlg] { dlg.OkClicked(); });
+    };
+    ASSERT_TRUE(map.FieldsColumn().OpenFieldMap(rowOf(map, "Shippers")));
+    ASSERT_EQ(w->Next(), "");
+    std::string saved = Dir + "/item-map.ses";
+    w->ViewConfiguration().FormMapper().SaveAll();
+    w->WriteSession(saved);
+    std::string text;
+    {
+        std::ifstream in(saved);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t at = text.find(";Shippers;SHIP");
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 14, ";Shippers;GONE");
+    std::ofstream(saved) << text;
+    Dbf("create table CATEGORIES (NAME char(15))");
+    auto o = NewWizard("TableSetToTableSet");
+    o->OpenSession(saved);
+    auto& opened = test::ItemMapOf(*o);
+    ASSERT_EQ(opened.Grid()->rowCount(), 2);
+    EXPECT_EQ(opened.MapView().DestOf(rowOf(opened, "Categories")), "CATEGORIES");
+    EXPECT_EQ(opened.MapView().DestOf(rowOf(opened, "Shippers")), "To Be Created");
 }
 
 // Similar tables into one: the map lists the columns of the first chosen
@@ -951,7 +1047,7 @@ TEST_F(TWizards, StopDuringTheIndexBuild) {
     ASSERT_EQ(w->Next(), "");
     // ID, CODE and NAME go into the table of the same names.
     auto* map = &test::ItemMapOf(*w);
-    map->OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
+    map->FieldsColumn().OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
         TFieldMapView& m = dlg.FieldMap();
         m.SelectAll(false);
         for (auto [row, field] : {std::pair{0, "ID"}, {1, "CODE"}, {2, "NAME"}}) {
@@ -960,7 +1056,7 @@ TEST_F(TWizards, StopDuringTheIndexBuild) {
         }
         QTimer::singleShot(0, &dlg, [&dlg] { dlg.findChild<QPushButton*>("btnOK")->click(); });
     };
-    ASSERT_TRUE(map->OpenFieldMap(0));
+    ASSERT_TRUE(map->FieldsColumn().OpenFieldMap(0));
     ASSERT_EQ(w->Next(), "");
     bool clicked = false;
     QTimer poll;

@@ -40,8 +40,8 @@ TFieldMapView& FieldMapOf(TConvertWizard& w) {
     return dynamic_cast<TTableFieldMapController&>(*w.ViewConfiguration().FieldMapController()).MapView();
 }
 
-TItemMapView& ItemMapOf(TConvertWizard& w) {
-    return dynamic_cast<TNToNItemMapController&>(w.ViewConfiguration().ItemMapController()).MapView();
+TNToNItemMapController& ItemMapOf(TConvertWizard& w) {
+    return dynamic_cast<TNToNItemMapController&>(w.ViewConfiguration().ItemMapController());
 }
 
 TConvertMiscView& MiscOf(TConvertWizard& w) {

@@ -22,7 +22,7 @@
 namespace velmora {
 class TConvertMiscView;
 class TFieldMapView;
-class TItemMapView;
+class TNToNItemMapController;
 } // namespace velmora
 
 namespace velmora::test {
@@ -30,7 +30,7 @@ namespace velmora::test {
 // The areas of a wizard as a test reaches them: the column map of the
 // destination page, the table map, the log-file area of the summary.
 TFieldMapView& FieldMapOf(TConvertWizard& w);
-TItemMapView& ItemMapOf(TConvertWizard& w);
+TNToNItemMapController& ItemMapOf(TConvertWizard& w);
 TConvertMiscView& MiscOf(TConvertWizard& w);
 // Ticks exactly the named tables on a set's first page, as clicks would.
 void SelectTables(TConvertWizard& w, const std::vector<std::string>& names);

@@ -50,19 +50,37 @@ private:
     QLabel *FPercent, *FMessage, *FNotify;
 };
 
-// One grid row per item: name, result (coloured), rows, destination.
+QColor ResultColour(const std::string& text) {
+    return text == "Success"  ? QColor(200, 240, 200)
+           : text == "Partly" ? QColor(255, 230, 170)
+                              : QColor(250, 190, 190);
+}
+
+// One grid row per item: name, result (coloured), rows, destination. With
+// the table map's grid the same result and row count go into the map row of
+// the item (found by its source name in the columns the config names).
 class TGridBatchOutputer : public TProgressBatchOutputer {
 public:
-    TGridBatchOutputer(std::unique_ptr<TProgressMonitor> monitor, QTableWidget* grid)
-        : TProgressBatchOutputer(std::move(monitor)), FGrid(grid) {}
+    TGridBatchOutputer(std::unique_ptr<TProgressMonitor> monitor, QTableWidget* grid, QTableWidget* mapGrid,
+                       TItemMapColumnConfig mapColumns)
+        : TProgressBatchOutputer(std::move(monitor)), FGrid(grid),
+          FMapGrid(mapColumns.Valid() ? mapGrid : nullptr), FMapColumns(mapColumns) {}
     void Start() override {
         TProgressBatchOutputer::Start();
         if (FGrid) FGrid->setRowCount(0);
+        for (int r = 0; FMapGrid && r < FMapGrid->rowCount(); ++r) {
+            MapCell(r, FMapColumns.ResultColumn)->setText({});
+            MapCell(r, FMapColumns.ResultColumn)->setBackground(QBrush());
+            MapCell(r, FMapColumns.RowsColumn)->setText({});
+        }
     }
     std::function<void()> OnItem;
     void SetItemName(const std::string& name) override {
         TProgressBatchOutputer::SetItemName(name);
         if (OnItem) OnItem();
+        FMapRow = -1;
+        for (int r = 0; FMapGrid && r < FMapGrid->rowCount() && FMapRow < 0; ++r)
+            if (MapCell(r, FMapColumns.SourceColumn)->text() == QString::fromStdString(name)) FMapRow = r;
         if (!FGrid) return;
         FRow = FGrid->rowCount();
         FGrid->insertRow(FRow);
@@ -72,17 +90,17 @@ public:
     }
     void SetStatus(const std::string& text) override {
         TProgressBatchOutputer::SetStatus(text);
-        if (!FGrid) return;
-        QTableWidgetItem* cell = FGrid->item(FRow, 1);
-        cell->setText(QString::fromStdString(text));
-        QColor colour = text == "Success"  ? QColor(200, 240, 200)
-                        : text == "Partly" ? QColor(255, 230, 170)
-                                           : QColor(250, 190, 190);
-        cell->setBackground(colour);
+        for (QTableWidgetItem* cell :
+             {ResultCell(), FMapRow >= 0 ? MapCell(FMapRow, FMapColumns.ResultColumn) : nullptr})
+            if (cell) {
+                cell->setText(QString::fromStdString(text));
+                cell->setBackground(ResultColour(text));
+            }
     }
     void SetRows(long long n) override {
         TProgressBatchOutputer::SetRows(n);
         if (FGrid) FGrid->item(FRow, 2)->setText(QString::number(n));
+        if (FMapRow >= 0) MapCell(FMapRow, FMapColumns.RowsColumn)->setText(QString::number(n));
     }
     void SetDestName(const std::string& text) override {
         TProgressBatchOutputer::SetDestName(text);
@@ -90,8 +108,16 @@ public:
     }
 
 private:
+    QTableWidgetItem* ResultCell() const { return FGrid ? FGrid->item(FRow, 1) : nullptr; }
+    QTableWidgetItem* MapCell(int row, int col) const {
+        if (!FMapGrid->item(row, col)) FMapGrid->setItem(row, col, new QTableWidgetItem);
+        return FMapGrid->item(row, col);
+    }
     QTableWidget* FGrid;
+    QTableWidget* FMapGrid;
+    TItemMapColumnConfig FMapColumns;
     int FRow = -1;
+    int FMapRow = -1;
 };
 
 // A side that is not connected stops the run before it starts.
@@ -160,7 +186,7 @@ bool TConvertSessionExecuteController::StartConvert() {
         batch = std::make_unique<TGridBatchOutputer>(
             std::make_unique<TWidgetProgressMonitor>(set.pbBatch, set.lblBatchPercent, set.lblBatchMessage,
                                                      set.lblBatchNotify),
-            set.grdTables);
+            set.grdTables, set.ItemMapGrid, set.ItemMapColumns);
         batch->OnItem = [this] { FRowsStarted = false; }; // told as an item ends
         executor.SetBatchOutputer(batch.get());
     }

@@ -2,7 +2,8 @@
 // The execute area: runs the session with the page's progress bar, percent,
 // message and notify labels and "Output" memo; for sets also the overall
 // bar and the per-table result grid (Success green, Partly amber, Failed
-// red). The event loop keeps running during the run (events let through
+// red), whose result and row count also go into the table map's own grid
+// (the columns its TItemMapColumnConfig names). The event loop keeps running during the run (events let through
 // about every 20 ms from the row loop, from long statements on either side
 // and from index builds); Stop ends the current item before its next row.
 //

@@ -1,110 +1,93 @@
 #pragma once
 // The table map of a table-set-to-table-set conversion ("grdTables"): a row
-// per chosen source table ("..." shows its rows) with its destination table
-// or "To Be Created" (matched by name, ignoring case, then by the name the
-// table creator would give), the "Map Fields" dialog per row, and after a
-// run each row's result and row count ("Rows" shows the destination's
-// rows). A row with an existing destination gets a default column map
-// (matched from the column names alone) when Next finds it without one; a
-// new destination for a row drops its map. 1-to-1 and N-to-1 have no table
-// map (TNullItemMapController).
+// per chosen source table with its destination table or "To Be Created",
+// the "Map Fields" button, and after a run each row's result and row count
+// ("Rows" shows the destination's rows). TNToNItemMapController owns three
+// column controllers over the one grid, each with its view (ItemMapColumns.h,
+// ItemMapFieldsColumn.h): the source column makes the rows, the destination
+// column matches and keeps each row's table, the fields column keeps each
+// row's column map. 1-to-1 and N-to-1 have no table map (TNullItemMapController).
 //
-//   map.SourceChanged();          // rows for the chosen tables, matched
-//   map.MapView().OpenFieldMap(row);
-//   map.MapView().ShowResults(resultGrid);   // after a run
-#include "ui/areas/FieldMapController.h"
+//   map.SourceChanged();                 // rows for the chosen tables, matched
+//   map.FieldsColumn().OpenFieldMap(row);
+//   map.ShowResults();                   // after a run
 #include "ui/framework/DataConvertController.h"
 
-#include <QStringList>
+#include <QString>
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class QTableWidget;
+class QToolButton;
 
 namespace velmora {
 
 class TItemMapUIPackage;
-class TMapFieldsDlg;
 class TNItemDestSetOptions;
 class TNItemSourceSetOptions;
 class TNToNItemMapOptions;
-class TSchemaChoiceOptions;
-class TDestSetContainOptions;
-class TTableDestOptions;
-class TTableItemMapDestColumnOptions;
+class TTableItemMapDestColumnController;
+class TTableItemMapFiledsConfigColumnController;
+class TTableItemMapSourceColumnController;
 
-// "Map Fields" for the current source and destination table: the dialog
-// with a field map controller over its grid.
-class TFieldsMapper {
+// A "..." button inside a grid cell, beside a text.
+QToolButton* ItemMapCellButton(QTableWidget* grid, int row, int col, const QString& text,
+                               const QString& name);
+
+// A view over the table map grid: the cells every column reads.
+class TItemMapGridView : public TDataConvertView {
 public:
-    TFieldsMapper(QWidget* parent, TSourceOptions& source, TTableDestOptions& dest);
-    ~TFieldsMapper();
-    TMapFieldsDlg& Dialog() const { return *FDialog; }
-    // Shows the dialog with `map` (a field map string; "" = rows matched by
-    // name); on OK `map` becomes the edited one.
-    bool Execute(std::string& map);
-    // Called with the dialog before it runs.
-    std::function<void(TMapFieldsDlg&)> OnShown;
+    explicit TItemMapGridView(TItemMapUIPackage& ui);
+    QTableWidget* Grid() const { return FGrid; }
+    int RowCount() const;
+    QString SourceOf(int row) const;
+    bool Ticked(int row) const;
+    void SetTicked(int row, bool on);
+    // The destination chosen in the row's pick list ("" when it has none).
+    QString DestOf(int row) const;
+    // Focuses a cell of the row (a validation message follows).
+    void FocusRow(int row, int column);
+
+protected:
+    // Selects `dest`, adding it before "To Be Created" when the list lacks
+    // it (the destination column's view keeps the choice too).
+    void SetDestOf(int row, const QString& dest);
 
 private:
-    TSourceOptions& FSource;
-    TTableDestOptions& FDest;
-    std::unique_ptr<TMapFieldsDlg> FDialog;
-    TTableFieldMapController FFields;
+    QTableWidget* FGrid;
 };
 
-class TItemMapView : public TDataConvertView {
+// The parent's own view: column widths, the hidden columns, the run's
+// results.
+class TItemMapView : public TItemMapGridView {
 public:
-    enum { ColInclude, ColSource, ColDest, ColFields, ColResult, ColRows };
-    TItemMapView(TItemMapUIPackage& ui, TNItemSourceSetOptions& sources, TNItemDestSetOptions& dests,
-                 TNToNItemMapOptions& map);
+    explicit TItemMapView(TItemMapUIPackage& ui);
+    // Result and row count hidden again (new rows, no run yet).
+    void HideResults();
+    // The result and row count columns shown, with a "..." beside the rows
+    // of every row whose destination table exists.
+    void ShowResults();
+    std::function<void(int row)> OnShowDestRows;
+};
 
-    // The map rows of the options that name chosen tables.
-    void Load();
-    // The grid's rows into the options (nothing while a row has no destination).
-    void SaveRows();
-    // Rows for the chosen tables; rows that stay keep their destination.
-    void SourceChanged();
-    // The destination's tables offered again; choices kept.
-    void DestChanged();
-    QString ValidateInput() override;
+// The base of the three column controllers: the sets and the map they edit.
+class TItemMapColumnController : public TDataConvertController {
+public:
+    void SetSourceOptions(TDataConvertModel* sourceSet) override;
+    void SetDestOptions(TDataConvertModel* destSet) override;
+    void SetItemMap(TNToNItemMapOptions* map) { FMap = map; }
 
-    QTableWidget* Grid() const { return FGrid; }
-    QString DestOf(int row) const;
-    void SetDestOf(int row, const QString& dest);
-    // Shows "Map Fields" for the row (modal); false when it cannot be shown.
-    bool OpenFieldMap(int row);
-    // A hook for tests: called with the dialog before it runs.
-    std::function<void(TMapFieldsDlg&)> OnMapFieldsShown;
-    // After a run: rows still "To Be Created" show the table that was made,
-    // and every row its result and row count from the run's result grid
-    // (columns source, result, rows).
-    void ShowResults(const QTableWidget* results);
-    // The rows of a source table (or of a row's destination) in a modal viewer.
-    void ShowSourceRows(int row);
-    void ShowDestRows(int row);
-    // A hook for tests: the viewer's query instead of the viewer.
-    std::function<void(const std::string& side, const std::string& sql)> OnShowRows;
+protected:
+    TNItemSourceSetOptions& SourceSet() const;
+    TNItemDestSetOptions& DestSet() const;
+    TNToNItemMapOptions& Map() const;
+    TItemMapUIPackage& UI() const { return *PackageAs<TItemMapUIPackage>(); }
 
 private:
-    TSchemaChoiceOptions& Choice() const;
-    TDestSetContainOptions& Contain() const;
-    TTableItemMapDestColumnOptions& DestColumn() const;
-    std::vector<std::string> Sources() const;
-    void SetRows(const std::vector<std::string>& sources);
-    QStringList DestChoices() const;
-    QString Match(const QString& source, const QStringList& choices) const;
-    // Points the session's current source and destination at the row.
-    void ConfigRow(int row);
-    // The map of a row's columns matched by name; false when it cannot be made.
-    bool BuildDefaultMap(int row);
-    QString FieldsCheck(int row);
-    QTableWidget* FGrid;
-    TNItemSourceSetOptions* FSourceSet;
-    TNItemDestSetOptions* FDestSet;
-    TNToNItemMapOptions* FMap;
+    TNItemSourceSetOptions* FSourceSet = nullptr;
+    TNItemDestSetOptions* FDestSet = nullptr;
+    TNToNItemMapOptions* FMap = nullptr;
 };
 
 class TNullItemMapController : public TDataConvertController {
@@ -115,20 +98,42 @@ public:
 
 class TNToNItemMapController : public TDataConvertController {
 public:
-    TNToNItemMapController() = default;
-    explicit TNToNItemMapController(const TClassArgs&) {}
+    TNToNItemMapController();
+    explicit TNToNItemMapController(const TClassArgs&) : TNToNItemMapController() {}
+    ~TNToNItemMapController() override;
+    // The map options; the columns get theirs (source column, destination
+    // column; the fields column edits the destination column's maps).
+    void SetOptions(TDataConvertModel* options) override;
     void SetSourceOptions(TDataConvertModel* sourceSet) override;
     void SetDestOptions(TDataConvertModel* destSet) override;
     void CreateView() override;
-    void LoadSessionOptions() override;
-    void SaveSessionOptions() override;
-    void SourceChanged() override { MapView().SourceChanged(); }
-    void DestChanged() override { MapView().DestChanged(); }
+    void InitUIForSubControllers() override;
+    // Every column in order: rows, destinations, field maps.
+    void SourceChanged() override;
+    void DestChanged() override;
+    // After a run: created tables into the rows still "To Be Created", the
+    // results shown.
+    void ShowResults();
+
     TItemMapView& MapView() const { return static_cast<TItemMapView&>(*View()); }
+    QTableWidget* Grid() const { return MapView().Grid(); }
+    TTableItemMapSourceColumnController& SourceColumn() const { return *FSourceColumn; }
+    TTableItemMapDestColumnController& DestColumn() const { return *FDestColumn; }
+    TTableItemMapFiledsConfigColumnController& FieldsColumn() const { return *FFieldsColumn; }
+
+    // The rows of a table in a modal viewer ("source" or "dest" side); a
+    // hook for tests gets the viewer's query instead.
+    void ShowRows(const std::string& side, const std::string& table);
+    std::function<void(const std::string& side, const std::string& sql)> OnShowRows;
+
+protected:
+    // A new destination for a row drops the map made for the old one.
+    void SubChanged(TDataConvertController& sub) override;
 
 private:
-    TNItemSourceSetOptions* FSourceSet = nullptr;
-    TNItemDestSetOptions* FDestSet = nullptr;
+    TTableItemMapSourceColumnController* FSourceColumn;
+    TTableItemMapDestColumnController* FDestColumn;
+    TTableItemMapFiledsConfigColumnController* FFieldsColumn;
 };
 
 void RegisterItemMapControllerClasses();

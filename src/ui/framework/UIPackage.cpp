@@ -66,7 +66,9 @@ void TBatchConvertUIPackage::InitByForm(QWidget* form) {
 void TBatchConvertUIPackage::ConnectGrids() {
     auto* execute = CastPackage<TNItemConvertExecuteUIPackage>(ConvertExecuteUIPackage.get());
     auto* map = CastPackage<TItemMapUIPackage>(ItemMapUIPackage.get());
-    if (execute && map) execute->ItemMapGrid = map->grdTables;
+    if (!execute || !map) return;
+    execute->ItemMapGrid = map->grdTables;
+    execute->ItemMapColumns = TItemMapUIPackage::ColumnConfig();
 }
 
 std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& kind) {
