@@ -6,6 +6,7 @@
 #include "app/core/Log.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
+#include "session/SessionSides.h"
 #include "session/SourceSetChoiceOptions.h"
 #include "ui/ConvertDlg.h"
 #include "ui/ItemMapDlg.h"
@@ -30,21 +31,11 @@
 
 namespace velmora {
 
-namespace {
-
-TConvertSessionObjectFactory& Factory() {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) throw Exception("No session object factory");
-    return *f;
-}
-
-} // namespace
-
 TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) : QDialog(parent) {
     setObjectName("ConvertWizard");
     setModal(true);
     resize(860, 600);
-    FSession = Factory().NewSession<TConvertSession>(TConvertTypeInfo::FromConvertType(convertType));
+    FSession = SessionFactory().NewSession<TConvertSession>(TConvertTypeInfo::FromConvertType(convertType));
 
     auto* outer = new QHBoxLayout(this);
     FStepList = new QListWidget;
@@ -315,7 +306,7 @@ void TConvertWizard::OpenSession(const std::string& fileName) {
 }
 
 std::string TConvertWizard::ConvertTypeOfFile(const std::string& fileName) {
-    return Factory().ConvertTypeOfFile(fileName).ConvertType;
+    return SessionFactory().ConvertTypeOfFile(fileName).ConvertType;
 }
 
 void TConvertWizard::WriteSession(const std::string& fileName) {

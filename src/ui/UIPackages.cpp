@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/core/DBNames.h"
+#include "session/SessionSides.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,16 +20,6 @@
 #include <Qsci/qsciscintilla.h>
 
 namespace velmora {
-
-namespace {
-
-TConvertSessionObjectFactory& Factory() {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) throw Exception("No session object factory");
-    return *f;
-}
-
-} // namespace
 
 void TSourceSchemaUIPackage::InitByForm(QWidget* form) {
     lblSourceSchema = Required<QLabel>(form, "lblSourceSchema");
@@ -60,7 +51,7 @@ void TQuerySourceUIPackage::InitByForm(QWidget* form) {
 }
 
 TShowDataSourceUIPackage::TShowDataSourceUIPackage(const TClassArgs& args)
-    : Inner(Factory().NewSourceUIPackage<TPartUIPackage>(args.ItemType)) {}
+    : Inner(SessionFactory().NewSourceUIPackage<TPartUIPackage>(args.ItemType)) {}
 
 void TShowDataSourceUIPackage::InitByForm(QWidget* form) {
     Inner->InitByForm(form);
@@ -81,7 +72,7 @@ void TSchemaChoiceUIPackage::InitByForm(QWidget* form) {
 }
 
 TNItemSourceSetUIPackage::TNItemSourceSetUIPackage(const TClassArgs& args)
-    : Choice(Factory().NewSourceSetChoiceUIPackage<TPartUIPackage>(args.ItemType)) {}
+    : Choice(SessionFactory().NewSourceSetChoiceUIPackage<TPartUIPackage>(args.ItemType)) {}
 
 void TNItemSourceSetUIPackage::InitByForm(QWidget* form) {
     SetForm(form);
@@ -129,7 +120,7 @@ void TSchemaContainUIPackage::InitByForm(QWidget* form) {
 }
 
 TNItemDestSetUIPackage::TNItemDestSetUIPackage(const TClassArgs& args)
-    : Contain(Factory().NewDest<TPartUIPackage>(args.ItemType, "DestSetContainUIPackage")) {}
+    : Contain(SessionFactory().NewDest<TPartUIPackage>(args.ItemType, "DestSetContainUIPackage")) {}
 
 void TNItemDestSetUIPackage::InitByForm(QWidget* form) {
     SetForm(form);

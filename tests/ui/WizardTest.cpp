@@ -282,7 +282,6 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
         map.SetIncluded(2, true), map.SetDestField(2, "PHONE");
     };
     auto tableBox = [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox(); };
-    auto sourceSet = [](TConvertWizard& w) { return w.StepOf<TSelectSourceDBSchemaDlg>(); };
     auto loadType = [](TConvertWizard& w) { return w.StepOf<TSetTableDlg>()->LoadTypeBox(); };
     struct TCase {
         const char* Kind;
@@ -446,7 +445,6 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     Dbf("create table CUSTOMERS (CUSTID char(5), COMPANY char(40))");
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
     auto w = NewWizard("TableSetToTableSet");
-    auto* source = w->StepOf<TSelectSourceDBSchemaDlg>();
     test::SelectTables(*w, {"Customers", "Shippers", "Categories"});
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), "");

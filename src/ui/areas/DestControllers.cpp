@@ -15,6 +15,7 @@
 #include "session/TableSourceOptions.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
+#include "session/SessionSides.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -26,12 +27,6 @@
 namespace velmora {
 
 namespace {
-
-TConvertSessionObjectFactory& Factory() {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) throw Exception("No session object factory");
-    return *f;
-}
 
 bool DestHasSchemas() {
     TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
@@ -326,7 +321,7 @@ void TTableDestController::CreateNewTable() {
 // --- T1ItemDestSetController ---
 
 T1ItemDestSetController::T1ItemDestSetController(const TClassArgs& args)
-    : FDest(AddSub(Factory().NewDest<TDataConvertController>(args.ItemType, "DestController"))) {}
+    : FDest(AddSub(SessionFactory().NewDest<TDataConvertController>(args.ItemType, "DestController"))) {}
 
 void T1ItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
@@ -409,7 +404,7 @@ void TSchemaContainController::SourceChanged() {
 // --- TNItemDestSetController ---
 
 TNItemDestSetController::TNItemDestSetController(const TClassArgs& args)
-    : FContain(AddSub(Factory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {
+    : FContain(AddSub(SessionFactory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {
 }
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {

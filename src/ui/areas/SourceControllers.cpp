@@ -11,6 +11,7 @@
 #include "session/TableSourceOptions.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
+#include "session/SessionSides.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,12 +25,6 @@
 namespace velmora {
 
 namespace {
-
-TConvertSessionObjectFactory& Factory() {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) throw Exception("No session object factory");
-    return *f;
-}
 
 TDBDictionary* SourceDictionary() {
     TDBObjectFactory* f = AppGlobals().SourceDBObjectFactory;
@@ -389,7 +384,7 @@ QString TQuerySourceController::ValidateInput() {
 // --- TShowDataSourceController ---
 
 TShowDataSourceController::TShowDataSourceController(const TClassArgs& args)
-    : FInner(AddSub(Factory().NewSourceController<TDataConvertController>(args.ItemType))) {}
+    : FInner(AddSub(SessionFactory().NewSourceController<TDataConvertController>(args.ItemType))) {}
 
 void TShowDataSourceController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
@@ -472,7 +467,7 @@ void TSchemaChoiceController::SubChanged(TDataConvertController& sub) {
 // --- T1ItemSourceSetController ---
 
 T1ItemSourceSetController::T1ItemSourceSetController(const TClassArgs& args)
-    : FSource(AddSub(Factory().NewSourceController<TDataConvertController>(args.ItemType))) {}
+    : FSource(AddSub(SessionFactory().NewSourceController<TDataConvertController>(args.ItemType))) {}
 
 void T1ItemSourceSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);
@@ -486,7 +481,7 @@ void T1ItemSourceSetController::InitUIForSubControllers() {
 // --- TNItemSourceSetController ---
 
 TNItemSourceSetController::TNItemSourceSetController(const TClassArgs& args)
-    : FChoice(AddSub(Factory().NewSourceSetChoiceController<TDataConvertController>(args.ItemType))) {}
+    : FChoice(AddSub(SessionFactory().NewSourceSetChoiceController<TDataConvertController>(args.ItemType))) {}
 
 void TNItemSourceSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);

@@ -10,16 +10,11 @@
 #include "ui/areas/ExecuteControllers.h"
 #include "ui/areas/FieldMapController.h"
 #include "ui/areas/SummaryControllers.h"
+#include "session/SessionSides.h"
 
 namespace velmora {
 
 namespace {
-
-TConvertSessionObjectFactory& Factory() {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) throw Exception("No session object factory");
-    return *f;
-}
 
 template <class T> T* SubjectOf(TObject* subject, const char* what) {
     if (!subject) throw Exception(std::string("TConvertSessionViewConfiguration: no ") + what);
@@ -40,7 +35,7 @@ TConvertSessionViewConfiguration::~TConvertSessionViewConfiguration() = default;
 
 void TConvertSessionViewConfiguration::Build() {
     TConvertTypeInfo kind = FSession.ConvertTypeOptions().Info();
-    TConvertSessionObjectFactory& f = Factory();
+    TConvertSessionObjectFactory& f = SessionFactory();
     FSourceSet = f.NewByKind<TDataConvertController>("NewSourceSetController", kind);
     FDestSet = f.NewByKind<TDataConvertController>("NewDestSetController", kind);
     FItemMap = f.NewItemMapController<TDataConvertController>(kind);
@@ -139,7 +134,7 @@ TXTo1UIPackage& TXTo1ConvertSessionViewConfiguration::XTo1Package() const {
 
 void TXTo1ConvertSessionViewConfiguration::AddExtraControllers() {
     TConvertTypeInfo kind = Session().ConvertTypeOptions().Info();
-    FFieldMap = TRttiUtil::CreateAs<TDataConvertController>(Factory().FieldMapControllerClass(kind));
+    FFieldMap = TRttiUtil::CreateAs<TDataConvertController>(SessionFactory().FieldMapControllerClass(kind));
     // Tables have no preview of their own.
     FPreview = std::make_unique<TNullPreviewController>();
     AddExtra(*FFieldMap);
@@ -173,7 +168,7 @@ void TXTo1ConvertSessionViewConfiguration::InitUI() {
 
 std::unique_ptr<TConvertSessionViewConfiguration> NewViewConfiguration(TConvertSession& session,
                                                                        TConvertUIPackage& package) {
-    TConvertSessionObjectFactory& f = Factory();
+    TConvertSessionObjectFactory& f = SessionFactory();
     TConvertSessionObjectFactory::TChoice choice =
         f.ChooseViewConfiguration(session.ConvertTypeOptions().Info());
     choice.Args.Subject = &session;

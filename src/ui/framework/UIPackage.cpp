@@ -4,16 +4,11 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "session/ConvertTypeOptions.h"
 #include "ui/UIPackages.h"
+#include "session/SessionSides.h"
 
 namespace velmora {
 
 namespace {
-
-TConvertSessionObjectFactory& Factory() {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) throw Exception("No session object factory");
-    return *f;
-}
 
 void InitArea(TPartUIPackage* area, QWidget* form, const char* name) {
     if (!area) throw Exception(std::string("TConvertUIPackage.InitByForm, ") + name + "=nil");
@@ -24,7 +19,7 @@ void InitArea(TPartUIPackage* area, QWidget* form, const char* name) {
 
 TConvertUIPackage::TConvertUIPackage(const TClassArgs& args) {
     TConvertTypeInfo kind = TConvertTypeOptions(args).Info();
-    TConvertSessionObjectFactory& f = Factory();
+    TConvertSessionObjectFactory& f = SessionFactory();
     SourceAreaUIPackage = f.NewByKind<TPartUIPackage>("NewSourceAreaUIPackage", kind);
     DestAreaUIPackage = f.NewByKind<TPartUIPackage>("NewDestAreaUIPackage", kind);
     ItemMapUIPackage = f.NewByKind<TPartUIPackage>("NewItemMapUIPackage", kind);
@@ -72,7 +67,7 @@ void TBatchConvertUIPackage::ConnectGrids() {
 }
 
 std::unique_ptr<TConvertUIPackage> NewConvertUIPackage(const TConvertTypeOptions& kind) {
-    TConvertSessionObjectFactory& f = Factory();
+    TConvertSessionObjectFactory& f = SessionFactory();
     return f.Create<TConvertUIPackage>(f.ChooseUIPackage(kind.Info()));
 }
 
