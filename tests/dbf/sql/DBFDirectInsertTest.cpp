@@ -125,7 +125,9 @@ TEST(DBFDirectInsert, WritesTheBytesAndErrorsOfTheSqlitePath) {
                 std::string e2 = ErrorOf([&] { viaSqlite.Execute(); });
                 EXPECT_EQ(e1, e2);
                 EXPECT_EQ(e1.empty(), r < kFirstRefused) << e1;
-                if (e1.empty()) EXPECT_EQ(direct.RowsAffected(), viaSqlite.RowsAffected());
+                if (e1.empty()) {
+                    EXPECT_EQ(direct.RowsAffected(), viaSqlite.RowsAffected());
+                }
                 const char* last = "SELECT * FROM T WHERE rowid = last_insert_rowid()";
                 EXPECT_EQ(fd.Rows(last), fs.Rows(last));
             }

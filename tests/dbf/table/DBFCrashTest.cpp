@@ -15,20 +15,19 @@ using namespace velmora::test;
 namespace {
 
 constexpr int kCommitEvery = 1000;
-constexpr int kRowsPerChild = 40000;
 
 // The child: appends rows numbered on from the table's count, committing
-// every kCommitEvery rows, and never returns.
+// every kCommitEvery rows, until it is killed (a writer that finishes first
+// would leave nothing to test, however fast it has become); it exits only
+// when a write fails.
 [[noreturn]] void AppendForever(const std::string& dir) {
     try {
         auto t = OpenDBFTable(dir, "CRASH");
         int next = t->GetRecordCount();
-        for (int i = 0; i < kRowsPerChild; ++i, ++next) {
+        for (int i = 0;; ++i, ++next) {
             t->InsertRecord({Int(next), Text("row " + std::to_string(next)), Text("memo of row " + std::to_string(next))});
             if ((i + 1) % kCommitEvery == 0) t->Commit();
         }
-        t->Close();
-        _exit(0);
     } catch (...) {
         _exit(3);
     }
@@ -47,7 +46,6 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
         if (indexed) m.Constraints.push_back({ctPrimaryKey, "pk", {{0, false}}});
         Create(format, "CRASH", m)->Close();
         std::mt19937 random(42);
-        int killed = 0;
         for (int round = 0; round < 6; ++round) {
             pid_t pid = fork();
             ASSERT_GE(pid, 0);
@@ -56,10 +54,7 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
-            if (WIFEXITED(status)) {
-                ASSERT_EQ(WEXITSTATUS(status), 0) << "the writer failed";
-            }
-            killed += WIFSIGNALED(status) ? 1 : 0;
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed";
 
             auto t = OpenDBFTable(Dir, "CRASH");
             int count = t->GetRecordCount();
@@ -84,12 +79,12 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
                 EXPECT_EQ(found, count) << "round " << round;
             }
         }
-        EXPECT_GT(killed, 0) << "no writer was caught in the middle";
         // Record bytes the last writer left past the count are cut by the
         // next append, so readers that read to the end see no phantom rows.
         {
             auto t = OpenDBFTable(Dir, "CRASH");
             int count = t->GetRecordCount();
+            EXPECT_GT(count, 0) << "no writer got as far as a commit";
             t->InsertRecord({Int(count), Text("row " + std::to_string(count)), Text("last")});
             int64_t end = t->DataOffset() + static_cast<int64_t>(count + 1) * t->RecordLength();
             t->Close();
