@@ -9,6 +9,7 @@
 #include "platform/Exception.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <signal.h>
@@ -66,15 +67,31 @@ class BulkLoadCrashTest : public DbfTest {};
 TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
     for (TDBFFormat format : {dfVisualFoxPro, dfdBaseVII}) {
         SCOPED_TRACE(DBFFormatName(format));
+        // Kill moments are drawn from the time a whole load takes on this
+        // machine: a fixed range finds a fast load already finished.
+        auto removeLoad = [&] {
+            for (const char* ext : {".DBF", ".CDX", ".MDX"})
+                DbfDeleteFile(Path(std::string("LOAD") + ext));
+        };
+        removeLoad();
+        auto started = std::chrono::steady_clock::now();
+        pid_t whole = fork();
+        ASSERT_GE(whole, 0);
+        if (whole == 0) Load(format, Dir);
+        int wholeStatus = 0;
+        waitpid(whole, &wholeStatus, 0);
+        ASSERT_TRUE(WIFEXITED(wholeStatus) && WEXITSTATUS(wholeStatus) == 0) << "the loader failed";
+        int loadMicros = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - started)
+                                              .count());
         std::mt19937 random(11);
         int killed = 0, withoutIndex = 0;
         for (int round = 0; round < 6; ++round) {
-            for (const char* ext : {".DBF", ".CDX", ".MDX"})
-                DbfDeleteFile(Path(std::string("LOAD") + ext));
+            removeLoad();
             pid_t pid = fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) Load(format, Dir);
-            usleep(std::uniform_int_distribution<int>(10000, 500000)(random));
+            usleep(std::uniform_int_distribution<int>(loadMicros / 20, loadMicros)(random));
             kill(pid, SIGKILL);
             int status = 0;
             waitpid(pid, &status, 0);
