@@ -33,7 +33,9 @@ void TAppSettings::Load() {
     GShowLaunch = !notShow;
 }
 
-bool TAppSettings::ShowLaunch() { return GShowLaunch; }
+bool TAppSettings::ShowLaunch() {
+    return GShowLaunch;
+}
 
 void TAppSettings::SetNotShowLaunch(bool notShow) {
     TRegistryStore().WriteString(Key, "NotShowLaunch", notShow ? "-1" : "0");

@@ -96,24 +96,29 @@ std::string TDBToDBSessionObjectFactory::WizardDialogClass(const std::string& it
     return TConvertSessionObjectFactory::WizardDialogClass(itemType, dlgType);
 }
 
-std::string TDBToDBSessionObjectFactory::ItemMapSourceColumnOptionsClass(const std::string& sourceType) const {
-    return TableOnly(sourceType, "NewItemMapSourceColumnOptions", "SourceType", "TableItemMapSourceColumnOptions");
+std::string
+TDBToDBSessionObjectFactory::ItemMapSourceColumnOptionsClass(const std::string& sourceType) const {
+    return TableOnly(sourceType, "NewItemMapSourceColumnOptions", "SourceType",
+                     "TableItemMapSourceColumnOptions");
 }
 
 std::string TDBToDBSessionObjectFactory::ItemMapDestColumnOptionsClass(const std::string& destType) const {
     return TableOnly(destType, "NewItemMapDestColumnOptions", "DestType", "TableItemMapDestColumnOptions");
 }
 
-std::string TDBToDBSessionObjectFactory::ItemMapSourceColumnControllerClass(const std::string& sourceType) const {
+std::string
+TDBToDBSessionObjectFactory::ItemMapSourceColumnControllerClass(const std::string& sourceType) const {
     return TableOnly(sourceType, "NewItemMapSourceColumnController", "SourceType",
                      "TableItemMapSourceColumnController");
 }
 
 std::string TDBToDBSessionObjectFactory::ItemMapDestColumnControllerClass(const std::string& destType) const {
-    return TableOnly(destType, "NewItemMapDestColumnController", "DestType", "TableItemMapDestColumnController");
+    return TableOnly(destType, "NewItemMapDestColumnController", "DestType",
+                     "TableItemMapDestColumnController");
 }
 
-std::string TDBToDBSessionObjectFactory::ItemMapFiledsConfigColumnControllerClass(const std::string& destType) const {
+std::string
+TDBToDBSessionObjectFactory::ItemMapFiledsConfigColumnControllerClass(const std::string& destType) const {
     return TableOnly(destType, "NewItemMapFiledsConfigColumnController", "DestType",
                      "TableItemMapFiledsConfigColumnController");
 }

@@ -75,7 +75,8 @@ public:
     // A statement the provider can run faster itself than through SQLite,
     // with the same effect (the parameters are those of `sql`); nullptr (the
     // default) leaves it to SQLite. Called once per prepare.
-    virtual std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql, const TDacParams& params) {
+    virtual std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql,
+                                                               const TDacParams& params) {
         (void)sql;
         (void)params;
         return nullptr;
@@ -142,8 +143,7 @@ public:
     using TFactory = std::function<std::unique_ptr<TDacProvider>()>;
 
     static void Register(const std::string& name, TFactory factory);
-    template <class T>
-    static void Register(const std::string& name) {
+    template <class T> static void Register(const std::string& name) {
         Register(name, [] { return std::unique_ptr<TDacProvider>(new T()); });
     }
     static void Unregister(const std::string& name);

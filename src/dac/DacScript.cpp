@@ -38,7 +38,9 @@ std::vector<std::string> TDacScript::SplitStatements(const std::string& text) {
     return DacSql::SplitStatements(text);
 }
 
-std::vector<std::string> TDacScript::FindMacroNames(const std::string& text) { return DacSql::MacroNames(text); }
+std::vector<std::string> TDacScript::FindMacroNames(const std::string& text) {
+    return DacSql::MacroNames(text);
+}
 
 std::string TDacScript::ExpandMacros(const std::string& text, const std::vector<TDacMacro>& macros) {
     return DacSql::ReplaceMacros(text, [&](const std::string& name, std::string& value) {

@@ -157,14 +157,19 @@ int TDBFTableCreator::JoinedKeyLength(const std::string& type) const {
     switch (TypeLetter(type)) {
     case 'C':
     case 'N':
-    case 'F': return declared > 0 ? declared : -1;
+    case 'F':
+        return declared > 0 ? declared : -1;
     case 'I':
-    case '+': return 11;
+    case '+':
+        return 11;
     case 'Y':
     case 'B':
-    case 'O': return 20;
-    case 'D': return 8;
-    default: return -1;
+    case 'O':
+        return 20;
+    case 'D':
+        return 8;
+    default:
+        return -1;
     }
 }
 
@@ -247,7 +252,8 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
         }
     std::vector<std::string> keyColumns;
     for (size_t i = 0; i < info.PrimaryKeyFields.Count(); ++i)
-        if (TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) keyColumns.push_back(info.PrimaryKeyFields.Names(i));
+        if (TextToBool(info.PrimaryKeyFields.ValueFromIndex(i)))
+            keyColumns.push_back(info.PrimaryKeyFields.Names(i));
     if (keyColumns.size() > 1) {
         int length = 0;
         for (const std::string& c : keyColumns) {

@@ -164,7 +164,10 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         return;
     }
     if (IsDateTimeFieldType(t) || FSqlCreator->IsDateColumn(i)) {
-        FDateLog.append(FTable->FieldNames[static_cast<size_t>(i)]).append("=>\"").append(text).append("\"    ");
+        FDateLog.append(FTable->FieldNames[static_cast<size_t>(i)])
+            .append("=>\"")
+            .append(text)
+            .append("\"    ");
         if (IsNullDate(text)) return;
         std::string date = FSqlCreator->ParseDate(i, text);
         if (t == ftDate && HasTimeOfDay(date)) NoteAltered(i, true);

@@ -30,9 +30,12 @@ bool TConvertSessionSaveLoadAgent::AskAndSave() {
     }
     if (!changed) return true;
     switch (FView.AskSave("Save changed session now?\r\n" + FSession.GetTitle())) {
-    case TSaveAnswer::No: return true;
-    case TSaveAnswer::Cancel: return false;
-    case TSaveAnswer::Yes: break;
+    case TSaveAnswer::No:
+        return true;
+    case TSaveAnswer::Cancel:
+        return false;
+    case TSaveAnswer::Yes:
+        break;
     }
     return Save();
 }

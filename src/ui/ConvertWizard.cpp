@@ -10,13 +10,13 @@
 #include "session/SourceSetChoiceOptions.h"
 #include "ui/ConvertDlg.h"
 #include "ui/ItemMapDlg.h"
-#include "ui/areas/ExecuteControllers.h"
-#include "ui/areas/ItemMapController.h"
-#include "ui/framework/ConvertSessionViewConfiguration.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/ViewDataForm.h"
 #include "ui/WizardLauncher.h"
 #include "ui/WizardSteps.h"
+#include "ui/areas/ExecuteControllers.h"
+#include "ui/areas/ItemMapController.h"
+#include "ui/framework/ConvertSessionViewConfiguration.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -101,7 +101,8 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     };
     Warn = [this](const QString& text) { QMessageBox::warning(this, "Velmora", text); };
     ChooseSaveFile = [this](const TSessionSaveRequest& request, bool& makeBatch) {
-        TSessionSaveDlg dlg(this, QString::fromStdString(request.DefaultExt), QString::fromStdString(request.Filter));
+        TSessionSaveDlg dlg(this, QString::fromStdString(request.DefaultExt),
+                            QString::fromStdString(request.Filter));
         dlg.SetFileName(QString::fromStdString(request.FileName));
         dlg.SetDescription(QString::fromStdString(request.Label));
         if (dlg.exec() != QDialog::Accepted) return QString();
@@ -218,9 +219,12 @@ QString TConvertWizard::Next() {
     if (i >= FSummary) return {};
     QString message;
     try {
-        if (i == 0) message = SourceNext();
-        else if (i == FDest) message = DestNext();
-        else message = Failed(FViews->ItemMapController().ValidateTree());
+        if (i == 0)
+            message = SourceNext();
+        else if (i == FDest)
+            message = DestNext();
+        else
+            message = Failed(FViews->ItemMapController().ValidateTree());
         if (message.isEmpty() && i > FDest) FViews->ItemMapController().SaveTree();
         if (message.isEmpty()) ShowStep(i + 1);
     } catch (const std::exception& e) {
@@ -286,8 +290,7 @@ void TConvertWizard::RunConversion() {
         return;
     }
     FViews->StartConvert();
-    if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController()))
-        map->ShowResults();
+    if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController())) map->ShowResults();
     UpdateButtons();
     if (FCloseAfterRun) {
         FCloseAfterRun = false;
@@ -341,7 +344,7 @@ bool TConvertWizard::ValidateAllControllers() {
 
 TSaveAnswer TConvertWizard::AskSave(const std::string& question) {
     int answer = Ask(QString::fromStdString(question));
-    return answer == QMessageBox::Yes ? TSaveAnswer::Yes
+    return answer == QMessageBox::Yes  ? TSaveAnswer::Yes
            : answer == QMessageBox::No ? TSaveAnswer::No
                                        : TSaveAnswer::Cancel;
 }

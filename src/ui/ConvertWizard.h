@@ -87,8 +87,9 @@ public:
     void WriteSession(const std::string& fileName);
 
     // Tests answer the message and save boxes through these.
-    std::function<int(const QString& text)> Ask;            // QMessageBox::StandardButton
-    std::function<QString(const TSessionSaveRequest& request, bool& makeBatch)> ChooseSaveFile; // "" = cancelled
+    std::function<int(const QString& text)> Ask; // QMessageBox::StandardButton
+    std::function<QString(const TSessionSaveRequest& request, bool& makeBatch)>
+        ChooseSaveFile; // "" = cancelled
     std::function<void(const QString& text)> Warn;
 
     // Cancel, Close, Esc and the window's close button: refused while a run

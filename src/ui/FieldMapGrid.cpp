@@ -188,8 +188,7 @@ void TFieldMapView::SaveTo(TSourceOptions& src, TDestOptions& dest) const {
     for (int r = 0; r < RowCount(); ++r) {
         if (!Included(r)) continue;
         src.SelectColumn(r);
-        dest.AddFieldChecked(
-            {DestField(r).toStdString(), DateFormat(r).toStdString(), "NULL", false});
+        dest.AddFieldChecked({DestField(r).toStdString(), DateFormat(r).toStdString(), "NULL", false});
     }
 }
 

@@ -33,5 +33,6 @@ TEST(TextUtils, Dequote) {
         const char* Out;
     } cases[] = {{"\"abc\"", "abc"}, {"\"a\"\"b\"", "a\"b"}, {"\"abc", "abc"}, {"abc\"", "abc"},
                  {"\"\"", ""},       {"abc", "abc"},         {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(Dequote(c.In, '"'), c.Out) << c.In;
+    for (const auto& c : cases)
+        EXPECT_EQ(Dequote(c.In, '"'), c.Out) << c.In;
 }

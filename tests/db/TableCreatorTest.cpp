@@ -168,7 +168,7 @@ TEST(DBFTableCreator, KeysOfSeveralColumns) {
     } cases[] = {
         {"dfFoxPro2", {"A=Numeric(5,0)", "B=Char(10)"}, "PRIMARY KEY(A,B)"},
         {"dfdBaseVII", {"A=Integer", "B=Date"}, "PRIMARY KEY(A,B)"},
-        {"dfdBaseIV", {"A=Char(60)", "B=Char(60)"}, "PRIMARY KEY(A)"},       // 120 bytes, MDX keys hold 100
+        {"dfdBaseIV", {"A=Char(60)", "B=Char(60)"}, "PRIMARY KEY(A)"},     // 120 bytes, MDX keys hold 100
         {"dfVisualFoxPro", {"A=Char(8)", "B=DateTime"}, "PRIMARY KEY(A)"}, // no joined text for a date-time
     };
     for (const Case& c : cases) {
@@ -191,7 +191,8 @@ TEST(DBFTableCreator, KeysOfSeveralColumns) {
         md.SetMetaDataKind("IndexColumns");
         md.Open();
         std::string columns;
-        for (; !md.Eof(); md.Next()) columns += md.FieldByName("COLUMN_NAME").AsString();
+        for (; !md.Eof(); md.Next())
+            columns += md.FieldByName("COLUMN_NAME").AsString();
         md.Close();
         EXPECT_EQ("PRIMARY KEY(" + std::string(columns == "AB" ? "A,B" : columns) + ")", c.Key);
     }

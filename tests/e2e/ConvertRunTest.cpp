@@ -112,8 +112,9 @@ TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
 // flavours it knows.
 TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
     VELMORA_REQUIRE_FIXTURES();
-    for (const char* file : {"real/ASampleDatabase.accdb", "generated/types.mdb", "generated/types_v2016.accdb",
-                             "real/test2V1997.mdb", "generated/many_tables.mdb"}) {
+    for (const char* file :
+         {"real/ASampleDatabase.accdb", "generated/types.mdb", "generated/types_v2016.accdb",
+          "real/test2V1997.mdb", "generated/many_tables.mdb"}) {
         TConvertRun lister;
         std::string names = RunShellCommand("mdb-tables -1 '" + lister.Access(file) + "'", lister.Root);
         std::string selected, maps;
@@ -133,12 +134,13 @@ TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
              {"dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro", "HiPerSix"}) {
             SCOPED_TRACE(std::string(file) + " " + flavour);
             TConvertRun r;
-            std::string s = r.Session("all.ula", Head("TableSetToTableSet", "TableSet", "TableSet") +
-                                                     std::vector<std::string>{"SourceSchema=", "ShowViews=0",
-                                                                              "SelectedItems=" + selected,
-                                                                              "DestSchema=", "LoadType=Replace",
-                                                                              "TableMaps=" + maps, "FieldsMaps="} +
-                                                     kTail);
+            std::string s =
+                r.Session("all.ula", Head("TableSetToTableSet", "TableSet", "TableSet") +
+                                         std::vector<std::string>{"SourceSchema=", "ShowViews=0",
+                                                                  "SelectedItems=" + selected,
+                                                                  "DestSchema=", "LoadType=Replace",
+                                                                  "TableMaps=" + maps, "FieldsMaps="} +
+                                         kTail);
             r.Run("session=" + s, file, flavour); // rows a flavour cannot hold make the status 1
             EXPECT_EQ(r.Log.find("Convert Failed"), std::string::npos) << r.Log;
             size_t files = 0;
@@ -154,7 +156,8 @@ TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
                                  "ignore_missing_memofile=not glob.glob(p[:-3] + '[fFdD][pPbB][tT]'))\n"
                                  "    print(p, sum(1 for _ in t))\n");
             int status = -1;
-            std::string out = RunShellCommand("/usr/bin/python3 " + r.Root + "/read.py " + r.Dbf(), r.Root, &status);
+            std::string out =
+                RunShellCommand("/usr/bin/python3 " + r.Root + "/read.py " + r.Dbf(), r.Root, &status);
             EXPECT_EQ(status, 0) << out;
             EXPECT_EQ(TConvertRun::LineCount(out), count) << out;
         }

@@ -27,11 +27,12 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
     // kill between the two leaves bytes past the count; dbfread reads to the
     // end of the file, so only the counted records are taken (the next
     // writer cuts the rest).
-    test::WriteFileBytes(root + "/read.py", "import itertools, sys, dbfread\n"
-                                            "t = dbfread.DBF(sys.argv[1])\n"
-                                            "ids = [r['ID'] for r in itertools.islice(t, t.header.numrecords)]\n"
-                                            "ok = ids == list(range(1, len(ids) + 1))\n"
-                                            "print(len(ids), 'ok' if ok else 'bad order', len(t.deleted))\n");
+    test::WriteFileBytes(root + "/read.py",
+                         "import itertools, sys, dbfread\n"
+                         "t = dbfread.DBF(sys.argv[1])\n"
+                         "ids = [r['ID'] for r in itertools.islice(t, t.header.numrecords)]\n"
+                         "ok = ids == list(range(1, len(ids) + 1))\n"
+                         "print(len(ids), 'ok' if ok else 'bad order', len(t.deleted))\n");
     std::mt19937 random(20261212);
     auto fresh = [&] {
         std::filesystem::remove_all(root + "/dbf");
@@ -46,7 +47,8 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
     ASSERT_EQ(fresh(), 0);
     auto start = std::chrono::steady_clock::now();
     RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon, root);
-    auto whole = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    auto whole =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     int midway = 0;
     for (int round = 0; round < 8 && midway < 3; ++round) {
         ASSERT_EQ(fresh(), 0);

@@ -129,8 +129,9 @@ TEST(DBWriter, CutTextsAndDroppedTimesAreCountedPerField) {
     f.Row({"1", longName, "", "1", "2018-03-19 10:30:00", ""});
     f.Row({"2", "short", "", "1", "2018-03-19 00:00:00", ""});
     f.Row({"3", std::string(20, 0x41) + "\xC3\xA4", "", "1", "2018-03-20 00:00:01", ""});
-    EXPECT_FALSE(ErrorOf([&] { f.Row({"4", longName, "", "1234567890123456", "2018-03-21 12:00:00", ""}); })
-                     .empty());
+    EXPECT_FALSE(ErrorOf([&] {
+                     f.Row({"4", longName, "", "1234567890123456", "2018-03-21 12:00:00", ""});
+                 }).empty());
     f.Writer.AfterWork();
     EXPECT_EQ(f.Writer.TakeWarnings(),
               (std::vector<std::string>{"Warning: field NAME: 2 values were cut to 20 characters",

@@ -141,7 +141,8 @@ TEST(Executor, OneItemPrintsNoSummary) {
 TEST(Executor, GraphicalRunsDumpTheSessionAndReportErrors) {
     std::vector<std::string> reports;
     TExceptionStat::Install();
-    TExceptionStat::SetReporter([&](const std::string& message, const std::string&) { reports.push_back(message); });
+    TExceptionStat::SetReporter(
+        [&](const std::string& message, const std::string&) { reports.push_back(message); });
     for (bool gui : {false, true}) {
         SCOPED_TRACE(gui);
         reports.clear();
@@ -152,7 +153,8 @@ TEST(Executor, GraphicalRunsDumpTheSessionAndReportErrors) {
         run.Ex.SetGuiRun(gui);
         EXPECT_FALSE(run.Ex.Execute());
         EXPECT_EQ(s.Dumps, gui ? 1 : 0);
-        EXPECT_EQ(reports, gui ? std::vector<std::string>{"Convert Has Exception."} : std::vector<std::string>{});
+        EXPECT_EQ(reports,
+                  gui ? std::vector<std::string>{"Convert Has Exception."} : std::vector<std::string>{});
     }
     TExceptionStat::SetReporter(nullptr);
     TExceptionStat::Uninstall();
@@ -248,8 +250,8 @@ TEST(Executor, StopDuringTheIndexBuildMakesTheItemPartly) {
         TFakeSession s;
         s.Shared = shared;
         for (int i = 0; i < 2; ++i)
-            s.Readers.push_back(
-                std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, Numbered(2, -1, -1, -1, "")));
+            s.Readers.push_back(std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"},
+                                                                Numbered(2, -1, -1, -1, "")));
         TRun run(s);
         TStatusRows grid;
         run.Ex.SetBatchOutputer(&grid);
@@ -263,8 +265,9 @@ TEST(Executor, StopDuringTheIndexBuildMakesTheItemPartly) {
         EXPECT_NE(log.find("T.DBF: Index build stopped; the table keeps its rows"), std::string::npos);
         EXPECT_EQ(log.find("Convert Failed"), std::string::npos);
         auto lines = run.Lines();
-        EXPECT_EQ(Tail(lines, 4), (std::vector<std::string>{"Succeeded 1 tables", "Failed (partly) 1 tables",
-                                                            "Failed (partly) tables:", "DB: test, Table: T2"}));
+        EXPECT_EQ(Tail(lines, 4),
+                  (std::vector<std::string>{"Succeeded 1 tables", "Failed (partly) 1 tables",
+                                            "Failed (partly) tables:", "DB: test, Table: T2"}));
     }
 }
 

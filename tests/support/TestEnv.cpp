@@ -16,7 +16,8 @@ struct TTempDirs {
     ~TTempDirs() {
         if (std::getenv("VELMORA_KEEP_TEST_FILES")) return;
         std::error_code ec;
-        for (const auto& d : Dirs) std::filesystem::remove_all(d, ec);
+        for (const auto& d : Dirs)
+            std::filesystem::remove_all(d, ec);
     }
 };
 

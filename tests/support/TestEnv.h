@@ -14,8 +14,8 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 } // namespace velmora::test
 
 // Skips the current test when the fixtures folder is missing.
-#define VELMORA_REQUIRE_FIXTURES()                                                                 \
-    do {                                                                                           \
-        if (::velmora::test::FixturesDir().empty())                                                \
-            GTEST_SKIP() << "fixtures folder not found (set VELMORA_FIXTURES)";                    \
+#define VELMORA_REQUIRE_FIXTURES()                                                                           \
+    do {                                                                                                     \
+        if (::velmora::test::FixturesDir().empty())                                                          \
+            GTEST_SKIP() << "fixtures folder not found (set VELMORA_FIXTURES)";                              \
     } while (0)

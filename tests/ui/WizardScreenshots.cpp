@@ -17,8 +17,8 @@
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
-#include "ui/WizardSteps.h"
 #include "ui/UIPackages.h"
+#include "ui/WizardSteps.h"
 #include "ui/areas/FieldMapController.h"
 #include "ui/areas/ItemMapColumns.h"
 #include "ui/areas/ItemMapController.h"
@@ -66,7 +66,8 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
     auto tick = [](TConvertWizard& w, const std::vector<std::string>& names) {
         QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
         for (int r = 0; r < g->rowCount(); ++r) {
-            bool on = std::find(names.begin(), names.end(), g->item(r, 1)->text().toStdString()) != names.end();
+            bool on =
+                std::find(names.begin(), names.end(), g->item(r, 1)->text().toStdString()) != names.end();
             g->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         }
     };

@@ -8,12 +8,25 @@
 namespace velmora {
 
 int ShortDecimalText(double v, char* out, int& significant) {
-    static constexpr double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+    static constexpr double kScale[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
                                         1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20};
-    static constexpr int64_t kTen[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL,
-                                        10000000LL, 100000000LL, 1000000000LL, 10000000000LL,
-                                        100000000000LL, 1000000000000LL, 10000000000000LL,
-                                        100000000000000LL, 1000000000000000LL, 10000000000000000LL};
+    static constexpr int64_t kTen[] = {1LL,
+                                       10LL,
+                                       100LL,
+                                       1000LL,
+                                       10000LL,
+                                       100000LL,
+                                       1000000LL,
+                                       10000000LL,
+                                       100000000LL,
+                                       1000000000LL,
+                                       10000000000LL,
+                                       100000000000LL,
+                                       1000000000000LL,
+                                       10000000000000LL,
+                                       100000000000000LL,
+                                       1000000000000000LL,
+                                       10000000000000000LL};
     const double a = std::fabs(v);
     if (!(a >= 1e-5 && a < 1e15)) return 0;
     for (int k = 0; k < static_cast<int>(std::size(kScale)); ++k) {
@@ -29,14 +42,17 @@ int ShortDecimalText(double v, char* out, int& significant) {
             --fraction;
         }
         int count = 1;
-        while (digits >= kTen[count]) ++count;
+        while (digits >= kTen[count])
+            ++count;
         significant = count;
         if (fraction == 0)
-            for (int64_t d = digits; d % 10 == 0 && significant > 1; d /= 10) --significant;
+            for (int64_t d = digits; d % 10 == 0 && significant > 1; d /= 10)
+                --significant;
         // Digits from the last one back, with "0." before a pure fraction.
         const int length = (v < 0) + std::max(count - fraction, 1) + (fraction > 0 ? fraction + 1 : 0);
         char* p = out + length;
-        for (int i = 0; i < fraction; ++i, digits /= 10) *--p = static_cast<char>('0' + digits % 10);
+        for (int i = 0; i < fraction; ++i, digits /= 10)
+            *--p = static_cast<char>('0' + digits % 10);
         if (fraction > 0) *--p = '.';
         do {
             *--p = static_cast<char>('0' + digits % 10);

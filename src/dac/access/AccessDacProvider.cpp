@@ -196,7 +196,8 @@ public:
             const int64_t exact = int64_t(1) << 53, fifteenDigits = 1000000000000000;
             double d = double(v.Int) / 10000.0;
             if ((v.Int > -fifteenDigits && v.Int < fifteenDigits) ||
-                (v.Int > -exact && v.Int < exact && FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int)))) {
+                (v.Int > -exact && v.Int < exact &&
+                 FixedText(d) == Normalized(mdbdecode::FormatMoney(v.Int)))) {
                 result.SetDouble(d);
             } else {
                 v.Str = mdbdecode::FormatMoney(v.Int);
@@ -313,8 +314,8 @@ public:
         declaration = "CREATE TABLE x(";
         for (size_t i = 0; i < info.Columns.size(); ++i) {
             if (i) declaration += ", ";
-            declaration +=
-                DacSql::QuoteIdentifier(info.Columns[i].Name) + " " + DeclaredType(AccessColumnType(info.Columns[i]));
+            declaration += DacSql::QuoteIdentifier(info.Columns[i].Name) + " " +
+                           DeclaredType(AccessColumnType(info.Columns[i]));
         }
         declaration += ")";
         return std::make_unique<TAccessTable>(FDb, info.Name);

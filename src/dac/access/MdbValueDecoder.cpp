@@ -123,21 +123,31 @@ void AppendDateTime(std::string& out, double serial) {
     }
     if (p.Year < 0 || p.Year > 9999) {
         char buf[48];
-        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
-                              p.Minute, p.Second);
+        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day,
+                              p.Hour, p.Minute, p.Second);
         out.append(buf, size_t(n));
         return;
     }
     // Written by hand: this runs for every date of every row.
-    char buf[19] = {char('0' + p.Year / 1000), char('0' + p.Year / 100 % 10), char('0' + p.Year / 10 % 10),
-                    char('0' + p.Year % 10),   '-',
-                    char('0' + p.Month / 10),  char('0' + p.Month % 10),
-                    '-',                       char('0' + p.Day / 10),
-                    char('0' + p.Day % 10),    ' ',
-                    char('0' + p.Hour / 10),   char('0' + p.Hour % 10),
-                    ':',                       char('0' + p.Minute / 10),
-                    char('0' + p.Minute % 10), ':',
-                    char('0' + p.Second / 10), char('0' + p.Second % 10)};
+    char buf[19] = {char('0' + p.Year / 1000),
+                    char('0' + p.Year / 100 % 10),
+                    char('0' + p.Year / 10 % 10),
+                    char('0' + p.Year % 10),
+                    '-',
+                    char('0' + p.Month / 10),
+                    char('0' + p.Month % 10),
+                    '-',
+                    char('0' + p.Day / 10),
+                    char('0' + p.Day % 10),
+                    ' ',
+                    char('0' + p.Hour / 10),
+                    char('0' + p.Hour % 10),
+                    ':',
+                    char('0' + p.Minute / 10),
+                    char('0' + p.Minute % 10),
+                    ':',
+                    char('0' + p.Second / 10),
+                    char('0' + p.Second % 10)};
     out.append(buf, sizeof buf);
 }
 

@@ -54,7 +54,8 @@ public:
     virtual int GetIndexKeyFieldNo(int /*idxNo*/) const { return -1; }
     // Plain column names used as tag expressions (sorted, unique).
     virtual void GetIndexFields(std::vector<std::string>& list) const { list.clear(); }
-    virtual void AddIndex(int /*fieldNo*/, const std::string& /*indexName*/, const std::string& /*expression*/) {}
+    virtual void AddIndex(int /*fieldNo*/, const std::string& /*indexName*/,
+                          const std::string& /*expression*/) {}
     virtual void DeleteIndex(const std::string& /*indexName*/) {}
     // recNo is 1-based; key is exactly the tag's key length.
     virtual void Add(int /*idxNo*/, int /*recNo*/, const std::string& /*key*/) {}

@@ -1,15 +1,15 @@
 #include "dbf/index/IndexExpression.h"
 
 #include "app/core/TextUtils.h"
-#include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/table/DBFDBase.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace velmora {
@@ -40,10 +40,12 @@ std::vector<TToken> Lex(const std::string& s) {
                              static_cast<unsigned char>(s[i]) >= 0x80))
                 ++i;
             out.push_back({TToken::Name, s.substr(b, i - b)});
-        } else if (std::isdigit(c) || ((c == '-' || c == '+' || c == '.') && i + 1 < n &&
-                                       (std::isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '.'))) {
+        } else if (std::isdigit(c) ||
+                   ((c == '-' || c == '+' || c == '.') && i + 1 < n &&
+                    (std::isdigit(static_cast<unsigned char>(s[i + 1])) || s[i + 1] == '.'))) {
             size_t b = i++;
-            while (i < n && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.')) ++i;
+            while (i < n && (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == '.'))
+                ++i;
             out.push_back({TToken::Number, s.substr(b, i - b)});
         } else {
             out.push_back({TToken::Symbol, std::string(1, static_cast<char>(c))});
@@ -59,9 +61,9 @@ struct TFunctionName {
 };
 
 const TFunctionName kFunctions[] = {
-    {"ABS", deABS},     {"ALLTRIM", deALLTRIM}, {"CHR", deCHR},       {"INT", deINT},   {"FLOOR", deFLOOR},
-    {"LEFT", deLEFT},   {"LOWER", deLOWER},     {"LTRIM", deLTRIM},   {"RIGHT", deRIGHT}, {"ROUND", deROUND},
-    {"STR", deSTR},     {"SUBSTR", deSUBSTR},   {"TRIM", deTRIM},     {"UPPER", deUPPER}, {"VAL", deVAL},
+    {"ABS", deABS},   {"ALLTRIM", deALLTRIM}, {"CHR", deCHR},     {"INT", deINT},     {"FLOOR", deFLOOR},
+    {"LEFT", deLEFT}, {"LOWER", deLOWER},     {"LTRIM", deLTRIM}, {"RIGHT", deRIGHT}, {"ROUND", deROUND},
+    {"STR", deSTR},   {"SUBSTR", deSUBSTR},   {"TRIM", deTRIM},   {"UPPER", deUPPER}, {"VAL", deVAL},
 };
 
 int FieldByName(const TDBFDBase& table, const std::string& name) {
@@ -114,7 +116,8 @@ bool ReadCall(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase&
 
 // One part of a joined key: a character column, STR() of a number column,
 // DTOS() of a date column.
-bool ReadPart(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table, TDBFExpressionPart& part) {
+bool ReadPart(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table,
+              TDBFExpressionPart& part) {
     if (e - b == 1 && t[b].kind == TToken::Name) {
         part.FieldNo = FieldByName(table, t[b].text);
         if (part.FieldNo < 0 || table.Field(part.FieldNo).Type != 'C') return false;
@@ -142,7 +145,8 @@ bool ReadPart(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase&
 
 int TDBFExpressionValue::JoinedLength() const {
     int n = 0;
-    for (const TDBFExpressionPart& p : Parts) n += p.Length;
+    for (const TDBFExpressionPart& p : Parts)
+        n += p.Length;
     return n;
 }
 
@@ -182,7 +186,8 @@ TDBFExpressionValue ParseIndexExpression(const std::string& text, const TDBFDBas
             if (call.Function == f.name) r.DbfExpression = f.expr;
         if (r.DbfExpression == deNONE || call.Args.size() > 2) return unknown;
         r.FieldNo = call.FieldNo;
-        for (size_t i = 0; i < call.Args.size(); ++i) r.Args[i] = call.Args[i];
+        for (size_t i = 0; i < call.Args.size(); ++i)
+            r.Args[i] = call.Args[i];
         return r;
     }
     for (auto [b, e] : parts) {
@@ -243,7 +248,8 @@ std::string ApplyExpressionToText(const TDBFExpressionValue& e, const std::strin
     case deCHR: {
         double v = 0;
         const char* b = text.data();
-        while (b < text.data() + text.size() && *b == ' ') ++b;
+        while (b < text.data() + text.size() && *b == ' ')
+            ++b;
         auto r = std::from_chars(b, text.data() + text.size(), v); // never the locale's decimal comma
         if (r.ec != std::errc() || !std::isfinite(v) || v < 0 || v > 255) return {};
         return std::string(1, static_cast<char>(static_cast<int>(v)));

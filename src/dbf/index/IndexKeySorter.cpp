@@ -170,11 +170,14 @@ void TIndexKeySorter::SortBuffer() {
     auto blocks = [&](auto&& each) {
         for (size_t b = 0; b < n; b += kBlock) {
             const size_t end = std::min(n, b + kBlock);
-            for (size_t i = b; i < end; ++i) each(i);
+            for (size_t i = b; i < end; ++i)
+                each(i);
             if (FTicking) IndexBuildTick(static_cast<unsigned>(end - b));
         }
     };
-    blocks([&](size_t i) { FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)}; });
+    blocks([&](size_t i) {
+        FOrder[i] = {FInOrder ? 0 : PrefixOf(base + i * size), static_cast<uint32_t>(i)};
+    });
     if (FInOrder) return;
     unsigned compares = 0;
     auto less = [&](const TSortItem& x, const TSortItem& y) {
@@ -195,7 +198,8 @@ void TIndexKeySorter::SortBuffer() {
     std::array<std::array<uint32_t, 256>, 8> counts{};
     blocks([&](size_t i) {
         const uint64_t p = FOrder[i].Prefix;
-        for (int k = 0; k < 8; ++k) ++counts[k][(p >> (8 * k)) & 0xFF];
+        for (int k = 0; k < 8; ++k)
+            ++counts[k][(p >> (8 * k)) & 0xFF];
     });
     std::vector<TSortItem>& moved = FMoved;
     moved.resize(n);
@@ -318,9 +322,11 @@ void TIndexKeySorter::Finish(const TVisit& visit) {
             cursors[r].Next = FRuns[r].Offset;
             cursors[r].Left = FRuns[r].Entries;
             refill(cursors[r]);
-            if (!cursors[r].Buffer.empty()) heap.push_back({PrefixOf(cursors[r].Buffer.data()), static_cast<uint32_t>(r)});
+            if (!cursors[r].Buffer.empty())
+                heap.push_back({PrefixOf(cursors[r].Buffer.data()), static_cast<uint32_t>(r)});
         }
-        for (size_t i = heap.size() / 2; i-- > 0;) siftDown(i);
+        for (size_t i = heap.size() / 2; i-- > 0;)
+            siftDown(i);
         while (!heap.empty()) {
             THead& top = heap[0];
             TCursor& c = cursors[top.Run];

@@ -1,7 +1,7 @@
 #pragma once
 // The production index of dBase IV, V and VII tables (".MDX").
-#include "dbf/io/DBFFile.h"
 #include "dbf/index/IndexTree.h"
+#include "dbf/io/DBFFile.h"
 
 #include <array>
 #include <cstdint>

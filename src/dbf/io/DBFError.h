@@ -40,7 +40,7 @@ std::string DbfFormat(const char* format, ...) __attribute__((format(printf, 1, 
 
 } // namespace velmora
 
-#define DBF_ASSERT(cond, text)                                                                     \
-    do {                                                                                           \
-        if (!(cond)) ::velmora::DbfAssertFailed((text), __FILE__, __LINE__);                       \
+#define DBF_ASSERT(cond, text)                                                                               \
+    do {                                                                                                     \
+        if (!(cond)) ::velmora::DbfAssertFailed((text), __FILE__, __LINE__);                                 \
     } while (0)

@@ -11,7 +11,9 @@
 
 namespace velmora {
 
-TDBFFileStream::~TDBFFileStream() { Close(); }
+TDBFFileStream::~TDBFFileStream() {
+    Close();
+}
 
 int TDBFFileStream::OpenLocked(const std::string& fileName, int flags) const {
     int fd = ::open(fileName.c_str(), flags | O_CLOEXEC, FKind.Mode);
@@ -83,8 +85,9 @@ void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count)
             // The file and the system's reason; a write that makes no
             // progress is a full device.
             int err = n < 0 ? errno : ENOSPC;
-            throw EDBFError(DbfFormat(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count)) +
-                            " to \"" + FFileName + "\": " + strerror(err));
+            throw EDBFError(
+                DbfFormat(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count)) +
+                " to \"" + FFileName + "\": " + strerror(err));
         }
         done += static_cast<size_t>(n);
     }
@@ -109,8 +112,7 @@ int64_t TDBFFileStream::Size() const {
 }
 
 void TDBFFileStream::Truncate(int64_t size) {
-    if (::ftruncate(FHandle, size) != 0)
-        DbfRaise(FKind.Resize, FFileName.c_str(), strerror(errno));
+    if (::ftruncate(FHandle, size) != 0) DbfRaise(FKind.Resize, FFileName.c_str(), strerror(errno));
 }
 
 void TDBFFileStream::Sync() {
@@ -123,7 +125,8 @@ void DbfDeleteFile(const std::string& fileName) {
 }
 
 void DbfRenameFile(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) DbfRaise("Cannot rename file, error \"%s\"", strerror(errno));
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        DbfRaise("Cannot rename file, error \"%s\"", strerror(errno));
 }
 
 bool DbfFileExists(const std::string& fileName) {
@@ -133,7 +136,8 @@ bool DbfFileExists(const std::string& fileName) {
 
 TDBFTempFileGuard::~TDBFTempFileGuard() {
     // The failure that unwinds past here is the one to report.
-    for (const std::string& name : FFiles) ::unlink(name.c_str());
+    for (const std::string& name : FFiles)
+        ::unlink(name.c_str());
 }
 
 std::string DbfWithoutExtension(const std::string& path) {

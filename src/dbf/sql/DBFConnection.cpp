@@ -3,13 +3,13 @@
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "dac/DacSqlText.h"
+#include "dbf/io/DBFError.h"
 #include "dbf/sql/DBFDirectCommand.h"
 #include "dbf/sql/DBFDirectInsert.h"
 #include "dbf/sql/DBFDirectTransaction.h"
-#include "dbf/io/DBFError.h"
-#include "platform/Exception.h"
 #include "dbf/sql/DBFMetaData.h"
 #include "dbf/sql/SQLiteVirtualTable.h"
+#include "platform/Exception.h"
 
 #include <algorithm>
 
@@ -18,7 +18,8 @@ namespace velmora {
 TDBFFormat ParseDBFFormat(const std::string& text) {
     std::string t = Trim(text);
     if (t.empty()) return dfdBaseVII;
-    for (TDBFFormat f : {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
+    for (TDBFFormat f :
+         {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
         std::string name = DBFFormatName(f);
         if (SameText(t, name) || SameText(t, name.substr(2))) return f;
     }
@@ -36,7 +37,8 @@ bool IsSqliteStatement(const std::string& sql) {
     if (first.Is("SELECT") || first.Is("INSERT") || first.Is("UPDATE") || first.Is("DELETE")) return true;
     if (first.Is("PRAGMA"))
         for (size_t i = 1; i < tokens.size() && i < 5; ++i)
-            for (const char* p : {"table_info", "index_list", "index_info", "foreign_key_list", "database_list"})
+            for (const char* p :
+                 {"table_info", "index_list", "index_info", "foreign_key_list", "database_list"})
                 if (tokens[i].Is(p)) return true;
     return false;
 }
@@ -61,7 +63,8 @@ TVirtualConnection& TDBFConnection::Internal() const {
 void TDBFConnection::Connect(const TDacConnectParams& params) {
     FDatabase = params.Database;
     // A trailing separator would end up in every path built from the folder.
-    while (FDatabase.size() > 1 && FDatabase.back() == '/') FDatabase.pop_back();
+    while (FDatabase.size() > 1 && FDatabase.back() == '/')
+        FDatabase.pop_back();
     FCollatingSequence = params.SpecificOptions.Values("CollatingSequence");
     FDirect = params.SpecificOptions.AsBoolean("Direct", false);
     FDBFFormat = ParseDBFFormat(params.SpecificOptions.Values("DBFFormat"));
@@ -100,9 +103,12 @@ void TDBFConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& r
     cmd.Execute();
 }
 
-void TDBFConnection::BeforePrepare() { Internal().DeclareTables(); }
+void TDBFConnection::BeforePrepare() {
+    Internal().DeclareTables();
+}
 
-std::unique_ptr<TDacDirectStatement> TDBFConnection::PrepareDirect(const std::string& sql, const TDacParams& params) {
+std::unique_ptr<TDacDirectStatement> TDBFConnection::PrepareDirect(const std::string& sql,
+                                                                   const TDacParams& params) {
     // A table that cannot be opened is reported as the SQLite path reports it.
     std::string text = TranslateSql(sql);
     if (text != sql) return nullptr;
@@ -146,8 +152,8 @@ void TDBFConnection::FinishWrites() {
             throw EStopped(data->File()->FileName() + ": " + e.what() +
                            "; the table keeps its rows, REINDEX builds its index");
         } catch (const std::exception& e) {
-            DbfRaise("%s: %s; the table keeps its rows, REINDEX builds its index", data->File()->FileName().c_str(),
-                     e.what());
+            DbfRaise("%s: %s; the table keeps its rows, REINDEX builds its index",
+                     data->File()->FileName().c_str(), e.what());
         }
     }
 }
@@ -162,10 +168,12 @@ void TDBFConnection::Rollback() {
     std::vector<std::string> declared;
     {
         TSqliteStatement st = FSqlite.Prepare("select name from sqlite_master where type = 'table'");
-        while (st.Step()) declared.emplace_back(st.ColumnText(0));
+        while (st.Step())
+            declared.emplace_back(st.ColumnText(0));
     }
     for (auto& t : vc.Tables())
-        t->Declared = std::any_of(declared.begin(), declared.end(), [&](const std::string& n) { return SameText(n, t->Name); });
+        t->Declared = std::any_of(declared.begin(), declared.end(),
+                                  [&](const std::string& n) { return SameText(n, t->Name); });
     for (auto& n : declared)
         if (!vc.FindTable(n)) FSqlite.Exec("DROP TABLE IF EXISTS " + DacSql::QuoteIdentifier(n));
 }

@@ -18,11 +18,13 @@ void TDBFDirectTransaction::StartTransaction() {
 }
 
 void TDBFDirectTransaction::Commit() {
-    for (auto& t : FConnection.Tables()) t->Data->CommitNoSQLite();
+    for (auto& t : FConnection.Tables())
+        t->Data->CommitNoSQLite();
 }
 
 void TDBFDirectTransaction::Rollback() {
-    for (auto& t : FConnection.Tables()) t->Data->RollbackNoSQLite();
+    for (auto& t : FConnection.Tables())
+        t->Data->RollbackNoSQLite();
 }
 
 } // namespace velmora

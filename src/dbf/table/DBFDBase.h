@@ -4,8 +4,8 @@
 //   auto t = OpenDBFTable(folder, "ORDERS");
 //   for (t->First(); !t->Eof(); t->Next()) if (t->ReadRecord()) use(t->GetFieldValue(0));
 // The sources are split by concern (see README.md in this folder).
-#include "dbf/io/DBFFile.h"
 #include "dbf/index/DBFIndexFile.h"
+#include "dbf/io/DBFFile.h"
 #include "dbf/table/TableMembers.h"
 #include "dbf/table/VirtualValue.h"
 
@@ -86,8 +86,8 @@ public:
     // Name, type letter, length and decimals of a descriptor: the same fields
     // in every flavour, at flavour-specific places (decimals follow length).
     // Checks the type and the length and returns the letter.
-    char FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, int& offset, size_t nameSize, int typeAt,
-                              int lengthAt);
+    char FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, int& offset, size_t nameSize,
+                              int typeAt, int lengthAt);
     virtual void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint);
     virtual void SetMemoFlag(bool hasMemo);
     virtual bool Open();
@@ -148,7 +148,9 @@ public:
     void WriteHeader();
     void WriteFieldDescriptor(int fieldNo);
     const uint8_t* HeaderBytes() const { return FHeader.data(); }
-    const uint8_t* FieldDescriptor(int fieldNo) const { return &FFields[static_cast<size_t>(fieldNo) * FFieldSize]; }
+    const uint8_t* FieldDescriptor(int fieldNo) const {
+        return &FFields[static_cast<size_t>(fieldNo) * FFieldSize];
+    }
 
     // ---- records
     void First();
@@ -248,7 +250,9 @@ protected:
     TVirtualValue ReadMemo(int fieldNo);
     std::string ToDbfText(int fieldNo, const std::string& utf8);
     std::string FromDbfText(const std::string& bytes) const;
-    uint8_t* FieldPtr(int fieldNo) { return reinterpret_cast<uint8_t*>(FCurrentRecordBuffer.data()) + FOffsetsAt(fieldNo); }
+    uint8_t* FieldPtr(int fieldNo) {
+        return reinterpret_cast<uint8_t*>(FCurrentRecordBuffer.data()) + FOffsetsAt(fieldNo);
+    }
     const uint8_t* FieldPtr(int fieldNo) const {
         return reinterpret_cast<const uint8_t*>(FCurrentRecordBuffer.data()) + FOffsetsAt(fieldNo);
     }
@@ -337,9 +341,9 @@ protected:
     bool FHasDbtMemoFiles = false;
     bool FHasSqlTableFiles = false;
     int FNullMaskFieldIndex = -1;
-    std::vector<int> FFieldNoToFieldMaskIndex;    // null bit, 1-based, 0 = none
-    std::vector<int> FFieldNoToFieldHasLenIndex;  // has-length bit, 1-based, 0 = none
-    std::vector<std::string> FConstraints;        // dBase VII: "required" marks per field
+    std::vector<int> FFieldNoToFieldMaskIndex;   // null bit, 1-based, 0 = none
+    std::vector<int> FFieldNoToFieldHasLenIndex; // has-length bit, 1-based, 0 = none
+    std::vector<std::string> FConstraints;       // dBase VII: "required" marks per field
     std::vector<bool> FRequired;
     std::vector<std::string> FDefaults;
     int FPropDataOffs = 0;
@@ -352,17 +356,17 @@ protected:
     uint64_t FStatementMemoSize = 0;
     std::vector<TDBFTransactionBuffer> FDBFTransactionData;
     std::vector<TIndexFieldValue> FIndexFields; // columns that get a tag on create
-    bool FHeaderDirty = false;                   // the record count changed since the last header write
-    bool FBulkIndexOn = true;                    // empty tables defer their tags while loaded
+    bool FHeaderDirty = false;                  // the record count changed since the last header write
+    bool FBulkIndexOn = true;                   // empty tables defer their tags while loaded
     size_t FBulkIndexBudget = kBulkIndexBudgetDefault;
-    bool FBulkIndex = false;                     // tags deferred, index flag cleared until built
-    uint8_t FBulkIndexFlags = 0;                 // header byte 28 before it was cleared
-    std::string FAppendBuffer;                   // records not yet written
-    std::string FReadAhead;                      // records after the last one read in a scan
-    int FReadAheadFirst = 0;                     // record number of the first of them
-    int FReadAheadCount = 0;                     // 0: no copy
+    bool FBulkIndex = false;     // tags deferred, index flag cleared until built
+    uint8_t FBulkIndexFlags = 0; // header byte 28 before it was cleared
+    std::string FAppendBuffer;   // records not yet written
+    std::string FReadAhead;      // records after the last one read in a scan
+    int FReadAheadFirst = 0;     // record number of the first of them
+    int FReadAheadCount = 0;     // 0: no copy
     int FLastReadRecNo = -2;
-    int FAppendFirst = 0;                        // record number of the first buffered record
+    int FAppendFirst = 0; // record number of the first buffered record
     int FCodePage = 1252;
     std::unique_ptr<TCodePageConverter> FConverter;
     std::vector<int64_t> FCutCounts;

@@ -20,7 +20,8 @@
 
 namespace velmora {
 
-std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen, std::vector<std::string>& used) const {
+std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen,
+                                    std::vector<std::string>& used) const {
     std::string bytes = FConverter->FromUtf8(name);
     CutText(bytes, maxLen, *FConverter);
     auto taken = [&](const std::string& candidate) {
@@ -47,7 +48,8 @@ void TDBFDBase::ParseDescriptors() {
         const uint8_t* d = &FFields[i * FFieldSize];
         TDBFFieldInfo& f = FFieldInfo[i];
         size_t n = 0;
-        while (n < nameLen && d[n]) ++n;
+        while (n < nameLen && d[n])
+            ++n;
         f.Name = FromDbfText(std::string(reinterpret_cast<const char*>(d), n));
         f.Type = GetFieldType(i);
         f.Length = GetFieldLength(i);
@@ -92,7 +94,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     std::vector<TColumnInfo> columns = members.Columns;
     std::vector<std::string> used;
     size_t maxName = FDBFFormat == dfdBaseVII ? 31 : 10;
-    for (auto& c : columns) c.Name = CutFieldName(c.Name, maxName, used);
+    for (auto& c : columns)
+        c.Name = CutFieldName(c.Name, maxName, used);
     int count = static_cast<int>(columns.size());
     if (count == 0) DbfRaise("Table %s has no columns", FFileName.c_str());
     std::vector<uint8_t> block(static_cast<size_t>(FFieldSize) * count, 0);
@@ -112,7 +115,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         recLen += length;
         FHasDbtMemoFiles |= GetFieldTypeIsMemo(type);
     };
-    for (int i = 0; i < count; ++i) addColumn(i, columns[i]);
+    for (int i = 0; i < count; ++i)
+        addColumn(i, columns[i]);
     if (FDBFFormat == dfVisualFoxPro && GetNullableFieldCount() > 0) {
         TColumnInfo nf;
         nf.Name = "_NullFlags";
@@ -141,7 +145,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
             SetFieldIndexFlag(&block[static_cast<size_t>(col.ColumnIndex) * FFieldSize], c);
             if (c.ConstraintType == ctPrimaryKey && !GetIndexExt().empty()) {
                 bool known = false;
-                for (auto& f : FIndexFields) known |= f.FieldNo == col.ColumnIndex;
+                for (auto& f : FIndexFields)
+                    known |= f.FieldNo == col.ColumnIndex;
                 if (!known) FIndexFields.push_back({col.ColumnIndex, c.ConstraintName, {}});
             }
         }
@@ -169,7 +174,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     ParseDescriptors();
     for (const TConstraintInfo* c : joinedKeys)
         for (auto& f : FIndexFields)
-            if (f.IndexName == c->ConstraintName && f.Expression.empty()) f.Expression = JoinedKeyExpression(*c);
+            if (f.IndexName == c->ConstraintName && f.Expression.empty())
+                f.Expression = JoinedKeyExpression(*c);
     FCurrentRecordBuffer.assign(recLen, ' ');
     FCurrentRecNo = -1;
     AfterOpen();
@@ -208,12 +214,27 @@ std::string TDBFDBase::JoinedKeyExpression(const TConstraintInfo& key) const {
         const TDBFFieldInfo& f = FFieldInfo[col.ColumnIndex];
         std::string part;
         switch (f.Type) {
-        case 'C': part = f.Name; break;
-        case 'N': case 'F': part = DbfFormat("STR(%s,%d,%d)", f.Name.c_str(), f.Length, f.Decimals); break;
-        case 'I': case '+': part = "STR(" + f.Name + ",11)"; break;
-        case 'Y': part = "STR(" + f.Name + ",20,4)"; break;
-        case 'B': case 'O': part = DbfFormat("STR(%s,20,%d)", f.Name.c_str(), f.Decimals); break;
-        case 'D': part = "DTOS(" + f.Name + ")"; break;
+        case 'C':
+            part = f.Name;
+            break;
+        case 'N':
+        case 'F':
+            part = DbfFormat("STR(%s,%d,%d)", f.Name.c_str(), f.Length, f.Decimals);
+            break;
+        case 'I':
+        case '+':
+            part = "STR(" + f.Name + ",11)";
+            break;
+        case 'Y':
+            part = "STR(" + f.Name + ",20,4)";
+            break;
+        case 'B':
+        case 'O':
+            part = DbfFormat("STR(%s,20,%d)", f.Name.c_str(), f.Decimals);
+            break;
+        case 'D':
+            part = "DTOS(" + f.Name + ")";
+            break;
         default:
             DbfRaise("Primary key %s: column %s of type %s cannot be part of a key of several columns",
                      key.ConstraintName.c_str(), f.Name.c_str(), Letter(f.Type).c_str());
@@ -267,8 +288,8 @@ bool TDBFDBase::Open() {
             if (named)
                 FCodePage = named;
             else
-                TLog::Global().Info(cpgName + ": code page \"" + Trim(text) + "\" is not known; " + FFileName +
-                                    " is read in code page " + std::to_string(FCodePage));
+                TLog::Global().Info(cpgName + ": code page \"" + Trim(text) + "\" is not known; " +
+                                    FFileName + " is read in code page " + std::to_string(FCodePage));
         }
         try {
             FConverter = std::make_unique<TCodePageConverter>(FCodePage);
@@ -311,12 +332,14 @@ bool TDBFDBase::Open() {
             if (!std::strchr("CQVNFDT@LI+YBMGOW0", f.Type) || f.Type == 0)
                 DbfRaise("Unknown type %s", Letter(f.Type).c_str());
             if (!LengthRule(FDBFFormat, f.Type, f.Length).empty() || f.Length == 0)
-                DbfAssertFailed(DbfFormat("Field type \"%s\" size %d mismatch", Letter(f.Type).c_str(), f.Length),
-                                __FILE__, __LINE__);
+                DbfAssertFailed(
+                    DbfFormat("Field type \"%s\" size %d mismatch", Letter(f.Type).c_str(), f.Length),
+                    __FILE__, __LINE__);
             if (f.Offset < 1 || static_cast<int64_t>(f.Offset) + f.Length > recLen ||
                 (FDBFFormat != dfVisualFoxPro && f.Offset != running))
-                DbfRaise("Table %s: field %s lies outside the record (offset %d, length %d, record length %d)",
-                         FFileName.c_str(), f.Name.c_str(), f.Offset, f.Length, recLen);
+                DbfRaise(
+                    "Table %s: field %s lies outside the record (offset %d, length %d, record length %d)",
+                    FFileName.c_str(), f.Name.c_str(), f.Offset, f.Length, recLen);
             running += f.Length;
         }
         FCurrentRecordBuffer.assign(recLen, ' ');
@@ -337,7 +360,8 @@ bool TDBFDBase::Open() {
         // Some writers leave the memo flag unset although the table has memo
         // columns and its memo file is there.
         if (!FHasDbtMemoFiles && DbfFileExists(CompanionFile(FFileName, GetMemoExt())))
-            for (int i = 0; i < FFieldCount; ++i) FHasDbtMemoFiles |= GetFieldTypeIsMemo(FFieldInfo[i].Type);
+            for (int i = 0; i < FFieldCount; ++i)
+                FHasDbtMemoFiles |= GetFieldTypeIsMemo(FFieldInfo[i].Type);
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
@@ -388,8 +412,8 @@ void TDBFDBase::NoteIndexTags(bool log) {
         } else if (log) {
             // Written by another program: its keys go stale as records change.
             TLog::Global().Error("Tag " + tree->GetIndexName(idx) + " of " + FIndexFile->FileName() +
-                                   " has an expression this program cannot evaluate; it is not used for "
-                                   "searches and not kept up to date");
+                                 " has an expression this program cannot evaluate; it is not used for "
+                                 "searches and not kept up to date");
         }
     }
 }
@@ -403,8 +427,8 @@ void TDBFDBase::WriteHeader() {
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
     CheckOpen();
     CheckFieldNo(fieldNo);
-    FFileStream.WriteAt(FHeaderSize + static_cast<int64_t>(fieldNo) * FFieldSize, &FFields[fieldNo * FFieldSize],
-                        FFieldSize);
+    FFileStream.WriteAt(FHeaderSize + static_cast<int64_t>(fieldNo) * FFieldSize,
+                        &FFields[fieldNo * FFieldSize], FFieldSize);
 }
 
 } // namespace velmora

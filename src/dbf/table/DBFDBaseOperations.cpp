@@ -109,7 +109,8 @@ void TDBFDBase::PackMemoFile() {
                 WriteMemoReference(i, block, static_cast<int64_t>(bytes.size()));
                 changed = true;
             }
-            if (changed) out.WriteAt(DataOffset() + static_cast<int64_t>(r) * RecordLength(), FCurrentRecordBuffer);
+            if (changed)
+                out.WriteAt(DataOffset() + static_cast<int64_t>(r) * RecordLength(), FCurrentRecordBuffer);
         }
         FCurrentRecNo = -1;
         FReadAheadCount = 0;

@@ -164,7 +164,8 @@ void TDBFDBase::UpdateIndexes(int fieldNo, const TVirtualValue* oldValue, const 
 
 void TDBFDBase::AddErrorContext(EDBFError& e, int fieldNo) const {
     bool known = fieldNo >= 0 && fieldNo < FFieldCount;
-    e.AddContext(FFileName, known ? FFieldInfo[fieldNo].Name : std::string(), FCurrentRecNo >= 0 ? FCurrentRecNo + 1 : 0);
+    e.AddContext(FFileName, known ? FFieldInfo[fieldNo].Name : std::string(),
+                 FCurrentRecNo >= 0 ? FCurrentRecNo + 1 : 0);
 }
 
 void TDBFDBase::UpdateRecordKeys(bool add) {
@@ -226,7 +227,8 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     try {
         // Every value first: a value that does not fit leaves no key behind.
         for (; i < FFieldCount; ++i)
-            SetFieldValue(i, i < static_cast<int>(values.size()) ? PresentValue(i, values[i]) : absent, smInsert);
+            SetFieldValue(i, i < static_cast<int>(values.size()) ? PresentValue(i, values[i]) : absent,
+                          smInsert);
     } catch (EDBFError& e) {
         AddErrorContext(e, i);
         throw;

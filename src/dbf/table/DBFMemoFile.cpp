@@ -153,7 +153,8 @@ void TDBFMemoFile::ZapMemo() {
 void TDBFMemoFile::CutBack(uint32_t nextBlock, uint64_t size) {
     CheckOpen();
     if (!FPending.empty())
-        FPending.resize(FPendingAt >= size ? 0 : size_t(std::min<uint64_t>(size - FPendingAt, FPending.size())));
+        FPending.resize(FPendingAt >= size ? 0
+                                           : size_t(std::min<uint64_t>(size - FPendingAt, FPending.size())));
     // Asked of the file itself: a failed write may have left part of its
     // bytes behind.
     FDiskSize = uint64_t(FStream.Size());
@@ -370,7 +371,8 @@ void TDBFIVMemo::Read(std::string& Blob, int64_t Block, int64_t) {
     ReadExact(offset, head.data(), head.size());
     uint32_t sign = GetLE32(ByteData(head) + 0);
     uint32_t size = GetLE32(ByteData(head) + 4);
-    if (sign != KDBTBlockSign) throw EDBFAssertion(DbfFormat("Wrong DBT BlockHeader Sign %.8X", unsigned(sign)));
+    if (sign != KDBTBlockSign)
+        throw EDBFAssertion(DbfFormat("Wrong DBT BlockHeader Sign %.8X", unsigned(sign)));
     if (size < 8) throw EDBFAssertion(DbfFormat("Wrong DBT BlockHeader Size %.8X", unsigned(size)));
     uint64_t length = size - 8;
     CheckValueExtent(Block, offset + 8, length);

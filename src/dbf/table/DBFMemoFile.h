@@ -118,8 +118,8 @@ protected:
     std::string FBuffer;
     uint16_t FBlockSize = 512;
     uint32_t FNextBlock = 1;
-    uint64_t FDiskSize = 0;      // length of the file on disk
-    std::string FPending;        // buffered bytes, to go at FPendingAt
+    uint64_t FDiskSize = 0; // length of the file on disk
+    std::string FPending;   // buffered bytes, to go at FPendingAt
     uint64_t FPendingAt = 0;
     uint32_t FDiskNextBlock = 0; // next free block in the header on disk
 };

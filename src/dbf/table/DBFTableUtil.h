@@ -19,7 +19,9 @@ inline constexpr char kEof = 0x1A;           // follows the last record
 inline constexpr size_t kAppendFlushBytes = 256 * 1024;
 inline constexpr int kReadAheadBytes = 64 * 1024;
 
-inline std::string Letter(char c) { return std::string(1, c); }
+inline std::string Letter(char c) {
+    return std::string(1, c);
+}
 // Refuses a length or a number of decimals a descriptor cannot hold (a
 // length over 255, decimals that leave no digit before them), so that
 // nothing is stored cut.

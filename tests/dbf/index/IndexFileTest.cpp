@@ -74,7 +74,9 @@ Image OrdersMdx(bool vii) {
     img.At(entry, Bytes({h})).At(entry + 4, "PK_ORDERS").At(entry + info, Bytes({0x10, 0, 0, 0, 2, 'C'}));
     size_t th = h * 512;
     img.At(th, Bytes({h + 2, 0, 0, 0, 2, 0, 0, 0, 0x10, 'C', 0x00, 0x57, 10, 0, 72, 0, 0, 0, 14, 0, 1}));
-    img.At(th + 24, "ID").At(th + 248, Bytes({h + 2, 0, 0, 0, h + 2})).At(th + 257, Bytes({0x76, 0x03, 0x13}));
+    img.At(th + 24, "ID")
+        .At(th + 248, Bytes({h + 2, 0, 0, 0, h + 2}))
+        .At(th + 257, Bytes({0x76, 0x03, 0x13}));
     return img;
 }
 
@@ -116,27 +118,28 @@ TEST_F(IndexFileTest, MdxRootSplitsAfterSeventyThreeAscendingKeys) {
     std::string f = File("ORDERS.MDX");
     ASSERT_EQ(f.size(), 14u * 512);
     auto le32 = [&](size_t o) { return GetLE32(reinterpret_cast<const uint8_t*>(f.data()) + o); };
-    EXPECT_EQ(le32(3072 + 4), 6u);          // the tag's pages: three blocks
-    EXPECT_EQ(le32(3072 + 252), 12u);       // LastBlock
-    EXPECT_EQ(le32(8 * 512), 72u);          // the old root keeps 72 keys
-    EXPECT_EQ(le32(10 * 512), 1u);          // the new leaf takes the 73rd
-    EXPECT_EQ(le32(10 * 512 + 4), 8u);      // the tag's last block when it was taken
+    EXPECT_EQ(le32(3072 + 4), 6u);     // the tag's pages: three blocks
+    EXPECT_EQ(le32(3072 + 252), 12u);  // LastBlock
+    EXPECT_EQ(le32(8 * 512), 72u);     // the old root keeps 72 keys
+    EXPECT_EQ(le32(10 * 512), 1u);     // the new leaf takes the 73rd
+    EXPECT_EQ(le32(10 * 512 + 4), 8u); // the tag's last block when it was taken
     EXPECT_EQ(f.substr(10 * 512 + 12, 10), "K073      ");
-    EXPECT_EQ(le32(12 * 512), 1u);          // the new root: one entry ...
+    EXPECT_EQ(le32(12 * 512), 1u); // the new root: one entry ...
     EXPECT_EQ(le32(12 * 512 + 4), 10u);
     EXPECT_EQ(le32(12 * 512 + 8), 8u);
     EXPECT_EQ(f.substr(12 * 512 + 12, 10), "K072      ");
-    EXPECT_EQ(le32(12 * 512 + 22), 10u);    // ... and the new leaf to its right
+    EXPECT_EQ(le32(12 * 512 + 22), 10u); // ... and the new leaf to its right
     auto all = Walk(idx, 0);
     ASSERT_EQ(all.size(), 73u);
-    for (int i = 0; i < 73; ++i) EXPECT_EQ(all[i].second, static_cast<uint32_t>(i + 1));
+    for (int i = 0; i < 73; ++i)
+        EXPECT_EQ(all[i].second, static_cast<uint32_t>(i + 1));
 }
 
 // Appends take character keys from the record bytes where those are the
 // key; every other text (non-ASCII, control bytes, blanks, cut to the column,
 // a nullable column) must still get the key its value builds.
 TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
-    const std::vector<std::string> texts = {"abc", " lead", "", "\xC3\xA9t\xC3\xA9", "a\tb", "ABCDEFGHIJ",
+    const std::vector<std::string> texts = {"abc", " lead", "",   "\xC3\xA9t\xC3\xA9", "a\tb", "ABCDEFGHIJ",
                                             "zz ", "K0001", "abc"};
     struct Case {
         TDBFFormat Format;
@@ -150,7 +153,8 @@ TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
         m.Constraints.push_back({ctPrimaryKey, "k", {{0, false}}});
         std::string name = "T" + std::to_string(c.Format) + (c.Nullable ? "N" : "");
         auto t = Create(c.Format, name, m);
-        for (auto& text : texts) t->InsertRecord({Text(text)});
+        for (auto& text : texts)
+            t->InsertRecord({Text(text)});
         t->Commit();
         std::vector<std::pair<std::string, uint32_t>> expected;
         std::string key;
@@ -185,8 +189,8 @@ TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
         int Rows;
     };
     // Long keys make deep trees of few entries a node.
-    for (Case c : {Case{dfVisualFoxPro, 10, 12000}, Case{dfdBaseVII, 10, 12000}, Case{dfVisualFoxPro, 200, 3000},
-                   Case{dfdBaseVII, 100, 3000}}) {
+    for (Case c : {Case{dfVisualFoxPro, 10, 12000}, Case{dfdBaseVII, 10, 12000},
+                   Case{dfVisualFoxPro, 200, 3000}, Case{dfdBaseVII, 100, 3000}}) {
         SCOPED_TRACE(DBFFormatName(c.Format) + " C" + std::to_string(c.KeyLength));
         std::string files[4];
         for (Mode mode : {CommitEach, SearchEach, CommitAtEnd, SmallCache}) {
@@ -231,7 +235,8 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     ci.Constraints.push_back({ctPrimaryKey, "n", {{0, false}}});
     t->AlterTableCreateIndex(ci);
     ASSERT_EQ(t->IndexFile()->GetIndexCount(), 2);
-    for (int i = 0; i < 300; ++i) t->InsertRecord({Text("k" + std::to_string(i)), Float(i * 0.5)});
+    for (int i = 0; i < 300; ++i)
+        t->InsertRecord({Text("k" + std::to_string(i)), Float(i * 0.5)});
     t->Commit();
     EXPECT_GT(File("T.MDX").size(), 7168u);
     t->ZapTable();
@@ -244,7 +249,8 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
 
     auto c = Create(dfVisualFoxPro, "C", KeyedTable("ID", "CHAR", 10, "pk_c"));
     c->SetBulkIndexBuild(false);
-    for (int i = 0; i < 2000; ++i) c->InsertRecord({Text("key" + std::to_string(i))});
+    for (int i = 0; i < 2000; ++i)
+        c->InsertRecord({Text("key" + std::to_string(i))});
     c->Commit();
     EXPECT_GT(File("C.CDX").size(), 3072u);
     c->ZapTable();
@@ -347,19 +353,23 @@ TEST_F(IndexFileTest, TagCreationErrors) {
     EXPECT_FALSE(std::filesystem::exists(Path("W.CDX")));
 
     for (TDBFFormat f : {dfdBaseVII, dfVisualFoxPro})
-        EXPECT_EQ(ErrorOf([&] { Create(f, "L" + std::to_string(f), KeyedTable("L", "LOGICAL", -1, "pk_l")); }),
-                  "Unknown index type for field type L");
+        EXPECT_EQ(
+            ErrorOf([&] { Create(f, "L" + std::to_string(f), KeyedTable("L", "LOGICAL", -1, "pk_l")); }),
+            "Unknown index type for field type L");
 
-    std::string err = ErrorOf([&] { Create(dfVisualFoxPro, "LONG", KeyedTable("NAME", "CHAR", 250, "pk_long")); });
+    std::string err =
+        ErrorOf([&] { Create(dfVisualFoxPro, "LONG", KeyedTable("NAME", "CHAR", 250, "pk_long")); });
     EXPECT_NE(err.find("NAME"), std::string::npos) << err;
     EXPECT_NE(err.find("242"), std::string::npos) << err;
 
     // dBase IV/V tag pages hold 47 tags.
     TTableMembers many;
-    for (int i = 0; i < 48; ++i) many.Add("F" + std::to_string(i), "CHAR", 1);
+    for (int i = 0; i < 48; ++i)
+        many.Add("F" + std::to_string(i), "CHAR", 1);
     auto m = Create(dfdBaseV, "MANY", many);
     std::vector<TIndexFieldValue> fields;
-    for (int i = 0; i < 47; ++i) fields.push_back({i, "T" + std::to_string(i), {}});
+    for (int i = 0; i < 47; ++i)
+        fields.push_back({i, "T" + std::to_string(i), {}});
     TMDXFile mdx(m.get(), Path("MANY.MDX"), fields, true);
     EXPECT_EQ(mdx.GetIndexCount(), 47);
     EXPECT_EQ(ErrorOf([&] { mdx.AddIndex(47, "T47", ""); }), "Too much indexes");
@@ -373,7 +383,8 @@ TEST_F(IndexFileTest, CreateAndDropIndexKeepTagsAndKeyColumns) {
         TTableMembers m;
         m.Add("NAME", "CHAR", 8).Add("QTY", "NUMERIC", 6);
         auto t = Create(f, name, m);
-        for (int i = 0; i < 50; ++i) t->InsertRecord({Text("n" + std::to_string(i % 7)), Int(i)});
+        for (int i = 0; i < 50; ++i)
+            t->InsertRecord({Text("n" + std::to_string(i % 7)), Int(i)});
         t->Commit();
         TTableMembers ci;
         ci.Add("QTY", "NUMERIC", 6);
@@ -399,7 +410,8 @@ TEST_F(IndexFileTest, CandidateListsAndTheirEdges) {
         std::string name = "Q" + std::to_string(f);
         auto t = Create(f, name, KeyedTable("N", "NUMERIC", 6, "n"));
         std::vector<int> values = {5, 3, 9, 3, 7, 1, 3};
-        for (int v : values) t->InsertRecord({Int(v)});
+        for (int v : values)
+            t->InsertRecord({Int(v)});
         t->Commit();
         auto& idx = Tree(*t);
         auto cand = [&](TDBFCompareOp op, int v) {
@@ -426,7 +438,8 @@ TEST_F(IndexFileTest, CandidateListsAndTheirEdges) {
         TDBFData data(Dir, f, name);
         data.Open({{0, coGreater, Int(4)}});
         std::vector<std::string> seen;
-        for (; !data.Eof(); data.Next()) seen.push_back(data.GetFieldValue(0).AsText());
+        for (; !data.Eof(); data.Next())
+            seen.push_back(data.GetFieldValue(0).AsText());
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, (std::vector<std::string>{"5", "7", "9"}));
     }
@@ -459,7 +472,8 @@ TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
         TLog::Global().AddAppender(&log);
         auto t = OpenDBFTable(Dir, name);
         TLog::Global().RemoveAppender(&log);
-        EXPECT_NE(log.GetText().find("Tag ID of " + Path(name + ext) + " has an expression this program cannot evaluate"),
+        EXPECT_NE(log.GetText().find("Tag ID of " + Path(name + ext) +
+                                     " has an expression this program cannot evaluate"),
                   std::string::npos)
             << log.GetText();
         t->InsertRecord({Text("b"), Text("bob"), Float(1.5), Text("2024-05-06")});
@@ -475,7 +489,8 @@ TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
             return Walk(idx, idx.GetIndexNo(tag));
         };
         const TKeys up = {{"AL    ", 2}, {"CY    ", 3}, {"ZED   ", 1}};
-        const TKeys joined = {{"Al     -2.020231231", 2}, {"Zed     1.520240506", 1}, {"cy     12.5        ", 3}};
+        const TKeys joined = {
+            {"Al     -2.020231231", 2}, {"Zed     1.520240506", 1}, {"cy     12.5        ", 3}};
         EXPECT_EQ(keysOf("UP"), up);
         EXPECT_EQ(keysOf("J"), joined);
         t->ReindexTable();
@@ -524,11 +539,14 @@ TEST_F(IndexFileTest, DescendingAndUniqueTagsFromElsewhere) {
         EXPECT_EQ(idx.GetIndexIsDescending(0), c.descending);
         EXPECT_EQ(idx.GetIndexIsUnique(0), !c.descending);
         std::vector<int> values;
-        for (int i = 0; i < 400; ++i) values.push_back((i * 37) % 101);
-        for (int v : values) r->InsertRecord({Int(v)});
+        for (int i = 0; i < 400; ++i)
+            values.push_back((i * 37) % 101);
+        for (int v : values)
+            r->InsertRecord({Int(v)});
         r->Commit();
         std::vector<int> walked;
-        for (auto& [k, rec] : Walk(idx, 0)) walked.push_back(values[rec - 1]);
+        for (auto& [k, rec] : Walk(idx, 0))
+            walked.push_back(values[rec - 1]);
         std::vector<int> expect = values;
         std::sort(expect.begin(), expect.end());
         if (c.descending)
@@ -540,7 +558,8 @@ TEST_F(IndexFileTest, DescendingAndUniqueTagsFromElsewhere) {
         r->GetIndexKeyData(Int(90), 0, key, 0);
         std::vector<int> list;
         idx.FillCandidates(0, coGreater, key, list);
-        for (int rec : list) EXPECT_GT(values[rec - 1], 90);
+        for (int rec : list)
+            EXPECT_GT(values[rec - 1], 90);
         size_t above = std::count_if(values.begin(), values.end(), [](int v) { return v > 90; });
         EXPECT_EQ(list.size(), c.descending ? above : 10u);
     }
@@ -557,8 +576,10 @@ TEST_F(IndexFileTest, TagExpressions) {
         int a0, a1;
     };
     const Case ok[] = {
-        {"name", deNONE, 0, 0, 0},          {"UPPER(name)", deUPPER, 0, 0, 0},
-        {"substr( NAME , 2, 3 )", deSUBSTR, 0, 2, 3}, {"left(qty, 2.5)", deLEFT, 1, 0, 0},
+        {"name", deNONE, 0, 0, 0},
+        {"UPPER(name)", deUPPER, 0, 0, 0},
+        {"substr( NAME , 2, 3 )", deSUBSTR, 0, 2, 3},
+        {"left(qty, 2.5)", deLEFT, 1, 0, 0},
         {"round(qty) /* note */", deROUND, 1, 0, 0},
     };
     for (auto& c : ok) {
@@ -582,8 +603,8 @@ TEST_F(IndexFileTest, TagExpressions) {
     }
     // Anything else is not evaluated at all, so never searched.
     for (const char* text : {"NOSUCH", "upper(nope)", "substr(name,1,2,3)", "upper(name+x)", "DTOS(name)",
-                             "PADL(name, 4)", "UPPER(name)+qty", "name+qty", "STR(name,3)", "upper(name) desc",
-                             "name+", "(name)", "str(qty,0)", "str(qty,4,4)", ")name("})
+                             "PADL(name, 4)", "UPPER(name)+qty", "name+qty", "STR(name,3)",
+                             "upper(name) desc", "name+", "(name)", "str(qty,0)", "str(qty,4,4)", ")name("})
         EXPECT_FALSE(ParseIndexExpression(text, *t).Evaluable()) << text;
 
     TDBFExpressionValue sub = ParseIndexExpression("SUBSTR(NAME,2,3)", *t);
@@ -604,17 +625,17 @@ TEST_F(IndexFileTest, DamagedFilesFailCleanly) {
         std::string bytes;
     };
     const Case cases[] = {
-        {dfdBaseVII, ".MDX", 28, Bytes({0xFF, 0})},              // tag count
-        {dfdBaseVII, ".MDX", 26, Bytes({7})},                    // tag size
-        {dfdBaseVII, ".MDX", 3072 + 12, Bytes({0, 0})},          // key length
-        {dfdBaseVII, ".MDX", 3072, Bytes({0xFF, 0xFF, 0, 0})},   // root page
-        {dfdBaseVII, ".MDX", 4096, Bytes({0xFF, 0, 0, 0})},      // entry count
-        {dfdBaseVII, ".MDX", 4096 + 8 + 14, Bytes({3, 0, 0, 0})}, // child loop
-        {dfVisualFoxPro, ".CDX", 0, Bytes({0xFF, 0xFF, 0, 0})},  // directory root
-        {dfVisualFoxPro, ".CDX", 1024 + 23, Bytes({0})},          // entry width
+        {dfdBaseVII, ".MDX", 28, Bytes({0xFF, 0})},                // tag count
+        {dfdBaseVII, ".MDX", 26, Bytes({7})},                      // tag size
+        {dfdBaseVII, ".MDX", 3072 + 12, Bytes({0, 0})},            // key length
+        {dfdBaseVII, ".MDX", 3072, Bytes({0xFF, 0xFF, 0, 0})},     // root page
+        {dfdBaseVII, ".MDX", 4096, Bytes({0xFF, 0, 0, 0})},        // entry count
+        {dfdBaseVII, ".MDX", 4096 + 8 + 14, Bytes({3, 0, 0, 0})},  // child loop
+        {dfVisualFoxPro, ".CDX", 0, Bytes({0xFF, 0xFF, 0, 0})},    // directory root
+        {dfVisualFoxPro, ".CDX", 1024 + 23, Bytes({0})},           // entry width
         {dfVisualFoxPro, ".CDX", 1048, Bytes({0xFF, 0xFF, 0xFF})}, // tag header offset
-        {dfVisualFoxPro, ".CDX", 2560, Bytes({0, 0, 5, 0})},      // interior node pointing nowhere
-        {dfVisualFoxPro, ".CDX", 2560 + 23, Bytes({1})},          // entries overlap keys
+        {dfVisualFoxPro, ".CDX", 2560, Bytes({0, 0, 5, 0})},       // interior node pointing nowhere
+        {dfVisualFoxPro, ".CDX", 2560 + 23, Bytes({1})},           // entries overlap keys
     };
     int n = 0;
     for (auto& c : cases) {

@@ -13,8 +13,8 @@
 namespace velmora::test {
 
 // A table with a one-column primary key named like the constraint.
-inline TTableMembers KeyedTable(const std::string& col, const std::string& type, int length, const std::string& pk,
-                                int scale = -1) {
+inline TTableMembers KeyedTable(const std::string& col, const std::string& type, int length,
+                                const std::string& pk, int scale = -1) {
     TTableMembers m;
     m.Add(col, type, length, scale, true);
     TConstraintInfo c;

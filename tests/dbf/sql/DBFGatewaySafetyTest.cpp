@@ -155,8 +155,8 @@ TEST_P(DBFGatewayFlavours, FullFileSystemLeavesTheCommittedRows) {
     for (int i = 0; i < 100 && err.empty(); ++i) {
         memoSize = fs::file_size(f.Path(memoName));
         err = ErrorOf([&] {
-            f.Exec("INSERT INTO T (ID, N, M) VALUES ('r" + std::to_string(i) + "', 1, '" + std::string(20000, 'm') +
-                   "')");
+            f.Exec("INSERT INTO T (ID, N, M) VALUES ('r" + std::to_string(i) + "', 1, '" +
+                   std::string(20000, 'm') + "')");
         });
         rows += err.empty() ? 1 : 0;
     }
@@ -195,7 +195,8 @@ TEST_P(DBFGatewayFlavours, FailedPackMemoLeavesTheOldPair) {
     f.Connection.Disconnect();
     EXPECT_EQ(f.Bytes("T.DBF"), table);
     EXPECT_EQ(f.Bytes(memoName), memo);
-    EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 3); // no temporary file
+    EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()),
+              3); // no temporary file
 
     // Once the damage is mended, the pack goes through and keeps every value.
     WriteFileBytes(f.Path(memoName), good);
@@ -223,7 +224,8 @@ TEST_P(DBFGatewayFlavours, PrimaryKeyOfSeveralColumnsIsOneJoinedTag) {
     md.SetMetaDataKind("IndexColumns");
     md.Open();
     std::vector<std::string> columns;
-    for (; !md.Eof(); md.Next()) columns.push_back(md.FieldByName("COLUMN_NAME").AsString());
+    for (; !md.Eof(); md.Next())
+        columns.push_back(md.FieldByName("COLUMN_NAME").AsString());
     md.Close();
     EXPECT_EQ(columns, (std::vector<std::string>{"A", "N", "D"}));
     f.Connection.Disconnect();
@@ -256,8 +258,9 @@ TEST_P(DBFGatewayFlavours, IndexedSearchesFindWhatAScanFinds) {
     f.Exec("INSERT INTO T (ID, N) VALUES ('abc', 1)");
     f.Exec("INSERT INTO T (ID, N) VALUES ('b', 3)");
     // Values longer or finer than the key, one and two indexed conditions.
-    for (const char* where : {"ID < 'abcdefg'", "ID <= 'abcdefg'", "ID > 'abcd'", "ID = 'abcdefg'", "ID <> 'abcdefg'",
-                              "N < 2.55", "N > 2.45", "ID < 'abcdefg' AND N > 0.95", "ID >= 'ab' AND N < 3"}) {
+    for (const char* where :
+         {"ID < 'abcdefg'", "ID <= 'abcdefg'", "ID > 'abcd'", "ID = 'abcdefg'", "ID <> 'abcdefg'", "N < 2.55",
+          "N > 2.45", "ID < 'abcdefg' AND N > 0.95", "ID >= 'ab' AND N < 3"}) {
         SCOPED_TRACE(where);
         TRows indexed = f.Rows(std::string("SELECT ID FROM T WHERE ") + where + " ORDER BY ID");
         TRows scanned = f.Rows(std::string("SELECT ID FROM T WHERE +") + where + " ORDER BY ID"); // no index
@@ -297,7 +300,8 @@ TEST_P(DBFGatewayFlavours, FinishWritesBuildsTheTagsPutOff) {
     f.Connect();
     f.Exec("CREATE TABLE T (ID CHAR(8), CONSTRAINT pk PRIMARY KEY (ID))");
     f.Connection.StartTransaction();
-    for (int i = 0; i < 3000; ++i) f.Exec("INSERT INTO T (ID) VALUES ('" + std::to_string(i * 7919 % 3000) + "')");
+    for (int i = 0; i < 3000; ++i)
+        f.Exec("INSERT INTO T (ID) VALUES ('" + std::to_string(i * 7919 % 3000) + "')");
     f.Connection.Commit();
     auto indexFlag = [&] { return static_cast<uint8_t>(f.Bytes("T.DBF").at(28)) & 0x01; };
     EXPECT_EQ(indexFlag(), 0) << "tags put off while the rows came";
@@ -422,7 +426,8 @@ TEST(DBFGatewaySafety, TablesOfOtherWritersAreRead) {
         // Values written go out in that code page too.
         f.Exec("UPDATE T SET A = '" + std::string(c.read) + "'");
         f.Connection.Disconnect();
-        EXPECT_EQ(f.Bytes("T.DBF").substr(static_cast<size_t>(DataOffsetOf(bytes)) + 1, c.stored.size()), c.stored);
+        EXPECT_EQ(f.Bytes("T.DBF").substr(static_cast<size_t>(DataOffsetOf(bytes)) + 1, c.stored.size()),
+                  c.stored);
     }
 }
 
@@ -491,7 +496,8 @@ TEST(DBFGatewaySafety, SizesTheFlavourCannotHoldAreRefused) {
         TGatewayFolder f(format);
         f.Connect();
         for (const char* type : {"NUMERIC(5,300)", "NUMERIC(5,5)", "NUMERIC(3000000000,2)", "CHAR(300)"})
-            EXPECT_FALSE(ErrorOf([&] { f.Exec(std::string("CREATE TABLE T (A ") + type + ")"); }).empty()) << type;
+            EXPECT_FALSE(ErrorOf([&] { f.Exec(std::string("CREATE TABLE T (A ") + type + ")"); }).empty())
+                << type;
         EXPECT_EQ(std::distance(fs::directory_iterator(f.Folder), fs::directory_iterator()), 0);
         f.Exec("CREATE TABLE T (A NUMERIC(5,3))");
     }

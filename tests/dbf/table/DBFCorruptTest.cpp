@@ -24,11 +24,13 @@ protected:
             auto t = OpenDBFTable(Dir, "X");
             for (t->First(); !t->Eof(); t->Next())
                 if (t->ReadRecord())
-                    for (int i = 0; i < t->FieldCount(); ++i) t->GetFieldValue(i);
+                    for (int i = 0; i < t->FieldCount(); ++i)
+                        t->GetFieldValue(i);
         });
     }
     static std::string Patched(std::string s, size_t at, std::initializer_list<int> bytes) {
-        for (int b : bytes) s[at++] = static_cast<char>(b);
+        for (int b : bytes)
+            s[at++] = static_cast<char>(b);
         return s;
     }
 };
@@ -38,12 +40,14 @@ TEST_F(DBFCorruptTest, DamagedHeadersAndDescriptors) {
     EXPECT_EQ(OpenError(good), "");
     EXPECT_EQ(OpenError(good.substr(0, 20)), "Error: FileStream.Size 20, readed 20");
     EXPECT_EQ(OpenError(Patched(good, 10, {0, 0})).substr(0, 15), "recLen <> 0 (DB");
-    EXPECT_EQ(OpenError(Patched(good, 8, {10, 0})), "Table " + Path("X.DBF") + ": header length 10 is shorter than the header");
+    EXPECT_EQ(OpenError(Patched(good, 8, {10, 0})),
+              "Table " + Path("X.DBF") + ": header length 10 is shorter than the header");
     EXPECT_EQ(OpenError(Patched(good, 32 + 11, {'X'})), "Feild type X not allowed for table type dfdBaseIII");
     EXPECT_EQ(OpenError(Patched(good, 32 + 11, {'I'})), "Feild type I not allowed for table type dfdBaseIII");
     EXPECT_EQ(OpenError(Patched(good, 32 + 16, {0})).substr(0, 35), "Field type \"C\" size 0 mismatch (DBF");
     EXPECT_EQ(OpenError(Patched(good, 10, {5, 0})),
-              "Table " + Path("X.DBF") + ": field B lies outside the record (offset 5, length 3, record length 5)");
+              "Table " + Path("X.DBF") +
+                  ": field B lies outside the record (offset 5, length 3, record length 5)");
     EXPECT_EQ(OpenError(Patched(good, 4, {0, 0, 0, 0x80})),
               "Table " + Path("X.DBF") + ": record count -2147483648 is not valid");
 }
@@ -56,7 +60,8 @@ TEST_F(DBFCorruptTest, VisualFoxProFieldOffsetOutsideTheRecord) {
     bytes = Patched(bytes, 32 + 32 + 12, {0xFE, 0xFF, 0xFF, 0x7F});
     WriteFileBytes(Path("X.DBF"), bytes);
     EXPECT_EQ(ErrorOf([&] { OpenDBFTable(Dir, "X"); }),
-              "Table " + Path("X.DBF") + ": field B lies outside the record (offset 2147483646, length 8, record length 14)");
+              "Table " + Path("X.DBF") +
+                  ": field B lies outside the record (offset 2147483646, length 8, record length 14)");
 }
 
 TEST_F(DBFCorruptTest, DamagedRecordsAndMemoReferences) {

@@ -25,7 +25,8 @@ constexpr int kCommitEvery = 1000;
         auto t = OpenDBFTable(dir, "CRASH");
         int next = t->GetRecordCount();
         for (int i = 0;; ++i, ++next) {
-            t->InsertRecord({Int(next), Text("row " + std::to_string(next)), Text("memo of row " + std::to_string(next))});
+            t->InsertRecord({Int(next), Text("row " + std::to_string(next)),
+                             Text("memo of row " + std::to_string(next))});
             if ((i + 1) % kCommitEvery == 0) t->Commit();
         }
     } catch (...) {
@@ -75,7 +76,8 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
                 TDBFData data(Dir, format, "CRASH");
                 data.Open({{0, coGreaterEqual, Int(0)}});
                 int found = 0;
-                for (; !data.Eof(); data.Next()) ++found;
+                for (; !data.Eof(); data.Next())
+                    ++found;
                 EXPECT_EQ(found, count) << "round " << round;
             }
         }

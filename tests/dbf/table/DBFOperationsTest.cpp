@@ -25,11 +25,13 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<TDBFDBase> People(TDBFFormat format, const std::string& name, std::initializer_list<const char*> rows) {
+    std::unique_ptr<TDBFDBase> People(TDBFFormat format, const std::string& name,
+                                      std::initializer_list<const char*> rows) {
         TTableMembers m;
         m.Add("NAME", "CHAR", 8).Add("NOTE", "MEMO");
         auto t = Create(format, name, m);
-        for (auto r : rows) t->InsertRecord({Text(r), Text(std::string("note of ") + r)});
+        for (auto r : rows)
+            t->InsertRecord({Text(r), Text(std::string("note of ") + r)});
         t->Commit();
         return t;
     }
@@ -56,7 +58,9 @@ TEST_F(DBFOperationsTest, AppendDeleteAndAppendAgain) {
 
 TEST_F(DBFOperationsTest, ReadingLeavesTheFileUntouched) {
     People(dfdBaseIII, "RO", {"ann"})->Close();
-    struct utimbuf old {1000000000, 1000000000};
+    struct utimbuf old {
+        1000000000, 1000000000
+    };
     ASSERT_EQ(utime(Path("RO.DBF").c_str(), &old), 0);
     auto t = OpenDBFTable(Dir, "RO");
     EXPECT_EQ(Column(*t, 1), (V{"note of ann"}));
@@ -282,7 +286,8 @@ TEST_F(DBFOperationsTest, DataSearchAndTransactions) {
 
     auto names = [&](std::vector<TDBFFilterCondition> filter) {
         std::vector<std::string> out;
-        for (data.Open(filter); !data.Eof(); data.Next()) out.push_back(data.GetFieldValue(0).AsText());
+        for (data.Open(filter); !data.Eof(); data.Next())
+            out.push_back(data.GetFieldValue(0).AsText());
         return out;
     };
     EXPECT_EQ(names({}), (V{"ann", "", "cid"}));
