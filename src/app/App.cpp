@@ -1,7 +1,7 @@
 #include "app/App.h"
 
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "platform/Exception.h"
 
 #include <exception>

@@ -1,7 +1,7 @@
 #include "app/AppSettings.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "platform/RegistryStore.h"
 
 namespace velmora {

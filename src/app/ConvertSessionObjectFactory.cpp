@@ -1,8 +1,8 @@
 #include "app/ConvertSessionObjectFactory.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/DBNames.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 
 #include <filesystem>
 

@@ -2,7 +2,7 @@
 #include "app/ConvertTypeInfo.h"
 #include "app/SessionFileSetting.h"
 #include "app/SessionObjectFactory.h"
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 #include <map>
 #include <memory>

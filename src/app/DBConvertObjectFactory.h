@@ -1,6 +1,6 @@
 #pragma once
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "app/DBToDBSessionObjectFactory.h"
 
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 
 namespace velmora {
 

@@ -1,9 +1,9 @@
 #include "cmdline/CmdLineClassInit.h"
 
 #include "app/DBConvertApp.h"
-#include "app/core/RttiUtil.h"
 #include "cmdline/ConvertSessionCmdHandler.h"
 #include "cmdline/DBConvertCmdLineProcessor.h"
+#include "core/RttiUtil.h"
 #include "engine/Outputer.h"
 #include "engine/SessionExecutor.h"
 #include "session/ConvertSession.h"

@@ -1,6 +1,6 @@
 #include "dac/DacDataSet.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSqlText.h"

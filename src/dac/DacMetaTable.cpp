@@ -1,6 +1,6 @@
 #include "dac/DacMetaTable.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #include "dac/DacProvider.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 
 #include <algorithm>

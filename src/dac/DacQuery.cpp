@@ -1,6 +1,6 @@
 #include "dac/DacQuery.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacSqlText.h"
 

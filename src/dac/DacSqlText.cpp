@@ -1,6 +1,6 @@
 #include "dac/DacSqlText.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora::DacSql {
 

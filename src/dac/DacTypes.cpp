@@ -1,6 +1,6 @@
 #include "dac/DacTypes.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <charconv>
 #include <cmath>

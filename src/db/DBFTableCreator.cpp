@@ -1,7 +1,7 @@
 #include "db/DBFTableCreator.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "db/DBFDBHelper.h"
 #include "db/DacSqlExecutor.h"

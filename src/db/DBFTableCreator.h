@@ -14,7 +14,7 @@
 // index are dropped. The description then names what was actually created.
 // Index statements use the one form the gateway takes; indexes the flavour
 // cannot hold are left out with a log line each.
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/DBFTypeMap.h"
 #include "db/TableCreator.h"
 

@@ -6,7 +6,7 @@
 // The session configures an item per run (TSessionConvertItem binds it to
 // the session's options); tests derive from it and hand in their own reader
 // and writer.
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "engine/BadFileCreator.h"
 
 #include <memory>

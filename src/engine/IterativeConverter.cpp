@@ -1,7 +1,7 @@
 #include "engine/IterativeConverter.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "engine/BadFileCreator.h"
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"

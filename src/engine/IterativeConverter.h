@@ -4,7 +4,7 @@
 //
 //   TGridDataConverter c; c.SetConvertItem(&item);
 //   c.Execute();   // raises when the item cannot be prepared, started or ended
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "engine/ConvertStatus.h"
 
 #include <functional>

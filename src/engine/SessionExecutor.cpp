@@ -1,7 +1,7 @@
 #include "engine/SessionExecutor.h"
 
-#include "app/core/DebugHelper.h"
-#include "app/core/Log.h"
+#include "core/DebugHelper.h"
+#include "core/Log.h"
 #include "engine/ConvertItem.h"
 #include "engine/Outputer.h"
 #include "platform/Exception.h"

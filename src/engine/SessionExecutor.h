@@ -6,8 +6,8 @@
 //
 //   TConvertSessionExecutor ex; ex.SetSession(&session); ex.SetOutputer(&out);
 //   bool ok = ex.Execute();   // true only when every item succeeded
-#include "app/core/Object.h"
-#include "app/core/RttiUtil.h"
+#include "core/Object.h"
+#include "core/RttiUtil.h"
 #include "engine/IterativeConverter.h"
 
 #include <memory>

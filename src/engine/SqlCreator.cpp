@@ -1,9 +1,9 @@
 #include "engine/SqlCreator.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/Log.h"
-#include "app/core/RttiUtil.h"
-#include "app/core/TextUtils.h"
+#include "core/DBNames.h"
+#include "core/Log.h"
+#include "core/RttiUtil.h"
+#include "core/TextUtils.h"
 #include "db/DBHelper.h"
 #include "engine/DacDBReader.h"
 #include "parse/DateFormatParser.h"

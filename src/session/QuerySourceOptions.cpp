@@ -2,7 +2,7 @@
 
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"
 #include "session/SessionText.h"

@@ -5,7 +5,7 @@
 //   TRecentList recent("Software\\Corvanta\\Velmora\\TableSessions");
 //   recent.Add("/home/u/Documents/Velmora/orders.uld");
 //   recent.Items();   // {"/home/u/.../orders.uld", ...}
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <string>
 #include <vector>

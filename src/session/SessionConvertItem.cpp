@@ -1,6 +1,6 @@
 #include "session/SessionConvertItem.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "platform/Exception.h"

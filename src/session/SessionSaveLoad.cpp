@@ -1,8 +1,8 @@
 #include "session/SessionSaveLoad.h"
 
-#include "app/core/Environment.h"
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Environment.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "session/ConvertSession.h"
 
 #include <cerrno>

@@ -2,7 +2,7 @@
 
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"

@@ -1,6 +1,6 @@
 #include "session/TaskSession.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "platform/Exception.h"
 
 #include <filesystem>

@@ -3,7 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
 #include "session/SessionSides.h"

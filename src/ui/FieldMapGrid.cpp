@@ -1,6 +1,6 @@
 #include "ui/FieldMapGrid.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "session/DestOptions.h"
 #include "session/SourceOptions.h"
 

@@ -2,8 +2,8 @@
 
 #include "app/AppSettings.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "dac/DacConnection.h"
 #include "db/DBDictionary.h"
 #include "db/DBFacade.h"

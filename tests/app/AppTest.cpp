@@ -1,8 +1,8 @@
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/Velmora.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "platform/RegistryStore.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/LogonAccess.h"
+#include "core/LogonAccess.h"
 #include "dac/DacConnection.h"
 
 #include <gtest/gtest.h>

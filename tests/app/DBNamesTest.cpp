@@ -1,4 +1,4 @@
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "app/ConvertTypeInfo.h"
 #include "support/TestEnv.h"
 

@@ -1,6 +1,6 @@
 #include "DacTestSupport.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacScript.h"
 
 #include <random>

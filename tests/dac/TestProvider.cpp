@@ -1,6 +1,6 @@
 #include "TestProvider.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 
 namespace velmora::test {

@@ -1,6 +1,6 @@
 // Conversions run by the built program from saved sessions, read back with
 // an independent DBF reader (python3 dbfread).
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/ConsoleCommand.h"
 #include "support/TestEnv.h"
 

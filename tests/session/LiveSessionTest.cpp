@@ -2,7 +2,7 @@
 // fresh DBF folder as the destination, run through the engine's executor.
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/access/AccessClassInit.h"

@@ -6,7 +6,7 @@
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
 #include "app/DBToDBSessionObjectFactory.h"
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "db/DBLogon.h"
 #include "engine/EngineClassInit.h"
 #include "session/ConvertSession.h"

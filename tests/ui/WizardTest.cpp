@@ -2,8 +2,8 @@
 // FoxPro folder: steps, checks, maps, runs, Stop, saving and opening.
 #include "WizardTestSupport.h"
 
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/AccessDBLogonOption.h"

@@ -1,7 +1,7 @@
 #include "dac/access/AccessDacProvider.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dac/access/AccessSqlFunctions.h"
 #include "dac/access/AccessSqlTranslator.h"

@@ -1,7 +1,7 @@
 #include "dbf/sql/DBFDirectCommand.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/DBFDirectConnector.h"
 #include "dbf/table/DBFEngine.h"

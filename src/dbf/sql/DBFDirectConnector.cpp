@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFDirectConnector.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacTypes.h"
 #include "dbf/io/DBFError.h"
 

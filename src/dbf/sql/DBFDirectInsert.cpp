@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFDirectInsert.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dac/SqliteDatabase.h"
 #include "dac/SqliteVirtualTable.h"

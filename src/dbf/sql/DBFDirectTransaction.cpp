@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFDirectTransaction.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/VirtualConnection.h"
 

@@ -1,7 +1,7 @@
 #include "dbf/sql/DBFMetaData.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"

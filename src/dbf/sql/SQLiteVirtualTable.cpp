@@ -1,6 +1,6 @@
 #include "dbf/sql/SQLiteVirtualTable.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/VirtualConnection.h"

@@ -2,8 +2,8 @@
 // references in a record, written from and read into TVirtualValue.
 #include "dbf/table/DBFDBase.h"
 
-#include "app/core/DecimalText.h"
-#include "app/core/TextUtils.h"
+#include "core/DecimalText.h"
+#include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
 #include "dbf/table/DBFTableUtil.h"

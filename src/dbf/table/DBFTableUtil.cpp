@@ -1,6 +1,6 @@
 #include "dbf/table/DBFTableUtil.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
 #include "platform/CodePage.h"

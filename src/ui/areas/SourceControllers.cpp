@@ -3,7 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "db/DBDictionary.h"
 #include "session/QuerySourceOptions.h"
 #include "session/SessionSides.h"

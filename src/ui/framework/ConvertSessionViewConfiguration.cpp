@@ -2,7 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
 #include "session/SessionSaveLoad.h"

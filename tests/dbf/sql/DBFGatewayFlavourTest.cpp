@@ -2,7 +2,7 @@
 // searches through tags and scans, changes, transactions.
 #include "GatewayTestUtil.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacTypes.h"
 

@@ -1,6 +1,6 @@
 #include "GatewayTestUtil.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacScript.h"
 #include "dbf/sql/DBFSqlParser.h"

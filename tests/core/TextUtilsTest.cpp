@@ -1,4 +1,4 @@
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "platform/RegistryStore.h"
 #include "support/TestEnv.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <cstdlib>
 #include <cxxabi.h>

@@ -1,6 +1,6 @@
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 

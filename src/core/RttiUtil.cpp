@@ -1,6 +1,6 @@
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <map>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 
 #include "platform/ConsoleCommand.h"
 #include "platform/Folders.h"

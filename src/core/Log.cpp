@@ -1,6 +1,6 @@
-#include "app/core/Log.h"
+#include "core/Log.h"
 
-#include "app/core/DebugHelper.h"
+#include "core/DebugHelper.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "app/core/DecimalText.h"
+#include "core/DecimalText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "app/core/DebugHelper.h"
+#include "core/DebugHelper.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "app/core/Log.h"
-#include "app/core/DebugHelper.h"
+#include "core/Log.h"
+#include "core/DebugHelper.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
