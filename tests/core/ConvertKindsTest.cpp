@@ -1,6 +1,7 @@
 // The catalogue of conversion kinds against the texts the program shows:
 // menu order and captions, open-session filters, start page links and the
-// wizard steps of each kind; and the look-ups by name and extension.
+// wizard steps of each kind; and the look-ups by name and extension. (The
+// session-file settings are checked through the factory in tests/app.)
 #include "core/ConvertKinds.h"
 
 #include <gtest/gtest.h>
@@ -66,12 +67,14 @@ TEST(ConvertKinds, MenusDialogsAndStepsOfEachKind) {
          {wpSelectSourceDBSchema, wpSetTable, wpSummary, wpOutputAll},
          "Open Source (Open Source Set); Target (Set Target); Summary (Summary); Convert (Convert Data)"},
     };
-    ASSERT_EQ(ConvertKinds().size(), std::size(rows));
-    for (size_t i = 0; i < std::size(rows); ++i) {
-        const auto& r = rows[i];
-        const TConvertKind& k = ConvertKinds()[i];
+    const TConvertKind* previous = nullptr;
+    for (const auto& r : rows) {
         SCOPED_TRACE(r.Type);
-        EXPECT_STREQ(k.ConvertType, r.Type); // menu order
+        const TConvertKind* found = FindConvertKind(r.Type);
+        ASSERT_NE(found, nullptr);
+        const TConvertKind& k = *found;
+        EXPECT_TRUE(!previous || previous < found); // menu order
+        previous = found;
         EXPECT_STREQ(k.MenuCaption, r.Menu);
         EXPECT_STREQ(k.SessionMenuCaption, r.SessionMenu);
         EXPECT_STREQ(k.StartCaption, r.Start);

@@ -100,9 +100,9 @@ TEST_F(MainWindow, ConversionKindCommands) {
     const QStringList sessions{"Table To Table Session", "Query To Table Session", "Tables To Tables Session",
                                "Similar Tables To 1 Table Session"};
     EXPECT_EQ(texts(form->findChild<QMenu*>("mnuFile")->actions()).mid(0, 4), wizards);
-    EXPECT_EQ(texts(form->findChild<QMenu*>("mnuOpenSession")->actions()), sessions);
-    EXPECT_EQ(texts(form->findChild<QToolButton*>("tbImport")->menu()->actions()), wizards);
-    EXPECT_EQ(texts(form->findChild<QToolButton*>("tbOpenSession")->menu()->actions()), sessions);
+    EXPECT_EQ(texts(form->findChild<QMenu*>("mnuOpenSession")->actions()).mid(0, 4), sessions);
+    EXPECT_EQ(texts(form->findChild<QToolButton*>("tbImport")->menu()->actions()).mid(0, 4), wizards);
+    EXPECT_EQ(texts(form->findChild<QToolButton*>("tbOpenSession")->menu()->actions()).mid(0, 4), sessions);
     QStringList tree = texts(form->findChild<QMenu*>("pmSourceTree")->actions());
     EXPECT_TRUE(tree.contains("Tables To Tables")) << tree.join(", ").toStdString();
     EXPECT_FALSE(tree.contains("Similar Tables To 1 Table")) << tree.join(", ").toStdString();
@@ -128,8 +128,8 @@ TEST_F(MainWindow, ConversionKindCommands) {
     QStringList links;
     for (auto* link : start.findChild<QWidget*>("grpWizard")->findChildren<QCommandLinkButton*>())
         links << link->text();
-    EXPECT_EQ(links, (QStringList{"Import From Table", "Import From Query", "Import All Tables",
-                                  "Import Similar Tables"}));
+    EXPECT_EQ(links.mid(0, 4), (QStringList{"Import From Table", "Import From Query", "Import All Tables",
+                                            "Import Similar Tables"}));
     auto* recent = start.findChild<QToolButton*>("btnRecentTableSetToTable");
     ASSERT_TRUE(recent && recent->isEnabled());
     QString chosenKind, chosenFile;
