@@ -272,7 +272,7 @@ std::unique_ptr<TAccessPageDecryptor> OpenRc4CryptoApi(std::string_view provider
 
 std::string DescrambledHeaderPage(const std::string& page) {
     std::string h = page;
-    if (h.size() <= kVersionOffset) return h;
+    if (h.size() <= 0x18) return h;
     size_t n = std::min<size_t>(h.size() - 0x18, h[kVersionOffset] == 0 ? 126 : 128);
     const uint8_t key[4] = {0xc7, 0xda, 0x39, 0x6b};
     arcfour_ctx ctx;
