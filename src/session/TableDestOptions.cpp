@@ -154,15 +154,16 @@ int TextLengthOf(const std::string& dbType) {
     return ec == std::errc() && p < t.data() + t.size() && *p == ')' ? std::max(n, 0) : 0;
 }
 
-// Width and decimals of a DBF number field as the DBF dictionary names it:
-// "numeric(20,4)" for N and F fields with decimals, "bigint" (no width) for
-// those without. Decimals -1 for every other type.
+// Width and decimals of a DBF field that holds numbers in decimal, as the
+// DBF dictionary names it: "numeric(20,4)" for N and F fields with decimals,
+// "bigint" (no width) for those without, "money" for Visual FoxPro currency
+// (four decimals). Decimals -1 for every other type.
 void NumberFieldOf(const std::string& dbType, int& width, int& decimals) {
     width = 0;
     decimals = -1;
     std::string t = LowerCase(Trim(dbType));
-    if (t == "bigint") {
-        decimals = 0;
+    if (t == "bigint" || t == "money") {
+        decimals = t == "money" ? 4 : 0;
         return;
     }
     if (t.rfind("numeric(", 0) != 0) return;

@@ -230,3 +230,32 @@ TEST(ValueArrival, CalculatedColumnsAreTypedFromTheirResult) {
         EXPECT_EQ(Warnings(r.Log, {weekly, decimal, "FloatTest", "BigNumTest"}), expected) << r.Log;
     }
 }
+
+// Doubles into fields with fewer decimals than they carry: Visual FoxPro
+// currency (four) and a number field without decimals, each rounded half
+// away from zero and counted; a value beyond the currency range fails its row.
+TEST(ValueArrival, DoublesIntoCurrencyAndWholeNumberFields) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE T (A CURRENCY, B NUMERIC(10,0));", "generated/types_v2016.accdb",
+                   "VisualFoxPro");
+    std::string s = r.Session(
+        "doubles.ulq",
+        Head("QueryToTable", "Query", "Table") +
+            std::vector<std::string>{"Columns=",
+                                     "Sql=select C_DOUBLE, C_DOUBLE from AllTypes where ID between 8 "
+                                     "and 12 order by ID;",
+                                     "DestSchema=", "DestTable=T", "LoadType=1",
+                                     "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=A;;;|B;;;"} +
+            kTail);
+    EXPECT_EQ(r.Run("session=" + s, "generated/types_v2016.accdb", "VisualFoxPro"), 1) << r.Log;
+    EXPECT_EQ(r.Fields("T.DBF", "A,B"), "e803000000000000|         0\n"   // 0.1
+                                        "2309fb711f010000| 123456789\n"   // 123456789.12345679
+                                        "78ecffffffffffff|        -1\n"   // -0.5
+                                        "0000000000000000|         0\n"); // 2.2250738585072014e-308
+    EXPECT_NE(r.Log.find("] 4 records    Elapsed: 00:00:00.  1 rows can not convert.\r\n"), std::string::npos)
+        << r.Log;
+    EXPECT_EQ(Warnings(r.Log, {"A", "B"}),
+              (std::vector<std::string>{"Warning: field A: 2 values were rounded to 4 decimals",
+                                        "Warning: field B: 4 values were rounded to 0 decimals"}));
+}
