@@ -30,9 +30,9 @@ struct TConvertRun {
         std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
                           "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
         int status = -1;
-        Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " 'access_database=" + Access(access) +
-                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour +
-                                     " logfile=" + Root + "/run.log",
+        Output = RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' " + args +
+                                     " 'access_database=" + Access(access) + "' dbf_database=" + Dbf() +
+                                     " dbf_format=" + flavour + " logfile=" + Root + "/run.log",
                                  Root, &status);
         Log = std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
         return status;
@@ -97,8 +97,8 @@ TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
                                                                                       << r.Log;
         if (std::string(flavour) == "dBaseVII") continue; // dbfread reads no dBase VII header
         int status = -1;
-        std::string out = RunShellCommand("/usr/bin/python3 '" VELMORA_SOURCE_DIR
-                                          "/tests/e2e/compare_with_mdb_export.py' '" +
+        std::string out = RunShellCommand("/usr/bin/python3 '" + ::velmora::test::SourceDir() +
+                                              "/tests/e2e/compare_with_mdb_export.py' '" +
                                               r.Access("real/nwind.mdb") + "' " + r.Dbf() + " " + flavour,
                                           r.Root, &status);
         EXPECT_EQ(status, 0) << flavour << "\n" << out;
