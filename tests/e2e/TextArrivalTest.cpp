@@ -139,7 +139,7 @@ TEST(TextArrival, TextAndMemosInTheCodePageOfTheRun) {
         for (const std::string& line : Warnings(r.Log))
             if (line.find("field C_DATE:") == std::string::npos) got.push_back(line);
         EXPECT_EQ(got, expected) << r.Log;
-        EXPECT_EQ(RunShellCommand("/usr/bin/python3 '" VELMORA_SOURCE_DIR "/tests/e2e/text_arrival.py' '" +
+        EXPECT_EQ(RunShellCommand("/usr/bin/python3 '" + SourceDir() + "/tests/e2e/text_arrival.py' '" +
                                       r.Access(c.Access) + "' " + c.Table + " '" + r.Dbf() + "/" + c.DbfFile +
                                       "' " + c.Codec + " " + c.Columns,
                                   r.Root),
@@ -204,7 +204,7 @@ TEST(TextArrival, WhereTheCodePageComesFrom) {
                             " VELMORA_CONFIG_HOME=" + r.Root + "/config VELMORA_APPDATA=" + r.Root +
                             "/data VELMORA_DOCUMENTS=" + r.Root + "/docs " +
                             (*c.Env ? std::string("VELMORA_DBF_CODEPAGE=") + c.Env + " " : std::string()) +
-                            "'" VELMORA_EXE "' " + args,
+                            "'" + VelmoraExe() + "' " + args,
                         r.Root, &status);
         const std::string log = ReadFileBytes(r.Root + "/run.log");
         EXPECT_EQ(status, 0) << log;
