@@ -75,6 +75,10 @@ std::string TDBWriter::LoadType() const {
     return FTable ? FTable->LoadType : std::string();
 }
 
+bool TDBWriter::ReplacesRows() const {
+    return SameText(LoadType(), "replace");
+}
+
 // --- TDacDBWriter ---
 
 TDacDBWriter::TDacDBWriter() = default;
@@ -106,6 +110,7 @@ void TDacDBWriter::BeforeWork() {
     if (FFieldCount == 0) throw Exception("FieldNames is not init.");
     FUseUnicode = FConnection->SpecificOptions().AsBoolean("UseUnicode", false);
     FUpsert = SameText(LoadType(), "upsert");
+    FReplaced = false;
     // The statement is ready before anything is deleted: a run that cannot
     // write leaves the destination as it was.
     Prepare();
@@ -115,13 +120,14 @@ void TDacDBWriter::BeforeWork() {
     } catch (const std::exception& e) {
         RaiseStatement("code page of " + FTable->TableName, e);
     }
-    if (SameText(LoadType(), "replace")) {
+    if (ReplacesRows()) {
         std::string sql = FSqlCreator->BuildDeleteSql();
         try {
             FConnection->ExecSQL(sql);
         } catch (const std::exception& e) {
             RaiseStatement(sql, e);
         }
+        FReplaced = true;
     }
     try {
         if (FSqlCreator->Helper().UseTransactions()) FConnection->StartTransaction();
@@ -339,6 +345,18 @@ void TDacDBWriter::Write() {
     FRowAltered.clear();
     FDateLog.clear();
     if (++FUncommitted >= FCommitInterval) Commit();
+}
+
+void TDacDBWriter::Compact() {
+    if (!FReplaced || !FConnection || !FConnection->Connected()) return;
+    FReplaced = false;
+    const std::string sql = FSqlCreator->Helper().GetPackSql(FSqlCreator->QualifiedTableName());
+    if (sql.empty()) return;
+    try {
+        FConnection->ExecSQL(sql);
+    } catch (const std::exception& e) {
+        RaiseStatement(sql, e);
+    }
 }
 
 bool TDacDBWriter::DestinationFull() const {

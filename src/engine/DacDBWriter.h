@@ -36,6 +36,7 @@ public:
     bool NeedInitBySourceTableStruct() const override { return false; }
     bool NeedReadSourceSample() const override;
     std::string LoadType() const;
+    bool ReplacesRows() const override;
 
 protected:
     const TWriteTable* FTable = nullptr;
@@ -55,6 +56,9 @@ public:
     void BeginRecord() override { FRowAltered.clear(); }
     void SetValue(int i, const std::string& text) override;
     void Write() override;
+    // After a Replace: the database's statement that drops the old rows and
+    // their space for good (PACK of the DBF gateway), when it has one.
+    void Compact() override;
     std::string GetDescText() const override;
     std::vector<std::string> TakeWarnings() override;
 
@@ -85,6 +89,7 @@ protected:
     bool FUseUnicode = false;
     bool FUpsert = false;
     bool FStarted = false;
+    bool FReplaced = false; // the rows were deleted by this run
     std::string FDateLog;
     std::string FBytes; // decode buffer
     // Values that arrive changed, per field: counted once their row is written.

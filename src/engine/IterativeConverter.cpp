@@ -50,7 +50,12 @@ bool TIterativeConverter::Execute() {
     LoopCount = 0;
     FRowsDone = 0;
     CurrentStep = "HasNext";
-    while (CanGoOn() && HasNext()) {
+    ReachedEnd = false;
+    while (CanGoOn()) {
+        if (!HasNext()) {
+            ReachedEnd = true;
+            break;
+        }
         CurrentStep = "ConvertOneRecord";
         ConvertOneRecord();
         CurrentStep = "DoAfterConvertOneRecord";
@@ -131,6 +136,8 @@ void TGridDataConverter::StartConvert() {
     FStatus->FireStart();
     try {
         if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
+            // Before anything is deleted.
+            FConvertItem->CheckWindowBeforeReplace();
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             FDataWriter->BeforeWork();
             if (FConvertItem->SharedDest)
@@ -254,6 +261,13 @@ void TGridDataConverter::EndConvert() {
             } else {
                 FWriterStarted = false;
                 FDataWriter->AfterWork();
+            }
+            // Only a complete run lets go of what the replaced rows left:
+            // one that ended early keeps them (marked deleted) beside the
+            // rows it wrote.
+            if (ReachedEnd && !Stopped) {
+                Debug("TGridDataConverter.EndConvert DataWriter.Compact");
+                FDataWriter->Compact();
             }
             warnings = FDataWriter->TakeWarnings();
             Debug("TGridDataConverter.EndConvert Done");

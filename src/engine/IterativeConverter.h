@@ -33,6 +33,9 @@ public:
     std::string CurrentStep;
     int ErrorsToAllow = 0; // 0: no limit
     bool Stopped = false;
+    // The row loop ended because the source had no more rows (not by a
+    // Stop or the error limit).
+    bool ReachedEnd = false;
 
     // Called after every row so that a window stays responsive (and a Stop
     // click arrives); the window layer installs it, throttled to its taste.
