@@ -90,6 +90,9 @@ TEST(RunMode, HelpVersionAndNoDisplay) {
     EXPECT_NE(help.Output.find("Usage: velmora [name=value ...]"), std::string::npos) << help.Output;
     EXPECT_NE(help.Output.find("Example:"), std::string::npos);
     EXPECT_NE(help.Output.find("dbf_database=FOLDER"), std::string::npos);
+    EXPECT_NE(
+        help.Output.find("\n  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"),
+        std::string::npos);
     TRun version = RunProgram(root, "--version");
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Output.rfind("velmora ", 0), 0u) << version.Output;
