@@ -98,6 +98,10 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         // Decimal, not binary, arithmetic; / divides as floating point.
         {"0.1 + 0.2", "0.3"},
         {"Freight * 3", "38.25"},
+        // Currency keeps its digits beyond a double's.
+        {"CCur('123456789012.3456')", "123456789012.3456"},
+        {"CCur('922337203685477.5807')", "922337203685477.5807"},
+        {"CCur('922337203685477.5807') - 0.0007", "922337203685477.58"},
         {"7 / 2", "3.5"},
         {"7 \\ 2", "3"},
         {"7 mod 2", "1"},
