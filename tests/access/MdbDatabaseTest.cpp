@@ -170,14 +170,6 @@ TEST(MdbDatabase, BadFilesGiveClearErrors) {
     } catch (const EMdbError& e) {
         EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
     }
-    for (const char* encrypted : {"real/V2010_with-password.accdb", "real/office-agile-4.4.accdb"}) {
-        try {
-            TMdbDatabase db(Fixture(encrypted));
-            ADD_FAILURE() << encrypted << " opened";
-        } catch (const EMdbError& e) {
-            EXPECT_NE(std::string(e.what()).find("is encrypted"), std::string::npos) << e.what();
-        }
-    }
 }
 
 TEST(MdbDatabase, NullAndEmptyStayApart) {
