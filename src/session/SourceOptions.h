@@ -58,6 +58,8 @@ public:
     virtual std::string GetSourceName() const = 0;
     virtual std::string GetItemName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
+    // Raises, naming the session key, when no source item is chosen.
+    virtual void RequireSource() const {}
 
     // BeforePrepare, Refresh, the selection checked by range, every column
     // when none is selected, BuildTableStructure, ConfigReader.

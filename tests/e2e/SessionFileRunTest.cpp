@@ -83,4 +83,48 @@ TEST(SessionFileRun, SimilarTablesTakeThePositionsOfEveryTable) {
     EXPECT_EQ(r.Rows("ALLT.DBF", "ID,V"), expected);
 }
 
+// What a failing run says, in the user's terms, in a table of cases: each
+// session runs on nwind into a folder holding CUSTOMERS; the exit status and
+// the lines the log must hold (in this order).
+TEST(SessionFileRun, MessagesNameTheProblem) {
+    VELMORA_REQUIRE_FIXTURES();
+    struct TCase {
+        const char* Name; // the session file; its extension gives the kind
+        std::vector<std::string> Lines;
+        int Status;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"empty.uld", {}, 1, {"The session selects no source table: \"SourceTable\" is empty."}},
+        {"nosql.ulq",
+         Head("QueryToTable", "Query", "Table") +
+             std::vector<std::string>{"Sql=", "DestTable=CUSTOMERS", "DestFields=CUSTID;;;"},
+         1,
+         {"The session selects no source rows: \"Sql\" is empty."}},
+        {"noitems.uls",
+         Head("TableSetToTable", "TableSet", "Table") +
+             std::vector<std::string>{"SelectedItems=", "DestTable=CUSTOMERS", "DestFields=CUSTID;;;"},
+         1,
+         {"The session selects no source tables: \"SelectedItems\" is empty."}},
+        {"noitems.ula",
+         Head("TableSetToTableSet", "TableSet", "TableSet") +
+             std::vector<std::string>{"SelectedItems=", "LoadType=Replace", "TableMaps="},
+         1,
+         {"The session selects no source tables: \"SelectedItems\" is empty."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConvertRun r;
+        r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));",
+                       "real/nwind.mdb");
+        std::string s = r.Session(c.Name, c.Lines);
+        EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), c.Status) << r.Log;
+        size_t at = 0;
+        for (const std::string& line : c.Expected) {
+            size_t found = r.Log.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << r.Log;
+            if (found != std::string::npos) at = found + line.size();
+        }
+    }
+}
+
 } // namespace
