@@ -49,7 +49,8 @@ TEST(RunReport, SuccessFailingRowsAndARunThatNeverStartedAreReported) {
     ASSERT_EQ(r.Run("tables=Sales take=1000 report=" + report, "generated/bench_200k.mdb", "FoxPro2"), 0)
         << r.Log;
     std::string sales = ReportFields(r, report);
-    EXPECT_NE(sales.find("read=1000 written=1000 failed=0 bad=False warn=SOLD_AT:"), std::string::npos)
+    EXPECT_NE(sales.find("read=1000 written=1000 failed=0 bad=False warn=PRICE:101,RATE:833,SOLD_AT:942\n"),
+              std::string::npos)
         << sales;
     // Rows that fail: the item is partly converted and names its bad-row file.
     EXPECT_EQ(
