@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "engine/ConvertItem.h"
 #include "engine/Outputer.h"
+#include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
@@ -63,6 +64,30 @@ void TConvertSessionExecutor::UpdateBatchRow(const std::string& status) {
     FBatchOutputer->SetDestName(FSession->GetDestName());
 }
 
+void TConvertSessionExecutor::RecordResult(const std::string& status, const std::string& message) {
+    TItemResult r;
+    try {
+        r.Source = FSession->GetSourceName();
+        r.Dest = FSession->GetDestName();
+    } catch (const std::exception&) {
+        // An item that failed to configure may have no names to give.
+    }
+    r.Status = status;
+    const TConvertStatus& st = FConverter->Status();
+    // The counters are this item's only when its conversion started.
+    if (st.StartTick >= FItemStartTick) {
+        r.RowsWritten = st.SucceededRows;
+        r.RowsFailed = st.ErrorCount;
+        r.RowsRead = st.SucceededRows + st.ErrorCount;
+        r.Warnings = st.Warnings;
+        r.ElapsedMs = (st.EndTick > 0 ? st.EndTick : TickCount()) - st.StartTick;
+    }
+    TBadFileCreator& bad = FSession->ConvertItem().BadFileCreator();
+    if (bad.HasBadRows()) r.BadFile = bad.FileName();
+    r.Message = message.empty() ? st.Message : message;
+    FResults.push_back(std::move(r));
+}
+
 std::string TConvertSessionExecutor::IndexName(int i) {
     // Which tables the item joins, so that a failure before it had a name can be found.
     std::string source, dest;
@@ -87,12 +112,18 @@ void TConvertSessionExecutor::ExecuteItems() {
     FTotalRecords = 0;
     FFailed.clear();
     FFailedIndexes.clear();
+    FResults.clear();
     std::string word = FSession->GetSetItemWord();
     OutputLine("Start Convert");
     TConvertItem& item = FSession->ConvertItem();
     int reached = 0;
     std::string lastName;
     for (int i = 0; i < FItemCount && !FStopping; ++i) {
+        if (InterruptSignal() != 0) {
+            OutputLine("Stopped");
+            break;
+        }
+        FItemStartTick = TickCount();
         reached = i + 1;
         try {
             FSession->ConfigOne(i);
@@ -100,6 +131,7 @@ void TConvertSessionExecutor::ExecuteItems() {
             ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
             lastName = IndexName(i);
             MarkFailed(i, lastName);
+            RecordResult("Failed", e.what());
             continue;
         }
         std::string name = FSession->GetItemDisplayName();
@@ -114,6 +146,7 @@ void TConvertSessionExecutor::ExecuteItems() {
                                  " , DataIndex: " + std::to_string(FConverter->LoopCount) + ". ");
             ItemFailed(e, "GridDataConverter.Execute");
             MarkFailed(i, name);
+            RecordResult("Failed", e.what());
             continue;
         }
         try {
@@ -125,6 +158,8 @@ void TConvertSessionExecutor::ExecuteItems() {
         bool partly = FConverter->IsStopped() || FConverter->Status().ErrorCount > 0;
         if (partly) MarkFailed(i, name);
         UpdateBatchRow(partly ? "Partly" : "Success");
+        RecordResult(partly ? "Partly" : "Success",
+                     FConverter->IsStopped() && InterruptSignal() != 0 ? "Stopped" : std::string());
     }
     // A writer shared by the items of a set is finished once, however the
     // last item ended; its failure is the last item's.
@@ -136,9 +171,17 @@ void TConvertSessionExecutor::ExecuteItems() {
         TLog::Global().Info(e.what());
         MarkFailed(reached - 1, lastName);
         UpdateBatchRow("Partly");
+        if (!FResults.empty()) {
+            FResults.back().Status = "Partly";
+            FResults.back().Message = e.what();
+        }
     } catch (const std::exception& e) {
         ItemFailed(e, "DataWriter.AfterWork");
         MarkFailed(reached - 1, lastName);
+        if (!FResults.empty()) {
+            FResults.back().Status = "Failed";
+            FResults.back().Message = e.what();
+        }
     }
     FStopping = false;
     OutputLine("Total Convert Records: " + std::to_string(FTotalRecords));
