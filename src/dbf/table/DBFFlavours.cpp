@@ -2,9 +2,9 @@
 // classes: dBase IV and V, FoxPro 2 and HiPer-Six.
 #include "dbf/table/DBFDBase.h"
 
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
+#include "platform/ByteOrder.h"
 
 #include <cstring>
 
