@@ -86,15 +86,7 @@ void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
         codePage = ParseCodePage(cp);
         if (codePage == 0) throw EDacError("Unknown code page \"" + cp + "\" in option CodePage");
     }
-    FDb = std::make_unique<TMdbDatabase>(params.Database, codePage);
-    // Access compares database passwords with regard to case.
-    const std::string& password = FDb->DatabasePassword();
-    if (!password.empty() && params.Password != password) {
-        FDb.reset();
-        throw EDacError(
-            "Access file \"" + params.Database + "\" is protected by a database password: " +
-            (params.Password.empty() ? "give its password to open it." : "the password given is not valid."));
-    }
+    FDb = std::make_unique<TMdbDatabase>(params.Database, codePage, params.Password);
     try {
         FSqlite.Open(":memory:");
         FModule = std::make_unique<TAccessModule>(*FDb);

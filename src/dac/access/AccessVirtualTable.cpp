@@ -60,7 +60,7 @@ bool ValueKey(const TMdbValue& v, std::string& key) {
         key = NumberKey(double(v.Int));
         return true;
     case TMdbValueKind::Single:
-        key = NumberKey(std::strtod(mdbdecode::FormatSingle(float(v.Dbl)).c_str(), nullptr));
+        key = NumberKey(mdbdecode::SingleValue(float(v.Dbl)));
         return true;
     case TMdbValueKind::Double:
         key = NumberKey(v.Dbl);
@@ -166,14 +166,9 @@ public:
         case TMdbValueKind::Integer:
             result.SetInt64(v.Int);
             break;
-        case TMdbValueKind::Single: {
-            // The double nearest to the single's shortest text, so 0.1f reads 0.1.
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf - 1, float(v.Dbl));
-            *r.ptr = '\0';
-            result.SetDouble(std::strtod(buf, nullptr));
+        case TMdbValueKind::Single:
+            result.SetDouble(mdbdecode::SingleValue(float(v.Dbl)));
             break;
-        }
         case TMdbValueKind::Double:
             result.SetDouble(v.Dbl);
             break;
