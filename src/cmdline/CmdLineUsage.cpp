@@ -2,6 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "db/LogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextFile.h"
 
@@ -16,6 +17,9 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 std::string CommandLineUsage() {
+    std::string formats;
+    for (const TDBFFlavourInfo& f : kDBFFlavours)
+        formats += (formats.empty() ? "" : "|") + std::string(f.ShortName);
     return "Usage: velmora [name=value ...]\n"
            "Without arguments the main window opens. With arguments the program runs without a window,\n"
            "logs on to the Access source and the DBF destination, runs what is asked and ends with\n"
@@ -44,7 +48,9 @@ std::string CommandLineUsage() {
            "  access_database=FILE  the .mdb or .accdb file (also database=)\n"
            "  access_username=NAME  access_password=TEXT  access_unicode=True|False\n"
            "  dbf_database=FOLDER   the folder of the DBF tables\n"
-           "  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"
+           "  dbf_format=" +
+           formats +
+           "\n"
            "  dbf_username=NAME  dbf_password=TEXT  dbf_unicode=True|False\n"
            "Log:\n"
            "  logfile=FILE          where the run writes what it did and why it failed;\n"

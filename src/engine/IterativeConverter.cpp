@@ -141,6 +141,8 @@ void TGridDataConverter::StartConvert() {
             } catch (const std::exception& e) {
                 throw Exception(WithContext(FConvertItem->DestContext(), e.what()));
             }
+            // A file writer works out its file's name only now.
+            FStatus->DestText = FDataWriter->GetDescText();
             if (FConvertItem->SharedDest)
                 FConvertItem->SharedWriterStarted = true;
             else

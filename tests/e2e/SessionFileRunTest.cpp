@@ -164,6 +164,12 @@ TEST(SessionFileRun, MessagesNameTheProblem) {
          {"Writing to the destination table \"CUSTOMERS\" in the folder \"%DBF%\" (dBaseIV) failed:\r\n"
           "insert into CUSTOMERS (CUSTID,Contact Name,COMPANY) ",
           "\r\nnear \"Name\": syntax error"}},
+        // A script instead of the table: the log names the file written.
+        {"tosql.uld",
+         Table("Shippers", "CUSTOMERS", "CUSTID;;;|COMPANY;;;|CONTACT;;;") +
+             std::vector<std::string>{"SaveToSqlFile=shippers.sql"},
+         0,
+         {"] From Table: Shippers\r\n", "] To File: shippers.sql\r\n", "] 3 records"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
