@@ -6,6 +6,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
+#include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 
 #include <utility>
@@ -65,6 +66,8 @@ bool TIterativeConverter::Execute() {
 }
 
 bool TIterativeConverter::CanGoOn() {
+    // A signal stops the run as the window's Stop does.
+    if (InterruptSignal() != 0) Stopped = true;
     if (Stopped) return false;
     if (ErrorsToAllow > 0 && FStatus->ErrorCount > ErrorsToAllow) {
         FStatus->Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
@@ -129,6 +132,7 @@ void TGridDataConverter::StartConvert() {
     LoggedErrorCount = 0;
     FStatus->TotalRows = CalcTotalRows();
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
+    FStatus->Warnings.clear();
     FStatus->Message.clear();
     FStatus->LastError.clear();
     FStatus->StartTick = TickCount();
@@ -266,6 +270,7 @@ void TGridDataConverter::EndConvert() {
                 FDataWriter->AfterWork();
             }
             warnings = FDataWriter->TakeWarnings();
+            FStatus->Warnings = warnings;
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const EStopped& e) {
             // Stopped while the destination built its indexes: the rows are
