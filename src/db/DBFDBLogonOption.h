@@ -1,5 +1,6 @@
 #pragma once
 #include "db/DBLogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 
 namespace velmora {
 
@@ -12,7 +13,7 @@ namespace velmora {
 // file's section.
 class TDBFDBLogonOption : public TDBLogonOption {
 public:
-    std::string DBFFormat = "dfdBaseVII"; // "df" + format name
+    std::string DBFFormat{kDefaultDBFFormatName}; // a flavour's EnumName: "df" + its ShortName
     std::string CodePage;
 
     bool Validate() override;

@@ -1,6 +1,7 @@
 #include "ui/DBFLogonForm.h"
 
 #include "db/DBFDBLogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 #include "platform/CodePage.h"
 #include "ui/UiUtil.h"
 #include "ui_DBFLogonForm.h"
@@ -14,7 +15,9 @@ TDBFLogonForm::TDBFLogonForm(QWidget* parent)
     : TDBLogonForm(parent), ui(std::make_unique<Ui::DBFLogonForm>()) {
     ui->setupUi(this);
     BindCommonControls();
-    ui->cbbDBFFormat->setCurrentText("dBaseVII");
+    for (const TDBFFlavourInfo& f : kDBFFlavours)
+        ui->cbbDBFFormat->addItem(QStr(std::string(f.ShortName)));
+    ui->cbbDBFFormat->setCurrentText(QStr(std::string(DBFFlavour(kDefaultDBFFormat).ShortName)));
     // Empty: the process setting (VELMORA_DBF_CODEPAGE, config.ini, 1252).
     ui->cbbCodePage->addItems({"", "1250", "1251", "1252", "1253", "1254", "1255", "1256", "1257", "437",
                                "850", "852", "866", "UTF-8"});

@@ -8,24 +8,13 @@
 #include "dbf/sql/DBFDirectInsert.h"
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/sql/DBFMetaData.h"
-#include "dbf/sql/SQLiteVirtualTable.h"
+#include "dbf/sql/DBFVirtualTable.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
 
 #include <algorithm>
 
 namespace velmora {
-
-TDBFFormat ParseDBFFormat(const std::string& text) {
-    std::string t = Trim(text);
-    if (t.empty()) return dfdBaseVII;
-    for (TDBFFormat f :
-         {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
-        std::string name = DBFFormatName(f);
-        if (SameText(t, name) || SameText(t, name.substr(2))) return f;
-    }
-    DbfRaise("Unknown DBFFormat %s", t.c_str());
-}
 
 namespace {
 

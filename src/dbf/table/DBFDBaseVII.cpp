@@ -2,9 +2,9 @@
 // and defaults), and the binary I, +, O and @ columns.
 #include "dbf/table/DBFDBase.h"
 
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFTableUtil.h"
+#include "platform/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>
@@ -15,13 +15,6 @@ namespace velmora {
 
 TDBFDBaseVII::TDBFDBaseVII(TDBFFormat format, const std::string& database, const std::string& tableName)
     : TDBFDBaseIV(format, database, tableName) {}
-
-bool TDBFDBaseVII::IsFieldTypeAllowed(char type) const {
-    return type && std::strchr("CDLMN+@BFGIO", type);
-}
-bool TDBFDBaseVII::IsFieldTypeIndexable(char type) const {
-    return type && std::strchr("CDN+@I", type);
-}
 
 void TDBFDBaseVII::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) {
     char letter = FillDescriptorBasics(desc, column, offset, 32, 32, 33);
