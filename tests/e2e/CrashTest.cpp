@@ -130,9 +130,10 @@ TEST(ConvertCrash, KilledReplaceLeavesTheOldOrTheNewRows) {
     // The old rows: all 200,000; the new ones: the second half.
     session("fill.uld", "0", "LoadRowsType=All\r\n");
     session("replace.uld", "1", "LoadRowsType=Part\r\nSkipRows=100000\r\nLoadRows=100000\r\n");
+    // NUMERIC: an INTEGER key would number the rows itself.
     test::WriteFileBytes(
         root + "/c.sql",
-        "CREATE TABLE SALES (ID INTEGER, NAME CHAR(50), NOTE MEMO, CONSTRAINT pk PRIMARY KEY (ID));");
+        "CREATE TABLE SALES (ID NUMERIC(10,0), NAME CHAR(50), NOTE MEMO, CONSTRAINT pk PRIMARY KEY (ID));");
     test::WriteFileBytes(root + "/count.sql", "SELECT COUNT(*) FROM SALES;");
     fs::create_directories(root + "/dbf");
     int status = -1;

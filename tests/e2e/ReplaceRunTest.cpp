@@ -14,13 +14,11 @@ namespace {
 std::vector<std::string> TableSession(const std::string& source, const std::string& dest,
                                       const std::string& fields, const std::string& loadType,
                                       const std::string& window) {
-    return Head("TableToTable", "Table", "Table") + std::vector<std::string>{"SourceTable=" + source,
-                                                                             "DestTable=" + dest,
-                                                                             "LoadType=" + loadType,
-                                                                             "DestFields=" + fields,
-                                                                             window,
-                                                                             "ErrorsToAllow=0",
-                                                                             "LogFile="};
+    return Head("TableToTable", "Table", "Table") +
+           std::vector<std::string>{"Columns=1|2|3",        "SourceTable=" + source,
+                                    "DestTable=" + dest,    "LoadType=" + loadType,
+                                    "DestFields=" + fields, window,
+                                    "ErrorsToAllow=0",      "LogFile="};
 }
 
 // Records, deleted records and the IDs of the live ones, as dbfread reads them.
@@ -65,7 +63,7 @@ TEST(ReplaceRun, RepeatedReplaceKeepsTheTableTheSizeOfOneLoad) {
                                           "/tests/e2e/compare_with_mdb_export.py' '" +
                                           r.Access("real/nwind.mdb") + "' " + r.Dbf() + " " + flavour,
                                       r.Root)
-                          .find("Employees: OK"),
+                          .find("Employees            9 rows  OK"),
                       std::string::npos);
         }
     }

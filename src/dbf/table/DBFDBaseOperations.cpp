@@ -112,7 +112,7 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         std::memcpy(head.data(), FHeader.data(), static_cast<size_t>(FHeaderSize));
         PutLE32(reinterpret_cast<uint8_t*>(head.data()) + 4, static_cast<uint32_t>(kept));
         if (!GetIndexExt().empty()) head[28] = static_cast<char>(head[28] & ~0x01);
-        out.WriteAt(0, head.data(), static_cast<size_t>(FHeaderSize));
+        out.WriteAt(0, head);
         out.Close();
         DbfSyncFile(files.Writing);
         if (newMemo) {

@@ -162,7 +162,7 @@ TEST_F(DBFOperationsTest, PackKilledAtEachStepLeavesTheOldOrTheNewFiles) {
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(DBFFormatName(format) + " " + step.Name);
-            const std::string name = std::string("T") + std::to_string(&step - steps);
+            const std::string name = "T" + std::to_string(format) + std::to_string(&step - steps);
             for (const std::string& ext : std::vector<std::string>{".DBF", memoExt, indexExt})
                 fs::copy_file(Path("OLD" + ext), Path(name + ext));
             for (const auto& [ext, bytes] : step.Files)
@@ -179,7 +179,7 @@ TEST_F(DBFOperationsTest, PackKilledAtEachStepLeavesTheOldOrTheNewFiles) {
                 EXPECT_EQ(t->HeaderBytes()[28] & 0x01, 1);
             } else {
                 EXPECT_EQ(Column(*t, 0), (V{"ann", "*bob", "cid"}));
-                EXPECT_EQ(Column(*t, 1), (V{"note of ann", "note of bob", "note of cid"}));
+                EXPECT_EQ(Column(*t, 1), (V{"note of ann", "*note of bob", "note of cid"}));
                 ASSERT_NE(t->IndexFile(), nullptr);
                 // The next pack writes over what the killed one left.
                 t->PackTable(true, true);
