@@ -104,8 +104,9 @@ TEST(ConvertCrash, AFullFileSystemEndsTheItemAndKeepsTheCommittedRows) {
     EXPECT_GE(std::atol(out.c_str()), 1000) << out;
 }
 
-// A Replace killed at random moments leaves the old rows (killed before the
-// delete), the old rows deleted and the new ones of the last commit beside
+// A Replace killed at random moments leaves the old rows (killed before or
+// during the delete, which marks them in order: the first ones marked
+// deleted), the old rows deleted and the new ones of the last commit beside
 // them (killed while loading), or exactly the new rows (once packed), with
 // every memo the one of its record: the pack at its end swaps the table and
 // memo files whole. The table is opened by the program before it is read,
@@ -127,9 +128,10 @@ TEST(ConvertCrash, KilledReplaceLeavesTheOldOrTheNewRows) {
                                  load + "\r\nDestFields=ID;;;|NAME;;;|NOTE;;;\r\n" + window +
                                  "ErrorsToAllow=0\r\n");
     };
-    // The old rows: all 200,000; the new ones: the second half.
-    session("fill.uld", "0", "LoadRowsType=All\r\n");
-    session("replace.uld", "1", "LoadRowsType=Part\r\nSkipRows=100000\r\nLoadRows=100000\r\n");
+    // The old rows: the first 60,000 of the source; the new ones: the second
+    // half of them.
+    session("fill.uld", "0", "LoadRowsType=Part\r\nSkipRows=0\r\nLoadRows=60000\r\n");
+    session("replace.uld", "1", "LoadRowsType=Part\r\nSkipRows=30000\r\nLoadRows=30000\r\n");
     // NUMERIC: an INTEGER key would number the rows itself.
     test::WriteFileBytes(
         root + "/c.sql",
@@ -155,9 +157,10 @@ TEST(ConvertCrash, KilledReplaceLeavesTheOldOrTheNewRows) {
         "want = {int(k): v for k, v in json.load(open(sys.argv[3])).items()}\n"
         "ids, deleted = [r['ID'] for r in recs], len(t.deleted)\n"
         "wrong = sum(1 for i in ids if memo.get(i) != want.get(i))\n"
-        "if deleted == 0 and ids == list(range(1, 200001)): state = 'old'\n"
-        "elif deleted == 0 and ids == list(range(100001, 200001)): state = 'new'\n"
-        "elif deleted == 200000 and ids == list(range(100001, 100001 + len(ids))) \\\n"
+        "if deleted == 0 and ids == list(range(1, 60001)): state = 'old'\n"
+        "elif deleted == 0 and ids == list(range(30001, 60001)): state = 'new'\n"
+        "elif deleted + len(ids) == 60000 and ids == list(range(deleted + 1, 60001)): state = 'deleting'\n"
+        "elif deleted == 60000 and ids == list(range(30001, 30001 + len(ids))) \\\n"
         "        and len(ids) % 1000 == 0: state = 'loading'\n"
         "else: state = 'broken'\n"
         "print(state, len(ids), deleted, 'memos wrong:', wrong)\n");
@@ -175,23 +178,42 @@ TEST(ConvertCrash, KilledReplaceLeavesTheOldOrTheNewRows) {
     ASSERT_EQ(status, 0);
     std::mt19937 random(20261213);
     int unfinished = 0;
-    for (int round = 0; round < 8; ++round) {
+    // Eight kills at any moment of the run, six while the table is packed
+    // (its new files are being written, renamed, indexed).
+    for (int round = 0; round < 14; ++round) {
         restore();
-        int ms = static_cast<int>(whole.count() * (5 + random() % 95) / 100);
-        RunShellCommand(env + exe + " session=" + root + "/replace.uld" + logon + "& pid=$!; sleep " +
-                            std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
+        const bool inPack = round >= 8;
+        int ms = inPack ? static_cast<int>(random() % 40)
+                        : static_cast<int>(whole.count() * (5 + random() % 95) / 100);
+        const std::string wait = inPack ? "while [ ! -e dbf/SALES.PACK.TMP ] && kill -0 $pid 2>/dev/null; do "
+                                          "sleep 0.001; done; "
+                                        : "";
+        RunShellCommand(env + exe + " session=" + root + "/replace.uld" + logon + "& pid=$!; " + wait +
+                            "sleep " + std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
                         root);
+        const bool packing = fs::exists(root + "/dbf/SALES.PACK.TMP") || fs::exists(root + "/dbf/SALES.PKM");
         const bool swapping = fs::exists(root + "/dbf/SALES.PACK.NEW");
         RunShellCommand(env + exe + " dest_sql=" + root + "/count.sql" + logon, root, &status);
         EXPECT_EQ(status, 0);
+        const std::string moment = "killed after " + std::to_string(ms) + " ms" +
+                                   (inPack ? " of the pack" : "") +
+                                   (swapping  ? " while swapping files"
+                                    : packing ? " while packing"
+                                              : "");
         std::string out = RunShellCommand("/usr/bin/python3 " + root + "/state.py " + root +
                                               "/dbf/SALES.DBF check " + root + "/memo.json",
                                           root);
-        std::printf("killed after %d of %d ms%s: %s", ms, static_cast<int>(whole.count()),
-                    swapping ? " while swapping files" : "", out.c_str());
-        EXPECT_EQ(out.find("broken"), std::string::npos) << "killed after " << ms << " ms: " << out;
-        EXPECT_NE(out.find("memos wrong: 0\n"), std::string::npos) << "killed after " << ms << " ms: " << out;
+        std::printf("%s: %s", moment.c_str(), out.c_str());
+        EXPECT_EQ(out.find("broken"), std::string::npos) << moment << ": " << out;
+        EXPECT_NE(out.find("memos wrong: 0\n"), std::string::npos) << moment << ": " << out;
         unfinished += out.rfind("new", 0) == 0 ? 0 : 1;
+        // The next run replaces whatever the killed one left.
+        RunShellCommand(env + exe + " session=" + root + "/replace.uld" + logon, root, &status);
+        EXPECT_EQ(status, 0) << moment;
+        out = RunShellCommand("/usr/bin/python3 " + root + "/state.py " + root + "/dbf/SALES.DBF check " +
+                                  root + "/memo.json",
+                              root);
+        EXPECT_EQ(out.rfind("new 30000 0 memos wrong: 0\n", 0), 0u) << moment << ", then run again: " << out;
     }
     EXPECT_GT(unfinished, 0) << "no kill caught the Replace before its end";
 }
