@@ -17,6 +17,7 @@ TDBFLogonForm::TDBFLogonForm(QWidget* parent)
     for (const TDBFFlavourInfo& f : kDBFFlavours)
         ui->cbbDBFFormat->addItem(QStr(std::string(f.ShortName)));
     ui->cbbDBFFormat->setCurrentText(QStr(std::string(DBFFlavour(kDefaultDBFFormat).ShortName)));
+    ui->cbbDBFFormat->setToolTip(QStr(std::string(kDBFFlavourReaderHint)));
     connect(ui->btnBrowse, &QToolButton::clicked, this, [this] {
         QString dir = QFileDialog::getExistingDirectory(this, {}, ui->edtDbfPath->text(),
                                                         QFileDialog::DontUseNativeDialog);

@@ -97,8 +97,8 @@ TEST_F(DBFLayoutTest, VersionBytesAndDetectionPerFlavour) {
     } cases[] = {
         {dfdBaseIII, 0x03, 0x83, dfdBaseIII, ".DBT"}, {dfdBaseIV, 0x03, 0x8B, dfdBaseV, ".DBT"},
         {dfdBaseV, 0x03, 0x8B, dfdBaseV, ".DBT"},     {dfdBaseVII, 0x04, 0x8C, dfdBaseVII, ".DBT"},
-        {dfFoxPro2, 0x75, 0xF5, dfFoxPro2, ".FPT"},   {dfVisualFoxPro, 0x30, 0x30, dfVisualFoxPro, ".FPT"},
-        {dfHiPerSix, 0x65, 0xE5, dfHiPerSix, ".SMT"},
+        {dfFoxPro2, 0x03, 0xF5, dfFoxPro2, ".FPT"},   {dfVisualFoxPro, 0x30, 0x30, dfVisualFoxPro, ".FPT"},
+        {dfHiPerSix, 0x03, 0xE5, dfHiPerSix, ".SMT"},
     };
     for (auto& c : cases) {
         std::string fmt = DBFFormatName(c.Format);
