@@ -50,6 +50,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     ui->grdColumns->setColumnWidth(colType, 170);
     ui->grdIndexes->horizontalHeader()->setSectionResizeMode(idxColumns, QHeaderView::Stretch);
     ui->grdIndexes->setColumnWidth(idxName, 180);
+    ui->grdIndexes->setColumnWidth(idxKind, 150); // "NON_UNIQUE" whole
     ui->stkView->setCurrentWidget(ui->pnlDesign);
     ui->lblSchema->hide();
     ui->cbbSchema->hide();
@@ -131,6 +132,11 @@ void TCreateTableDlg::LoadFieldList() {
 }
 
 void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
+    // The dialog is shown again for the next table: nothing of the last one stays.
+    ViewForm();
+    ui->synSql->setText({});
+    if (FViewOnly && FCreator)
+        ui->pcTable->setTabVisible(1, FCreator->SupportsIndexes() || !info.IndexColumns.Empty());
     SelectSchema(info.Schema);
     ui->edtTableName->setText(QStr(FCreator->CleanTableName(info.TableName)));
     Clear();
