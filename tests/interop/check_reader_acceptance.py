@@ -3,13 +3,16 @@
 
 Converts every table of nwind.mdb and types.mdb into each flavour with the
 program itself (a table-set session that creates the tables), then opens
-every written table with python3 dbfread and python3 dbf and prints a table
-of flavour x reader. Fails when a reader refuses a table of a flavour that
-it is expected to read:
+every written table with python3 dbfread, python3 dbf and LibreOffice Calc's
+dBase import (soffice --headless --convert-to csv; its rows are counted
+against the header's record count) and prints a table of flavour x reader.
+Fails when a reader refuses a table of a flavour that it is expected to read:
 
-  dbfread, dbf: dBase III, IV, V, FoxPro 2 and Visual FoxPro tables, and
-  HiPer-Six tables without a memo (they carry the dBase III version byte);
-  python dbf does not know dBase IV memo files (0x8B).
+  dbfread, dbf, LibreOffice: dBase III, IV, V, FoxPro 2 and Visual FoxPro
+  tables, and HiPer-Six tables without a memo (they carry the dBase III
+  version byte); python dbf does not know dBase IV memo files (0x8B).
+
+Without soffice on the PATH the LibreOffice column says so and is skipped.
 
 dBase VII and HiPer-Six tables with a memo are reported, not asserted: few
 readers know them. FoxPro 2 and HiPer-Six tables also go through ALTER
@@ -19,6 +22,7 @@ each step.
   check_reader_acceptance.py --program build/velmora [--keep DIR]
 """
 import argparse
+import csv
 import os
 import shutil
 import subprocess
@@ -69,6 +73,35 @@ def opens_with_dbf(path):
         return False, str(e)
 
 
+def soffice_program():
+    return shutil.which('soffice') or shutil.which('libreoffice')
+
+
+def libreoffice_row_counts(folder, work):
+    """Rows LibreOffice reads from each .DBF of folder (one soffice run for
+    the folder); a table it refuses has no entry."""
+    out = os.path.join(folder, 'lo-csv')
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    tables = sorted(n for n in os.listdir(folder) if n.upper().endswith('.DBF'))
+    subprocess.run([soffice_program(), '-env:UserInstallation=file://' + os.path.join(work, 'lo-profile'),
+                    '--headless', '--convert-to', 'csv', '--outdir', out] +
+                   [os.path.join(folder, t) for t in tables], capture_output=True, timeout=300)
+    counts = {}
+    for t in tables:
+        path = os.path.join(out, os.path.splitext(t)[0] + '.csv')
+        if os.path.exists(path):
+            with open(path, newline='', encoding='utf-8', errors='replace') as f:
+                counts[t] = max(0, sum(1 for _ in csv.reader(f)) - 1)  # less the header line
+    return counts
+
+
+def header_record_count(path):
+    with open(path, 'rb') as f:
+        head = f.read(8)
+    return int.from_bytes(head[4:8], 'little')
+
+
 def expected(reader, flavour, has_memo):
     if flavour == 'dBaseVII':
         return None
@@ -92,6 +125,9 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix='velmora-readers-')
     failures = []
     rows = []
+    readers = ['dbfread', 'dbf'] + (['LibreOffice'] if soffice_program() else [])
+    if not soffice_program():
+        print('soffice not found: the LibreOffice column is skipped')
     for fixture in FIXTURES:
         access = os.path.join(root, 'access', fixture)
         tables = subprocess.run(['mdb-tables', '-1', access], capture_output=True, text=True,
@@ -113,18 +149,31 @@ def main():
             written = sorted(n for n in os.listdir(folder) if n.upper().endswith('.DBF'))
             if len(written) != len(tables):
                 failures.append('%s %s: %d of %d tables written' % (fixture, flavour, len(written), len(tables)))
+            lo_counts = libreoffice_row_counts(folder, work) if 'LibreOffice' in readers else {}
+
+            def opens_with_libreoffice(path):
+                name = os.path.basename(path)
+                if name not in lo_counts:
+                    return False, 'source file could not be loaded'
+                want = header_record_count(path)
+                if lo_counts[name] != want:
+                    return False, '%d rows read, the header counts %d' % (lo_counts[name], want)
+                return True, ''
+
+            openers = {'dbfread': opens_with_dbfread, 'dbf': opens_with_dbf, 'LibreOffice': opens_with_libreoffice}
             for name in written:
                 path = os.path.join(folder, name)
                 with open(path, 'rb') as f:
                     version = f.read(1)[0]
                 has_memo = any(os.path.exists(os.path.splitext(path)[0] + ext) for ext in ('.DBT', '.FPT', '.SMT'))
-                for reader, opens in (('dbfread', opens_with_dbfread), ('dbf', opens_with_dbf)):
-                    ok, why = opens(path)
+                for reader in readers:
+                    ok, why = openers[reader](path)
                     rows.append((flavour, has_memo, version, reader, ok))
                     if expected(reader, flavour, has_memo) and not ok:
                         failures.append('%s refuses %s %s (version 0x%02X): %s' % (reader, flavour, path, version, why))
     # A memo column added and dropped again: the version byte follows, and
     # both readers open the table at each step.
+    nwind = os.path.join(root, 'access', FIXTURES[0])
     for flavour, with_memo in (('FoxPro2', 0xF5), ('HiPerSix', 0xE5)):
         folder = os.path.join(work, 'alter', flavour)
         shutil.rmtree(folder, ignore_errors=True)
@@ -141,7 +190,9 @@ def main():
             env = dict(os.environ, HOME=work, VELMORA_CONFIG_HOME=work + '/config',
                        VELMORA_APPDATA=work + '/data', VELMORA_DOCUMENTS=work + '/docs')
             env.pop('DISPLAY', None)
-            run = subprocess.run([args.program, 'dest_sql=' + script, 'dbf_database=' + folder,
+            # Both sides log on for an SQL file, as for every run.
+            run = subprocess.run([args.program, 'dest_sql=' + script, 'access_database=' + nwind,
+                                  'dbf_database=' + folder,
                                   'dbf_format=' + flavour, 'logfile=' + os.path.join(work, 'alter.log')],
                                  env=env, capture_output=True, text=True)
             path = os.path.join(folder, 'T.DBF')
@@ -155,19 +206,19 @@ def main():
                 ok, why = opens(path)
                 if expected(reader, flavour, has_memo) and not ok:
                     failures.append('%s refuses %s after "%s": %s' % (reader, flavour, sql, why))
-    print('flavour        memo  version  dbfread    dbf')
+    print('flavour        memo  version  ' + ''.join('%-12s' % r for r in readers))
     for flavour in FLAVOURS:
         for has_memo in (False, True):
             cells = {r: [ok for (fl, m, v, rd, ok) in rows if fl == flavour and m == has_memo and rd == r]
-                     for r in ('dbfread', 'dbf')}
+                     for r in readers}
             versions = sorted({v for (fl, m, v, rd, ok) in rows if fl == flavour and m == has_memo})
             if not versions:
                 continue
             def cell(oks):
                 return '%d/%d' % (sum(oks), len(oks))
-            print('%-14s %-5s %-8s %-10s %s' % (flavour, 'yes' if has_memo else 'no',
-                                               ','.join('0x%02X' % v for v in versions),
-                                               cell(cells['dbfread']), cell(cells['dbf'])))
+            print('%-14s %-5s %-8s %s' % (flavour, 'yes' if has_memo else 'no',
+                                         ','.join('0x%02X' % v for v in versions),
+                                         ''.join('%-12s' % cell(cells[r]) for r in readers)))
     for f in failures:
         print('FAIL ' + f)
     if not args.keep:
