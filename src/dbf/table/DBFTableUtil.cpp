@@ -194,4 +194,11 @@ int CodePageOfCpgText(const std::string& text) {
     return ParseCodePage(t);
 }
 
+void WriteCodePageFile(const std::string& fileName, int codePage) {
+    TDBFFileStream cpg;
+    cpg.Create(fileName);
+    cpg.WriteAt(0, codePage == 65001 ? std::string("UTF-8") : std::to_string(codePage));
+    cpg.Close();
+}
+
 } // namespace velmora
