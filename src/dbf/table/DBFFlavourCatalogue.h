@@ -159,9 +159,10 @@ inline constexpr std::array<TDBFFlavourInfo, kFlavourCount> kDBFFlavours = {{
      .HeaderSize = 32, .DescriptorSize = 32, .NameSize = 11, .MaxNameBytes = 10, .BacklinkArea = true},
     {.Format = dfHiPerSix, .EnumName = "dfHiPerSix", .ShortName = "HiPerSix", .DisplayName = "HiPer-Six",
      .TableClass = tcHiPerSix,
-     // Likewise 0x03 without a memo (0x65 was ours alone) and 0xE5 with one.
+     // Likewise 0x03 without a memo and 0xE5 with one; 0x65, which older
+     // files of ours carry, still opens as HiPer-Six.
      .Version = 0x03, .MemoVersion = 0xE5, .MemoBits = 0xE6,
-     .AcceptMask = 0xFF, .AcceptValue = 0xE5, .YearBase = 1900,
+     .AcceptMask = 0x7F, .AcceptValue = 0x65, .YearBase = 1900,
      .MemoKind = mkHiPerSix, .MemoExt = ".SMT",
      .AllowedTypes = "CDLMN", .IndexableTypes = "CDN", .FixedLengths = {{{'M', 10}}},
      .HeaderSize = 32, .DescriptorSize = 32, .NameSize = 11, .MaxNameBytes = 10},

@@ -127,6 +127,19 @@ TEST_F(DBFLayoutTest, VersionBytesAndDetectionPerFlavour) {
         EXPECT_EQ(t->GetFieldValue(1).AsText(), "memo text") << fmt;
     }
     EXPECT_EQ(DetectDBFFormat(Path("missing.DBF"), dfFoxPro2), dfFoxPro2);
+
+    // Tables that older versions wrote with a byte of their own still open
+    // as their flavour, whatever flavour the connection has.
+    for (auto [byte, format] : {std::pair{0x75, dfFoxPro2}, std::pair{0x65, dfHiPerSix}}) {
+        std::string name = "Old" + DBFFormatName(format);
+        TTableMembers plain;
+        plain.Add("A", "CHAR", 5);
+        Create(format, name, plain)->Close();
+        std::string bytes = File(name + ".DBF");
+        bytes[0] = static_cast<char>(byte);
+        WriteFileBytes(Path(name + ".DBF"), bytes);
+        EXPECT_EQ(DetectDBFFormat(Path(name + ".DBF"), dfdBaseIII), format) << byte;
+    }
 }
 
 TEST_F(DBFLayoutTest, ColumnDescriptions) {
