@@ -123,11 +123,12 @@ void TDacDBWriter::BeforeWork() {
     if (ReplacesRows()) {
         std::string sql = FSqlCreator->BuildDeleteSql();
         try {
-            FConnection->ExecSQL(sql);
+            // A table that had no rows leaves nothing to compact (a count
+            // the database does not tell, -1, may have).
+            FReplaced = FConnection->ExecSQL(sql) != 0;
         } catch (const std::exception& e) {
             RaiseStatement(sql, e);
         }
-        FReplaced = true;
     }
     try {
         if (FSqlCreator->Helper().UseTransactions()) FConnection->StartTransaction();

@@ -89,7 +89,7 @@ protected:
     bool FUseUnicode = false;
     bool FUpsert = false;
     bool FStarted = false;
-    bool FReplaced = false; // the rows were deleted by this run
+    bool FReplaced = false; // rows were deleted by this run
     std::string FDateLog;
     std::string FBytes; // decode buffer
     // Values that arrive changed, per field: counted once their row is written.
