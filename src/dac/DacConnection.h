@@ -57,7 +57,7 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
     // See TDacProviderConnection::FinishWrites; raises when not connected.
-    void FinishWrites() { CheckConnected().FinishWrites(); }
+    std::vector<std::string> FinishWrites() { return CheckConnected().FinishWrites(); }
 
     std::string ServerVersion() const; // raises when not connected
     std::string ClientVersion() const;

@@ -75,7 +75,8 @@ public:
     // A statement the provider can run faster itself than through SQLite,
     // with the same effect (the parameters are those of `sql`); nullptr (the
     // default) leaves it to SQLite. Called once per prepare.
-    virtual std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql, const TDacParams& params) {
+    virtual std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql,
+                                                               const TDacParams& params) {
         (void)sql;
         (void)params;
         return nullptr;
@@ -91,8 +92,9 @@ public:
     virtual void Commit();
     virtual void Rollback();
     // A run of writes has ended (all its rows committed): work the provider
-    // put off while the rows came is done now. Nothing in the default.
-    virtual void FinishWrites() {}
+    // put off while the rows came is done now. Returns lines worth telling
+    // the user (what was repaired on the way); nothing in the default.
+    virtual std::vector<std::string> FinishWrites() { return {}; }
 
     virtual std::string ServerVersion() const; // default: SQLite's version
     virtual std::string ClientVersion() const;
@@ -142,8 +144,7 @@ public:
     using TFactory = std::function<std::unique_ptr<TDacProvider>()>;
 
     static void Register(const std::string& name, TFactory factory);
-    template <class T>
-    static void Register(const std::string& name) {
+    template <class T> static void Register(const std::string& name) {
         Register(name, [] { return std::unique_ptr<TDacProvider>(new T()); });
     }
     static void Unregister(const std::string& name);

@@ -7,6 +7,9 @@
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "platform/Exception.h"
+#include "platform/Incomplete.h"
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -88,6 +91,10 @@ void TGridDataConverter::Init() {
     if (!FConvertItem) throw Exception("TGridDataConverter: no convert item");
     FReaderOpened = false;
     FWriterStarted = false;
+    FEnded = false;
+    Incomplete = false;
+    FKeptBase = 0;
+    FStatus->SucceededRows = FStatus->ErrorCount = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     FConvertItem->Prepare();
     Debug("TGridDataConverter.Init DataReader");
@@ -134,6 +141,7 @@ void TGridDataConverter::StartConvert() {
             else
                 FWriterStarted = true;
         }
+        FKeptBase = std::max(0LL, FDataWriter->KeptRows());
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
@@ -256,6 +264,12 @@ void TGridDataConverter::EndConvert() {
             TLog::Global().Info(e.what());
             FStatus->Message = e.what();
             FStatus->FireMessage();
+        } catch (const EIncomplete& e) {
+            // The rows are all there but an index could not be built.
+            Incomplete = true;
+            TLog::Global().Error(e.what());
+            FStatus->Message = e.what();
+            FStatus->FireMessage();
         } catch (const std::exception& e) {
             // The rows since the last commit did not reach the destination:
             // the item failed.
@@ -268,6 +282,7 @@ void TGridDataConverter::EndConvert() {
     if (!Stopped && FStatus->ErrorCount == 0 && FStatus->SucceededRows != FStatus->TotalRows)
         FStatus->TotalRows = FStatus->SucceededRows;
     FStatus->EndTick = TickCount();
+    FEnded = true;
     FStatus->FireEnd();
 }
 
@@ -282,6 +297,9 @@ void TGridDataConverter::DoneConvert() {
             TLog::Global().Error(e.what());
         }
     }
+    // A failed run counts the rows the destination kept, not the rows it took.
+    long long kept = !FEnded && FDataWriter ? FDataWriter->KeptRows() : -1;
+    if (kept >= 0) FStatus->SucceededRows = std::max(0LL, kept - FKeptBase);
     if (FBadFileCreator) FBadFileCreator->EndCreate();
     if (FDataReader && FReaderOpened) FDataReader->Close();
     FReaderOpened = false;

@@ -5,6 +5,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/Outputer.h"
 #include "platform/Exception.h"
+#include "platform/Incomplete.h"
 
 namespace velmora {
 
@@ -90,6 +91,8 @@ void TConvertSessionExecutor::ExecuteItems() {
                                  " , DataIndex: " + std::to_string(FConverter->LoopCount) + ". ");
             ItemFailed(e, "GridDataConverter.Execute");
             FFailed.push_back(name);
+            // The rows the destination kept before the failure.
+            FTotalRecords += FConverter->Status().SucceededRows;
             continue;
         }
         try {
@@ -98,7 +101,8 @@ void TConvertSessionExecutor::ExecuteItems() {
             TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
         }
         FTotalRecords += FConverter->Status().SucceededRows;
-        bool partly = FConverter->IsStopped() || FConverter->Status().ErrorCount > 0;
+        bool partly =
+            FConverter->IsStopped() || FConverter->IsIncomplete() || FConverter->Status().ErrorCount > 0;
         if (partly) FFailed.push_back(name);
         UpdateBatchRow(partly ? "Partly" : "Success");
     }
@@ -110,6 +114,11 @@ void TConvertSessionExecutor::ExecuteItems() {
         // The shared destination keeps every row; its index waits for REINDEX.
         OutputLine(e.what());
         TLog::Global().Info(e.what());
+        if (FFailed.empty() || FFailed.back() != lastName) FFailed.push_back(lastName);
+        UpdateBatchRow("Partly");
+    } catch (const EIncomplete& e) {
+        OutputLine(e.what());
+        TLog::Global().Error(e.what());
         if (FFailed.empty() || FFailed.back() != lastName) FFailed.push_back(lastName);
         UpdateBatchRow("Partly");
     } catch (const std::exception& e) {

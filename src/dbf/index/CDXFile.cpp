@@ -1,8 +1,8 @@
 #include "dbf/index/CDXFile.h"
 
 #include "app/core/TextUtils.h"
-#include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/table/DBFDBase.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -17,20 +17,33 @@ namespace {
 
 constexpr int kNodeSize = 512;
 constexpr int kHeaderSize = 1024;
-constexpr int kLeafFreeSpace = 488;  // 512 less the 24 bytes before the entries
-constexpr int kInteriorSpace = 500;  // 512 less the 12 bytes of the common part
+constexpr int kLeafFreeSpace = 488; // 512 less the 24 bytes before the entries
+constexpr int kInteriorSpace = 500; // 512 less the 12 bytes of the common part
 constexpr uint16_t kAttrRoot = 1;
 constexpr uint16_t kAttrLeaf = 2;
 
-
-int BitsFor(uint64_t v) { return static_cast<int>(std::bit_width(v)); }
+int BitsFor(uint64_t v) {
+    return static_cast<int>(std::bit_width(v));
+}
 
 // The key type and length a column type gets; 0 when it cannot be indexed.
 char CdxKeyType(char columnType) {
     switch (columnType) {
-    case 'C': case 'V': case 'Q': case 'N': case 'F': case 'B': case 'D': case 'T': case 'Y': case 'I':
+    case 'C':
+    case 'V':
+    case 'Q':
+    case 'N':
+    case 'F':
+    case 'B':
+    case 'D':
+    case 'T':
+    case 'Y':
+    case 'I':
         return columnType;
-    case 'G': case 'P': case 'W': case '+':
+    case 'G':
+    case 'P':
+    case 'W':
+    case '+':
         return 'I';
     default:
         return 0;
@@ -39,8 +52,8 @@ char CdxKeyType(char columnType) {
 
 } // namespace
 
-TCDXFile::TCDXFile(TDBFDBase* parent, const std::string& fileName, const std::vector<TIndexFieldValue>& fields,
-                   bool isNew)
+TCDXFile::TCDXFile(TDBFDBase* parent, const std::string& fileName,
+                   const std::vector<TIndexFieldValue>& fields, bool isNew)
     : TDBFIndexTree(parent, fileName) {
     FRightmostChild = false;
     FHeader.assign(kHeaderSize, '\0');
@@ -62,7 +75,9 @@ const TCDXIndexInfo& TCDXFile::IndexInfo(int idxNo) const {
     return FIndexInfos[idxNo];
 }
 
-std::string TCDXFile::GetIndexName(int idxNo) const { return IndexInfo(idxNo).Name; }
+std::string TCDXFile::GetIndexName(int idxNo) const {
+    return IndexInfo(idxNo).Name;
+}
 bool TCDXFile::GetIndexIsValid(int idxNo) const {
     if (idxNo < 0 || idxNo >= GetIndexCount()) return false;
     return FIndexInfos[idxNo].Valid && FIndexInfos[idxNo].KeyType != 'T';
@@ -82,7 +97,9 @@ TKeyOrder TCDXFile::KeyOrder(int idxNo) const {
     return type == 'C' || type == 'Q' || type == 'V' ? TKeyOrder::Text : TKeyOrder::Bytes;
 }
 
-char TCDXFile::GetIndexKeyType(int idxNo) const { return idxNo == kDirectory ? 'C' : IndexInfo(idxNo).KeyType; }
+char TCDXFile::GetIndexKeyType(int idxNo) const {
+    return idxNo == kDirectory ? 'C' : IndexInfo(idxNo).KeyType;
+}
 int TCDXFile::GetIndexKeyLength(int idxNo) const {
     return idxNo == kDirectory ? GetLE16(ByteData(FHeader) + 12) : IndexInfo(idxNo).KeyLength;
 }
@@ -187,7 +204,8 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
         int dup = 0;
         if (i > 0) {
             const std::string& prev = node.Entries[i - 1].Key;
-            while (dup < keyLength - trail && prev[dup] == k[dup]) ++dup;
+            while (dup < keyLength - trail && prev[dup] == k[dup])
+                ++dup;
         }
         int stored = keyLength - dup - trail;
         if (free < stored) return false;
@@ -205,7 +223,8 @@ bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength,
         if (free < e) return false;
         uint64_t v = node.Entries[i].RecNo | static_cast<uint64_t>(dups[i]) << r |
                      static_cast<uint64_t>(trails[i]) << (r + d);
-        for (int b = 0; b < e; ++b) p[24 + i * e + b] = static_cast<uint8_t>(v >> (8 * b));
+        for (int b = 0; b < e; ++b)
+            p[24 + i * e + b] = static_cast<uint8_t>(v >> (8 * b));
         free -= e;
     }
     PutLE16(p + 12, static_cast<uint32_t>(free));
@@ -261,7 +280,8 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
     std::string prev(keyLen, filler);
     for (int i = 0; i < count; ++i) {
         uint64_t v = 0;
-        for (int k = 0; k < e; ++k) v |= static_cast<uint64_t>(p[24 + i * e + k]) << (8 * k);
+        for (int k = 0; k < e; ++k)
+            v |= static_cast<uint64_t>(p[24 + i * e + k]) << (8 * k);
         int dup = static_cast<int>((v >> r) & dupMask);
         int trail = static_cast<int>((v >> (r + d)) & trailMask);
         if (dup + trail > keyLen || (i == 0 && dup > 0)) damaged("has a bad key");
@@ -285,7 +305,8 @@ static int StoredBytes(const std::string& key, const std::string* prev, char key
     int dup = 0;
     if (prev) {
         int limit = std::min(len - trail, static_cast<int>(prev->size()));
-        while (dup < limit && (*prev)[dup] == key[dup]) ++dup;
+        while (dup < limit && (*prev)[dup] == key[dup])
+            ++dup;
     }
     return len - dup - trail;
 }
@@ -311,7 +332,8 @@ bool TCDXFile::Fits(int idxNo, TIndexNode& node, int inserted) {
         const std::string* before = i ? &en[i - 1].Key : nullptr;
         int delta = StoredBytes(en[i].Key, before, keyType);
         if (i + 1 < n)
-            delta += StoredBytes(en[i + 1].Key, &en[i].Key, keyType) - StoredBytes(en[i + 1].Key, before, keyType);
+            delta +=
+                StoredBytes(en[i + 1].Key, &en[i].Key, keyType) - StoredBytes(en[i + 1].Key, before, keyType);
         node.KeyBytes += delta;
         node.MaxRecNo = std::max(node.MaxRecNo, en[i].RecNo);
     }
@@ -327,7 +349,8 @@ void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
     if (node.IsLeaf) {
         if (!CompressLeaf(node, GetIndexKeyType(idxNo), keyLen, out)) DbfRaise("Error compressing node");
     } else {
-        if (static_cast<int>(node.Entries.size()) * (keyLen + 8) > kInteriorSpace) DbfRaise("Error compressing node");
+        if (static_cast<int>(node.Entries.size()) * (keyLen + 8) > kInteriorSpace)
+            DbfRaise("Error compressing node");
         uint8_t* p = NewNodeBytes(node, out);
         for (size_t i = 0; i < node.Entries.size(); ++i) {
             uint8_t* e = p + 12 + i * (keyLen + 8);
@@ -367,7 +390,8 @@ void TCDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     FFileStream.WriteAtOrFail(0, FHeader, "Write CDX header exception");
     FFileSize = kHeaderSize;
     WriteEmptyRoot(kHeaderSize);
-    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, f.Expression);
+    for (auto& f : fields)
+        AddIndex(f.FieldNo, f.IndexName, f.Expression);
     Flush();
 }
 
@@ -376,7 +400,11 @@ void TCDXFile::KeyTypeForField(int fieldNo, char& keyType, int& keyLength) const
     keyType = CdxKeyType(type);
     if (!keyType) DbfRaise("Unknown index type for field type %s", std::string(1, type).c_str());
     switch (keyType) {
-    case 'C': case 'V': case 'Q': case 'T': case 'Y':
+    case 'C':
+    case 'V':
+    case 'Q':
+    case 'T':
+    case 'Y':
         keyLength = FDBF->Field(fieldNo).Length;
         break;
     case 'I':
@@ -412,7 +440,8 @@ void TCDXFile::Open() {
         const uint8_t* h = ByteData(th);
         TCDXIndexInfo info;
         std::string name = key;
-        while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+            name.pop_back();
         info.Name = name;
         int exprLen = GetLE16(h + 504);
         if (exprLen > 1) {
@@ -427,8 +456,8 @@ void TCDXFile::Open() {
         info.KeyRecLen = info.KeyLength + 8;
         info.Options = h[14];
         if (info.KeyLength < 1 || info.KeyLength > kMaxKeyLength)
-            DbfRaise("Index file %s is damaged: tag %s has key length %d", FFileName.c_str(), info.Name.c_str(),
-                     info.KeyLength);
+            DbfRaise("Index file %s is damaged: tag %s has key length %d", FFileName.c_str(),
+                     info.Name.c_str(), info.KeyLength);
         TDBFExpressionValue expr = ParseIndexExpression(info.Expression, *FDBF);
         if (expr.FieldNo >= 0) {
             char t = CdxKeyType(FDBF->GetFieldType(expr.FieldNo));
@@ -442,6 +471,41 @@ void TCDXFile::Open() {
         FIndexInfos.push_back(info);
         FExpressions.push_back(expr);
     }
+    // The roots: a file cut short or pointing past its end is damaged now,
+    // not at the first search.
+    for (int i = 0; i < GetIndexCount(); ++i)
+        GetNode(i, FIndexInfos[static_cast<size_t>(i)].RootNode);
+}
+
+std::vector<TIndexFieldValue> TCDXFile::TagDefinitions() {
+    std::vector<TIndexFieldValue> out;
+    std::vector<std::pair<std::string, uint32_t>> tags;
+    try {
+        FFileSize = FFileStream.Size();
+        FHeader.assign(kHeaderSize, '\0');
+        if (FFileStream.ReadAt(0, FHeader.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize)) return out;
+        int dirKeyLen = GetLE16(ByteData(FHeader) + 12);
+        if (dirKeyLen < 1 || dirKeyLen > kMaxKeyLength) return out;
+        WalkTag(kDirectory, [&](const std::string& key, uint32_t recNo) {
+            if (tags.size() <= 4096) tags.emplace_back(key, recNo);
+        });
+    } catch (const EDBFError&) {
+        // The tags found before the damage are still known.
+    }
+    for (auto& [key, offset] : tags) {
+        std::string th(kHeaderSize, '\0');
+        if (FFileStream.ReadAt(offset, th.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize)) continue;
+        std::string name = key;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+            name.pop_back();
+        int exprLen = GetLE16(ByteData(th) + 504);
+        std::string expr;
+        if (exprLen > 1) expr.assign(th.data() + 512, std::min(exprLen - 1, 512));
+        expr.resize(strnlen(expr.c_str(), expr.size()));
+        if (!name.empty()) SalvagedTag(name, expr, out);
+    }
+    ClearCache();
+    return out;
 }
 
 void TCDXFile::Close() {
@@ -477,7 +541,8 @@ void TCDXFile::ZapIndex() {
         TIndexNodePtr n = GetNode(kDirectory, off);
         furthest = std::max<int64_t>(furthest, static_cast<int64_t>(off) + kNodeSize);
         if (!n->IsLeaf)
-            for (auto& e : n->Entries) stack.push_back(e.Child);
+            for (auto& e : n->Entries)
+                stack.push_back(e.Child);
     }
     for (auto& info : FIndexInfos) {
         std::string th(kHeaderSize, '\0');
@@ -498,7 +563,8 @@ void TCDXFile::ZapIndex() {
 
 void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::string& expression) {
     FinishBulkLoadFirst();
-    if (fieldNo < 0 || fieldNo >= FDBF->FieldCount()) DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
+    if (fieldNo < 0 || fieldNo >= FDBF->FieldCount())
+        DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
     std::string given = indexName.empty() ? FDBF->Field(fieldNo).Name : indexName;
     std::string name = AnsiName(UpperCase(given));
     int dirLen = GetIndexKeyLength(kDirectory);
@@ -507,13 +573,14 @@ void TCDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
         if (i.Name.substr(0, dirLen) == cut) DbfRaise("Index %s already exists", given.c_str());
     std::string expr = LowerCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
     TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
-    if (!parsed.Evaluable()) DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
+    if (!parsed.Evaluable())
+        DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
     char keyType = 'C';
     int keyLen = parsed.JoinedLength(); // a key joined from columns is a text key
     if (parsed.Parts.empty()) KeyTypeForField(fieldNo, keyType, keyLen);
     if (keyLen > kMaxKeyLength)
-        DbfRaise("Cannot index %s: its key is %d bytes long, a CDX key holds at most %d bytes", UpperCase(expr).c_str(), keyLen,
-                 kMaxKeyLength);
+        DbfRaise("Cannot index %s: its key is %d bytes long, a CDX key holds at most %d bytes",
+                 UpperCase(expr).c_str(), keyLen, kMaxKeyLength);
     std::string exprAnsi = AnsiName(expr);
     if (exprAnsi.size() > 511) exprAnsi.resize(511);
 
@@ -597,8 +664,8 @@ void TCDXFile::SettleAppendPath(int idxNo, const TDBFIndexPosition& path) {
     if (path.size() > 1) UpdateParentKey(idxNo, path, static_cast<int>(path.size()) - 1);
 }
 
-void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
-                           bool onAppendPath) {
+void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos,
+                           TIndexNodeEntry entry, bool onAppendPath) {
     TIndexNodePtr cur = GetNode(idxNo, path[level].BlockNo);
     int n = static_cast<int>(cur->Entries.size());
     pos = std::clamp(pos, 0, n);
@@ -685,7 +752,8 @@ void TCDXFile::Add(int idxNo, int recNo, const std::string& key) {
     std::string k = key;
     if (GetIndexKeyType(idxNo) == 'C') {
         // Trailing zero bytes are stored as blanks; keep the tree as it reads back.
-        for (int i = keyLen - 1; i >= 0 && k[i] == '\0'; --i) k[i] = ' ';
+        for (int i = keyLen - 1; i >= 0 && k[i] == '\0'; --i)
+            k[i] = ' ';
     }
     if (TakeBulkKey(idxNo, recNo, k)) return;
     bool found = false;
@@ -743,7 +811,8 @@ void TCDXFile::Delete(int idxNo, int recNo, const std::string& key) {
     FWriteAfterAdd = true;
     std::string k = key;
     if (GetIndexKeyType(idxNo) == 'C')
-        for (int i = static_cast<int>(k.size()) - 1; i >= 0 && k[i] == '\0'; --i) k[i] = ' ';
+        for (int i = static_cast<int>(k.size()) - 1; i >= 0 && k[i] == '\0'; --i)
+            k[i] = ' ';
     bool found = false;
     TDBFIndexPosition pos = FindFirstEntry(idxNo, k, found);
     if (!found) return;
@@ -764,11 +833,20 @@ int TCDXFile::CompareKeys(char keyType, const std::string& a, const std::string&
     const uint8_t* y = ByteData(b);
     size_t len = std::min(a.size(), b.size());
     switch (keyType) {
-    case 'B': case 'D': case 'F': case 'I': case 'L': case 'N': case 'T': case 'Y': {
+    case 'B':
+    case 'D':
+    case 'F':
+    case 'I':
+    case 'L':
+    case 'N':
+    case 'T':
+    case 'Y': {
         int c = std::memcmp(x, y, len);
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     }
-    case 'C': case 'Q': case 'V':
+    case 'C':
+    case 'Q':
+    case 'V':
         for (size_t i = 0; i < len; ++i) {
             if (x[i] != y[i]) return x[i] < y[i] ? -1 : 1;
             if (x[i] == 0) return 0;
@@ -806,11 +884,13 @@ bool TCDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
         int64_t i = ok ? ApplyExpressionToInteger(expr, v) : 0;
         if (i < INT32_MIN || i > INT32_MAX) i = 0;
         PutBE32(reinterpret_cast<uint8_t*>(key.data()) + at,
-                   static_cast<uint32_t>(static_cast<int32_t>(i)) ^ 0x80000000u);
+                static_cast<uint32_t>(static_cast<int32_t>(i)) ^ 0x80000000u);
         mark();
         return true;
     }
-    case 'B': case 'F': case 'N': {
+    case 'B':
+    case 'F':
+    case 'N': {
         if (!present) return true;
         bool ok;
         double v = NumberOf(value, ok);
@@ -838,14 +918,15 @@ bool TCDXFile::BuildKey(const TVirtualValue& value, int fieldNo, std::string& ke
             std::string digits;
             for (char c : value.AsText())
                 if (c != '-') digits.push_back(c);
-            ok = digits.size() >= 8 && std::all_of(digits.begin(), digits.begin() + 8, [](char c) {
-                     return c >= '0' && c <= '9';
-                 });
+            ok = digits.size() >= 8 &&
+                 std::all_of(digits.begin(), digits.begin() + 8, [](char c) { return c >= '0' && c <= '9'; });
             if (ok) {
                 int y = std::stoi(digits.substr(0, 4)), m = std::stoi(digits.substr(4, 2)),
                     d = std::stoi(digits.substr(6, 2));
                 ok = m >= 1 && m <= 12 && d >= 1 && d <= 31;
-                if (ok) days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)));
+                if (ok)
+                    days = static_cast<double>(
+                        DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)));
             }
         }
         if (ok && std::isfinite(days)) putDouble(JulianDayOfDays(std::floor(days)));

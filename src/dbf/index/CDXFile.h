@@ -1,7 +1,7 @@
 #pragma once
 // The production index of FoxPro 2 and Visual FoxPro tables (".CDX").
-#include "dbf/io/DBFFile.h"
 #include "dbf/index/IndexTree.h"
+#include "dbf/io/DBFFile.h"
 
 #include <cstdint>
 #include <string>
@@ -18,8 +18,8 @@ struct TCDXIndexInfo {
     char KeyType = 'C';
     bool Valid = false;
     bool IsDesc = false;
-    uint32_t RootNode = 0;  // file offset of the root node
-    uint32_t RecNo = 0;     // file offset of the tag header
+    uint32_t RootNode = 0; // file offset of the root node
+    uint32_t RecNo = 0;    // file offset of the tag header
     uint16_t KeyLength = 0;
     int KeyRecLen = 0;
     uint8_t Options = 0;
@@ -36,7 +36,9 @@ public:
              bool isNew);
     ~TCDXFile() override;
 
+    void SetBeforeWrite(std::function<void()> hook) override { FFileStream.SetBeforeWrite(std::move(hook)); }
     void Open() override;
+    std::vector<TIndexFieldValue> TagDefinitions() override;
     void Close() override;
     void ZapIndex() override;
     int GetIndexCount() const override { return static_cast<int>(FIndexInfos.size()); }

@@ -1,9 +1,10 @@
 #include "dbf/index/IndexTree.h"
 
+#include "app/core/Log.h"
 #include "dbf/index/IndexBuildProgress.h"
-#include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
+#include "dbf/table/DBFDBase.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -67,7 +68,15 @@ TIndexNodePtr TDBFIndexTree::GetNode(int idxNo, uint32_t blockNo) {
         memo = it->second;
         return it->second;
     }
-    auto node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
+    TIndexNodePtr node;
+    try {
+        node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
+    } catch (const EDBFIndexDamaged&) {
+        throw;
+    } catch (const EDBFError& e) {
+        // A node that cannot be read or makes no sense: the file is damaged.
+        throw EDBFIndexDamaged(e.what());
+    }
     ++FNodeReads;
     // Bounded: write what changed and start over rather than track ages;
     // the hot path (root and current branch) comes back with a few reads.
@@ -122,9 +131,11 @@ void TDBFIndexTree::Touch(int idxNo, const TIndexNodePtr& node) {
 
 void TDBFIndexTree::ClearCache() {
     // Unwritten changes go, and with them the interior keys still owed.
-    for (auto& h : FAppendHints) h.ParentsPending = false;
+    for (auto& h : FAppendHints)
+        h.ParentsPending = false;
     FAnyParentsPending = false;
-    for (auto& n : FDirty) n->Dirty = false;
+    for (auto& n : FDirty)
+        n->Dirty = false;
     ForgetMemo();
     FCache.clear();
     FDirty.clear();
@@ -207,7 +218,8 @@ void TDBFIndexTree::Flush() {
     });
     FGathering = true;
     try {
-        for (auto& n : dirty) EncodeNode(n->DirtyTag, *n);
+        for (auto& n : dirty)
+            EncodeNode(n->DirtyTag, *n);
         WriteGathered();
     } catch (...) {
         // Nothing counts as written: every node stays for another try.
@@ -217,7 +229,8 @@ void TDBFIndexTree::Flush() {
         throw;
     }
     FGathering = false;
-    for (auto& n : dirty) n->Dirty = false;
+    for (auto& n : dirty)
+        n->Dirty = false;
 }
 
 void TDBFIndexTree::GatherNode(int64_t offset, const std::string& bytes) {
@@ -260,8 +273,7 @@ void TDBFIndexTree::DescendLeftmost(int idxNo, uint32_t block, TDBFIndexPosition
         TIndexNodePtr n = GetNode(idxNo, block);
         pos.push_back({block, 0, n->IsLeaf});
         if (n->IsLeaf) return;
-        if (ChildCount(*n) == 0)
-            throw EDBFAssertion(DbfFormat("Index node %u has no entries", block));
+        if (ChildCount(*n) == 0) throw EDBFAssertion(DbfFormat("Index node %u has no entries", block));
         block = ChildAt(*n, 0);
     }
 }
@@ -289,10 +301,9 @@ TDBFIndexPosition TDBFIndexTree::FindFirstEntry(int idxNo, const std::string& ke
     for (;;) {
         CheckDepth(pos);
         TIndexNodePtr n = GetNode(idxNo, block);
-        auto it = std::lower_bound(n->Entries.begin(), n->Entries.end(), key,
-                                   [&](const TIndexNodeEntry& e, const std::string& k) {
-                                       return Compare(idxNo, e.Key, k) < 0;
-                                   });
+        auto it = std::lower_bound(
+            n->Entries.begin(), n->Entries.end(), key,
+            [&](const TIndexNodeEntry& e, const std::string& k) { return Compare(idxNo, e.Key, k) < 0; });
         int i = static_cast<int>(it - n->Entries.begin());
         if (n->IsLeaf) {
             pos.push_back({block, i, true});
@@ -375,7 +386,9 @@ bool TDBFIndexTree::Settle(TDBFIndexPosition& pos, int idxNo, int direction) {
     }
 }
 
-bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) { return Settle(pos, idxNo, 1); }
+bool TDBFIndexTree::Normalize(TDBFIndexPosition& pos, int idxNo) {
+    return Settle(pos, idxNo, 1);
+}
 
 bool TDBFIndexTree::IncEntryNo(TDBFIndexPosition& pos, int idxNo) {
     if (pos.empty()) return false;
@@ -396,24 +409,35 @@ void TDBFIndexTree::FillListByEntries(const TDBFIndexPosition& first, const TDBF
     TIndexNodeEntry e;
     while (EntryAt(p, idxNo, e)) {
         list.push_back(static_cast<int>(e.RecNo));
-        if (!last.empty() && p.back().BlockNo == last.back().BlockNo && p.back().EntryNo == last.back().EntryNo)
+        if (!last.empty() && p.back().BlockNo == last.back().BlockNo &&
+            p.back().EntryNo == last.back().EntryNo)
             break;
         if (!IncEntryNo(p, idxNo)) break;
     }
 }
 
-void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::string& key, std::vector<int>& list) {
+void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::string& key,
+                                   std::vector<int>& list) {
     list.clear();
     FinishBulkLoadFirst();
     if (idxNo < 0 || idxNo >= GetIndexCount()) return;
     if (GetIndexIsDescending(idxNo)) {
         // Tag order runs the other way: the numerically greater keys come first.
         switch (op) {
-        case coGreater: op = coLess; break;
-        case coLess: op = coGreater; break;
-        case coGreaterEqual: op = coLessEqual; break;
-        case coLessEqual: op = coGreaterEqual; break;
-        default: break;
+        case coGreater:
+            op = coLess;
+            break;
+        case coLess:
+            op = coGreater;
+            break;
+        case coGreaterEqual:
+            op = coLessEqual;
+            break;
+        case coLessEqual:
+            op = coGreaterEqual;
+            break;
+        default:
+            break;
         }
     }
     TIndexNodeEntry e;
@@ -444,12 +468,27 @@ void TDBFIndexTree::FillCandidates(int idxNo, TDBFCompareOp op, const std::strin
         }
     };
     switch (op) {
-    case coEqual: equal(); break;
-    case coGreater: greater(); break;
-    case coLess: less(); break;
-    case coGreaterEqual: equal(); greater(); break;
-    case coLessEqual: less(); equal(); break;
-    case coNotEqual: less(); greater(); break;
+    case coEqual:
+        equal();
+        break;
+    case coGreater:
+        greater();
+        break;
+    case coLess:
+        less();
+        break;
+    case coGreaterEqual:
+        equal();
+        greater();
+        break;
+    case coLessEqual:
+        less();
+        equal();
+        break;
+    case coNotEqual:
+        less();
+        greater();
+        break;
     default:
         WalkTag(idxNo, [&](const std::string&, uint32_t r) { list.push_back(static_cast<int>(r)); });
         return;
@@ -499,7 +538,8 @@ bool TDBFIndexTree::AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, in
     int codePage = FDBF->CodePage();
     if (FAsciiCodePage != codePage) {
         std::string ascii;
-        for (int c = 0x20; c <= 0x7E; ++c) ascii.push_back(static_cast<char>(c));
+        for (int c = 0x20; c <= 0x7E; ++c)
+            ascii.push_back(static_cast<char>(c));
         TCodePageConverter converter(codePage);
         FAsciiSame = converter.ToUtf8(ascii) == ascii && converter.FromUtf8(ascii) == ascii;
         FAsciiCodePage = codePage;
@@ -508,7 +548,8 @@ bool TDBFIndexTree::AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, in
     for (int idx = 0; idx < count; ++idx) {
         if (GetIndexKeyFieldNo(idx) != fieldNo) continue;
         size_t keyLen = static_cast<size_t>(GetIndexKeyLength(idx));
-        FKeyBuffer.assign(reinterpret_cast<const char*>(bytes), std::min(keyLen, static_cast<size_t>(length)));
+        FKeyBuffer.assign(reinterpret_cast<const char*>(bytes),
+                          std::min(keyLen, static_cast<size_t>(length)));
         FKeyBuffer.resize(keyLen, ' ');
         // Printable bytes padded with blanks are a key as every format
         // stores it: while bulk loading it goes straight to the sorter.
@@ -520,6 +561,22 @@ bool TDBFIndexTree::AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, in
 bool TDBFIndexTree::Present(const TVirtualValue& v) const {
     if (v.IsNull()) return false;
     if ((v.ValueType == vtText || v.ValueType == vtBlob) && v.Text.empty()) return false;
+    return true;
+}
+
+bool TDBFIndexTree::SalvagedTag(const std::string& name, const std::string& expression,
+                                std::vector<TIndexFieldValue>& out) {
+    TCodePageConverter converter(FDBF->CodePage());
+    std::string tag = converter.ToUtf8(name), expr = converter.ToUtf8(expression);
+    TDBFExpressionValue e = ParseIndexExpression(expr, *FDBF);
+    if (!e.Evaluable()) {
+        TLog::Global().Error("Tag " + tag + " of the damaged index file " + FFileName +
+                             " is not built again: " + e.Error);
+        return false;
+    }
+    // A plain column keeps the column's own name as its expression.
+    bool plain = e.FieldNo >= 0 && e.DbfExpression == deNONE && e.Parts.empty();
+    out.push_back({e.FieldNo >= 0 ? e.FieldNo : e.Parts[0].FieldNo, tag, plain ? std::string() : expr});
     return true;
 }
 
@@ -627,13 +684,15 @@ void TDBFIndexTree::AddSortedKeys(int idxNo, TIndexKeySorter& keys) {
 
 size_t TDBFIndexTree::BulkKeyCount() const {
     size_t n = 0;
-    for (auto& b : FBulk) n += b->Count();
+    for (auto& b : FBulk)
+        n += b->Count();
     return n;
 }
 
 size_t TDBFIndexTree::BulkRuns() const {
     size_t n = 0;
-    for (auto& b : FBulk) n += b->Runs();
+    for (auto& b : FBulk)
+        n += b->Runs();
     return n;
 }
 

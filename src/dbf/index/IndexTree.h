@@ -2,10 +2,10 @@
 // What the MDX and CDX files share: decoded nodes kept in a bounded cache,
 // positions in a tag, walking, finding and the candidate lists of searches.
 #include "dbf/index/DBFIndexFile.h"
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/index/IndexExpression.h"
 #include "dbf/index/IndexKeySorter.h"
 #include "dbf/index/IndexPacker.h"
+#include "dbf/io/DBFByteOrder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,15 +32,15 @@ struct TIndexNode {
     uint32_t BlockNo = 0;
     bool IsLeaf = true;
     std::vector<TIndexNodeEntry> Entries;
-    uint32_t Rightmost = 0;     // MDX interior: child after the last entry
-    uint32_t PrevBlock = 0;     // MDX: second word of the block
-    uint16_t Attributes = 0;    // CDX: 1 root, 2 leaf
-    int32_t LeftSibling = -1;   // CDX
-    int32_t RightSibling = -1;  // CDX
-    int KeyBytes = -1;          // CDX leaf: key bytes its entries store, -1 when not counted
-    uint32_t MaxRecNo = 0;      // CDX leaf: largest record number, valid with KeyBytes
-    bool Dirty = false;         // changed since last written
-    int DirtyTag = 0;           // the tag whose key layout writes it
+    uint32_t Rightmost = 0;    // MDX interior: child after the last entry
+    uint32_t PrevBlock = 0;    // MDX: second word of the block
+    uint16_t Attributes = 0;   // CDX: 1 root, 2 leaf
+    int32_t LeftSibling = -1;  // CDX
+    int32_t RightSibling = -1; // CDX
+    int KeyBytes = -1;         // CDX leaf: key bytes its entries store, -1 when not counted
+    uint32_t MaxRecNo = 0;     // CDX leaf: largest record number, valid with KeyBytes
+    bool Dirty = false;        // changed since last written
+    int DirtyTag = 0;          // the tag whose key layout writes it
 };
 using TIndexNodePtr = std::shared_ptr<TIndexNode>;
 
@@ -81,8 +81,8 @@ public:
     bool Normalize(TDBFIndexPosition& pos, int idxNo);
     // The entry a position names; false when it names none.
     bool EntryAt(const TDBFIndexPosition& pos, int idxNo, TIndexNodeEntry& entry);
-    void FillListByEntries(const TDBFIndexPosition& first, const TDBFIndexPosition& last, std::vector<int>& list,
-                           int idxNo);
+    void FillListByEntries(const TDBFIndexPosition& first, const TDBFIndexPosition& last,
+                           std::vector<int>& list, int idxNo);
     void FillCandidates(int idxNo, TDBFCompareOp op, const std::string& key, std::vector<int>& list) override;
     // Every entry of a tag in index order.
     void WalkTag(int idxNo, const std::function<void(const std::string& key, uint32_t recNo)>& visit);
@@ -99,6 +99,11 @@ public:
     int64_t NodeReads() const { return FNodeReads; }
     // The most nodes kept decoded (tests run it small to trim often).
     void SetCacheLimit(size_t nodes) { FCacheLimit = std::max<size_t>(nodes, 4); }
+
+    // A tag definition read from a damaged file (ANSI name and expression):
+    // false, with a log line, when the expression cannot be evaluated.
+    bool SalvagedTag(const std::string& name, const std::string& expression,
+                     std::vector<TIndexFieldValue>& out);
 
     // Bulk loading, for appends to tags that are empty: Add collects the
     // keys (sorted in runs within memoryBudget bytes, spilled beside the
@@ -206,7 +211,8 @@ protected:
     static constexpr size_t kMemoSize = 8;
     TIndexNodePtr FMemo[kMemoSize];
     void ForgetMemo() {
-        for (auto& m : FMemo) m.reset();
+        for (auto& m : FMemo)
+            m.reset();
     }
     struct TAppendHint {
         uint64_t Version = 0;
@@ -221,7 +227,7 @@ protected:
     // as the table writes the edited record at once; appends wait for the
     // table's commit, as its appended records do.
     bool FWriteAfterAdd = false;
-    size_t FCacheLimit = 16384; // nodes: some 50 MB with short keys
+    size_t FCacheLimit = 16384;                    // nodes: some 50 MB with short keys
     static constexpr size_t kBulkCacheLimit = 256; // while a bulk load adds its keys
     int64_t FNodeReads = 0;
     void SettleAllParents();
@@ -231,9 +237,9 @@ protected:
     std::string FRun; // gathered node bytes from FRunStart on
     std::unique_ptr<TCodePageConverter> FConverter;
     std::vector<std::unique_ptr<TIndexKeySorter>> FBulk; // per tag while bulk loading
-    int FAsciiCodePage = -1;   // the code page FAsciiSame was found for
-    bool FAsciiSame = false;   // printable ASCII is the same bytes in it and in UTF-8
-    std::string FKeyBuffer;    // reused by AddTextKeys
+    int FAsciiCodePage = -1;                             // the code page FAsciiSame was found for
+    bool FAsciiSame = false; // printable ASCII is the same bytes in it and in UTF-8
+    std::string FKeyBuffer;  // reused by AddTextKeys
 };
 
 // The order-preserving double encoding: sign bit flipped for values >= 0,
@@ -241,6 +247,8 @@ protected:
 std::string EncodeOrderedDouble(double v);
 double DecodeOrderedDouble(const uint8_t* p);
 // Julian day number of a date given as days since 30 December 1899.
-inline double JulianDayOfDays(double days) { return days + 2415019.0; }
+inline double JulianDayOfDays(double days) {
+    return days + 2415019.0;
+}
 
 } // namespace velmora

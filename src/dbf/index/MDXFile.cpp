@@ -1,9 +1,9 @@
 #include "dbf/index/MDXFile.h"
 
 #include "app/core/TextUtils.h"
+#include "dbf/io/DBFError.h"
 #include "dbf/table/DBFDBase.h"
 #include "dbf/table/DBFTableUtil.h"
-#include "dbf/io/DBFError.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
@@ -20,7 +20,6 @@ constexpr int kBlockSize = 1024;
 constexpr int kPageSize = 512;
 constexpr int kIndexHeaderSize = 260;
 
-
 // A decimal number as sign, digits without leading zeros and the number of
 // digits before the decimal point.
 struct TDecimal {
@@ -32,7 +31,8 @@ struct TDecimal {
 bool ParseDecimal(const std::string& text, TDecimal& d) {
     d = {};
     size_t i = 0, n = text.size();
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
     if (i < n && (text[i] == '-' || text[i] == '+')) d.Negative = text[i++] == '-';
     std::string digits;
     int intDigits = 0;
@@ -57,10 +57,12 @@ bool ParseDecimal(const std::string& text, TDecimal& d) {
         i = static_cast<size_t>(end - text.c_str());
         intDigits += static_cast<int>(std::clamp(e, -400L, 400L));
     }
-    while (i < n && text[i] == ' ') ++i;
+    while (i < n && text[i] == ' ')
+        ++i;
     if (i != n) return false;
     size_t lead = 0;
-    while (lead < digits.size() && digits[lead] == '0') ++lead;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
     digits.erase(0, lead);
     intDigits -= static_cast<int>(lead);
     while (!digits.empty() && digits.back() == '0' && static_cast<int>(digits.size()) > intDigits)
@@ -90,10 +92,12 @@ TNumericView ViewNumeric(const uint8_t* k) {
         v.Digits.push_back(static_cast<char>('0' + (k[2 + i] & 0x0F)));
     }
     size_t lead = 0;
-    while (lead < v.Digits.size() && v.Digits[lead] == '0') ++lead;
+    while (lead < v.Digits.size() && v.Digits[lead] == '0')
+        ++lead;
     v.Digits.erase(0, lead);
     v.Exponent -= static_cast<int>(lead);
-    while (!v.Digits.empty() && v.Digits.back() == '0') v.Digits.pop_back();
+    while (!v.Digits.empty() && v.Digits.back() == '0')
+        v.Digits.pop_back();
     if (v.Digits.empty()) {
         v.Negative = false;
         v.Exponent = 0;
@@ -107,20 +111,29 @@ int32_t DecodeDB7Integer(const uint8_t* p) {
     return static_cast<int32_t>(u ^ 0x80000000u);
 }
 
-
-template <class T> int Cmp3(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T> int Cmp3(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 } // namespace
 
 // ---------------------------------------------------------------- tags
 
-uint32_t TMDXFile::TTag::HeaderPageNo() const { return GetLE32(ByteData(Entry)); }
-uint32_t TMDXFile::TTag::RootPage() const { return GetLE32(ByteData(Header)); }
-uint16_t TMDXFile::TTag::KeyLen() const { return GetLE16(ByteData(Header) + 12); }
-uint8_t TMDXFile::TTag::KeyFormat() const { return ByteData(Header)[8]; }
+uint32_t TMDXFile::TTag::HeaderPageNo() const {
+    return GetLE32(ByteData(Entry));
+}
+uint32_t TMDXFile::TTag::RootPage() const {
+    return GetLE32(ByteData(Header));
+}
+uint16_t TMDXFile::TTag::KeyLen() const {
+    return GetLE16(ByteData(Header) + 12);
+}
+uint8_t TMDXFile::TTag::KeyFormat() const {
+    return ByteData(Header)[8];
+}
 
-TMDXFile::TMDXFile(TDBFDBase* parent, const std::string& fileName, const std::vector<TIndexFieldValue>& fields,
-                   bool isNew)
+TMDXFile::TMDXFile(TDBFDBase* parent, const std::string& fileName,
+                   const std::vector<TIndexFieldValue>& fields, bool isNew)
     : TDBFIndexTree(parent, fileName) {
     FRightmostChild = true;
     FVII = parent->DBFFormat() == dfdBaseVII;
@@ -160,11 +173,21 @@ TKeyOrder TMDXFile::KeyOrder(int idxNo) const {
     return GetIndexKeyType(idxNo) == 'C' ? TKeyOrder::Text : TKeyOrder::Compare;
 }
 
-char TMDXFile::GetIndexKeyType(int idxNo) const { return static_cast<char>(Tag(idxNo).Header[9]); }
-int TMDXFile::GetIndexKeyLength(int idxNo) const { return Tag(idxNo).KeyLen(); }
-uint32_t TMDXFile::NumPages() const { return GetLE32(&FHeader[32]); }
-uint32_t TMDXFile::RootPage(int idxNo) const { return Tag(idxNo).RootPage(); }
-uint32_t TMDXFile::RootBlock(int idxNo) const { return Tag(idxNo).RootPage(); }
+char TMDXFile::GetIndexKeyType(int idxNo) const {
+    return static_cast<char>(Tag(idxNo).Header[9]);
+}
+int TMDXFile::GetIndexKeyLength(int idxNo) const {
+    return Tag(idxNo).KeyLen();
+}
+uint32_t TMDXFile::NumPages() const {
+    return GetLE32(&FHeader[32]);
+}
+uint32_t TMDXFile::RootPage(int idxNo) const {
+    return Tag(idxNo).RootPage();
+}
+uint32_t TMDXFile::RootBlock(int idxNo) const {
+    return Tag(idxNo).RootPage();
+}
 
 bool TMDXFile::PlainTextKey(int idxNo) const {
     return GetIndexKeyType(idxNo) == 'C' && GetIndexExpression(idxNo).DbfExpression == deNONE;
@@ -205,7 +228,9 @@ void TMDXFile::StampDate(uint8_t* ymd) const {
 
 // ---------------------------------------------------------------- file I/O
 
-void TMDXFile::WriteHeader(const char* message) { FFileStream.WriteAtOrFail(0, FHeader.data(), FHeader.size(), message); }
+void TMDXFile::WriteHeader(const char* message) {
+    FFileStream.WriteAtOrFail(0, FHeader.data(), FHeader.size(), message);
+}
 
 void TMDXFile::WriteTagEntry(int slot, const std::string& entry, const char* message) {
     FFileStream.WriteAtOrFail(kPageSize + static_cast<int64_t>(slot) * FTagSize, entry, message);
@@ -214,7 +239,7 @@ void TMDXFile::WriteTagEntry(int slot, const std::string& entry, const char* mes
 void TMDXFile::WriteTagHeader(int idxNo) {
     const TTag& t = Tag(idxNo);
     FFileStream.WriteAtOrFail(static_cast<int64_t>(t.HeaderPageNo()) * kPageSize, t.Header,
-                "TIndexHeader size exception");
+                              "TIndexHeader size exception");
 }
 
 int64_t TMDXFile::SeekBlock(uint32_t blockNo) const {
@@ -224,13 +249,15 @@ int64_t TMDXFile::SeekBlock(uint32_t blockNo) const {
 
 std::string TMDXFile::ReadBlock(uint32_t blockNo) {
     std::string b(kBlockSize, '\0');
-    if (FFileStream.ReadAt(SeekBlock(blockNo), b.data(), b.size()) < b.size()) DbfRaise("Read FPageSize exception");
+    if (FFileStream.ReadAt(SeekBlock(blockNo), b.data(), b.size()) < b.size())
+        DbfRaise("Read FPageSize exception");
     return b;
 }
 
 void TMDXFile::WriteBlock(uint32_t blockNo, const std::string& block) {
     if (block.size() != static_cast<size_t>(kBlockSize))
-        throw EDBFAssertion(DbfFormat("Wrong block size %d, expected %d", static_cast<int>(block.size()), kBlockSize));
+        throw EDBFAssertion(
+            DbfFormat("Wrong block size %d, expected %d", static_cast<int>(block.size()), kBlockSize));
     if (Gathering())
         GatherNode(SeekBlock(blockNo), block);
     else
@@ -304,7 +331,8 @@ void TMDXFile::CreateFile(const std::vector<TIndexFieldValue>& fields) {
     std::string tagPages(TagPagesBytes(), '\0');
     tagPages[InfoOffset() + 2] = 1; // the empty first slot's ForwardTagMore
     FFileStream.WriteAtOrFail(kPageSize, tagPages, "Write MDX index tags exception");
-    for (auto& f : fields) AddIndex(f.FieldNo, f.IndexName, f.Expression);
+    for (auto& f : fields)
+        AddIndex(f.FieldNo, f.IndexName, f.Expression);
     Flush();
 }
 
@@ -314,7 +342,8 @@ void TMDXFile::Open() {
     ClearCache();
     FHeaderPending = false;
     FTagHeaderPending.clear();
-    if (FFileStream.ReadAt(0, FHeader.data(), FHeader.size()) < FHeader.size()) DbfRaise("TMDXFile.Open exception");
+    if (FFileStream.ReadAt(0, FHeader.data(), FHeader.size()) < FHeader.size())
+        DbfRaise("TMDXFile.Open exception");
     if (FHeader[26] == 43)
         FVII = true;
     else if (FHeader[26] == 32)
@@ -323,7 +352,8 @@ void TMDXFile::Open() {
         DbfRaise("Index file %s is damaged: tag size %d", FFileName.c_str(), FHeader[26]);
     FTagSize = FHeader[26];
     int used = GetLE16(&FHeader[28]);
-    if (used > kMaxTags) throw EDBFAssertion(DbfFormat("TagsUsed %d > %d in %s", used, kMaxTags, FFileName.c_str()));
+    if (used > kMaxTags)
+        throw EDBFAssertion(DbfFormat("TagsUsed %d > %d in %s", used, kMaxTags, FFileName.c_str()));
     uint32_t numPages = NumPages();
     for (int i = 0; i < used; ++i) {
         TTag t;
@@ -353,6 +383,32 @@ void TMDXFile::Open() {
         FTags.push_back(std::move(t));
         FExpressions.push_back(ParseIndexExpression(expr, *FDBF));
     }
+    // The roots: a file cut short or pointing past its end is damaged now,
+    // not at the first search.
+    for (int i = 0; i < used; ++i)
+        GetNode(i, RootPage(i));
+}
+
+std::vector<TIndexFieldValue> TMDXFile::TagDefinitions() {
+    std::vector<TIndexFieldValue> out;
+    if (FFileStream.ReadAt(0, FHeader.data(), FHeader.size()) < FHeader.size()) return out;
+    int tagSize = FHeader[26] == 32 || FHeader[26] == 43 ? FHeader[26] : FTagSize;
+    uint32_t headerPages = tagSize == 43 ? 6 : 4;
+    int used = std::min<int>(GetLE16(&FHeader[28]), kMaxTags);
+    for (int i = 0; i < used; ++i) {
+        std::string entry(tagSize, '\0'), header(kIndexHeaderSize, '\0');
+        if (FFileStream.ReadAt(kPageSize + static_cast<int64_t>(i + 1) * tagSize, entry.data(),
+                               entry.size()) < entry.size())
+            break;
+        uint32_t hp = GetLE32(ByteData(entry));
+        if (hp < headerPages || FFileStream.ReadAt(static_cast<int64_t>(hp) * kPageSize, header.data(),
+                                                   header.size()) < header.size())
+            continue;
+        std::string name(entry.data() + 4, strnlen(entry.data() + 4, tagSize == 43 ? 33 : 11));
+        std::string expr(header.data() + 24, strnlen(header.data() + 24, 220));
+        if (!name.empty()) SalvagedTag(name, expr, out);
+    }
+    return out;
 }
 
 void TMDXFile::Close() {
@@ -404,12 +460,12 @@ void TMDXFile::ZapIndex() {
         std::string block(kBlockSize, '\0');
         std::memcpy(block.data(), FTags[i].Header.data(), kIndexHeaderSize);
         FFileStream.WriteAtOrFail(static_cast<int64_t>(h + 2 * i) * kPageSize, block,
-                    "Write MDX index headers exception");
+                                  "Write MDX index headers exception");
     }
     std::string zero(kBlockSize, '\0');
     for (int i = 0; i < used; ++i)
         FFileStream.WriteAtOrFail(static_cast<int64_t>(h + 2 * used + 2 * i) * kPageSize, zero,
-                    "Write MDX root pages exception");
+                                  "Write MDX root pages exception");
     FFileStream.Truncate(static_cast<int64_t>(h + 4 * used) * kPageSize);
 }
 
@@ -439,19 +495,27 @@ char TMDXFile::KeyTypeForField(int fieldNo) const {
 
 static int MDXKeyLength(char keyType, int fieldLength) {
     switch (keyType) {
-    case 'N': return 12;
-    case 'D': return 8;
-    case '@': return 8;
-    case 'I': return 4;
-    case '+': return 4;
-    case 'O': return 8;
-    default: return fieldLength;
+    case 'N':
+        return 12;
+    case 'D':
+        return 8;
+    case '@':
+        return 8;
+    case 'I':
+        return 4;
+    case '+':
+        return 4;
+    case 'O':
+        return 8;
+    default:
+        return fieldLength;
     }
 }
 
 void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::string& expression) {
     FinishBulkLoadFirst();
-    if (fieldNo < 0 || fieldNo >= FDBF->FieldCount()) DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
+    if (fieldNo < 0 || fieldNo >= FDBF->FieldCount())
+        DbfRaise("Field %s not found", std::to_string(fieldNo).c_str());
     std::string given = indexName.empty() ? FDBF->Field(fieldNo).Name : indexName;
     std::string upper = UpperCase(given);
     for (int i = 0; i < GetIndexCount(); ++i)
@@ -462,10 +526,12 @@ void TMDXFile::AddIndex(int fieldNo, const std::string& indexName, const std::st
     if (GetIndexCount() + 1 > maxTags) DbfRaise("Too much indexes");
     std::string expr = UpperCase(expression.empty() ? FDBF->Field(fieldNo).Name : expression);
     TDBFExpressionValue parsed = ParseIndexExpression(expr, *FDBF);
-    if (!parsed.Evaluable()) DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
+    if (!parsed.Evaluable())
+        DbfRaise("Index %s: the expression %s cannot be evaluated", given.c_str(), expr.c_str());
     // A key joined from columns is a text key.
     char keyType = parsed.Parts.empty() ? KeyTypeForField(fieldNo) : 'C';
-    int keyLen = parsed.Parts.empty() ? MDXKeyLength(keyType, FDBF->Field(fieldNo).Length) : parsed.JoinedLength();
+    int keyLen =
+        parsed.Parts.empty() ? MDXKeyLength(keyType, FDBF->Field(fieldNo).Length) : parsed.JoinedLength();
     if (keyLen < 1 || (keyLen + 4) * 2 > kBlockSize - 12)
         DbfRaise("Index key of %s is %d bytes long; an MDX key holds at most %d bytes", expr.c_str(), keyLen,
                  (kBlockSize - 12) / 2 - 4);
@@ -599,8 +665,8 @@ void TMDXFile::EncodeNode(int idxNo, const TIndexNode& n) {
 
 // ---------------------------------------------------------------- keys in the tree
 
-void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos, TIndexNodeEntry entry,
-                           uint32_t newChild) {
+void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, int pos,
+                           TIndexNodeEntry entry, uint32_t newChild) {
     const TTag& t = Tag(idxNo);
     TIndexNodePtr cur = GetNode(idxNo, path[level].BlockNo);
     int n = static_cast<int>(cur->Entries.size());
@@ -668,8 +734,8 @@ void TMDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
 void TMDXFile::Add(int idxNo, int recNo, const std::string& key) {
     const TTag& t = Tag(idxNo);
     if (key.size() != t.KeyLen())
-        throw EDBFAssertion(DbfFormat("Key of %d bytes for a tag with %d-byte keys", static_cast<int>(key.size()),
-                                      t.KeyLen()));
+        throw EDBFAssertion(DbfFormat("Key of %d bytes for a tag with %d-byte keys",
+                                      static_cast<int>(key.size()), t.KeyLen()));
     if (TakeBulkKey(idxNo, recNo, key)) return;
     bool found = false;
     TDBFIndexPosition searched;
@@ -777,7 +843,8 @@ TNumericDigits ViewNumericDigits(const uint8_t* k) {
         d = (d << 8) | k[2 + i];
     if (d == 0) return v;
     const uint64_t high = static_cast<uint64_t>(d >> 64);
-    const int zeroBits = (high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(static_cast<uint64_t>(d))) - 48;
+    const int zeroBits =
+        (high != 0 ? __builtin_clzll(high) : 64 + __builtin_clzll(static_cast<uint64_t>(d))) - 48;
     const int lead = zeroBits / 4;
     v.Digits = d << (4 * lead);
     v.Exponent = static_cast<int>(k[0]) - 0x34 - lead;
@@ -836,8 +903,8 @@ int TMDXFile::CompareKeys(char keyType, const std::string& a, const std::string&
     default:
         DbfRaise("Unknown type %s or cannot be indexed", std::string(1, keyType).c_str());
     }
-    DbfRaise("Index file %s is damaged: key of %d bytes for type %c", FFileName.c_str(), static_cast<int>(len),
-             keyType);
+    DbfRaise("Index file %s is damaged: key of %d bytes for type %c", FFileName.c_str(),
+             static_cast<int>(len), keyType);
 }
 
 static bool DateTextToDays(const std::string& text, double& days) {
@@ -847,7 +914,8 @@ static bool DateTextToDays(const std::string& text, double& days) {
     if (digits.size() < 8) return false;
     for (int i = 0; i < 8; ++i)
         if (digits[i] < '0' || digits[i] > '9') return false;
-    int y = std::stoi(digits.substr(0, 4)), m = std::stoi(digits.substr(4, 2)), d = std::stoi(digits.substr(6, 2));
+    int y = std::stoi(digits.substr(0, 4)), m = std::stoi(digits.substr(4, 2)),
+        d = std::stoi(digits.substr(6, 2));
     if (m < 1 || m > 12 || d < 1 || d > 31) return false;
     days = static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)));
     return true;

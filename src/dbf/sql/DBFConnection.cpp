@@ -3,13 +3,14 @@
 #include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "dac/DacSqlText.h"
+#include "dbf/io/DBFError.h"
 #include "dbf/sql/DBFDirectCommand.h"
 #include "dbf/sql/DBFDirectInsert.h"
 #include "dbf/sql/DBFDirectTransaction.h"
-#include "dbf/io/DBFError.h"
-#include "platform/Exception.h"
 #include "dbf/sql/DBFMetaData.h"
 #include "dbf/sql/SQLiteVirtualTable.h"
+#include "platform/Exception.h"
+#include "platform/Incomplete.h"
 
 #include <algorithm>
 
@@ -18,7 +19,8 @@ namespace velmora {
 TDBFFormat ParseDBFFormat(const std::string& text) {
     std::string t = Trim(text);
     if (t.empty()) return dfdBaseVII;
-    for (TDBFFormat f : {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
+    for (TDBFFormat f :
+         {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
         std::string name = DBFFormatName(f);
         if (SameText(t, name) || SameText(t, name.substr(2))) return f;
     }
@@ -36,7 +38,8 @@ bool IsSqliteStatement(const std::string& sql) {
     if (first.Is("SELECT") || first.Is("INSERT") || first.Is("UPDATE") || first.Is("DELETE")) return true;
     if (first.Is("PRAGMA"))
         for (size_t i = 1; i < tokens.size() && i < 5; ++i)
-            for (const char* p : {"table_info", "index_list", "index_info", "foreign_key_list", "database_list"})
+            for (const char* p :
+                 {"table_info", "index_list", "index_info", "foreign_key_list", "database_list"})
                 if (tokens[i].Is(p)) return true;
     return false;
 }
@@ -61,7 +64,8 @@ TVirtualConnection& TDBFConnection::Internal() const {
 void TDBFConnection::Connect(const TDacConnectParams& params) {
     FDatabase = params.Database;
     // A trailing separator would end up in every path built from the folder.
-    while (FDatabase.size() > 1 && FDatabase.back() == '/') FDatabase.pop_back();
+    while (FDatabase.size() > 1 && FDatabase.back() == '/')
+        FDatabase.pop_back();
     FCollatingSequence = params.SpecificOptions.Values("CollatingSequence");
     FDirect = params.SpecificOptions.AsBoolean("Direct", false);
     FDBFFormat = ParseDBFFormat(params.SpecificOptions.Values("DBFFormat"));
@@ -100,9 +104,12 @@ void TDBFConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& r
     cmd.Execute();
 }
 
-void TDBFConnection::BeforePrepare() { Internal().DeclareTables(); }
+void TDBFConnection::BeforePrepare() {
+    Internal().DeclareTables();
+}
 
-std::unique_ptr<TDacDirectStatement> TDBFConnection::PrepareDirect(const std::string& sql, const TDacParams& params) {
+std::unique_ptr<TDacDirectStatement> TDBFConnection::PrepareDirect(const std::string& sql,
+                                                                   const TDacParams& params) {
     // A table that cannot be opened is reported as the SQLite path reports it.
     std::string text = TranslateSql(sql);
     if (text != sql) return nullptr;
@@ -135,21 +142,34 @@ void TDBFConnection::Commit() {
     if (FSqlite.InTransaction()) FSqlite.Exec("COMMIT");
 }
 
-void TDBFConnection::FinishWrites() {
+std::vector<std::string> TDBFConnection::FinishWrites() {
+    std::vector<std::string> notes;
     for (const auto& table : Internal().Tables()) {
         TDBFData* data = table->Data.get();
-        if (!data || !data->File() || !data->File()->BulkIndexPending()) continue;
+        TDBFDBase* file = data ? data->File() : nullptr;
+        if (!file || !file->Active()) continue;
+        const bool written = file->TakeWritten();
+        const std::string name = file->FileName();
         try {
-            data->Close();
+            if (file->BulkIndexPending()) {
+                // The tags put off while the rows came are built now.
+                data->Close();
+            } else if (written && file->IndexNeedsRebuild()) {
+                // A build that failed, stopped or was killed earlier, or a
+                // damaged file: the tags are made whole again.
+                file->ReindexTable();
+                notes.push_back("The index of " + name + " did not hold every record; it was rebuilt");
+                TLog::Global().Info(notes.back());
+            }
         } catch (const EStopped& e) {
             // Stopped by the user: not a failure of the table, which is whole.
-            throw EStopped(data->File()->FileName() + ": " + e.what() +
-                           "; the table keeps its rows, REINDEX builds its index");
+            throw EStopped(name + ": " + e.what() + "; the table keeps its rows, REINDEX builds its index");
         } catch (const std::exception& e) {
-            DbfRaise("%s: %s; the table keeps its rows, REINDEX builds its index", data->File()->FileName().c_str(),
-                     e.what());
+            throw EIncomplete(name + ": " + e.what() +
+                              "; the table keeps its rows, REINDEX builds its index");
         }
     }
+    return notes;
 }
 
 void TDBFConnection::Rollback() {
@@ -162,10 +182,12 @@ void TDBFConnection::Rollback() {
     std::vector<std::string> declared;
     {
         TSqliteStatement st = FSqlite.Prepare("select name from sqlite_master where type = 'table'");
-        while (st.Step()) declared.emplace_back(st.ColumnText(0));
+        while (st.Step())
+            declared.emplace_back(st.ColumnText(0));
     }
     for (auto& t : vc.Tables())
-        t->Declared = std::any_of(declared.begin(), declared.end(), [&](const std::string& n) { return SameText(n, t->Name); });
+        t->Declared = std::any_of(declared.begin(), declared.end(),
+                                  [&](const std::string& n) { return SameText(n, t->Name); });
     for (auto& n : declared)
         if (!vc.FindTable(n)) FSqlite.Exec("DROP TABLE IF EXISTS " + DacSql::QuoteIdentifier(n));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The live side of the "DBF" provider: a folder of DBF files served to SQL.
 #include "dac/DacProvider.h"
-#include "dbf/table/DBFDBase.h"
 #include "dbf/sql/DBFDirectConnector.h"
+#include "dbf/table/DBFDBase.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +24,8 @@ public:
     void ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected) override;
     void BeforePrepare() override;
     // Prepared single-row INSERTs with parameters go straight to the table.
-    std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql, const TDacParams& params) override;
+    std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql,
+                                                       const TDacParams& params) override;
     std::string TranslateSql(const std::string& sql) override;
     void StartTransaction() override;
     void Commit() override;
@@ -32,7 +33,7 @@ public:
     // Builds the tags that tables loaded while empty put off until they
     // close (see TDBFDBase::SetBulkIndexBuild): the tables are closed, and
     // open again on their next use.
-    void FinishWrites() override;
+    std::vector<std::string> FinishWrites() override;
     std::string ServerVersion() const override { return "direct access"; }
     std::string ClientVersion() const override { return "direct access"; }
     TDacMetaTable GetMetaData(const std::string& kind, const TDacOptions& restrictions) override;

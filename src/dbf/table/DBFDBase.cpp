@@ -27,36 +27,42 @@ const struct {
     int CodePage;
     uint8_t Id;
 } kLanguageDrivers[] = {
-    {1252, 0x57}, {437, 0x01}, {850, 0x02}, {852, 0x64}, {866, 0x65}, {1250, 0xC8},
-    {1251, 0xC9}, {1253, 0xCB}, {1254, 0xCA}, {936, 0x7A}, {950, 0x78}, {932, 0x7B},
+    {1252, 0x57}, {437, 0x01},  {850, 0x02},  {852, 0x64},  {866, 0x65}, {1250, 0xC8},
+    {1251, 0xC9}, {1253, 0xCB}, {1254, 0xCA}, {936, 0x7A},  {950, 0x78}, {932, 0x7B},
     {949, 0x79},  {1255, 0x7D}, {1256, 0x7E}, {1257, 0x7F}, {874, 0x7C}, {865, 0x66},
-    {861, 0x67},  {857, 0x6B}, {863, 0x6C}, {860, 0x24},
+    {861, 0x67},  {857, 0x6B},  {863, 0x6C},  {860, 0x24},
 };
 // Further ids that readers meet in files written by other programs.
 const struct {
     uint8_t Id;
     int CodePage;
 } kExtraLanguageDrivers[] = {
-    {0x03, 1252}, {0x58, 1252}, {0x59, 1252}, {0x26, 866}, {0x37, 850}, {0x40, 852},
-    {0x4D, 936},  {0x4E, 949},  {0x4F, 950},  {0x50, 874}, {0x13, 932}, {0x1F, 852},
-    {0x22, 852},  {0x23, 852},  {0x0D, 437},  {0x0E, 437}, {0x1B, 437}, {0x08, 865},
-    {0x09, 437},  {0x0A, 850},  {0x0B, 437},  {0x10, 850}, {0x11, 437}, {0x12, 850},
-    {0x14, 850},  {0x15, 437},  {0x16, 850},  {0x17, 865}, {0x18, 437}, {0x19, 437},
-    {0x1A, 850},  {0x1C, 863},  {0x1D, 850},  {0x25, 850}, {0x6A, 737}, {0x86, 737},
-    {0x87, 852},  {0x88, 857},  {0x96, 10007}, {0x97, 10029}, {0x98, 10006},
+    {0x03, 1252}, {0x58, 1252}, {0x59, 1252}, {0x26, 866},   {0x37, 850},   {0x40, 852},   {0x4D, 936},
+    {0x4E, 949},  {0x4F, 950},  {0x50, 874},  {0x13, 932},   {0x1F, 852},   {0x22, 852},   {0x23, 852},
+    {0x0D, 437},  {0x0E, 437},  {0x1B, 437},  {0x08, 865},   {0x09, 437},   {0x0A, 850},   {0x0B, 437},
+    {0x10, 850},  {0x11, 437},  {0x12, 850},  {0x14, 850},   {0x15, 437},   {0x16, 850},   {0x17, 865},
+    {0x18, 437},  {0x19, 437},  {0x1A, 850},  {0x1C, 863},   {0x1D, 850},   {0x25, 850},   {0x6A, 737},
+    {0x86, 737},  {0x87, 852},  {0x88, 857},  {0x96, 10007}, {0x97, 10029}, {0x98, 10006},
 };
 
 } // namespace
 
 std::string DBFFormatName(TDBFFormat format) {
     switch (format) {
-    case dfdBaseIII: return "dfdBaseIII";
-    case dfdBaseIV: return "dfdBaseIV";
-    case dfdBaseV: return "dfdBaseV";
-    case dfdBaseVII: return "dfdBaseVII";
-    case dfFoxPro2: return "dfFoxPro2";
-    case dfVisualFoxPro: return "dfVisualFoxPro";
-    case dfHiPerSix: return "dfHiPerSix";
+    case dfdBaseIII:
+        return "dfdBaseIII";
+    case dfdBaseIV:
+        return "dfdBaseIV";
+    case dfdBaseV:
+        return "dfdBaseV";
+    case dfdBaseVII:
+        return "dfdBaseVII";
+    case dfFoxPro2:
+        return "dfFoxPro2";
+    case dfVisualFoxPro:
+        return "dfVisualFoxPro";
+    case dfHiPerSix:
+        return "dfHiPerSix";
     }
     DbfRaise("Unknown DBFFormat %s", std::to_string(static_cast<int>(format)).c_str());
 }
@@ -126,6 +132,12 @@ void TDBFDBase::ResetState() {
     FIndexFields.clear();
     FIndexFileType = itNDX;
     FIndexDamaged = false;
+    FIndexDirty = false;
+    FIndexIncomplete = false;
+    FDiskIndexFlag = false;
+    FWriteRefusal.clear();
+    FWritten = false;
+    FMemoChecked = false;
     FTailChecked = false;
     FBulkIndex = false;
     FInStatement = false;
@@ -178,13 +190,19 @@ void TDBFDBase::CheckFieldNo(int fieldNo) const {
                  FFieldCount);
 }
 
-int TDBFDBase::GetRecordCount() const { return static_cast<int32_t>(GetLE32(&FHeader[4])); }
+int TDBFDBase::GetRecordCount() const {
+    return static_cast<int32_t>(GetLE32(&FHeader[4]));
+}
 void TDBFDBase::SetRecordCount(int count) {
     PutLE32(&FHeader[4], static_cast<uint32_t>(count));
     FHeaderDirty = true;
 }
-int TDBFDBase::DataOffset() const { return GetLE16(&FHeader[8]); }
-int TDBFDBase::RecordLength() const { return GetLE16(&FHeader[10]); }
+int TDBFDBase::DataOffset() const {
+    return GetLE16(&FHeader[8]);
+}
+int TDBFDBase::RecordLength() const {
+    return GetLE16(&FHeader[10]);
+}
 
 const TDBFFieldInfo& TDBFDBase::Field(int fieldNo) const {
     CheckFieldNo(fieldNo);
@@ -225,26 +243,36 @@ std::string TDBFDBase::ToDbfText(int fieldNo, const std::string& utf8) {
     return out;
 }
 
-std::string TDBFDBase::FromDbfText(const std::string& bytes) const { return FConverter->ToUtf8(bytes); }
+std::string TDBFDBase::FromDbfText(const std::string& bytes) const {
+    return FConverter->ToUtf8(bytes);
+}
 
 // ---------------------------------------------------------------- flavour hooks (dBase III)
 
-bool TDBFDBase::IsSystemField(int) const { return false; }
+bool TDBFDBase::IsSystemField(int) const {
+    return false;
+}
 
-bool TDBFDBase::IsFieldTypeAllowed(char type) const { return std::strchr("CDLMN", type) && type; }
-bool TDBFDBase::IsFieldTypeIndexable(char type) const { return std::strchr("CDN", type) && type; }
+bool TDBFDBase::IsFieldTypeAllowed(char type) const {
+    return std::strchr("CDLMN", type) && type;
+}
+bool TDBFDBase::IsFieldTypeIndexable(char type) const {
+    return std::strchr("CDN", type) && type;
+}
 
-bool TDBFDBase::VirtualContainsValue(const TVirtualValue& value) const { return value.ValueType != vtNull; }
+bool TDBFDBase::VirtualContainsValue(const TVirtualValue& value) const {
+    return value.ValueType != vtNull;
+}
 
 char TDBFDBase::LookupType(const std::string& typeName, const std::string&) const {
     static const struct {
         const char* Name;
         char Letter;
-    } types[] = {{"CHAR", 'C'},      {"CURRENCY", 'Y'}, {"NUMBER", 'N'},    {"NUMERIC", 'N'},
-                 {"FLOAT", 'F'},     {"DATE", 'D'},     {"TIME", 'T'},      {"DATETIME", 'T'},
-                 {"TIMESTAMP", '@'}, {"BINARY", 'B'},   {"INT", 'I'},       {"INTEGER", 'I'},
-                 {"LOGICAL", 'L'},   {"MEMO", 'M'},     {"GENERAL", 'G'},   {"PICTURE", 'P'},
-                 {"AUTOINC", '+'},   {"DOUBLE", 'O'},   {"BLOB", 'W'},      {"VARBINARY", 'Q'},
+    } types[] = {{"CHAR", 'C'},      {"CURRENCY", 'Y'}, {"NUMBER", 'N'},  {"NUMERIC", 'N'},
+                 {"FLOAT", 'F'},     {"DATE", 'D'},     {"TIME", 'T'},    {"DATETIME", 'T'},
+                 {"TIMESTAMP", '@'}, {"BINARY", 'B'},   {"INT", 'I'},     {"INTEGER", 'I'},
+                 {"LOGICAL", 'L'},   {"MEMO", 'M'},     {"GENERAL", 'G'}, {"PICTURE", 'P'},
+                 {"AUTOINC", '+'},   {"DOUBLE", 'O'},   {"BLOB", 'W'},    {"VARBINARY", 'Q'},
                  {"VARCHAR", 'V'},   {"NULLFLAGS", '0'}};
     std::string upper = UpperCase(Trim(typeName));
     for (auto& t : types)
@@ -254,16 +282,32 @@ char TDBFDBase::LookupType(const std::string& typeName, const std::string&) cons
 
 int TDBFDBase::DefaultLength(char type) const {
     switch (type) {
-    case 'N': case 'F': return 20;
-    case 'M': case 'G': case 'B': return 10;
-    case 'L': return 1;
-    case 'D': case '@': case 'O': case 'Y': case 'T': return 8;
-    case 'I': case '+': return 4;
-    default: return 0;
+    case 'N':
+    case 'F':
+        return 20;
+    case 'M':
+    case 'G':
+    case 'B':
+        return 10;
+    case 'L':
+        return 1;
+    case 'D':
+    case '@':
+    case 'O':
+    case 'Y':
+    case 'T':
+        return 8;
+    case 'I':
+    case '+':
+        return 4;
+    default:
+        return 0;
     }
 }
 
-int TDBFDBase::FieldBytesForType(char) const { return 0; }
+int TDBFDBase::FieldBytesForType(char) const {
+    return 0;
+}
 
 char TDBFDBase::FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, int& offset, size_t nameSize,
                                      int typeAt, int lengthAt) {
@@ -289,7 +333,9 @@ void TDBFDBase::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, in
     FillDescriptorBasics(desc, column, offset, 11, 11, 16);
 }
 
-void TDBFDBase::SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo&) { desc[31] = 0; }
+void TDBFDBase::SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo&) {
+    desc[31] = 0;
+}
 
 void TDBFDBase::SetMemoFlag(bool hasMemo) {
     if (hasMemo)
@@ -298,14 +344,28 @@ void TDBFDBase::SetMemoFlag(bool hasMemo) {
         FHeader[0] &= 0x7F;
 }
 
-std::unique_ptr<TDBFMemoFile> TDBFDBase::GetMemoClass() const { return std::make_unique<TDBFMemoFile>(); }
+std::unique_ptr<TDBFMemoFile> TDBFDBase::GetMemoClass() const {
+    return std::make_unique<TDBFMemoFile>();
+}
 
-char TDBFDBase::GetFieldType(int fieldNo) const { return static_cast<char>(FFields[fieldNo * FFieldSize + 11]); }
-int TDBFDBase::GetFieldLength(int fieldNo) const { return FFields[fieldNo * FFieldSize + 16]; }
-int TDBFDBase::GetFieldNumDecimal(int fieldNo) const { return FFields[fieldNo * FFieldSize + 17]; }
-uint8_t TDBFDBase::GetFieldFlags(int) const { return 0; }
-bool TDBFDBase::GetFieldNullable(int) const { return false; }
-bool TDBFDBase::GetFieldTypeIsMemo(char type) const { return type == 'M' || type == 'G'; }
+char TDBFDBase::GetFieldType(int fieldNo) const {
+    return static_cast<char>(FFields[fieldNo * FFieldSize + 11]);
+}
+int TDBFDBase::GetFieldLength(int fieldNo) const {
+    return FFields[fieldNo * FFieldSize + 16];
+}
+int TDBFDBase::GetFieldNumDecimal(int fieldNo) const {
+    return FFields[fieldNo * FFieldSize + 17];
+}
+uint8_t TDBFDBase::GetFieldFlags(int) const {
+    return 0;
+}
+bool TDBFDBase::GetFieldNullable(int) const {
+    return false;
+}
+bool TDBFDBase::GetFieldTypeIsMemo(char type) const {
+    return type == 'M' || type == 'G';
+}
 
 std::string TDBFDBase::GetFieldName(int fieldNo) const {
     CheckFieldNo(fieldNo);
@@ -315,12 +375,19 @@ std::string TDBFDBase::GetFieldName(int fieldNo) const {
 int TDBFDBase::GetFieldDbfType(int fieldNo) const {
     char t = FFieldInfo[fieldNo].Type;
     switch (t) {
-    case 'C': return dbfChar;
-    case 'N': case 'F': return dbfNumeric;
-    case 'D': return dbfDate;
-    case 'L': return dbfLogical;
-    case 'M': return dbfMemo;
-    default: DbfRaise("Unknown field type %s", Letter(t).c_str());
+    case 'C':
+        return dbfChar;
+    case 'N':
+    case 'F':
+        return dbfNumeric;
+    case 'D':
+        return dbfDate;
+    case 'L':
+        return dbfLogical;
+    case 'M':
+        return dbfMemo;
+    default:
+        DbfRaise("Unknown field type %s", Letter(t).c_str());
     }
 }
 

@@ -20,25 +20,62 @@ TColumnInfo TDBFDBase::ColumnOfDescriptor(int fieldNo) const {
     c.Length = f.Length;
     c.Scale = f.Decimals;
     switch (f.Type) {
-    case 'C': c.DataType = "CHAR"; break;
-    case 'N': c.DataType = "NUMERIC"; break;
-    case 'F': c.DataType = "FLOAT"; break;
-    case 'D': c.DataType = "DATE"; break;
-    case 'L': c.DataType = "LOGICAL"; break;
-    case 'M': c.DataType = "MEMO"; break;
-    case 'G': c.DataType = "GENERAL"; break;
-    case 'B': c.DataType = "BINARY"; break;
-    case 'O': c.DataType = "DOUBLE"; break;
-    case 'I': c.DataType = "INTEGER"; break;
-    case '+': c.DataType = "AUTOINC"; break;
-    case '@': c.DataType = "TIMESTAMP"; break;
-    case 'T': c.DataType = "DATETIME"; break;
-    case 'Y': c.DataType = "CURRENCY"; break;
-    case 'V': c.DataType = "VARCHAR"; break;
-    case 'Q': c.DataType = "VARBINARY"; break;
-    case 'W': c.DataType = "BLOB"; break;
-    case 'P': c.DataType = "PICTURE"; break;
-    default: DbfRaise("Unknown type %s", Letter(f.Type).c_str());
+    case 'C':
+        c.DataType = "CHAR";
+        break;
+    case 'N':
+        c.DataType = "NUMERIC";
+        break;
+    case 'F':
+        c.DataType = "FLOAT";
+        break;
+    case 'D':
+        c.DataType = "DATE";
+        break;
+    case 'L':
+        c.DataType = "LOGICAL";
+        break;
+    case 'M':
+        c.DataType = "MEMO";
+        break;
+    case 'G':
+        c.DataType = "GENERAL";
+        break;
+    case 'B':
+        c.DataType = "BINARY";
+        break;
+    case 'O':
+        c.DataType = "DOUBLE";
+        break;
+    case 'I':
+        c.DataType = "INTEGER";
+        break;
+    case '+':
+        c.DataType = "AUTOINC";
+        break;
+    case '@':
+        c.DataType = "TIMESTAMP";
+        break;
+    case 'T':
+        c.DataType = "DATETIME";
+        break;
+    case 'Y':
+        c.DataType = "CURRENCY";
+        break;
+    case 'V':
+        c.DataType = "VARCHAR";
+        break;
+    case 'Q':
+        c.DataType = "VARBINARY";
+        break;
+    case 'W':
+        c.DataType = "BLOB";
+        break;
+    case 'P':
+        c.DataType = "PICTURE";
+        break;
+    default:
+        DbfRaise("Unknown type %s", Letter(f.Type).c_str());
     }
     return c;
 }
@@ -46,7 +83,8 @@ TColumnInfo TDBFDBase::ColumnOfDescriptor(int fieldNo) const {
 TTableMembers TDBFDBase::MembersFromDescriptors() const {
     TTableMembers m;
     for (int i = 0; i < FFieldCount; ++i)
-        if (FFieldInfo[i].Type != '0') m.Columns.push_back(ColumnOfDescriptor(i)); // '0' is rebuilt from the others
+        if (FFieldInfo[i].Type != '0')
+            m.Columns.push_back(ColumnOfDescriptor(i)); // '0' is rebuilt from the others
     return m;
 }
 
@@ -66,8 +104,10 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
         for (int idx = 0; idx < FIndexFile->GetIndexCount(); ++idx) {
             int fieldNo = FIndexFile->GetIndexKeyFieldNo(idx);
             if (fieldNo >= 0 && fieldNo < FFieldCount)
-                keptTags.push_back({FIndexFile->GetIndexName(idx), FFieldInfo[fieldNo].Name,
-                                    FIndexFile->GetIndexIsUnique(idx), {}});
+                keptTags.push_back({FIndexFile->GetIndexName(idx),
+                                    FFieldInfo[fieldNo].Name,
+                                    FIndexFile->GetIndexIsUnique(idx),
+                                    {}});
         }
     for (int idx : FJoinedTags) {
         TKeptTag tag{FIndexFile->GetIndexName(idx), {}, false, {}};
@@ -174,7 +214,8 @@ void TDBFDBase::AlterTableAddField(const TTableMembers& members) {
     source.push_back(-1);
     RebuildTable(m, source);
     bool key = false;
-    for (auto& c : members.Constraints) key |= c.ConstraintType == ctPrimaryKey;
+    for (auto& c : members.Constraints)
+        key |= c.ConstraintType == ctPrimaryKey;
     if (key && FindDBFIndexClass(GetIndexClass()) && !GetIndexExt().empty()) {
         TTableMembers idx;
         idx.Columns.push_back(members.Columns[0]);
@@ -192,10 +233,12 @@ void TDBFDBase::AlterTableDropField(const TTableMembers& members) {
     CheckOneColumn(members);
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     int dropped = GetFieldNo(members.Columns[0].Name);
-    if (dropped < 0 || IsSystemField(dropped)) DbfRaise("Field %s not found", members.Columns[0].Name.c_str());
+    if (dropped < 0 || IsSystemField(dropped))
+        DbfRaise("Field %s not found", members.Columns[0].Name.c_str());
     if (FIndexFile) {
         for (int idx = FIndexFile->GetIndexCount() - 1; idx >= 0; --idx)
-            if (FIndexFile->GetIndexKeyFieldNo(idx) == dropped) FIndexFile->DeleteIndex(FIndexFile->GetIndexName(idx));
+            if (FIndexFile->GetIndexKeyFieldNo(idx) == dropped)
+                FIndexFile->DeleteIndex(FIndexFile->GetIndexName(idx));
     }
     TTableMembers all = MembersFromDescriptors(), m;
     std::vector<int> source;
@@ -208,8 +251,9 @@ void TDBFDBase::AlterTableDropField(const TTableMembers& members) {
         }
         ++k;
     }
-    if (m.Columns.empty()) DbfRaise("Field %s is the last column of %s and cannot be dropped",
-                                    members.Columns[0].Name.c_str(), FFileName.c_str());
+    if (m.Columns.empty())
+        DbfRaise("Field %s is the last column of %s and cannot be dropped", members.Columns[0].Name.c_str(),
+                 FFileName.c_str());
     RebuildTable(m, source);
 }
 
@@ -217,7 +261,8 @@ void TDBFDBase::AlterTableAlterField(const TTableMembers& members) {
     CheckOneColumn(members);
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     int changed = GetFieldNo(members.Columns[0].Name);
-    if (changed < 0 || IsSystemField(changed)) DbfRaise("Field %s not found", members.Columns[0].Name.c_str());
+    if (changed < 0 || IsSystemField(changed))
+        DbfRaise("Field %s not found", members.Columns[0].Name.c_str());
     TTableMembers all = MembersFromDescriptors();
     std::vector<int> source;
     int k = 0;
@@ -250,10 +295,10 @@ void TDBFDBase::AlterTableCreateIndex(const TTableMembers& members) {
     SetFieldIndexFlag(&FFields[fieldNo * FFieldSize], constraint);
     WriteFieldDescriptor(fieldNo);
     std::vector<TIndexFieldValue> fields{{fieldNo, name, {}}};
+    // The flag stays down until ReindexTable fills the tags.
+    MarkIndexIncomplete();
     if (!FIndexFile) {
-        FHeader[28] |= 0x01;
-        FIndexFile = (*cls)(this, IndexFileName(), fields, true);
-        WriteHeader();
+        AdoptIndexFile((*cls)(this, IndexFileName(), fields, true));
     } else {
         FIndexFile->AddIndex(fieldNo, name, "");
     }
@@ -281,12 +326,12 @@ void TDBFDBase::AddJoinedTag(const std::string& name, const std::vector<std::str
         TLog::Global().Info("Tag " + name + " of " + FFileName + " is dropped: " + e.what());
         return;
     }
+    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+    if (!cls) return;
+    // The flag stays down until the rebuild fills the tag.
+    MarkIndexIncomplete();
     if (!FIndexFile) {
-        const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
-        if (!cls) return;
-        FHeader[28] |= 0x01;
-        FIndexFile = (*cls)(this, IndexFileName(), {{key.Columns[0].ColumnIndex, name, expression}}, true);
-        WriteHeader();
+        AdoptIndexFile((*cls)(this, IndexFileName(), {{key.Columns[0].ColumnIndex, name, expression}}, true));
     } else {
         FIndexFile->AddIndex(key.Columns[0].ColumnIndex, name, expression);
     }
@@ -298,7 +343,8 @@ void TDBFDBase::AddJoinedTag(const std::string& name, const std::vector<std::str
 void TDBFDBase::AlterTableDropIndex(const std::vector<std::string>& indexNames) {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     if (!FIndexFile) return;
-    for (auto& n : indexNames) FIndexFile->DeleteIndex(n);
+    for (auto& n : indexNames)
+        FIndexFile->DeleteIndex(n);
     bool empty = FIndexFile->GetIndexCount() == 0;
     FIndexFile->Close();
     FIndexFile.reset();
@@ -307,6 +353,7 @@ void TDBFDBase::AlterTableDropIndex(const std::vector<std::string>& indexNames) 
         return;
     }
     OpenIndexFile();
+    Commit(); // the remaining tags are whole: the flag comes up again
 }
 
 } // namespace velmora

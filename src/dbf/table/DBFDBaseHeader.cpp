@@ -16,11 +16,13 @@
 #include "dbf/table/DBFTableUtil.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
 
-std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen, std::vector<std::string>& used) const {
+std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen,
+                                    std::vector<std::string>& used) const {
     std::string bytes = FConverter->FromUtf8(name);
     CutText(bytes, maxLen, *FConverter);
     auto taken = [&](const std::string& candidate) {
@@ -47,7 +49,8 @@ void TDBFDBase::ParseDescriptors() {
         const uint8_t* d = &FFields[i * FFieldSize];
         TDBFFieldInfo& f = FFieldInfo[i];
         size_t n = 0;
-        while (n < nameLen && d[n]) ++n;
+        while (n < nameLen && d[n])
+            ++n;
         f.Name = FromDbfText(std::string(reinterpret_cast<const char*>(d), n));
         f.Type = GetFieldType(i);
         f.Length = GetFieldLength(i);
@@ -92,7 +95,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     std::vector<TColumnInfo> columns = members.Columns;
     std::vector<std::string> used;
     size_t maxName = FDBFFormat == dfdBaseVII ? 31 : 10;
-    for (auto& c : columns) c.Name = CutFieldName(c.Name, maxName, used);
+    for (auto& c : columns)
+        c.Name = CutFieldName(c.Name, maxName, used);
     int count = static_cast<int>(columns.size());
     if (count == 0) DbfRaise("Table %s has no columns", FFileName.c_str());
     std::vector<uint8_t> block(static_cast<size_t>(FFieldSize) * count, 0);
@@ -112,7 +116,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         recLen += length;
         FHasDbtMemoFiles |= GetFieldTypeIsMemo(type);
     };
-    for (int i = 0; i < count; ++i) addColumn(i, columns[i]);
+    for (int i = 0; i < count; ++i)
+        addColumn(i, columns[i]);
     if (FDBFFormat == dfVisualFoxPro && GetNullableFieldCount() > 0) {
         TColumnInfo nf;
         nf.Name = "_NullFlags";
@@ -141,7 +146,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
             SetFieldIndexFlag(&block[static_cast<size_t>(col.ColumnIndex) * FFieldSize], c);
             if (c.ConstraintType == ctPrimaryKey && !GetIndexExt().empty()) {
                 bool known = false;
-                for (auto& f : FIndexFields) known |= f.FieldNo == col.ColumnIndex;
+                for (auto& f : FIndexFields)
+                    known |= f.FieldNo == col.ColumnIndex;
                 if (!known) FIndexFields.push_back({col.ColumnIndex, c.ConstraintName, {}});
             }
         }
@@ -169,7 +175,8 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     ParseDescriptors();
     for (const TConstraintInfo* c : joinedKeys)
         for (auto& f : FIndexFields)
-            if (f.IndexName == c->ConstraintName && f.Expression.empty()) f.Expression = JoinedKeyExpression(*c);
+            if (f.IndexName == c->ConstraintName && f.Expression.empty())
+                f.Expression = JoinedKeyExpression(*c);
     FCurrentRecordBuffer.assign(recLen, ' ');
     FCurrentRecNo = -1;
     AfterOpen();
@@ -183,13 +190,14 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         if (FHasDbtMemoFiles) CreateMemo();
         indexStarted = indexClass != nullptr;
         if (indexClass) {
-            FIndexFile = (*indexClass)(this, IndexFileName(), FIndexFields, true);
+            AdoptIndexFile((*indexClass)(this, IndexFileName(), FIndexFields, true));
             FIndexFileType = GetIndexClass();
             NoteIndexTags(false);
         }
         FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
         FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
         FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
+        FDiskIndexFlag = (FHeader[28] & 0x01) != 0;
     } catch (...) {
         // A table that could not be made leaves none of its files.
         FFileStream.Close();
@@ -208,12 +216,27 @@ std::string TDBFDBase::JoinedKeyExpression(const TConstraintInfo& key) const {
         const TDBFFieldInfo& f = FFieldInfo[col.ColumnIndex];
         std::string part;
         switch (f.Type) {
-        case 'C': part = f.Name; break;
-        case 'N': case 'F': part = DbfFormat("STR(%s,%d,%d)", f.Name.c_str(), f.Length, f.Decimals); break;
-        case 'I': case '+': part = "STR(" + f.Name + ",11)"; break;
-        case 'Y': part = "STR(" + f.Name + ",20,4)"; break;
-        case 'B': case 'O': part = DbfFormat("STR(%s,20,%d)", f.Name.c_str(), f.Decimals); break;
-        case 'D': part = "DTOS(" + f.Name + ")"; break;
+        case 'C':
+            part = f.Name;
+            break;
+        case 'N':
+        case 'F':
+            part = DbfFormat("STR(%s,%d,%d)", f.Name.c_str(), f.Length, f.Decimals);
+            break;
+        case 'I':
+        case '+':
+            part = "STR(" + f.Name + ",11)";
+            break;
+        case 'Y':
+            part = "STR(" + f.Name + ",20,4)";
+            break;
+        case 'B':
+        case 'O':
+            part = DbfFormat("STR(%s,20,%d)", f.Name.c_str(), f.Decimals);
+            break;
+        case 'D':
+            part = "DTOS(" + f.Name + ")";
+            break;
         default:
             DbfRaise("Primary key %s: column %s of type %s cannot be part of a key of several columns",
                      key.ConstraintName.c_str(), f.Name.c_str(), Letter(f.Type).c_str());
@@ -267,8 +290,8 @@ bool TDBFDBase::Open() {
             if (named)
                 FCodePage = named;
             else
-                TLog::Global().Info(cpgName + ": code page \"" + Trim(text) + "\" is not known; " + FFileName +
-                                    " is read in code page " + std::to_string(FCodePage));
+                TLog::Global().Info(cpgName + ": code page \"" + Trim(text) + "\" is not known; " +
+                                    FFileName + " is read in code page " + std::to_string(FCodePage));
         }
         try {
             FConverter = std::make_unique<TCodePageConverter>(FCodePage);
@@ -311,33 +334,26 @@ bool TDBFDBase::Open() {
             if (!std::strchr("CQVNFDT@LI+YBMGOW0", f.Type) || f.Type == 0)
                 DbfRaise("Unknown type %s", Letter(f.Type).c_str());
             if (!LengthRule(FDBFFormat, f.Type, f.Length).empty() || f.Length == 0)
-                DbfAssertFailed(DbfFormat("Field type \"%s\" size %d mismatch", Letter(f.Type).c_str(), f.Length),
-                                __FILE__, __LINE__);
+                DbfAssertFailed(
+                    DbfFormat("Field type \"%s\" size %d mismatch", Letter(f.Type).c_str(), f.Length),
+                    __FILE__, __LINE__);
             if (f.Offset < 1 || static_cast<int64_t>(f.Offset) + f.Length > recLen ||
                 (FDBFFormat != dfVisualFoxPro && f.Offset != running))
-                DbfRaise("Table %s: field %s lies outside the record (offset %d, length %d, record length %d)",
-                         FFileName.c_str(), f.Name.c_str(), f.Offset, f.Length, recLen);
+                DbfRaise(
+                    "Table %s: field %s lies outside the record (offset %d, length %d, record length %d)",
+                    FFileName.c_str(), f.Name.c_str(), f.Offset, f.Length, recLen);
             running += f.Length;
         }
         FCurrentRecordBuffer.assign(recLen, ' ');
         FCurrentRecNo = -1;
-        // A header that counts more records than the file holds, followed by
-        // the end-of-file byte or the end of the file: believe the file.
-        int64_t held = (FFileStream.Size() - dataOffset) / recLen;
-        if (held < 0) held = 0;
-        if (GetRecordCount() > held) {
-            uint8_t next = kEof;
-            FFileStream.ReadAt(dataOffset + held * recLen, &next, 1);
-            if (next == static_cast<uint8_t>(kEof)) {
-                SetRecordCount(static_cast<int>(held));
-                WriteHeader();
-            }
-        }
+        FDiskIndexFlag = (FHeader[28] & 0x01) != 0;
+        CheckRecordArea(running);
         AfterOpen();
         // Some writers leave the memo flag unset although the table has memo
         // columns and its memo file is there.
         if (!FHasDbtMemoFiles && DbfFileExists(CompanionFile(FFileName, GetMemoExt())))
-            for (int i = 0; i < FFieldCount; ++i) FHasDbtMemoFiles |= GetFieldTypeIsMemo(FFieldInfo[i].Type);
+            for (int i = 0; i < FFieldCount; ++i)
+                FHasDbtMemoFiles |= GetFieldTypeIsMemo(FFieldInfo[i].Type);
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
@@ -347,27 +363,68 @@ bool TDBFDBase::Open() {
     return true;
 }
 
+void TDBFDBase::CheckRecordArea(int recordBytes) {
+    const int64_t size = FFileStream.Size();
+    const int64_t dataOffset = DataOffset(), recLen = RecordLength();
+    const int count = GetRecordCount();
+    const int64_t whole =
+        std::clamp<int64_t>(size >= dataOffset ? (size - dataOffset) / recLen : 0, 0, INT32_MAX);
+    auto refuse = [&](const std::string& what, int64_t readable) {
+        FWriteRefusal = "Table " + FFileName + " is damaged: " + what + "; it is not written";
+        ReportDamageOnce(FWriteRefusal);
+        // In memory only: reads stop at the last whole record.
+        PutLE32(&FHeader[4], static_cast<uint32_t>(std::min<int64_t>(count, readable)));
+    };
+    if (dataOffset > size) {
+        refuse(DbfFormat("its header length %d lies past the end of the file (%lld bytes)",
+                         static_cast<int>(dataOffset), static_cast<long long>(size)),
+               0);
+        return;
+    }
+    if (recLen != recordBytes) {
+        refuse(DbfFormat("its record length %d is not the %d bytes of its fields", static_cast<int>(recLen),
+                         recordBytes),
+               whole);
+        return;
+    }
+    if (count <= whole) return;
+    // More records counted than the file holds. Data that ends on a record
+    // boundary, with the end-of-file byte or the end of the file, is a
+    // header a writer did not get to rewrite: believe the file.
+    uint8_t next = kEof;
+    FFileStream.ReadAt(dataOffset + whole * recLen, &next, 1);
+    if (next == static_cast<uint8_t>(kEof)) {
+        SetRecordCount(static_cast<int>(whole));
+        WriteHeader();
+        return;
+    }
+    refuse(DbfFormat("the file ends inside record %lld of the %d its header counts",
+                     static_cast<long long>(whole + 1), count),
+           whole);
+}
+
 void TDBFDBase::OpenIndexFile() {
     FKeyFields.assign(FFieldCount, false);
     FIndexFileType = itNDX;
     std::string ext = GetIndexExt();
-    if (ext.empty() || !(FHeader[28] & 0x01)) return;
+    if (ext.empty() || (!(FHeader[28] & 0x01) && !FIndexDirty)) return;
     const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
     if (!cls) {
         TLog::Global().Info("Index file of " + FFileName + " is not opened: no index support for " +
                             DBFFormatName(FDBFFormat));
         return;
     }
-    FIndexFile = (*cls)(this, CompanionFile(FFileName, ext), {}, false);
+    std::string name = CompanionFile(FFileName, ext);
+    // A file that cannot be opened (missing, in use) keeps the table closed.
+    AdoptIndexFile((*cls)(this, name, {}, false));
     try {
         FIndexFile->Open();
     } catch (const EDBFError& e) {
         // A damaged index never hides its table: the table is served without
-        // it (searches scan) until REINDEX builds it again.
-        TLog::Global().Error("Index file " + FIndexFile->FileName() +
-                             " is damaged and not used: " + e.what() + "; REINDEX rebuilds it");
+        // it (searches scan), its flag goes down with the first write, and
+        // REINDEX builds it again.
+        IndexFailure(EDBFIndexDamaged(e.what()));
         FIndexFile.reset();
-        FIndexDamaged = true;
         return;
     }
     FIndexFileType = GetIndexClass();
@@ -386,25 +443,33 @@ void TDBFDBase::NoteIndexTags(bool log) {
         } else if (!e.Parts.empty() && tree->GetIndexKeyLength(idx) == e.JoinedLength()) {
             FJoinedTags.push_back(idx);
         } else if (log) {
-            // Written by another program: its keys go stale as records change.
+            // Written by another program: reading goes on, changes of records
+            // are refused (CheckTagsMaintainable) so that the tag never goes stale.
             TLog::Global().Error("Tag " + tree->GetIndexName(idx) + " of " + FIndexFile->FileName() +
-                                   " has an expression this program cannot evaluate; it is not used for "
-                                   "searches and not kept up to date");
+                                 " has an expression this program cannot evaluate (" + e.Error +
+                                 "); it is not used for searches, and records of " + FFileName +
+                                 " cannot be added or changed");
         }
     }
 }
 
 void TDBFDBase::WriteHeader() {
     CheckOpen();
-    FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
-    FHeaderDirty = false;
+    // The header on disk counts only records that are on disk.
+    int onDisk = GetRecordCount();
+    if (!FAppendBuffer.empty()) onDisk = std::min(onDisk, FAppendFirst);
+    std::array<uint8_t, 68> header = FHeader;
+    PutLE32(&header[4], static_cast<uint32_t>(onDisk));
+    FFileStream.WriteAt(0, header.data(), FHeaderSize);
+    FDiskIndexFlag = (header[28] & 0x01) != 0;
+    FHeaderDirty = onDisk != GetRecordCount();
 }
 
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {
     CheckOpen();
     CheckFieldNo(fieldNo);
-    FFileStream.WriteAt(FHeaderSize + static_cast<int64_t>(fieldNo) * FFieldSize, &FFields[fieldNo * FFieldSize],
-                        FFieldSize);
+    FFileStream.WriteAt(FHeaderSize + static_cast<int64_t>(fieldNo) * FFieldSize,
+                        &FFields[fieldNo * FFieldSize], FFieldSize);
 }
 
 } // namespace velmora

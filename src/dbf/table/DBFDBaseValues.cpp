@@ -78,7 +78,8 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
                 // Trailing zeros of an integer are not significant digits here.
                 const char* dot = static_cast<const char*>(std::memchr(buf, '.', r.ptr - buf));
                 if (!dot)
-                    for (const char* c = r.ptr - 1; c > buf && *c == '0' && significant > 1; --c) --significant;
+                    for (const char* c = r.ptr - 1; c > buf && *c == '0' && significant > 1; --c)
+                        --significant;
                 if (significant <= p && r.ptr - buf <= len) return std::string(buf, r.ptr);
             }
         }
@@ -116,7 +117,8 @@ static std::string NumberText(double v, int len, const std::string& fieldName, i
     for (; fraction >= 0; --fraction) {
         std::string t = FixedText(v, fraction);
         if (t.find('.') != std::string::npos) {
-            while (t.back() == '0') t.pop_back();
+            while (t.back() == '0')
+                t.pop_back();
             if (t.back() == '.') t.pop_back();
         }
         if (t == "-0") t = "0";
@@ -166,18 +168,22 @@ void TDBFDBase::WriteDate(int fieldNo, const TVirtualValue& value, bool present)
         digits = FormatDate(value.FloatValue);
         digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
     } else if (value.ValueType == vtText && value.Text.size() >= 10 && value.Text[4] == '-' &&
-               value.Text[7] == '-' && (value.Text.size() == 10 || value.Text[10] == ' ' || value.Text[10] == 'T')) {
+               value.Text[7] == '-' &&
+               (value.Text.size() == 10 || value.Text[10] == ' ' || value.Text[10] == 'T')) {
         // The usual "yyyy-mm-dd[ hh:nn:ss]" text.
         const char* t = value.Text.data();
         char d8[8] = {t[0], t[1], t[2], t[3], t[5], t[6], t[8], t[9]};
         bool digitsOnly = true;
-        for (char c : d8) digitsOnly = digitsOnly && c >= '0' && c <= '9';
-        int y = digitsOnly ? (d8[0] - '0') * 1000 + (d8[1] - '0') * 100 + (d8[2] - '0') * 10 + (d8[3] - '0') : 0;
+        for (char c : d8)
+            digitsOnly = digitsOnly && c >= '0' && c <= '9';
+        int y =
+            digitsOnly ? (d8[0] - '0') * 1000 + (d8[1] - '0') * 100 + (d8[2] - '0') * 10 + (d8[3] - '0') : 0;
         int mo = digitsOnly ? (d8[4] - '0') * 10 + (d8[5] - '0') : 0;
         int dd = digitsOnly ? (d8[6] - '0') * 10 + (d8[7] - '0') : 0;
         static const int mdays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
         bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-        if (!digitsOnly || mo < 1 || mo > 12 || dd < 1 || dd > mdays[mo - 1] || (mo == 2 && dd == 29 && !leap))
+        if (!digitsOnly || mo < 1 || mo > 12 || dd < 1 || dd > mdays[mo - 1] ||
+            (mo == 2 && dd == 29 && !leap))
             DbfRaise("Invalid date value '%s' for field %s", value.AsText().c_str(), f.Name.c_str());
         std::memcpy(p, d8, 8);
         return;
@@ -187,9 +193,9 @@ void TDBFDBase::WriteDate(int fieldNo, const TVirtualValue& value, bool present)
         if (Trim(text).empty()) return;
         digits = text.substr(0, 8);
         double check;
-        std::string dashed = digits.size() == 8 ? digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" +
-                                                      digits.substr(6, 2)
-                                                : std::string();
+        std::string dashed = digits.size() == 8
+                                 ? digits.substr(0, 4) + "-" + digits.substr(4, 2) + "-" + digits.substr(6, 2)
+                                 : std::string();
         if (dashed.empty() || !ParseDateTimeText(dashed, check))
             DbfRaise("Invalid date value '%s' for field %s", value.AsText().c_str(), f.Name.c_str());
     }
@@ -206,8 +212,12 @@ void TDBFDBase::WriteLogical(int fieldNo, const TVirtualValue& value, bool prese
     switch (value.ValueType) {
     case vtInteger:
     case vtBoolean:
-    case vtCurrency: truth = value.IntValue != 0; break;
-    case vtFloat: truth = value.FloatValue != 0; break;
+    case vtCurrency:
+        truth = value.IntValue != 0;
+        break;
+    case vtFloat:
+        truth = value.FloatValue != 0;
+        break;
     default: {
         std::string t = UpperCase(Trim(value.AsText()));
         if (t.empty()) return;
@@ -235,9 +245,9 @@ void TDBFDBase::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     std::memcpy(p + f.Length - n, digits, n);
 }
 
-TDBFDBase::TMemoRef TDBFDBase::ReadMemoReference(int fieldNo) const {
+TDBFDBase::TMemoRef TDBFDBase::MemoReferenceIn(const uint8_t* record, int fieldNo) const {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
-    const uint8_t* p = FieldPtr(fieldNo);
+    const uint8_t* p = record + f.Offset;
     int64_t block = 0;
     bool digits = false;
     for (int i = 0; i < f.Length; ++i) {
@@ -258,16 +268,87 @@ bool TDBFDBase::ReadMemoBytes(int fieldNo, std::string& bytes) {
     bytes.clear();
     TMemoRef ref = ReadMemoReference(fieldNo);
     if (ref.Block <= 0) return false;
-    if (!FMemo) DbfRaise("Field %s refers to a memo, but table %s has no memo file", FFieldInfo[fieldNo].Name.c_str(),
-                         FFileName.c_str());
+    if (!FMemo)
+        DbfRaise("Field %s refers to a memo, but table %s has no memo file", FFieldInfo[fieldNo].Name.c_str(),
+                 FFileName.c_str());
     FMemo->Read(bytes, ref.Block, ref.Size);
     return true;
 }
 
+bool TDBFDBase::HoldsMemoReference(int fieldNo) const {
+    char t = FFieldInfo[fieldNo].Type;
+    // B is a binary memo where the flavour has no binary double.
+    return t == 'M' || GetFieldTypeIsMemo(t) || (t == 'B' && FDBFFormat != dfVisualFoxPro);
+}
+
+void TDBFDBase::CheckMemoNextBlock() {
+    FMemoChecked = true;
+    if (!FMemo || !FMemo->WritesAtNextBlock()) return;
+    std::vector<int> fields;
+    for (int i = 0; i < FFieldCount; ++i)
+        if (HoldsMemoReference(i)) fields.push_back(i);
+    if (fields.empty()) return;
+    // One pass over the records on disk (buffered ones were made here, after
+    // this check) for the value that starts last; deleted records count, an
+    // undelete would bring theirs back.
+    const int recLen = RecordLength();
+    const int onDisk = FAppendBuffer.empty() ? GetRecordCount() : std::min(GetRecordCount(), FAppendFirst);
+    const int chunkRecords = std::max(1, static_cast<int>(kAppendFlushBytes / recLen));
+    std::string chunk;
+    TMemoRef last;
+    int lastRecNo = -1;
+    for (int first = 0; first < onDisk; first += chunkRecords) {
+        int n = std::min(chunkRecords, onDisk - first);
+        chunk.resize(static_cast<size_t>(n) * recLen);
+        size_t got = FFileStream.ReadAt(DataOffset() + static_cast<int64_t>(first) * recLen, chunk.data(),
+                                        chunk.size());
+        int whole = static_cast<int>(got / recLen);
+        for (int k = 0; k < whole; ++k) {
+            const uint8_t* record =
+                reinterpret_cast<const uint8_t*>(chunk.data()) + static_cast<size_t>(k) * recLen;
+            for (int i : fields) {
+                TMemoRef ref = MemoReferenceIn(record, i);
+                if (ref.Block > last.Block) {
+                    last = ref;
+                    lastRecNo = first + k;
+                }
+            }
+        }
+        if (whole < n) break;
+    }
+    if (lastRecNo < 0) return;
+    // The value there: its length tells the blocks it takes (a value that
+    // cannot be read takes its first block at least).
+    uint64_t end = static_cast<uint64_t>(last.Block) + 1;
+    try {
+        std::string value;
+        FMemo->Read(value, last.Block, last.Size);
+        end = static_cast<uint64_t>(last.Block) + FMemo->BlocksFor(value.size());
+    } catch (const EDBFError&) {
+    }
+    if (FMemo->NextBlock() >= end) return;
+    FWriteRefusal = DbfFormat(
+        "Memo file %s is damaged: its next free block %u lies inside the value that record "
+        "%d keeps at blocks %lld to %llu; table %s is not written",
+        FMemo->FileName().c_str(), FMemo->NextBlock(), lastRecNo + 1, static_cast<long long>(last.Block),
+        static_cast<unsigned long long>(end - 1), FFileName.c_str());
+    ReportDamageOnce(FWriteRefusal);
+    CheckWritable();
+}
+
 void TDBFDBase::WriteMemoValueBytes(int fieldNo, std::string_view bytes, bool isText) {
-    if (!FMemo) DbfRaise("Field %s needs a memo file, but table %s has none", FFieldInfo[fieldNo].Name.c_str(),
-                         FFileName.c_str());
-    int64_t block = FMemo->Write(bytes, isText);
+    if (!FMemo)
+        DbfRaise("Field %s needs a memo file, but table %s has none", FFieldInfo[fieldNo].Name.c_str(),
+                 FFileName.c_str());
+    if (!FMemoChecked) CheckMemoNextBlock();
+    int64_t block = 0;
+    try {
+        block = FMemo->Write(bytes, isText);
+    } catch (const EDBFWriteError&) {
+        // Values of the buffered records may have gone with the failed write.
+        if (!FAppendBuffer.empty()) DropUnwrittenRecords(FAppendFirst);
+        throw;
+    }
     WriteMemoReference(fieldNo, block, static_cast<int64_t>(bytes.size()));
 }
 
@@ -276,7 +357,8 @@ void TDBFDBase::WriteMemo(int fieldNo, const TVirtualValue& value, bool present,
         WriteMemoReference(fieldNo, 0, 0);
         return;
     }
-    if (value.ValueType != vtText && value.ValueType != vtBlob) DbfRaise("Unknown ValueType %d", value.ValueType);
+    if (value.ValueType != vtText && value.ValueType != vtBlob)
+        DbfRaise("Unknown ValueType %d", value.ValueType);
     const bool isText = value.ValueType == vtText;
     // Binary values and plain ASCII text (the same in every code page we
     // write) go to the memo file as they are, without a copy.
@@ -298,12 +380,22 @@ void TDBFDBase::SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSetMo
     CheckFieldNo(fieldNo);
     bool present = VirtualContainsValue(value);
     switch (FFieldInfo[fieldNo].Type) {
-    case 'C': WriteText(fieldNo, value, present); break;
+    case 'C':
+        WriteText(fieldNo, value, present);
+        break;
     case 'N':
-    case 'F': WriteNumber(fieldNo, value, present); break;
-    case 'D': WriteDate(fieldNo, value, present); break;
-    case 'L': WriteLogical(fieldNo, value, present); break;
-    case 'M': WriteMemo(fieldNo, value, present, mode); break;
+    case 'F':
+        WriteNumber(fieldNo, value, present);
+        break;
+    case 'D':
+        WriteDate(fieldNo, value, present);
+        break;
+    case 'L':
+        WriteLogical(fieldNo, value, present);
+        break;
+    case 'M':
+        WriteMemo(fieldNo, value, present, mode);
+        break;
     default:
         // Binary and general memos of the flavours that have them (dBase IV, V);
         // the flavours where B means something else handle it themselves.
@@ -323,7 +415,8 @@ TVirtualValue TDBFDBase::ReadText(int fieldNo) const {
 
 TVirtualValue TDBFDBase::ReadNumber(int fieldNo) const {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
-    std::string t = Trim(TrimSpacesRight(std::string(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length)));
+    std::string t =
+        Trim(TrimSpacesRight(std::string(reinterpret_cast<const char*>(FieldPtr(fieldNo)), f.Length)));
     if (t.empty()) return TVirtualValue::Integer(0);
     // The file's "." stays whatever the process locale: values are parsed
     // without it.
@@ -342,9 +435,18 @@ TVirtualValue TDBFDBase::ReadDate(int fieldNo) const {
 
 TVirtualValue TDBFDBase::ReadLogical(int fieldNo) const {
     switch (*FieldPtr(fieldNo)) {
-    case 'T': case 't': case 'Y': case 'y': return TVirtualValue::Boolean(true);
-    case 'F': case 'f': case 'N': case 'n': return TVirtualValue::Boolean(false);
-    default: return TVirtualValue::Null();
+    case 'T':
+    case 't':
+    case 'Y':
+    case 'y':
+        return TVirtualValue::Boolean(true);
+    case 'F':
+    case 'f':
+    case 'N':
+    case 'n':
+        return TVirtualValue::Boolean(false);
+    default:
+        return TVirtualValue::Null();
     }
 }
 
@@ -360,11 +462,15 @@ bool TDBFDBase::GetFieldNull(int fieldNo) {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
     const uint8_t* p = FieldPtr(fieldNo);
     switch (f.Type) {
-    case 'C': return AllBlank(p, f.Length);
+    case 'C':
+        return AllBlank(p, f.Length);
     case 'N':
-    case 'F': return p[f.Length - 1] == ' ' || p[f.Length - 1] == 0;
-    case 'D': return p[0] == ' ' || p[0] == 0;
-    case 'L': return p[0] == ' ';
+    case 'F':
+        return p[f.Length - 1] == ' ' || p[f.Length - 1] == 0;
+    case 'D':
+        return p[0] == ' ' || p[0] == 0;
+    case 'L':
+        return p[0] == ' ';
     default:
         if (GetFieldTypeIsMemo(f.Type) || f.Type == 'M') return ReadMemoReference(fieldNo).Block <= 0;
         return false;
@@ -375,14 +481,20 @@ TVirtualValue TDBFDBase::GetFieldValue(int fieldNo) {
     CheckFieldNo(fieldNo);
     if (GetFieldNull(fieldNo)) return TVirtualValue::Null();
     switch (FFieldInfo[fieldNo].Type) {
-    case 'C': return ReadText(fieldNo);
+    case 'C':
+        return ReadText(fieldNo);
     case 'N':
-    case 'F': return ReadNumber(fieldNo);
-    case 'D': return ReadDate(fieldNo);
-    case 'L': return ReadLogical(fieldNo);
-    case 'M': return ReadMemo(fieldNo);
+    case 'F':
+        return ReadNumber(fieldNo);
+    case 'D':
+        return ReadDate(fieldNo);
+    case 'L':
+        return ReadLogical(fieldNo);
+    case 'M':
+        return ReadMemo(fieldNo);
     default:
-        if (FFieldInfo[fieldNo].Type == 'B' || GetFieldTypeIsMemo(FFieldInfo[fieldNo].Type)) return ReadMemo(fieldNo);
+        if (FFieldInfo[fieldNo].Type == 'B' || GetFieldTypeIsMemo(FFieldInfo[fieldNo].Type))
+            return ReadMemo(fieldNo);
         DbfRaise("Unknown type %s", Letter(FFieldInfo[fieldNo].Type).c_str());
     }
 }

@@ -2,8 +2,8 @@
 
 #include "app/core/TextUtils.h"
 #include "dbf/index/IndexTree.h"
-#include "dbf/table/DBFEngine.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/table/DBFEngine.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +27,8 @@ void TDBFData::EnsureOpen() {
 std::vector<TVirtualFieldDesc> TDBFData::DescribeFields() {
     EnsureOpen();
     std::vector<TVirtualFieldDesc> list;
-    for (int i = 0; i < FFile->FieldCount(); ++i) list.push_back(FFile->DescribeField(i));
+    for (int i = 0; i < FFile->FieldCount(); ++i)
+        list.push_back(FFile->DescribeField(i));
     return list;
 }
 
@@ -112,7 +113,16 @@ bool TDBFData::Next() {
     bool found = false;
     if (FUseIndexedSearch && !FFilter.empty() && FFile->IndexFile() &&
         (FFile->IndexFileType() == itMDX || FFile->IndexFileType() == itCDX)) {
-        if (!FIndexedSearchInitialized) InitIndexedSearch();
+        if (!FIndexedSearchInitialized) {
+            try {
+                InitIndexedSearch();
+            } catch (const EDBFIndexDamaged& e) {
+                // The table goes on without the damaged index: a scan.
+                FFile->IndexFailure(e);
+                FIndexedSearchRecNoLists.clear();
+                FFirstValidKey = -1;
+            }
+        }
         if (FFirstValidKey >= 0) {
             found = NextIndexed();
             FEof = !found;
@@ -166,8 +176,10 @@ void TDBFData::InitIndexedSearch() {
         index->FillCandidates(idx, op, key, list);
         FIndexedSearchRecNoLists[k].Valid = true;
         ++FValidKeysFound;
-        if (FFirstValidKey < 0) FFirstValidKey = static_cast<int>(k);
-        else std::sort(list.begin(), list.end()); // looked up by NextIndexed
+        if (FFirstValidKey < 0)
+            FFirstValidKey = static_cast<int>(k);
+        else
+            std::sort(list.begin(), list.end()); // looked up by NextIndexed
     }
     FIndexedSearchIndex = 0;
 }
@@ -241,7 +253,8 @@ int CompareValues(const TVirtualValue& a, const TVirtualValue& b, bool numeric) 
 bool TDBFData::TestCondition(const TDBFFilterCondition& c) {
     if (c.Op == coOther) return true; // MATCH, LIKE, GLOB, REGEXP: SQLite decides
     if (c.FieldNo < 0 || c.FieldNo >= FFile->FieldCount()) return true;
-    TVirtualValue v = FFile->GetFieldNull(c.FieldNo) ? TVirtualValue::Null() : FFile->GetFieldValue(c.FieldNo);
+    TVirtualValue v =
+        FFile->GetFieldNull(c.FieldNo) ? TVirtualValue::Null() : FFile->GetFieldValue(c.FieldNo);
     TVirtualValue w = c.Value;
     TVirtualFieldDesc d = FFile->DescribeField(c.FieldNo);
     if (d.DataKind == dkFixedText && FFile->DBFFormat() != dfVisualFoxPro) {
@@ -255,20 +268,30 @@ bool TDBFData::TestCondition(const TDBFFilterCondition& c) {
         switch (c.Op) {
         case coEqual:
         case coGreaterEqual:
-        case coLessEqual: return both;
-        case coNotEqual: return !both;
-        default: return false;
+        case coLessEqual:
+            return both;
+        case coNotEqual:
+            return !both;
+        default:
+            return false;
         }
     }
     int r = CompareValues(v, w, IsNumericKind(d.DataKind));
     switch (c.Op) {
-    case coEqual: return r == 0;
-    case coGreater: return r > 0;
-    case coLess: return r < 0;
-    case coGreaterEqual: return r >= 0;
-    case coLessEqual: return r <= 0;
-    case coNotEqual: return r != 0;
-    default: return true;
+    case coEqual:
+        return r == 0;
+    case coGreater:
+        return r > 0;
+    case coLess:
+        return r < 0;
+    case coGreaterEqual:
+        return r >= 0;
+    case coLessEqual:
+        return r <= 0;
+    case coNotEqual:
+        return r != 0;
+    default:
+        return true;
     }
 }
 

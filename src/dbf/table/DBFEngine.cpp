@@ -20,15 +20,22 @@ std::string DBFTablePath(const std::string& database, const std::string& tableNa
     return path;
 }
 
-std::unique_ptr<TDBFDBase> NewDBFTable(TDBFFormat format, const std::string& database, const std::string& tableName) {
+std::unique_ptr<TDBFDBase> NewDBFTable(TDBFFormat format, const std::string& database,
+                                       const std::string& tableName) {
     switch (format) {
-    case dfdBaseIII: return std::make_unique<TDBFDBase>(format, database, tableName);
+    case dfdBaseIII:
+        return std::make_unique<TDBFDBase>(format, database, tableName);
     case dfdBaseIV:
-    case dfdBaseV: return std::make_unique<TDBFDBaseV>(format, database, tableName);
-    case dfdBaseVII: return std::make_unique<TDBFDBaseVII>(format, database, tableName);
-    case dfFoxPro2: return std::make_unique<TDBFFoxPro>(format, database, tableName);
-    case dfVisualFoxPro: return std::make_unique<TDBFVisualFoxPro>(format, database, tableName);
-    case dfHiPerSix: return std::make_unique<TDBFHiPerSix>(format, database, tableName);
+    case dfdBaseV:
+        return std::make_unique<TDBFDBaseV>(format, database, tableName);
+    case dfdBaseVII:
+        return std::make_unique<TDBFDBaseVII>(format, database, tableName);
+    case dfFoxPro2:
+        return std::make_unique<TDBFFoxPro>(format, database, tableName);
+    case dfVisualFoxPro:
+        return std::make_unique<TDBFVisualFoxPro>(format, database, tableName);
+    case dfHiPerSix:
+        return std::make_unique<TDBFHiPerSix>(format, database, tableName);
     }
     DbfRaise("Unknown DBFFormat %s", std::to_string(static_cast<int>(format)).c_str());
 }
@@ -42,7 +49,8 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     f.Open(fileName);
     uint8_t head[32];
     size_t n = f.ReadAt(0, head, 32);
-    if (n < 32) DbfRaise("Error: FileStream.Size %d, readed %d", static_cast<int>(f.Size()), static_cast<int>(n));
+    if (n < 32)
+        DbfRaise("Error: FileStream.Size %d, readed %d", static_cast<int>(f.Size()), static_cast<int>(n));
     uint8_t b = head[0];
     if (b == 0xE5) return dfHiPerSix;
     if ((b & 0x7F) == 0x75) return dfFoxPro2;
@@ -53,11 +61,11 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     // carry a production index, and reading one as dBase III would leave the
     // index behind on every change.
     // FoxPro 2 tables without memo are 0x03 too: their production index is
-    // the CDX file.
-    if (head[28] & 0x01) {
-        bool cdx = DbfFileExists(CompanionFile(fileName, ".CDX"));
-        return cdx && !DbfFileExists(CompanionFile(fileName, ".MDX")) ? dfFoxPro2 : dfdBaseIV;
-    }
+    // the CDX file. A table whose index flag is down (a load killed before
+    // its tags were built) still has the file beside it.
+    const bool cdx = DbfFileExists(CompanionFile(fileName, ".CDX"));
+    const bool mdx = DbfFileExists(CompanionFile(fileName, ".MDX"));
+    if ((head[28] & 0x01) || mdx || cdx) return cdx && !mdx ? dfFoxPro2 : dfdBaseIV;
     // 0x00: a FoxPro table without memo as some libraries write it.
     if (b != 0x03 && b != 0x00) return dfdBaseIII; // 0x83: dBase III with its own memo format
     // Without memo they read alike: a connection of those flavours keeps its

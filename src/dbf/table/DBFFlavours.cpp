@@ -19,23 +19,34 @@ void TDBFDBaseIV::SetMemoFlag(bool hasMemo) {
         FHeader[0] &= 0x77;
 }
 
-void TDBFDBaseIV::OpenIndexFile() { TDBFDBase::OpenIndexFile(); }
+void TDBFDBaseIV::OpenIndexFile() {
+    TDBFDBase::OpenIndexFile();
+}
 
-std::unique_ptr<TDBFMemoFile> TDBFDBaseIV::GetMemoClass() const { return std::make_unique<TDBFIVMemo>(); }
+std::unique_ptr<TDBFMemoFile> TDBFDBaseIV::GetMemoClass() const {
+    return std::make_unique<TDBFIVMemo>();
+}
 
 void TDBFDBaseIV::SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint) {
     desc[31] = constraint.ConstraintType == ctPrimaryKey ? 1 : 0;
 }
 
-bool TDBFDBaseV::IsFieldTypeAllowed(char type) const { return type && std::strchr("CDLMNBFGO", type); }
-bool TDBFDBaseV::IsFieldTypeIndexable(char type) const { return type && std::strchr("CDNFO", type); }
+bool TDBFDBaseV::IsFieldTypeAllowed(char type) const {
+    return type && std::strchr("CDLMNBFGO", type);
+}
+bool TDBFDBaseV::IsFieldTypeIndexable(char type) const {
+    return type && std::strchr("CDNFO", type);
+}
 
 int TDBFDBaseV::GetFieldDbfType(int fieldNo) const {
     switch (FFieldInfo[fieldNo].Type) {
     case 'B':
-    case 'G': return dbfBlob;
-    case 'O': return dbfDouble;
-    default: return TDBFDBase::GetFieldDbfType(fieldNo);
+    case 'G':
+        return dbfBlob;
+    case 'O':
+        return dbfDouble;
+    default:
+        return TDBFDBase::GetFieldDbfType(fieldNo);
     }
 }
 
@@ -51,9 +62,13 @@ void TDBFFoxPro::SetMemoFlag(bool hasMemo) {
     }
 }
 
-void TDBFFoxPro::OpenIndexFile() { TDBFDBase::OpenIndexFile(); }
+void TDBFFoxPro::OpenIndexFile() {
+    TDBFDBase::OpenIndexFile();
+}
 
-std::unique_ptr<TDBFMemoFile> TDBFFoxPro::GetMemoClass() const { return std::make_unique<TDBFFoxProMemo>(); }
+std::unique_ptr<TDBFMemoFile> TDBFFoxPro::GetMemoClass() const {
+    return std::make_unique<TDBFFoxProMemo>();
+}
 
 // ---------------------------------------------------------------- HiPer-Six
 
@@ -69,21 +84,25 @@ void TDBFHiPerSix::WriteMemoReference(int fieldNo, int64_t block, int64_t size) 
     }
 }
 
-TDBFDBase::TMemoRef TDBFHiPerSix::ReadMemoReference(int fieldNo) const {
-    const uint8_t* p = FieldPtr(fieldNo);
+TDBFDBase::TMemoRef TDBFHiPerSix::MemoReferenceIn(const uint8_t* record, int fieldNo) const {
+    const uint8_t* p = record + FOffsetsAt(fieldNo);
     if (FFieldInfo[fieldNo].Length != 10 || GetLE16(p) != 1) return {};
     int32_t block = static_cast<int32_t>(GetLE32(p + 6));
     return {block > 0 ? block : 0, static_cast<int64_t>(GetLE32(p + 2))};
 }
 
-void TDBFHiPerSix::SetMemoFlag(bool hasMemo) { TDBFDBase::SetMemoFlag(hasMemo); }
+void TDBFHiPerSix::SetMemoFlag(bool hasMemo) {
+    TDBFDBase::SetMemoFlag(hasMemo);
+}
 
 void TDBFHiPerSix::OpenIndexFile() {
     FKeyFields.assign(FFieldCount, false);
     FIndexFileType = itNDX;
 }
 
-std::unique_ptr<TDBFMemoFile> TDBFHiPerSix::GetMemoClass() const { return std::make_unique<TDBFHiPerSixMemo>(); }
+std::unique_ptr<TDBFMemoFile> TDBFHiPerSix::GetMemoClass() const {
+    return std::make_unique<TDBFHiPerSixMemo>();
+}
 
 bool TDBFHiPerSix::GetFieldNull(int fieldNo) {
     CheckFieldNo(fieldNo);
@@ -91,6 +110,8 @@ bool TDBFHiPerSix::GetFieldNull(int fieldNo) {
     return TDBFDBase::GetFieldNull(fieldNo);
 }
 
-TVirtualValue TDBFHiPerSix::GetFieldValue(int fieldNo) { return TDBFDBase::GetFieldValue(fieldNo); }
+TVirtualValue TDBFHiPerSix::GetFieldValue(int fieldNo) {
+    return TDBFDBase::GetFieldValue(fieldNo);
+}
 
 } // namespace velmora

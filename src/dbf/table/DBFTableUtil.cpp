@@ -1,5 +1,6 @@
 #include "dbf/table/DBFTableUtil.h"
 
+#include "app/core/Log.h"
 #include "app/core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace velmora {
 
@@ -42,7 +45,9 @@ std::string CharsText(double v, std::chars_format format, int precision) {
 
 } // namespace
 
-std::string FixedText(double v, int decimals) { return CharsText(v, std::chars_format::fixed, decimals); }
+std::string FixedText(double v, int decimals) {
+    return CharsText(v, std::chars_format::fixed, decimals);
+}
 
 std::string ScientificText(double v, int decimals) {
     std::string s = CharsText(v, std::chars_format::scientific, decimals);
@@ -51,7 +56,9 @@ std::string ScientificText(double v, int decimals) {
     return s;
 }
 
-std::string GeneralText(double v, int precision) { return CharsText(v, std::chars_format::general, precision); }
+std::string GeneralText(double v, int precision) {
+    return CharsText(v, std::chars_format::general, precision);
+}
 
 std::string GeneralFormat(double v, int p) {
     if (v == 0) return "0";
@@ -108,8 +115,10 @@ bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, doubl
     std::string other;
     if (v.ValueType != vtText && v.ValueType != vtBlob) other = v.AsText();
     std::string_view text = v.ValueType == vtText || v.ValueType == vtBlob ? std::string_view(v.Text) : other;
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ')
+        text.remove_suffix(1);
     if (text.empty()) return false;
     if (!ParseDateTimeText(text, out))
         DbfRaise("Invalid date-time value '%s' for field %s", std::string(text).c_str(), fieldName.c_str());
@@ -148,8 +157,8 @@ void CheckColumnSize(const std::string& name, char letter, int length, int scale
         DbfRaise("Field %s type %s: length %d is not allowed, the length must be 1 to 255", name.c_str(),
                  Letter(letter).c_str(), length);
     if (scale > 0 && (scale > 255 || ((letter == 'N' || letter == 'F') && scale >= length)))
-        DbfRaise("Field %s type %s: %d decimals do not fit the length %d", name.c_str(), Letter(letter).c_str(), scale,
-                 length);
+        DbfRaise("Field %s type %s: %d decimals do not fit the length %d", name.c_str(),
+                 Letter(letter).c_str(), scale, length);
 }
 
 std::string LengthRule(TDBFFormat format, char type, int length) {
@@ -221,6 +230,21 @@ int CodePageOfCpgText(const std::string& text) {
                    : 0;
     }
     return ParseCodePage(t);
+}
+
+void ReportDamageOnce(const std::string& text) {
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(text).second) return;
+    }
+    TLog::Global().Error(text);
+}
+
+void ReportIndexDamage(const std::string& indexFile, const std::string& reason) {
+    ReportDamageOnce("Index file " + indexFile + " is damaged and not used: " + reason +
+                     "; REINDEX rebuilds it");
 }
 
 } // namespace velmora

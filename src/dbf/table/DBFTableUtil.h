@@ -19,7 +19,9 @@ inline constexpr char kEof = 0x1A;           // follows the last record
 inline constexpr size_t kAppendFlushBytes = 256 * 1024;
 inline constexpr int kReadAheadBytes = 64 * 1024;
 
-inline std::string Letter(char c) { return std::string(1, c); }
+inline std::string Letter(char c) {
+    return std::string(1, c);
+}
 // Refuses a length or a number of decimals a descriptor cannot hold (a
 // length over 255, decimals that leave no digit before them), so that
 // nothing is stored cut.
@@ -58,5 +60,11 @@ std::string CompanionFile(const std::string& tableFile, const std::string& ext);
 // The code page a code page file (.cpg beside a table) names: "UTF-8",
 // "1252", "CP1251", "ANSI 1252", "OEM 866", "LDID/87"; 0 when not understood.
 int CodePageOfCpgText(const std::string& text);
+
+// Logs a damaged file as an error, each text once per process however often
+// the table is opened.
+void ReportDamageOnce(const std::string& text);
+// Logs that an index file is damaged and not used (once, as above).
+void ReportIndexDamage(const std::string& indexFile, const std::string& reason);
 
 } // namespace velmora

@@ -21,7 +21,9 @@ bool TDBFVisualFoxPro::IsSystemField(int fieldNo) const {
 bool TDBFVisualFoxPro::IsFieldTypeAllowed(char type) const {
     return type && std::strchr("CDLMN0BFGIPQTVWY", type);
 }
-bool TDBFVisualFoxPro::IsFieldTypeIndexable(char type) const { return type && std::strchr("CDNBFIQTVY", type); }
+bool TDBFVisualFoxPro::IsFieldTypeIndexable(char type) const {
+    return type && std::strchr("CDNBFIQTVY", type);
+}
 
 void TDBFVisualFoxPro::CreateTable(const std::string& database, const std::string& tableName,
                                    const TTableMembers& members) {
@@ -74,7 +76,8 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& sou
         else
             length = DefaultLength(letter);
         if (length <= 0)
-            DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(), column.DataType.c_str());
+            DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(),
+                     column.DataType.c_str());
     }
     CheckColumnSize(column.Name, letter, length, column.Scale);
     PutLE32(desc + 12, static_cast<uint32_t>(offset));
@@ -97,27 +100,43 @@ void TDBFVisualFoxPro::SetMemoFlag(bool hasMemo) {
         FHeader[28] &= ~0x02;
 }
 
-bool TDBFVisualFoxPro::Open() { return TDBFFoxPro::Open(); }
+bool TDBFVisualFoxPro::Open() {
+    return TDBFFoxPro::Open();
+}
 
 int TDBFVisualFoxPro::GetFieldDbfType(int fieldNo) const {
     switch (FFieldInfo[fieldNo].Type) {
-    case 'V': return dbfVarChar;
-    case 'I': return (FFieldInfo[fieldNo].Flags & 0x08) ? dbfAutoincrement : dbfInteger;
-    case 'B': return dbfDouble;
-    case 'Y': return dbfCurrency;
-    case 'T': return dbfTime;
-    case '0': return dbfVarBinary;
+    case 'V':
+        return dbfVarChar;
+    case 'I':
+        return (FFieldInfo[fieldNo].Flags & 0x08) ? dbfAutoincrement : dbfInteger;
+    case 'B':
+        return dbfDouble;
+    case 'Y':
+        return dbfCurrency;
+    case 'T':
+        return dbfTime;
+    case '0':
+        return dbfVarBinary;
     case 'G':
     case 'P':
     case 'Q':
-    case 'W': return dbfBlob;
-    default: return TDBFFoxPro::GetFieldDbfType(fieldNo);
+    case 'W':
+        return dbfBlob;
+    default:
+        return TDBFFoxPro::GetFieldDbfType(fieldNo);
     }
 }
 
-uint8_t TDBFVisualFoxPro::GetFieldFlags(int fieldNo) const { return FFields[fieldNo * FFieldSize + 18]; }
-bool TDBFVisualFoxPro::GetFieldNullable(int fieldNo) const { return (GetFieldFlags(fieldNo) & 0x02) != 0; }
-bool TDBFVisualFoxPro::GetFieldTypeIsMemo(char type) const { return type == 'G' || type == 'M' || type == 'W'; }
+uint8_t TDBFVisualFoxPro::GetFieldFlags(int fieldNo) const {
+    return FFields[fieldNo * FFieldSize + 18];
+}
+bool TDBFVisualFoxPro::GetFieldNullable(int fieldNo) const {
+    return (GetFieldFlags(fieldNo) & 0x02) != 0;
+}
+bool TDBFVisualFoxPro::GetFieldTypeIsMemo(char type) const {
+    return type == 'G' || type == 'M' || type == 'W';
+}
 
 TColumnInfo TDBFVisualFoxPro::ColumnOfDescriptor(int fieldNo) const {
     TColumnInfo c = TDBFFoxPro::ColumnOfDescriptor(fieldNo);
@@ -138,9 +157,9 @@ void TDBFVisualFoxPro::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     PutLE32(FieldPtr(fieldNo), static_cast<uint32_t>(block > 0 ? block : 0));
 }
 
-TDBFDBase::TMemoRef TDBFVisualFoxPro::ReadMemoReference(int fieldNo) const {
+TDBFDBase::TMemoRef TDBFVisualFoxPro::MemoReferenceIn(const uint8_t* record, int fieldNo) const {
     if (FFieldInfo[fieldNo].Length != 4) return {};
-    int32_t block = static_cast<int32_t>(GetLE32(FieldPtr(fieldNo)));
+    int32_t block = static_cast<int32_t>(GetLE32(record + FOffsetsAt(fieldNo)));
     return {block > 0 ? block : 0, 0};
 }
 
@@ -159,9 +178,12 @@ TVirtualValue TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
     if (f.Type == 'P') DbfRaise("Type %s not implemented yet", "P");
     if (GetFieldNull(fieldNo)) return TVirtualValue::Null();
     switch (f.Type) {
-    case 'B': return TVirtualValue::Float(BitsDouble(GetLE64(p)));
-    case 'I': return TVirtualValue::Integer(static_cast<int32_t>(GetLE32(p)));
-    case 'Y': return TVirtualValue::Currency(static_cast<int64_t>(GetLE64(p)));
+    case 'B':
+        return TVirtualValue::Float(BitsDouble(GetLE64(p)));
+    case 'I':
+        return TVirtualValue::Integer(static_cast<int32_t>(GetLE32(p)));
+    case 'Y':
+        return TVirtualValue::Currency(static_cast<int64_t>(GetLE64(p)));
     case 'T': {
         int32_t day = static_cast<int32_t>(GetLE32(p));
         int32_t ms = static_cast<int32_t>(GetLE32(p + 4));
@@ -179,11 +201,14 @@ TVirtualValue TDBFVisualFoxPro::GetFieldValue(int fieldNo) {
         if (f.Type == 'Q') return TVirtualValue::Blob(std::move(raw));
         return TVirtualValue::FromText(FromDbfText(TrimSpacesRight(raw)));
     }
-    case '0': return TVirtualValue::Blob(std::string(reinterpret_cast<const char*>(p), f.Length));
+    case '0':
+        return TVirtualValue::Blob(std::string(reinterpret_cast<const char*>(p), f.Length));
     case 'G':
     case 'W':
-    case 'M': return ReadMemo(fieldNo);
-    default: return TDBFFoxPro::GetFieldValue(fieldNo);
+    case 'M':
+        return ReadMemo(fieldNo);
+    default:
+        return TDBFFoxPro::GetFieldValue(fieldNo);
     }
 }
 
@@ -246,7 +271,9 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, const TVirtualValue& value, TD
     case 'V':
     case 'Q': {
         std::string bytes;
-        if (present) bytes = f.Type == 'Q' || value.ValueType == vtBlob ? value.Text : ToDbfText(fieldNo, value.AsText());
+        if (present)
+            bytes =
+                f.Type == 'Q' || value.ValueType == vtBlob ? value.Text : ToDbfText(fieldNo, value.AsText());
         if (bytes.size() > static_cast<size_t>(f.Length)) {
             if (f.Type == 'Q' || value.ValueType == vtBlob)
                 bytes.resize(f.Length);
@@ -269,9 +296,13 @@ void TDBFVisualFoxPro::SetFieldValue(int fieldNo, const TVirtualValue& value, TD
         return;
     case 'M':
     case 'G':
-    case 'W': WriteMemo(fieldNo, value, present, mode); return;
-    case 'P': DbfRaise("Type %s not implemented yet", "P");
-    default: TDBFFoxPro::SetFieldValue(fieldNo, value, mode);
+    case 'W':
+        WriteMemo(fieldNo, value, present, mode);
+        return;
+    case 'P':
+        DbfRaise("Type %s not implemented yet", "P");
+    default:
+        TDBFFoxPro::SetFieldValue(fieldNo, value, mode);
     }
 }
 

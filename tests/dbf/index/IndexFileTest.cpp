@@ -74,7 +74,9 @@ Image OrdersMdx(bool vii) {
     img.At(entry, Bytes({h})).At(entry + 4, "PK_ORDERS").At(entry + info, Bytes({0x10, 0, 0, 0, 2, 'C'}));
     size_t th = h * 512;
     img.At(th, Bytes({h + 2, 0, 0, 0, 2, 0, 0, 0, 0x10, 'C', 0x00, 0x57, 10, 0, 72, 0, 0, 0, 14, 0, 1}));
-    img.At(th + 24, "ID").At(th + 248, Bytes({h + 2, 0, 0, 0, h + 2})).At(th + 257, Bytes({0x76, 0x03, 0x13}));
+    img.At(th + 24, "ID")
+        .At(th + 248, Bytes({h + 2, 0, 0, 0, h + 2}))
+        .At(th + 257, Bytes({0x76, 0x03, 0x13}));
     return img;
 }
 
@@ -116,27 +118,28 @@ TEST_F(IndexFileTest, MdxRootSplitsAfterSeventyThreeAscendingKeys) {
     std::string f = File("ORDERS.MDX");
     ASSERT_EQ(f.size(), 14u * 512);
     auto le32 = [&](size_t o) { return GetLE32(reinterpret_cast<const uint8_t*>(f.data()) + o); };
-    EXPECT_EQ(le32(3072 + 4), 6u);          // the tag's pages: three blocks
-    EXPECT_EQ(le32(3072 + 252), 12u);       // LastBlock
-    EXPECT_EQ(le32(8 * 512), 72u);          // the old root keeps 72 keys
-    EXPECT_EQ(le32(10 * 512), 1u);          // the new leaf takes the 73rd
-    EXPECT_EQ(le32(10 * 512 + 4), 8u);      // the tag's last block when it was taken
+    EXPECT_EQ(le32(3072 + 4), 6u);     // the tag's pages: three blocks
+    EXPECT_EQ(le32(3072 + 252), 12u);  // LastBlock
+    EXPECT_EQ(le32(8 * 512), 72u);     // the old root keeps 72 keys
+    EXPECT_EQ(le32(10 * 512), 1u);     // the new leaf takes the 73rd
+    EXPECT_EQ(le32(10 * 512 + 4), 8u); // the tag's last block when it was taken
     EXPECT_EQ(f.substr(10 * 512 + 12, 10), "K073      ");
-    EXPECT_EQ(le32(12 * 512), 1u);          // the new root: one entry ...
+    EXPECT_EQ(le32(12 * 512), 1u); // the new root: one entry ...
     EXPECT_EQ(le32(12 * 512 + 4), 10u);
     EXPECT_EQ(le32(12 * 512 + 8), 8u);
     EXPECT_EQ(f.substr(12 * 512 + 12, 10), "K072      ");
-    EXPECT_EQ(le32(12 * 512 + 22), 10u);    // ... and the new leaf to its right
+    EXPECT_EQ(le32(12 * 512 + 22), 10u); // ... and the new leaf to its right
     auto all = Walk(idx, 0);
     ASSERT_EQ(all.size(), 73u);
-    for (int i = 0; i < 73; ++i) EXPECT_EQ(all[i].second, static_cast<uint32_t>(i + 1));
+    for (int i = 0; i < 73; ++i)
+        EXPECT_EQ(all[i].second, static_cast<uint32_t>(i + 1));
 }
 
 // Appends take character keys from the record bytes where those are the
 // key; every other text (non-ASCII, control bytes, blanks, cut to the column,
 // a nullable column) must still get the key its value builds.
 TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
-    const std::vector<std::string> texts = {"abc", " lead", "", "\xC3\xA9t\xC3\xA9", "a\tb", "ABCDEFGHIJ",
+    const std::vector<std::string> texts = {"abc", " lead", "",   "\xC3\xA9t\xC3\xA9", "a\tb", "ABCDEFGHIJ",
                                             "zz ", "K0001", "abc"};
     struct Case {
         TDBFFormat Format;
@@ -150,7 +153,8 @@ TEST_F(IndexFileTest, AppendedTextKeysEqualKeysBuiltFromValues) {
         m.Constraints.push_back({ctPrimaryKey, "k", {{0, false}}});
         std::string name = "T" + std::to_string(c.Format) + (c.Nullable ? "N" : "");
         auto t = Create(c.Format, name, m);
-        for (auto& text : texts) t->InsertRecord({Text(text)});
+        for (auto& text : texts)
+            t->InsertRecord({Text(text)});
         t->Commit();
         std::vector<std::pair<std::string, uint32_t>> expected;
         std::string key;
@@ -185,8 +189,8 @@ TEST_F(IndexFileTest, WritingLateOrEarlyLeavesTheSameIndexFile) {
         int Rows;
     };
     // Long keys make deep trees of few entries a node.
-    for (Case c : {Case{dfVisualFoxPro, 10, 12000}, Case{dfdBaseVII, 10, 12000}, Case{dfVisualFoxPro, 200, 3000},
-                   Case{dfdBaseVII, 100, 3000}}) {
+    for (Case c : {Case{dfVisualFoxPro, 10, 12000}, Case{dfdBaseVII, 10, 12000},
+                   Case{dfVisualFoxPro, 200, 3000}, Case{dfdBaseVII, 100, 3000}}) {
         SCOPED_TRACE(DBFFormatName(c.Format) + " C" + std::to_string(c.KeyLength));
         std::string files[4];
         for (Mode mode : {CommitEach, SearchEach, CommitAtEnd, SmallCache}) {
@@ -231,7 +235,8 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
     ci.Constraints.push_back({ctPrimaryKey, "n", {{0, false}}});
     t->AlterTableCreateIndex(ci);
     ASSERT_EQ(t->IndexFile()->GetIndexCount(), 2);
-    for (int i = 0; i < 300; ++i) t->InsertRecord({Text("k" + std::to_string(i)), Float(i * 0.5)});
+    for (int i = 0; i < 300; ++i)
+        t->InsertRecord({Text("k" + std::to_string(i)), Float(i * 0.5)});
     t->Commit();
     EXPECT_GT(File("T.MDX").size(), 7168u);
     t->ZapTable();
@@ -244,7 +249,8 @@ TEST_F(IndexFileTest, ZapLeavesTheEmptyLayout) {
 
     auto c = Create(dfVisualFoxPro, "C", KeyedTable("ID", "CHAR", 10, "pk_c"));
     c->SetBulkIndexBuild(false);
-    for (int i = 0; i < 2000; ++i) c->InsertRecord({Text("key" + std::to_string(i))});
+    for (int i = 0; i < 2000; ++i)
+        c->InsertRecord({Text("key" + std::to_string(i))});
     c->Commit();
     EXPECT_GT(File("C.CDX").size(), 3072u);
     c->ZapTable();
@@ -347,19 +353,23 @@ TEST_F(IndexFileTest, TagCreationErrors) {
     EXPECT_FALSE(std::filesystem::exists(Path("W.CDX")));
 
     for (TDBFFormat f : {dfdBaseVII, dfVisualFoxPro})
-        EXPECT_EQ(ErrorOf([&] { Create(f, "L" + std::to_string(f), KeyedTable("L", "LOGICAL", -1, "pk_l")); }),
-                  "Unknown index type for field type L");
+        EXPECT_EQ(
+            ErrorOf([&] { Create(f, "L" + std::to_string(f), KeyedTable("L", "LOGICAL", -1, "pk_l")); }),
+            "Unknown index type for field type L");
 
-    std::string err = ErrorOf([&] { Create(dfVisualFoxPro, "LONG", KeyedTable("NAME", "CHAR", 250, "pk_long")); });
+    std::string err =
+        ErrorOf([&] { Create(dfVisualFoxPro, "LONG", KeyedTable("NAME", "CHAR", 250, "pk_long")); });
     EXPECT_NE(err.find("NAME"), std::string::npos) << err;
     EXPECT_NE(err.find("242"), std::string::npos) << err;
 
     // dBase IV/V tag pages hold 47 tags.
     TTableMembers many;
-    for (int i = 0; i < 48; ++i) many.Add("F" + std::to_string(i), "CHAR", 1);
+    for (int i = 0; i < 48; ++i)
+        many.Add("F" + std::to_string(i), "CHAR", 1);
     auto m = Create(dfdBaseV, "MANY", many);
     std::vector<TIndexFieldValue> fields;
-    for (int i = 0; i < 47; ++i) fields.push_back({i, "T" + std::to_string(i), {}});
+    for (int i = 0; i < 47; ++i)
+        fields.push_back({i, "T" + std::to_string(i), {}});
     TMDXFile mdx(m.get(), Path("MANY.MDX"), fields, true);
     EXPECT_EQ(mdx.GetIndexCount(), 47);
     EXPECT_EQ(ErrorOf([&] { mdx.AddIndex(47, "T47", ""); }), "Too much indexes");
@@ -373,7 +383,8 @@ TEST_F(IndexFileTest, CreateAndDropIndexKeepTagsAndKeyColumns) {
         TTableMembers m;
         m.Add("NAME", "CHAR", 8).Add("QTY", "NUMERIC", 6);
         auto t = Create(f, name, m);
-        for (int i = 0; i < 50; ++i) t->InsertRecord({Text("n" + std::to_string(i % 7)), Int(i)});
+        for (int i = 0; i < 50; ++i)
+            t->InsertRecord({Text("n" + std::to_string(i % 7)), Int(i)});
         t->Commit();
         TTableMembers ci;
         ci.Add("QTY", "NUMERIC", 6);
@@ -399,7 +410,8 @@ TEST_F(IndexFileTest, CandidateListsAndTheirEdges) {
         std::string name = "Q" + std::to_string(f);
         auto t = Create(f, name, KeyedTable("N", "NUMERIC", 6, "n"));
         std::vector<int> values = {5, 3, 9, 3, 7, 1, 3};
-        for (int v : values) t->InsertRecord({Int(v)});
+        for (int v : values)
+            t->InsertRecord({Int(v)});
         t->Commit();
         auto& idx = Tree(*t);
         auto cand = [&](TDBFCompareOp op, int v) {
@@ -426,7 +438,8 @@ TEST_F(IndexFileTest, CandidateListsAndTheirEdges) {
         TDBFData data(Dir, f, name);
         data.Open({{0, coGreater, Int(4)}});
         std::vector<std::string> seen;
-        for (; !data.Eof(); data.Next()) seen.push_back(data.GetFieldValue(0).AsText());
+        for (; !data.Eof(); data.Next())
+            seen.push_back(data.GetFieldValue(0).AsText());
         std::sort(seen.begin(), seen.end());
         EXPECT_EQ(seen, (std::vector<std::string>{"5", "7", "9"}));
     }
@@ -448,20 +461,7 @@ TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
             t->IndexFile()->AddIndex(0, "J", "NAME+STR(N,5,1)+DTOS(D)");
             t->IndexFile()->AddIndex(0, "ID", "UPPER(ID)");
         }
-        // The tag named like the column gets a function this program does not know.
-        std::string bytes = File(name + ext);
-        size_t at = bytes.find(f == dfdBaseIV || f == dfdBaseVII ? "UPPER(ID)" : "upper(id)");
-        ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, 5, "PADLX");
-        WriteFileBytes(Path(name + ext), bytes);
-
-        TMemoryLogAppender log;
-        TLog::Global().AddAppender(&log);
         auto t = OpenDBFTable(Dir, name);
-        TLog::Global().RemoveAppender(&log);
-        EXPECT_NE(log.GetText().find("Tag ID of " + Path(name + ext) + " has an expression this program cannot evaluate"),
-                  std::string::npos)
-            << log.GetText();
         t->InsertRecord({Text("b"), Text("bob"), Float(1.5), Text("2024-05-06")});
         t->InsertRecord({Text("a"), Text("Al"), Float(-2), Text("2023-12-31")});
         t->InsertRecord({Text("c"), Text("cy"), Float(12.5), Null()});
@@ -475,7 +475,8 @@ TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
             return Walk(idx, idx.GetIndexNo(tag));
         };
         const TKeys up = {{"AL    ", 2}, {"CY    ", 3}, {"ZED   ", 1}};
-        const TKeys joined = {{"Al     -2.020231231", 2}, {"Zed     1.520240506", 1}, {"cy     12.5        ", 3}};
+        const TKeys joined = {
+            {"Al     -2.020231231", 2}, {"Zed     1.520240506", 1}, {"cy     12.5        ", 3}};
         EXPECT_EQ(keysOf("UP"), up);
         EXPECT_EQ(keysOf("J"), joined);
         t->ReindexTable();
@@ -524,11 +525,14 @@ TEST_F(IndexFileTest, DescendingAndUniqueTagsFromElsewhere) {
         EXPECT_EQ(idx.GetIndexIsDescending(0), c.descending);
         EXPECT_EQ(idx.GetIndexIsUnique(0), !c.descending);
         std::vector<int> values;
-        for (int i = 0; i < 400; ++i) values.push_back((i * 37) % 101);
-        for (int v : values) r->InsertRecord({Int(v)});
+        for (int i = 0; i < 400; ++i)
+            values.push_back((i * 37) % 101);
+        for (int v : values)
+            r->InsertRecord({Int(v)});
         r->Commit();
         std::vector<int> walked;
-        for (auto& [k, rec] : Walk(idx, 0)) walked.push_back(values[rec - 1]);
+        for (auto& [k, rec] : Walk(idx, 0))
+            walked.push_back(values[rec - 1]);
         std::vector<int> expect = values;
         std::sort(expect.begin(), expect.end());
         if (c.descending)
@@ -540,7 +544,8 @@ TEST_F(IndexFileTest, DescendingAndUniqueTagsFromElsewhere) {
         r->GetIndexKeyData(Int(90), 0, key, 0);
         std::vector<int> list;
         idx.FillCandidates(0, coGreater, key, list);
-        for (int rec : list) EXPECT_GT(values[rec - 1], 90);
+        for (int rec : list)
+            EXPECT_GT(values[rec - 1], 90);
         size_t above = std::count_if(values.begin(), values.end(), [](int v) { return v > 90; });
         EXPECT_EQ(list.size(), c.descending ? above : 10u);
     }
@@ -557,8 +562,10 @@ TEST_F(IndexFileTest, TagExpressions) {
         int a0, a1;
     };
     const Case ok[] = {
-        {"name", deNONE, 0, 0, 0},          {"UPPER(name)", deUPPER, 0, 0, 0},
-        {"substr( NAME , 2, 3 )", deSUBSTR, 0, 2, 3}, {"left(qty, 2.5)", deLEFT, 1, 0, 0},
+        {"name", deNONE, 0, 0, 0},
+        {"UPPER(name)", deUPPER, 0, 0, 0},
+        {"substr( NAME , 2, 3 )", deSUBSTR, 0, 2, 3},
+        {"left(qty, 2.5)", deLEFT, 1, 0, 0},
         {"round(qty) /* note */", deROUND, 1, 0, 0},
     };
     for (auto& c : ok) {
@@ -582,8 +589,8 @@ TEST_F(IndexFileTest, TagExpressions) {
     }
     // Anything else is not evaluated at all, so never searched.
     for (const char* text : {"NOSUCH", "upper(nope)", "substr(name,1,2,3)", "upper(name+x)", "DTOS(name)",
-                             "PADL(name, 4)", "UPPER(name)+qty", "name+qty", "STR(name,3)", "upper(name) desc",
-                             "name+", "(name)", "str(qty,0)", "str(qty,4,4)", ")name("})
+                             "PADL(name, 4)", "UPPER(name)+qty", "name+qty", "STR(name,3)",
+                             "upper(name) desc", "name+", "(name)", "str(qty,0)", "str(qty,4,4)", ")name("})
         EXPECT_FALSE(ParseIndexExpression(text, *t).Evaluable()) << text;
 
     TDBFExpressionValue sub = ParseIndexExpression("SUBSTR(NAME,2,3)", *t);
@@ -595,65 +602,160 @@ TEST_F(IndexFileTest, TagExpressions) {
     EXPECT_EQ(ApplyExpressionToNumber(ParseIndexExpression("FLOOR(QTY)", *t), -2.5), -3.0);
 }
 
-// Damaged index files fail with a message, never worse.
-TEST_F(IndexFileTest, DamagedFilesFailCleanly) {
+// A tag whose expression this program cannot evaluate: the table opens and
+// reads, a change that would have to keep the tag up to date is refused
+// with the expression's failure (so the flagged tag never goes stale), and
+// marking a record deleted, which changes no key, goes on.
+TEST_F(IndexFileTest, TagsWithUnknownExpressionsRefuseChanges) {
+    const std::string original = "SUBSTR(ID,  1,  2)"; // the patches keep its length
+    struct Case {
+        std::string Expression, Message;
+    };
+    const Case cases[] = {
+        {"PADLX(ID)         ", "Unknown expression value PADLX"},
+        {"UPPER(NOSUCH)     ", "Unknown expression FieldName NOSUCH"},
+        {"SUBSTR(ID,1,2,3)  ", "Expression values index 2 too high"},
+        {"NOSUCH            ", "Unknown expression FieldName NOSUCH"},
+        {"UPPER(ID) + (     ", "Unknown expression value ("},
+    };
+    int n = 0;
+    for (TDBFFormat f : {dfdBaseIV, dfVisualFoxPro})
+        for (const Case& c : cases) {
+            const std::string name = "X" + std::to_string(n++);
+            const bool cdx = f == dfVisualFoxPro;
+            SCOPED_TRACE(name + " " + c.Expression);
+            {
+                auto t = Create(f, name, KeyedTable("ID", "CHAR", 4, "pk"));
+                t->IndexFile()->AddIndex(0, "SUB", original);
+                t->InsertRecord({Text("ab")});
+                t->InsertRecord({Text("cd")});
+            }
+            // CDX files keep expressions in lower case.
+            auto cased = [&](std::string text) {
+                if (cdx) std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+                return text;
+            };
+            const std::string ext = cdx ? ".CDX" : ".MDX";
+            std::string bytes = File(name + ext);
+            size_t at = bytes.find(cased(original));
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, original.size(), cased(c.Expression));
+            WriteFileBytes(Path(name + ext), bytes);
+            const std::string message = c.Message.substr(0, c.Message.rfind(' ') + 1) +
+                                        cased(c.Message.substr(c.Message.rfind(' ') + 1));
+            const std::string expected = c.Message.find("index") != std::string::npos ? c.Message : message;
+
+            TMemoryLogAppender log;
+            TLog::Global().AddAppender(&log);
+            auto t = OpenDBFTable(Dir, name);
+            TLog::Global().RemoveAppender(&log);
+            EXPECT_NE(log.GetText().find("cannot evaluate (" + expected + ")"), std::string::npos)
+                << log.GetText();
+            t->SetRecno(1);
+            ASSERT_TRUE(t->ReadRecord());
+            EXPECT_EQ(t->GetFieldValue(0).AsText(), "cd");
+            EXPECT_EQ(ErrorOf([&] { t->InsertRecord({Text("ef")}); }), expected);
+            EXPECT_EQ(ErrorOf([&] { t->EditRecord({Text("zz")}); }), expected);
+            EXPECT_EQ(ErrorOf([&] { t->ReindexTable(); }), expected);
+            t->SetRecordDeleted(true);
+            EXPECT_EQ(t->GetRecordCount(), 2);
+            t->Close();
+            EXPECT_EQ(static_cast<uint8_t>(File(name + ".DBF")[28]) & 0x01, 0x01);
+            auto again = OpenDBFTable(Dir, name);
+            EXPECT_EQ(Walk(Tree(*again), again->IndexFile()->GetIndexNo("pk")).size(), 2u);
+        }
+}
+
+// A damaged index file is reported once, with the file and the reason, and
+// treated as absent: searches scan, appends go on, the flag goes down with
+// the first write (no reader trusts stale tags), and REINDEX builds the tags
+// whose definitions can still be read.
+TEST_F(IndexFileTest, DamagedFilesAreSetAsideAndRebuilt) {
     struct Case {
         TDBFFormat format;
         const char* ext;
-        size_t offset;
+        int64_t offset; // -1: the whole file is garbage; -2: cut to `bytes.size()` bytes
         std::string bytes;
+        bool tagsKnown; // the tag's definition survives the damage
     };
+    const std::string garbage(4096, '\x5A');
     const Case cases[] = {
-        {dfdBaseVII, ".MDX", 28, Bytes({0xFF, 0})},              // tag count
-        {dfdBaseVII, ".MDX", 26, Bytes({7})},                    // tag size
-        {dfdBaseVII, ".MDX", 3072 + 12, Bytes({0, 0})},          // key length
-        {dfdBaseVII, ".MDX", 3072, Bytes({0xFF, 0xFF, 0, 0})},   // root page
-        {dfdBaseVII, ".MDX", 4096, Bytes({0xFF, 0, 0, 0})},      // entry count
-        {dfdBaseVII, ".MDX", 4096 + 8 + 14, Bytes({3, 0, 0, 0})}, // child loop
-        {dfVisualFoxPro, ".CDX", 0, Bytes({0xFF, 0xFF, 0, 0})},  // directory root
-        {dfVisualFoxPro, ".CDX", 1024 + 23, Bytes({0})},          // entry width
-        {dfVisualFoxPro, ".CDX", 1048, Bytes({0xFF, 0xFF, 0xFF})}, // tag header offset
-        {dfVisualFoxPro, ".CDX", 2560, Bytes({0, 0, 5, 0})},      // interior node pointing nowhere
-        {dfVisualFoxPro, ".CDX", 2560 + 23, Bytes({1})},          // entries overlap keys
+        {dfdBaseVII, ".MDX", 28, Bytes({0xFF, 0}), true},               // tag count
+        {dfdBaseVII, ".MDX", 26, Bytes({7}), true},                     // tag size
+        {dfdBaseVII, ".MDX", 3072 + 12, Bytes({0, 0}), true},           // key length 0
+        {dfdBaseVII, ".MDX", 3072, Bytes({0xFF, 0xFF, 0, 0}), true},    // root page out of range
+        {dfdBaseVII, ".MDX", 4096, Bytes({0xFF, 0, 0, 0}), true},       // entry count
+        {dfdBaseVII, ".MDX", 4096 + 8 + 14, Bytes({3, 0, 0, 0}), true}, // child loop
+        {dfdBaseVII, ".MDX", -2, std::string(3500, ' '), true},         // cut inside the root
+        {dfdBaseVII, ".MDX", -1, garbage, false}, // garbage: the descriptor marks the key
+        {dfVisualFoxPro, ".CDX", 0, Bytes({0xFF, 0xFF, 0, 0}), false},    // directory root
+        {dfVisualFoxPro, ".CDX", 1024 + 23, Bytes({0}), false},           // entry width
+        {dfVisualFoxPro, ".CDX", 1048, Bytes({0xFF, 0xFF, 0xFF}), false}, // tag header offset
+        {dfVisualFoxPro, ".CDX", 2560, Bytes({0, 0, 5, 0}), true},        // interior node pointing nowhere
+        {dfVisualFoxPro, ".CDX", 2560 + 23, Bytes({1}), true},            // entries overlap keys
+        {dfVisualFoxPro, ".CDX", 1536 + 12, Bytes({0, 0}), true},         // key length 0
+        {dfVisualFoxPro, ".CDX", -2, std::string(2800, ' '), true},       // cut inside the root
+        {dfVisualFoxPro, ".CDX", -1, garbage, false},
     };
     int n = 0;
     for (auto& c : cases) {
         std::string name = "B" + std::to_string(n++);
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(name + c.ext);
         auto t = Create(c.format, name, KeyedTable("ID", "CHAR", 10, "pk"));
         t->InsertRecord({Text("one")});
         t->Commit();
         t->Close();
         std::string bytes = File(name + c.ext);
-        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        if (c.offset == -1)
+            bytes = c.bytes;
+        else if (c.offset == -2)
+            bytes.resize(c.bytes.size());
+        else
+            bytes.replace(static_cast<size_t>(c.offset), c.bytes.size(), c.bytes);
         WriteFileBytes(Path(name + c.ext), bytes);
-        // Damage seen on opening leaves the table usable without its index;
-        // damage seen later fails the operation with a message.
-        bool damaged = false;
-        std::string err = ErrorOf([&] {
+        auto flag = [&] { return static_cast<uint8_t>(File(name + ".DBF")[28]) & 0x01; };
+
+        TMemoryLogAppender log;
+        TLog::Global().AddAppender(&log);
+        for (int reads = 0; reads < 2; ++reads) {
             TDBFData data(Dir, c.format, name);
             data.Open({{0, coEqual, Text("one")}});
-            damaged = data.File()->IndexDamaged();
-            if (damaged) {
-                EXPECT_FALSE(data.Eof());
-                EXPECT_EQ(data.GetFieldValue(0).AsText(), "one");
-            }
+            ASSERT_FALSE(data.Eof());
+            EXPECT_EQ(data.GetFieldValue(0).AsText(), "one");
+            EXPECT_TRUE(data.File()->IndexDamaged());
+        }
+        EXPECT_EQ(flag(), 0x01) << "reading leaves the file alone";
+        {
+            TDBFData data(Dir, c.format, name);
             data.InsertRecord({Text("two")});
-        });
-        EXPECT_TRUE(damaged || !err.empty());
-        if (damaged) {
-            EXPECT_EQ(err, "");
-            auto r = OpenDBFTable(Dir, name);
-            EXPECT_EQ(r->GetRecordCount(), 2);
-            r->ReindexTable(); // builds the index again where its tags are known
-            EXPECT_FALSE(r->IndexDamaged());
+            EXPECT_EQ(flag(), 0) << "the first write takes the flag down";
+            data.Close();
+        }
+        TLog::Global().RemoveAppender(&log);
+        std::string text = log.GetText();
+        std::string report = "Index file " + Path(name + c.ext) + " is damaged and not used: ";
+        size_t at = text.find(report);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(report, at + 1), std::string::npos) << "reported more than once: " << text;
+
+        auto r = OpenDBFTable(Dir, name);
+        EXPECT_EQ(r->GetRecordCount(), 2);
+        EXPECT_TRUE(r->IndexNeedsRebuild());
+        r->ReindexTable();
+        EXPECT_FALSE(r->IndexDamaged());
+        if (c.tagsKnown || c.format != dfVisualFoxPro) {
+            ASSERT_TRUE(r->IndexFile() != nullptr);
+            EXPECT_EQ(ExpectTagsHoldLiveRecords(*r), 2u);
+            EXPECT_EQ(flag(), 0x01);
+            if (c.tagsKnown) {
+                EXPECT_GE(r->IndexFile()->GetIndexNo("PK"), 0);
+            }
+        } else {
+            // Nothing tells what the tags were: the table goes on without them.
+            EXPECT_TRUE(r->IndexFile() == nullptr);
+            EXPECT_EQ(flag(), 0);
         }
     }
-    // A cut file too: the table still opens.
-    auto t = Create(dfVisualFoxPro, "CUT", KeyedTable("ID", "CHAR", 10, "pk"));
-    t->Close();
-    std::filesystem::resize_file(Path("CUT.CDX"), 700);
-    EXPECT_TRUE(OpenDBFTable(Dir, "CUT")->IndexDamaged());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A writer killed at any moment leaves a table that opens, counts only
-// committed rows and reads every one of them.
-#include "DBFTestUtil.h"
+// committed rows and reads every one of them, and whose index flag is set
+// only while every tag holds every live record.
+#include "../index/IndexTestUtil.h"
 
 #include "dbf/table/DBFData.h"
 
@@ -25,7 +26,8 @@ constexpr int kCommitEvery = 1000;
         auto t = OpenDBFTable(dir, "CRASH");
         int next = t->GetRecordCount();
         for (int i = 0;; ++i, ++next) {
-            t->InsertRecord({Int(next), Text("row " + std::to_string(next)), Text("memo of row " + std::to_string(next))});
+            t->InsertRecord({Int(next), Text("row " + std::to_string(next)),
+                             Text("memo of row " + std::to_string(next))});
             if ((i + 1) % kCommitEvery == 0) t->Commit();
         }
     } catch (...) {
@@ -69,13 +71,15 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
             EXPECT_EQ(n, count);
             if (indexed) {
                 ASSERT_FALSE(t->IndexDamaged()) << "round " << round;
+                if (t->HeaderBytes()[28] & 0x01) ExpectTagsHoldLiveRecords(*t);
                 t->ReindexTable();
                 t->Close();
                 // Every row is found through the tag as by the scan.
                 TDBFData data(Dir, format, "CRASH");
                 data.Open({{0, coGreaterEqual, Int(0)}});
                 int found = 0;
-                for (; !data.Eof(); data.Next()) ++found;
+                for (; !data.Eof(); data.Next())
+                    ++found;
                 EXPECT_EQ(found, count) << "round " << round;
             }
         }

@@ -25,11 +25,13 @@ protected:
         }
         return out;
     }
-    std::unique_ptr<TDBFDBase> People(TDBFFormat format, const std::string& name, std::initializer_list<const char*> rows) {
+    std::unique_ptr<TDBFDBase> People(TDBFFormat format, const std::string& name,
+                                      std::initializer_list<const char*> rows) {
         TTableMembers m;
         m.Add("NAME", "CHAR", 8).Add("NOTE", "MEMO");
         auto t = Create(format, name, m);
-        for (auto r : rows) t->InsertRecord({Text(r), Text(std::string("note of ") + r)});
+        for (auto r : rows)
+            t->InsertRecord({Text(r), Text(std::string("note of ") + r)});
         t->Commit();
         return t;
     }
@@ -56,7 +58,9 @@ TEST_F(DBFOperationsTest, AppendDeleteAndAppendAgain) {
 
 TEST_F(DBFOperationsTest, ReadingLeavesTheFileUntouched) {
     People(dfdBaseIII, "RO", {"ann"})->Close();
-    struct utimbuf old {1000000000, 1000000000};
+    struct utimbuf old {
+        1000000000, 1000000000
+    };
     ASSERT_EQ(utime(Path("RO.DBF").c_str(), &old), 0);
     auto t = OpenDBFTable(Dir, "RO");
     EXPECT_EQ(Column(*t, 1), (V{"note of ann"}));
@@ -251,13 +255,19 @@ TEST_F(DBFOperationsTest, HeaderCountingTooManyRecordsIsRepaired) {
     EXPECT_EQ(OpenDBFTable(Dir, "RP")->GetRecordCount(), 2);
     WriteFileBytes(Path("RP.DBF"), bytes);
 
-    // A record cut in the middle is an error, not a repair.
+    // A record cut in the middle is damage, not a repair: the whole records
+    // read, nothing is written (an append would fill the gap with blanks).
     bytes = File("RP.DBF");
     bytes[4] = 3;
     WriteFileBytes(Path("RP.DBF"), bytes.substr(0, bytes.size() - 1) + "xyz");
     t = OpenDBFTable(Dir, "RP");
-    t->SetRecno(2);
-    EXPECT_EQ(ErrorOf([&] { t->ReadRecord(); }), "Read 3 bytes instead of 19");
+    EXPECT_EQ(Column(*t, 0), (V{"ann", "bob"}));
+    EXPECT_EQ(ErrorOf([&] { t->InsertRecord({Text("cid")}); }),
+              "Table " + Path("RP.DBF") +
+                  " is damaged: the file ends inside record 3 of the 3 its header counts; "
+                  "it is not written");
+    t->Close();
+    EXPECT_EQ(File("RP.DBF"), bytes.substr(0, bytes.size() - 1) + "xyz");
 }
 
 TEST_F(DBFOperationsTest, DataSearchAndTransactions) {
@@ -282,7 +292,8 @@ TEST_F(DBFOperationsTest, DataSearchAndTransactions) {
 
     auto names = [&](std::vector<TDBFFilterCondition> filter) {
         std::vector<std::string> out;
-        for (data.Open(filter); !data.Eof(); data.Next()) out.push_back(data.GetFieldValue(0).AsText());
+        for (data.Open(filter); !data.Eof(); data.Next())
+            out.push_back(data.GetFieldValue(0).AsText());
         return out;
     };
     EXPECT_EQ(names({}), (V{"ann", "", "cid"}));
