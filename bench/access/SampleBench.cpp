@@ -52,8 +52,9 @@ int main(int argc, char** argv) {
             long long total = -1;
             for (int run = 0; run < 3; ++run)
                 best = std::min(best, FirstRows(c, sql, count, total));
-            std::printf("%-10s first 10 rows %s: %.4f s%s\n", table.c_str(), count ? "with count" : "no count  ",
-                        best, count ? (" (" + std::to_string(total) + " rows counted)").c_str() : "");
+            std::printf("%-10s first 10 rows %s: %.4f s%s\n", table.c_str(),
+                        count ? "with count" : "no count  ", best,
+                        count ? (" (" + std::to_string(total) + " rows counted)").c_str() : "");
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample_bench: %s\n", e.what());

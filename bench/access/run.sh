@@ -7,7 +7,7 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$here/build-bench}
 fixtures=${VELMORA_FIXTURES:-$here/../shared/fixtures}
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELMORA_BUILD_UI=OFF >/dev/null
-cmake --build "$build" --target access_bench sample_bench -j2 >/dev/null
+cmake --build "$build" --target access_bench sample_bench crypt_bench -j2 >/dev/null
 for f in bench_200k.mdb bench_200k.accdb; do
   for run in 1 2 3; do
     "$build/bench/access/access_bench" "$fixtures/access/generated/$f" Sales
@@ -16,3 +16,4 @@ done
 for f in bench_200k.mdb bench_200k.accdb; do
   "$build/bench/access/sample_bench" "$fixtures/access/generated/$f" Sales
 done
+"$build/bench/access/crypt_bench" "$fixtures/access/generated/bench_200k.accdb" Sales

@@ -35,7 +35,10 @@ int main(int argc, char** argv) {
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
 
     TTableMembers m;
-    m.Add("ID", "NUMERIC", 10, 0).Add("NAME", "CHAR", 30).Add("AMOUNT", "NUMERIC", 12, 2).Add("BORN", "DATE")
+    m.Add("ID", "NUMERIC", 10, 0)
+        .Add("NAME", "CHAR", 30)
+        .Add("AMOUNT", "NUMERIC", 12, 2)
+        .Add("BORN", "DATE")
         .Add("ACTIVE", "LOGICAL");
     if (full) {
         m.Add("NOTE", "MEMO").Add("CITY", "CHAR", 20).Add("QTY", "NUMERIC", 6, 0);
@@ -68,8 +71,8 @@ int main(int argc, char** argv) {
                     v[9] = TVirtualValue::FromText(i % 5 ? "AB" : "XYZ");
                 } else {
                     v[8] = TVirtualValue::Integer(i);
-                    snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld", 2000 + i % 20, 1 + i % 12,
-                             1 + i % 28, i % 24, i % 60, (i / 60) % 60);
+                    snprintf(buf, sizeof buf, "%04ld-%02ld-%02ld %02ld:%02ld:%02ld", 2000 + i % 20,
+                             1 + i % 12, 1 + i % 28, i % 24, i % 60, (i / 60) % 60);
                     v[9] = TVirtualValue::FromText(buf);
                 }
             }
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
         struct rusage ru {};
         getrusage(RUSAGE_SELF, &ru);
         printf("%s %s: %ld rows in %.2f s, %.0f rows/s, peak RSS %.1f MB\n", flavour.c_str(),
-               full ? "full" : "peer", rows, seconds, seconds > 0 ? rows / seconds : 0.0, ru.ru_maxrss / 1024.0);
+               full ? "full" : "peer", rows, seconds, seconds > 0 ? rows / seconds : 0.0,
+               ru.ru_maxrss / 1024.0);
     } catch (const std::exception& e) {
         fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -12,16 +12,16 @@
 // the longest stretch of that build without a call of the progress hook (the
 // longest a window waits for a repaint), in wall time and in the thread's
 // processor time (which leaves out the time other programs had the processor).
-#include "dbf/table/DBFData.h"
-#include "dbf/table/DBFEngine.h"
 #include "dbf/index/IndexBuildProgress.h"
 #include "dbf/index/IndexTree.h"
+#include "dbf/table/DBFData.h"
+#include "dbf/table/DBFEngine.h"
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 
 using namespace velmora;
@@ -34,15 +34,18 @@ double Seconds(std::chrono::steady_clock::time_point since) {
 
 std::string KeyOf(long i, bool random) {
     // A bijection of 0..10^9-1 keeps random keys distinct.
-    unsigned long long v = random ? (static_cast<unsigned long long>(i) * 387420489ULL + 12345ULL) % 1000000000ULL
-                                  : static_cast<unsigned long long>(i);
+    unsigned long long v =
+        random ? (static_cast<unsigned long long>(i) * 387420489ULL + 12345ULL) % 1000000000ULL
+               : static_cast<unsigned long long>(i);
     char buf[32];
     std::snprintf(buf, sizeof buf, "K%09llu", v);
     return buf;
 }
 
 // Processor time of this process: steadier than the wall clock on a busy machine.
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+double CpuSeconds() {
+    return static_cast<double>(std::clock()) / CLOCKS_PER_SEC;
+}
 
 // Processor time of this thread: a stretch without a hook call measured in
 // it leaves out the time other programs had the processor.
@@ -53,10 +56,10 @@ double ThreadCpuSeconds() {
 }
 
 struct TCloseGaps {
-    double Build = 0;      // seconds of the close
-    double LongestGap = 0; // seconds without a hook call
-    double LongestCpuGap = 0; // the same in processor time
-    long LongestCpuAt = 0;    // the hook call that ended it (0: the end of the close)
+    double Build = 0;                 // seconds of the close
+    double LongestGap = 0;            // seconds without a hook call
+    double LongestCpuGap = 0;         // the same in processor time
+    long LongestCpuAt = 0;            // the hook call that ended it (0: the end of the close)
     double FirstGap = 0, LastGap = 0; // before the first call, after the last
     long Calls = 0;
 };
@@ -65,7 +68,8 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
               bool random, double& cpu, TCloseGaps& gaps) {
     // Clearing out the files of an earlier run is not part of the work measured.
     std::string base = dir + "/" + name;
-    for (const char* ext : {".DBF", ".CDX", ".MDX"}) std::remove((base + ext).c_str());
+    for (const char* ext : {".DBF", ".CDX", ".MDX"})
+        std::remove((base + ext).c_str());
     double cpuStart = CpuSeconds();
     TTableMembers m;
     m.Add("ID", "CHAR", 10, -1, true).Add("NAME", "CHAR", 20);
@@ -80,7 +84,8 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
     auto t = NewDBFTable(format, dir, name);
     t->CreateTable(dir, name, m);
     for (long i = 0; i < rows; ++i) {
-        t->InsertRecord({TVirtualValue::FromText(KeyOf(i, random)), TVirtualValue::FromText("name of the row")});
+        t->InsertRecord(
+            {TVirtualValue::FromText(KeyOf(i, random)), TVirtualValue::FromText("name of the row")});
         if ((i + 1) % 10000 == 0) t->Commit();
     }
     {
@@ -116,7 +121,8 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups]\n",
+                     argv[0]);
         return 2;
     }
     std::string dir = argv[1];
@@ -130,14 +136,16 @@ int main(int argc, char** argv) {
     TCloseGaps plainGaps, gaps;
     double plain = Append(dir, "PLAIN", format, rows, false, random, plainCpu, plainGaps);
     double keyed = Append(dir, "KEYED", format, rows, true, random, keyedCpu, gaps);
-    std::printf("%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f; "
-                "processor time %.2f s / %.2f s, ratio %.2f\n",
-                flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
-                keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
-    std::printf("tags built as the table closed: %.2f s, %ld hook calls, longest stretch without one %.0f ms "
-                "(before the first %.0f ms, after the last %.0f ms); in processor time %.1f ms (ended by call %ld)\n",
-                gaps.Build, gaps.Calls, gaps.LongestGap * 1000, gaps.FirstGap * 1000, gaps.LastGap * 1000,
-                gaps.LongestCpuGap * 1000, gaps.LongestCpuAt);
+    std::printf(
+        "%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f; "
+        "processor time %.2f s / %.2f s, ratio %.2f\n",
+        flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
+        keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
+    std::printf(
+        "tags built as the table closed: %.2f s, %ld hook calls, longest stretch without one %.0f ms "
+        "(before the first %.0f ms, after the last %.0f ms); in processor time %.1f ms (ended by call %ld)\n",
+        gaps.Build, gaps.Calls, gaps.LongestGap * 1000, gaps.FirstGap * 1000, gaps.LastGap * 1000,
+        gaps.LongestCpuGap * 1000, gaps.LongestCpuAt);
 
     TDBFData data(dir, format, "KEYED");
     auto start = std::chrono::steady_clock::now();
@@ -149,7 +157,7 @@ int main(int argc, char** argv) {
     }
     double look = Seconds(start);
     auto* tree = dynamic_cast<TDBFIndexTree*>(data.File()->IndexFile());
-    std::printf("%ld lookups: %.2f s (%.0f/s), %ld found, %lld node reads\n", lookups, look, lookups / look, hits,
-                tree ? static_cast<long long>(tree->NodeReads()) : -1LL);
+    std::printf("%ld lookups: %.2f s (%.0f/s), %ld found, %lld node reads\n", lookups, look, lookups / look,
+                hits, tree ? static_cast<long long>(tree->NodeReads()) : -1LL);
     return hits == lookups ? 0 : 1;
 }

@@ -41,14 +41,21 @@ const char* kCreate =
     "CITY CHAR(20), QTY NUMERIC(6,0), RATE NUMERIC(8,3), CODE CHAR(5), NOTE CHAR(40))";
 const char* kCreatePeer =
     "CREATE TABLE %s (ID NUMERIC(10,0), NAME CHAR(30), AMOUNT NUMERIC(12,2), BORN DATE, ACTIVE LOGICAL)";
-const char* const kNames[] = {"ID", "NAME", "AMOUNT", "BORN", "ACTIVE", "CITY", "QTY", "RATE", "CODE", "NOTE"};
+const char* const kNames[] = {"ID",   "NAME", "AMOUNT", "BORN", "ACTIVE",
+                              "CITY", "QTY",  "RATE",   "CODE", "NOTE"};
 
 TTableMembers Members(int columns) {
     TTableMembers m;
-    m.Add("ID", "NUMERIC", 10, 0).Add("NAME", "CHAR", 30).Add("AMOUNT", "NUMERIC", 12, 2).Add("BORN", "DATE")
+    m.Add("ID", "NUMERIC", 10, 0)
+        .Add("NAME", "CHAR", 30)
+        .Add("AMOUNT", "NUMERIC", 12, 2)
+        .Add("BORN", "DATE")
         .Add("ACTIVE", "LOGICAL");
     if (columns > 5)
-        m.Add("CITY", "CHAR", 20).Add("QTY", "NUMERIC", 6, 0).Add("RATE", "NUMERIC", 8, 3).Add("CODE", "CHAR", 5)
+        m.Add("CITY", "CHAR", 20)
+            .Add("QTY", "NUMERIC", 6, 0)
+            .Add("RATE", "NUMERIC", 8, 3)
+            .Add("CODE", "CHAR", 5)
             .Add("NOTE", "CHAR", 40);
     return m;
 }
@@ -83,7 +90,8 @@ TTimes Seconds(const TClock& start) {
             TClock::CpuNow() - start.Cpu};
 }
 
-TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat format, long rows, int columns = 10) {
+TTimes EngineInsert(const std::string& dir, const std::string& name, TDBFFormat format, long rows,
+                    int columns = 10) {
     auto t = NewDBFTable(format, dir, name);
     t->CreateTable(dir, name, Members(columns));
     std::vector<TVirtualValue> v(static_cast<size_t>(columns));
@@ -134,7 +142,8 @@ TTimes GatewayInsert(const std::string& dir, const std::string& name, const char
     q.SetSQL("INSERT INTO " + name + " (" + cols + ") VALUES (" + params + ")");
     q.Prepare();
     TDacParam* p[10];
-    for (int k = 0; k < columns; ++k) p[k] = &q.ParamByName(kNames[k]);
+    for (int k = 0; k < columns; ++k)
+        p[k] = &q.ParamByName(kNames[k]);
     TRowText r;
     TClock start;
     c.StartTransaction();
@@ -238,7 +247,9 @@ int main(int argc, char** argv) {
     long rows = argc > 3 ? atol(argv[3]) : 1000000;
     std::string flavour = argc > 4 ? argv[4] : "dbase3";
     TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : flavour == "vfp" ? dfVisualFoxPro : dfdBaseIII;
-    const char* formatName = format == dfdBaseVII ? "dBaseVII" : format == dfVisualFoxPro ? "VisualFoxPro" : "dBaseIII";
+    const char* formatName = format == dfdBaseVII       ? "dBaseVII"
+                             : format == dfVisualFoxPro ? "VisualFoxPro"
+                                                        : "dBaseIII";
     RegisterDBFProvider();
     try {
         if (mode == "insert" || mode == "peer") {
@@ -267,11 +278,12 @@ int main(int argc, char** argv) {
             }
             if (gatewayOnly) e = {1, 1};
             double er = rows / e.Cpu, gr = rows / g.Cpu;
-            printf("%s insert, %ld rows of %d columns, commit every 1,000 rows (best of 3, rates per CPU second)\n",
+            printf("%s insert, %ld rows of %d columns, commit every 1,000 rows (best of 3, rates per CPU "
+                   "second)\n",
                    flavour.c_str(), rows, columns);
             printf("  engine API   %7.2f s CPU %7.2f s wall %12.0f rows/s\n", e.Cpu, e.Wall, er);
-            printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s   %.0f%% of the engine API\n", g.Cpu,
-                   g.Wall, gr, 100.0 * gr / er);
+            printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s   %.0f%% of the engine API\n",
+                   g.Cpu, g.Wall, gr, 100.0 * gr / er);
         } else if (mode == "search") {
             return Search(dir, format, formatName, rows);
         } else if (mode == "scan" || mode == "scan-only") {
@@ -279,7 +291,8 @@ int main(int argc, char** argv) {
             if (mode == "scan") EngineInsert(dir, "SCANNED", format, rows);
             long seen = 0;
             TTimes s = GatewayScan(dir, "SCANNED", formatName, seen);
-            printf("%s scan, SELECT * over %ld rows of 10 columns (rate per CPU second)\n", flavour.c_str(), seen);
+            printf("%s scan, SELECT * over %ld rows of 10 columns (rate per CPU second)\n", flavour.c_str(),
+                   seen);
             printf("  SQL gateway  %7.2f s CPU %7.2f s wall %12.0f rows/s\n", s.Cpu, s.Wall, seen / s.Cpu);
             if (seen != rows) {
                 fprintf(stderr, "read %ld rows instead of %ld\n", seen, rows);

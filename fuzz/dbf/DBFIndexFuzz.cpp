@@ -6,9 +6,9 @@
 // Input layout: one byte choosing the flavour (dBase VII, dBase V, Visual
 // FoxPro), then patches of three bytes each: offset (two bytes,
 // little-endian, taken modulo the file size) and the new byte value.
+#include "dbf/index/IndexTree.h"
 #include "dbf/table/DBFData.h"
 #include "dbf/table/DBFEngine.h"
-#include "dbf/index/IndexTree.h"
 
 #include <cstdint>
 #include <cstdio>

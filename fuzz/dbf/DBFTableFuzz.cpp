@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (tableSize > size) tableSize = size;
     std::string dir = Folder();
     WriteFile(dir + "/T.DBF", data, tableSize);
-    for (const char* ext : {".DBT", ".FPT", ".SMT"}) WriteFile(dir + "/T" + ext, data + tableSize, size - tableSize);
+    for (const char* ext : {".DBT", ".FPT", ".SMT"})
+        WriteFile(dir + "/T" + ext, data + tableSize, size - tableSize);
     try {
         TDBFData table(dir, dfdBaseVII, "T");
         table.DescribeFields();

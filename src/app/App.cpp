@@ -1,7 +1,7 @@
 #include "app/App.h"
 
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "platform/Exception.h"
 
 #include <exception>
@@ -10,8 +10,8 @@ namespace velmora {
 
 namespace {
 
-TApp* GApp = nullptr;              // the singleton, once constructed
-std::unique_ptr<TApp> GOwnedApp;   // owns it
+TApp* GApp = nullptr;            // the singleton, once constructed
+std::unique_ptr<TApp> GOwnedApp; // owns it
 std::vector<std::string> GArgs;
 
 void TerminateHandler() {
@@ -41,21 +41,30 @@ TApp::~TApp() {
 
 void TApp::SetCommandLine(int argc, char** argv) {
     GArgs.clear();
-    for (int i = 1; i < argc; ++i) GArgs.emplace_back(argv[i]);
+    for (int i = 1; i < argc; ++i)
+        GArgs.emplace_back(argv[i]);
 }
 
-const std::vector<std::string>& TApp::CommandLine() { return GArgs; }
+const std::vector<std::string>& TApp::CommandLine() {
+    return GArgs;
+}
 
-bool TApp::IsCommandLineMode() const { return !GArgs.empty(); }
+bool TApp::IsCommandLineMode() const {
+    return !GArgs.empty();
+}
 
 TApp* TApp::Instance() {
     if (!GApp) throw Exception("TApp not create.");
     return GApp;
 }
 
-void TApp::SetInstance(TApp* app) { GApp = app; }
+void TApp::SetInstance(TApp* app) {
+    GApp = app;
+}
 
-TApp* TApp::CurrentInstance() { return GApp; }
+TApp* TApp::CurrentInstance() {
+    return GApp;
+}
 
 TApp* TApp::AdoptInstance(std::unique_ptr<TApp> app) {
     if (GOwnedApp) throw EAbort();
@@ -70,7 +79,9 @@ void TApp::FreeInstance() {
     GApp = nullptr;
 }
 
-bool TApp::RunCommandLine() { return false; }
+bool TApp::RunCommandLine() {
+    return false;
+}
 
 int TApp::Run() {
     TLog::Global().Debug("Start " + FAppName);
@@ -115,8 +126,12 @@ void TApp::HandleException(const std::string& message) {
     TExceptionStat::ClearErrors();
 }
 
-bool IsGuiRun() { return GApp && GApp->GuiMode(); }
+bool IsGuiRun() {
+    return GApp && GApp->GuiMode();
+}
 
-TApp* GlobalApp() { return TApp::Instance(); }
+TApp* GlobalApp() {
+    return TApp::Instance();
+}
 
 } // namespace velmora

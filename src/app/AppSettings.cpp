@@ -1,7 +1,7 @@
 #include "app/AppSettings.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "platform/RegistryStore.h"
 
 namespace velmora {
@@ -33,7 +33,9 @@ void TAppSettings::Load() {
     GShowLaunch = !notShow;
 }
 
-bool TAppSettings::ShowLaunch() { return GShowLaunch; }
+bool TAppSettings::ShowLaunch() {
+    return GShowLaunch;
+}
 
 void TAppSettings::SetNotShowLaunch(bool notShow) {
     TRegistryStore().WriteString(Key, "NotShowLaunch", notShow ? "-1" : "0");

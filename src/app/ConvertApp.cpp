@@ -1,8 +1,8 @@
 #include "app/ConvertApp.h"
 
 #include "app/AppGlobals.h"
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 #include "platform/Exception.h"
 
 namespace velmora {

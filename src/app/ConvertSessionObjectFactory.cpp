@@ -1,10 +1,12 @@
 #include "app/ConvertSessionObjectFactory.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/DBNames.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 namespace velmora {
 
@@ -36,6 +38,46 @@ std::string LookupItemType(const std::string& itemType) {
     return itemType == "Csv" || itemType == "Tsv" ? std::string("Txt") : itemType;
 }
 
+// The classes chosen by the shape of a kind: one name per TConvertShape.
+struct TByShapeRow {
+    const char* Op;
+    std::array<const char*, kConvertShapeCount> Names; // 1-to-1, N-to-1, N-to-N
+    bool PassSetType;
+};
+constexpr TByShapeRow kByShapeRows[] = {
+    {"NewSourceSetOptions",
+     {"1ItemSourceSetOptions", "NItemSourceSetOptions", "NItemSourceSetOptions"},
+     true},
+    {"NewDestSetOptions", {"1ItemDestSetOptions", "1ItemDestSetOptions", "NItemDestSetOptions"}, false},
+    {"NewSourceSetController",
+     {"1ItemSourceSetController", "NItemSourceSetController", "NItemSourceSetController"},
+     true},
+    {"NewDestSetController",
+     {"1ItemDestSetController", "1ItemDestSetController", "NItemDestSetController"},
+     false},
+    {"NewExecuteUIPackage",
+     {"ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage", "NItemConvertExecuteUIPackage"},
+     false},
+    {"NewExcuteController",
+     {"ConvertSessionExecuteController", "NItemConvertSessionExecuteController",
+      "NItemConvertSessionExecuteController"},
+     false},
+    {"NewItemMapUIPackage", {"NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"}, false},
+    {"NewItemMapController",
+     {"NullItemMapController", "NullItemMapController", "NToNItemMapController"},
+     false},
+    {"NewItemMapOptions", {"1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"}, false},
+};
+
+// A row short of a shape would leave a null name behind.
+constexpr bool EveryShapeNamed() {
+    for (const TByShapeRow& r : kByShapeRows)
+        for (const char* name : r.Names)
+            if (name == nullptr || name[0] == '\0') return false;
+    return true;
+}
+static_assert(EveryShapeNamed(), "every row names a class for each TConvertShape");
+
 } // namespace
 
 void TConvertSessionObjectFactory::Init() {
@@ -51,7 +93,8 @@ bool TConvertSessionObjectFactory::IsSessionFile(const std::string& fileName) co
 
 TConvertTypeInfo TConvertSessionObjectFactory::ConvertTypeOfFile(const std::string& fileName) const {
     if (auto kind = TConvertTypeInfo::FromSessionFile(fileName)) return *kind;
-    return TConvertTypeInfo::FromConvertType(GetConvertTypeByExt(std::filesystem::path(fileName).extension().string()));
+    return TConvertTypeInfo::FromConvertType(
+        GetConvertTypeByExt(std::filesystem::path(fileName).extension().string()));
 }
 
 std::unique_ptr<TObject> TConvertSessionObjectFactory::LoadSessionObject(const std::string& fileName) {
@@ -82,7 +125,8 @@ std::string TConvertSessionObjectFactory::WizardDialogClass(const std::string& i
 
 std::string TConvertSessionObjectFactory::FieldMapControllerClass(const TConvertTypeInfo& kind) const {
     if (kind.IsNToN()) return SessionClassName("NullFieldMapController");
-    throw Exception(std::string(kFactory) + "NewFieldMapController Error ConvertTypeOptions: " + kind.DescribeTypes());
+    throw Exception(std::string(kFactory) +
+                    "NewFieldMapController Error ConvertTypeOptions: " + kind.DescribeTypes());
 }
 
 void TConvertSessionObjectFactory::RegisterSourceClass(const std::string& itemType, const std::string& role,
@@ -100,7 +144,8 @@ std::string TConvertSessionObjectFactory::LookUp(const TClassTable& table, const
     std::string tail = itemType + "/" + role;
     auto row = table.find(role);
     if (row == table.end())
-        throw Exception(std::string(kFactory) + op + " TryGetValue False Error " + side + "/ClassType: " + tail);
+        throw Exception(std::string(kFactory) + op + " TryGetValue False Error " + side +
+                        "/ClassType: " + tail);
     std::string key = LookupItemType(itemType);
     std::string result;
     for (const auto& [type, cls] : row->second)
@@ -120,7 +165,8 @@ std::string TConvertSessionObjectFactory::GetDestTypeClass(const std::string& it
     return LookUp(FDestClasses, "GetDestTypeClass", "DestType", itemType, role);
 }
 
-const TSessionFileSetting& TConvertSessionObjectFactory::GetSessionFileSetting(const std::string& convertType) const {
+const TSessionFileSetting&
+TConvertSessionObjectFactory::GetSessionFileSetting(const std::string& convertType) const {
     auto it = FSessionFileSettings.find(convertType);
     if (it == FSessionFileSettings.end())
         throw Exception(std::string(kFactory) + "GetSessionFileSetting Error ConvertType: " + convertType);
@@ -146,111 +192,100 @@ std::string TConvertSessionObjectFactory::GetSetItemWord(const std::string& setT
     return "files";
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseSourceUIPackage(const std::string& itemType) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseSourceUIPackage(const std::string& itemType) const {
     std::string name = GetSourceTypeClass(itemType, "SourceUIPackage");
     // The show-data wrapper resolves to the plain table or query package.
     if (name == "ShowDataSourceUIPackage") return Named(name, ItemArgs(itemType + "_Origin"));
     return Named(name, ItemArgs(itemType));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseSourceController(const std::string& itemType) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseSourceController(const std::string& itemType) const {
     std::string name = GetSourceTypeClass(itemType, "SourceController");
     if (name == "ShowDataSourceController") return Named(name, ItemArgs(itemType + "_Origin"));
     return Named(name, ItemArgs(itemType));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseSourceOptions(const std::string& itemType) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseSourceOptions(const std::string& itemType) const {
     return Named(GetSourceTypeClass(itemType, "SourceOptions"), ItemArgs(itemType));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseSourceSetChoice(const std::string& itemType,
-                                                                                          const std::string& role) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseSourceSetChoice(const std::string& itemType,
+                                                    const std::string& role) const {
     return Named(GetSourceTypeClass(itemType, role), ItemArgs(itemType));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseDest(const std::string& itemType,
-                                                                               const std::string& role) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseDest(const std::string& itemType, const std::string& role) const {
     // File and folder destinations are made for their item type; the names
     // coincide with the by-name rule, so one path serves both.
     return Named(GetDestTypeClass(itemType, role), ItemArgs(itemType));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseFileExport(const std::string& itemType,
-                                                                                     const std::string& role) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseFileExport(const std::string& itemType, const std::string& role) const {
     return Named(GetDestTypeClass(itemType, role), ItemArgs(itemType));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseByKind(const std::string& op,
-                                                                                 const TConvertTypeInfo& kind) const {
-    const bool oneToOne = kind.Is1To1(), nToOne = kind.IsNTo1(), nToN = kind.IsNToN();
-    const std::string srcItem = ItemTypeOf(kind.SourceType), dstItem = ItemTypeOf(kind.DestType);
-    const std::string setType = nToOne ? "SetTypeNTo1" : nToN ? "SetTypeNToN" : "SetType1To1";
-
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseByKind(const std::string& op, const TConvertTypeInfo& kind) const {
     // Choices that depend on the destination type only.
-    if (op == "NewPreviewUIPackage") return Named(kind.DestType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage");
+    if (op == "NewPreviewUIPackage")
+        return Named(kind.DestType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage");
     if (op == "NewPreviewController")
         return Named(kind.DestType == "Table" ? "GridPreviewController" : "NullPreviewController");
     if (op == "NewFieldMapUIPackage") return Named("FieldMapUIPackage");
 
-    // A kind without both side types (an untyped session file) is none of the three.
-    if ((!oneToOne && !nToOne && !nToN) || kind.SourceType.empty() || kind.DestType.empty())
+    // A kind without both side types (an untyped session file) has no shape.
+    const std::optional<TConvertShape> shape = kind.Shape();
+    if (!shape || kind.SourceType.empty() || kind.DestType.empty())
         throw Exception(std::string(kFactory) + op + " Error ConvertTypeOptions: " + kind.DescribeTypes());
-
-    // name for 1-to-1, N-to-1, N-to-N
-    struct TRow {
-        const char* Op;
-        const char* Names[3];
-        bool PassSetType;
-    };
-    static const TRow rows[] = {
-        {"NewSourceSetOptions", {"1ItemSourceSetOptions", "NItemSourceSetOptions", "NItemSourceSetOptions"}, true},
-        {"NewDestSetOptions", {"1ItemDestSetOptions", "1ItemDestSetOptions", "NItemDestSetOptions"}, false},
-        {"NewSourceSetController", {"1ItemSourceSetController", "NItemSourceSetController", "NItemSourceSetController"}, true},
-        {"NewDestSetController", {"1ItemDestSetController", "1ItemDestSetController", "NItemDestSetController"}, false},
-        {"NewExecuteUIPackage", {"ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage", "NItemConvertExecuteUIPackage"}, false},
-        {"NewExcuteController",
-         {"ConvertSessionExecuteController", "NItemConvertSessionExecuteController", "NItemConvertSessionExecuteController"},
-         false},
-        {"NewItemMapUIPackage", {"NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"}, false},
-        {"NewItemMapController", {"NullItemMapController", "NullItemMapController", "NToNItemMapController"}, false},
-        {"NewItemMapOptions", {"1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"}, false},
-    };
-    const int column = oneToOne ? 0 : nToOne ? 1 : 2;
+    const std::string srcItem = ItemTypeOf(kind.SourceType), dstItem = ItemTypeOf(kind.DestType);
+    const std::string setType = SetTypeName(*shape);
 
     if (op == "NewSourceAreaUIPackage") {
-        if (oneToOne) return ChooseSourceUIPackage(kind.SourceType);
+        if (shape == cs1To1) return ChooseSourceUIPackage(kind.SourceType);
         return Named("NItemSourceSetUIPackage", ItemArgs(srcItem, setType));
     }
     if (op == "NewDestAreaUIPackage") {
-        if (nToN) return Named("NItemDestSetUIPackage", ItemArgs(dstItem));
+        if (shape == csNToN) return Named("NItemDestSetUIPackage", ItemArgs(dstItem));
         return ChooseDest(kind.DestType, "DestUIPackage");
     }
-    for (const TRow& r : rows) {
+    for (const TByShapeRow& r : kByShapeRows) {
         if (op != r.Op) continue;
         // Set options and controllers work for the item type of their set.
-        bool destSide = std::string(r.Op).find("Dest") != std::string::npos;
-        std::string item = destSide ? (nToN ? dstItem : kind.DestType) : (oneToOne ? kind.SourceType : srcItem);
-        TChoice c = Named(r.Names[column], ItemArgs(item, r.PassSetType ? setType : std::string()));
-        for (auto& [k, v] : KindArgs(kind).Values) c.Args.Values[k] = v;
+        bool destSide = std::string_view(r.Op).find("Dest") != std::string_view::npos;
+        std::string item = destSide ? (shape == csNToN ? dstItem : kind.DestType)
+                                    : (shape == cs1To1 ? kind.SourceType : srcItem);
+        TChoice c = Named(r.Names[*shape], ItemArgs(item, r.PassSetType ? setType : std::string()));
+        for (auto& [k, v] : KindArgs(kind).Values)
+            c.Args.Values[k] = v;
         return c;
     }
     throw Exception(std::string(kFactory) + op + " Error ConvertTypeOptions: " + kind.DescribeTypes());
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseSession(const TConvertTypeInfo& kind) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseSession(const TConvertTypeInfo& kind) const {
     TChoice c = Named("ConvertSession", KindArgs(kind));
     auto it = FSessionFileSettings.find(kind.ConvertType);
     if (it != FSessionFileSettings.end()) c.Args.Setting = &it->second;
     return c;
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseUIPackage(const TConvertTypeInfo& kind) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseUIPackage(const TConvertTypeInfo& kind) const {
     return Named(kind.IsNToN() ? "BatchConvertUIPackage" : "XTo1UIPackage", KindArgs(kind));
 }
 
-TConvertSessionObjectFactory::TChoice TConvertSessionObjectFactory::ChooseViewConfiguration(const TConvertTypeInfo& kind) const {
+TConvertSessionObjectFactory::TChoice
+TConvertSessionObjectFactory::ChooseViewConfiguration(const TConvertTypeInfo& kind) const {
     bool xTo1 = kind.Is1To1() || kind.IsNTo1();
-    return Named(xTo1 ? "XTo1ConvertSessionViewConfiguration" : "ConvertSessionViewConfiguration", KindArgs(kind));
+    return Named(xTo1 ? "XTo1ConvertSessionViewConfiguration" : "ConvertSessionViewConfiguration",
+                 KindArgs(kind));
 }
 
 } // namespace velmora

@@ -2,7 +2,7 @@
 #include "app/ConvertTypeInfo.h"
 #include "app/SessionFileSetting.h"
 #include "app/SessionObjectFactory.h"
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 #include <map>
 #include <memory>
@@ -46,15 +46,19 @@ public:
     virtual bool FieldMapShowsAllColumns() const { return true; }
 
     // --- tables ---
-    void RegisterSourceClass(const std::string& itemType, const std::string& role, const std::string& className);
-    void RegisterDestClass(const std::string& itemType, const std::string& role, const std::string& className);
+    void RegisterSourceClass(const std::string& itemType, const std::string& role,
+                             const std::string& className);
+    void RegisterDestClass(const std::string& itemType, const std::string& role,
+                           const std::string& className);
     std::string GetSourceTypeClass(const std::string& itemType, const std::string& role) const;
     std::string GetDestTypeClass(const std::string& itemType, const std::string& role) const;
     const TSessionFileSetting& GetSessionFileSetting(const std::string& convertType) const;
-    // Conversion type of a session-file extension (".uld", case ignored); "" when unknown.
+    // Conversion type of a session-file extension (with its dot, case ignored); "" when unknown.
     std::string GetConvertTypeByExt(const std::string& extension) const;
     const std::map<std::string, std::string>& SessionFileTypes() const { return FSessionFileTypes; }
-    const std::map<std::string, TSessionFileSetting>& SessionFileSettings() const { return FSessionFileSettings; }
+    const std::map<std::string, TSessionFileSetting>& SessionFileSettings() const {
+        return FSessionFileSettings;
+    }
     const TClassTable& SourceClasses() const { return FSourceClasses; }
     const TClassTable& DestClasses() const { return FDestClasses; }
 
@@ -81,16 +85,18 @@ public:
     TChoice ChooseViewConfiguration(const TConvertTypeInfo& kind) const;
 
     // --- creators ---
-    template <class T = TObject>
-    std::unique_ptr<T> Create(const TChoice& c) const {
+    template <class T = TObject> std::unique_ptr<T> Create(const TChoice& c) const {
         return TRttiUtil::CreateAs<T>(c.QualifiedName, c.Args);
     }
-    template <class T = TObject>
-    std::unique_ptr<T> NewSourceUIPackage(const std::string& itemType) const { return Create<T>(ChooseSourceUIPackage(itemType)); }
-    template <class T = TObject>
-    std::unique_ptr<T> NewSourceOptions(const std::string& itemType) const { return Create<T>(ChooseSourceOptions(itemType)); }
-    template <class T = TObject>
-    std::unique_ptr<T> NewSourceController(const std::string& itemType) const { return Create<T>(ChooseSourceController(itemType)); }
+    template <class T = TObject> std::unique_ptr<T> NewSourceUIPackage(const std::string& itemType) const {
+        return Create<T>(ChooseSourceUIPackage(itemType));
+    }
+    template <class T = TObject> std::unique_ptr<T> NewSourceOptions(const std::string& itemType) const {
+        return Create<T>(ChooseSourceOptions(itemType));
+    }
+    template <class T = TObject> std::unique_ptr<T> NewSourceController(const std::string& itemType) const {
+        return Create<T>(ChooseSourceController(itemType));
+    }
     template <class T = TObject>
     std::unique_ptr<T> NewSourceSetChoiceUIPackage(const std::string& itemType) const {
         return Create<T>(ChooseSourceSetChoice(itemType, "SourceSetChoiceUIPackage"));
@@ -112,41 +118,43 @@ public:
         return Create<T>(ChooseByKind(op, kind));
     }
     // TNullItemMapController etc.; NewItemMapController gives none for an unknown kind.
-    template <class T = TObject>
-    std::unique_ptr<T> NewItemMapController(const TConvertTypeInfo& kind) const {
-        if (kind.SourceType.empty() || kind.DestType.empty() || (!kind.Is1To1() && !kind.IsNTo1() && !kind.IsNToN()))
+    template <class T = TObject> std::unique_ptr<T> NewItemMapController(const TConvertTypeInfo& kind) const {
+        if (kind.SourceType.empty() || kind.DestType.empty() ||
+            (!kind.Is1To1() && !kind.IsNTo1() && !kind.IsNToN()))
             return nullptr;
         return Create<T>(ChooseByKind("NewItemMapController", kind));
     }
-    template <class T = TObject>
-    std::unique_ptr<T> NewSession(const TConvertTypeInfo& kind) const { return Create<T>(ChooseSession(kind)); }
+    template <class T = TObject> std::unique_ptr<T> NewSession(const TConvertTypeInfo& kind) const {
+        return Create<T>(ChooseSession(kind));
+    }
     // Types the file (content first, extension second), creates the session
     // and lets it load itself.
-    template <class T>
-    std::unique_ptr<T> LoadSession(const std::string& fileName) const {
+    template <class T> std::unique_ptr<T> LoadSession(const std::string& fileName) const {
         std::unique_ptr<T> session = NewSession<T>(ConvertTypeOfFile(fileName));
         session->LoadFromFile(fileName);
         return session;
     }
     TConvertTypeInfo ConvertTypeOfFile(const std::string& fileName) const;
     template <class T = TComponent>
-    std::unique_ptr<T> NewWizardDialog(const std::string& itemType, const std::string& dlgType, TComponent* owner) const {
-        std::unique_ptr<TComponent> c = TRttiUtil::CreateComponent(WizardDialogClass(itemType, dlgType), owner);
+    std::unique_ptr<T> NewWizardDialog(const std::string& itemType, const std::string& dlgType,
+                                       TComponent* owner) const {
+        std::unique_ptr<TComponent> c =
+            TRttiUtil::CreateComponent(WizardDialogClass(itemType, dlgType), owner);
         T* typed = TRttiUtil::Cast<T>(c.get());
         c.release();
         return std::unique_ptr<T>(typed);
     }
 
 protected:
-    std::map<std::string, std::string> FSessionFileTypes;           // ".uld" -> "TableToTable"
-    std::map<std::string, TSessionFileSetting> FSessionFileSettings; // "TableToTable" -> setting
+    std::map<std::string, std::string> FSessionFileTypes;            // "." + extension -> kind name
+    std::map<std::string, TSessionFileSetting> FSessionFileSettings; // kind name -> setting
     std::map<std::string, std::string> FDialogClasses;
     TClassTable FSourceClasses;
     TClassTable FDestClasses;
 
 private:
-    std::string LookUp(const TClassTable& table, const char* op, const char* side, const std::string& itemType,
-                       const std::string& role) const;
+    std::string LookUp(const TClassTable& table, const char* op, const char* side,
+                       const std::string& itemType, const std::string& role) const;
 };
 
 } // namespace velmora

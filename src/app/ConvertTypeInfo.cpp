@@ -1,7 +1,7 @@
 #include "app/ConvertTypeInfo.h"
 
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 
 #include <filesystem>
 #include <sstream>
@@ -9,8 +9,6 @@
 namespace velmora {
 
 namespace {
-
-bool HasSet(const std::string& s) { return s.find("Set") != std::string::npos; }
 
 // Reads the named key of one section by the session-file rules: blanks
 // trimmed and one pair of enclosing quotes removed.
@@ -61,8 +59,11 @@ std::optional<TConvertTypeInfo> TConvertTypeInfo::FromSessionFile(const std::str
         return std::nullopt;
     }
     std::string lower = LowerCase(text);
-    static const char* const sections[][2] = {
-        {"[load]", "Load"}, {"[unload]", "Unload"}, {"[import]", "Import"}, {"[export]", "Export"}, {"[convert]", "Convert"}};
+    static const char* const sections[][2] = {{"[load]", "Load"},
+                                              {"[unload]", "Unload"},
+                                              {"[import]", "Import"},
+                                              {"[export]", "Export"},
+                                              {"[convert]", "Convert"}};
     for (const auto& s : sections) {
         if (lower.find(s[0]) == std::string::npos) continue;
         TConvertTypeInfo t;
@@ -76,15 +77,13 @@ std::optional<TConvertTypeInfo> TConvertTypeInfo::FromSessionFile(const std::str
     return std::nullopt;
 }
 
-bool TConvertTypeInfo::Is1To1() const { return !HasSet(SourceType) && !HasSet(DestType); }
-bool TConvertTypeInfo::IsNTo1() const { return HasSet(SourceType) && !HasSet(DestType); }
-bool TConvertTypeInfo::IsNToN() const { return HasSet(SourceType) && HasSet(DestType); }
-
 std::string TConvertTypeInfo::DescribeTypes() const {
     return "ConvertType: " + ConvertType + ", SourceType: " + SourceType + ", DestType: " + DestType +
            ", SourceStoreType: " + SourceStoreType;
 }
 
-std::string ItemTypeOf(const std::string& setType) { return TextBefore(setType, "Set"); }
+std::string ItemTypeOf(const std::string& setType) {
+    return TextBefore(setType, "Set");
+}
 
 } // namespace velmora

@@ -25,7 +25,9 @@ std::string DBInfo(TDBObjectFactory* f, const std::string& type) {
 
 } // namespace
 
-void TDBConvertApp::SetCommandLineRunner(TCommandLineRunner runner) { Runner() = std::move(runner); }
+void TDBConvertApp::SetCommandLineRunner(TCommandLineRunner runner) {
+    Runner() = std::move(runner);
+}
 
 bool TDBConvertApp::RunCommandLine() {
     if (!Runner()) return false;
@@ -81,9 +83,13 @@ TObject* TDBConvertApp::GetDestLogonOption() {
     return DestDBObjectFactory() ? DestDBObjectFactory()->GetLogonOption() : nullptr;
 }
 
-std::string TDBConvertApp::GetSourceDBInfo() const { return DBInfo(SourceDBObjectFactory(), FSourceDBType); }
+std::string TDBConvertApp::GetSourceDBInfo() const {
+    return DBInfo(SourceDBObjectFactory(), FSourceDBType);
+}
 
-std::string TDBConvertApp::GetDestDBInfo() const { return DBInfo(DestDBObjectFactory(), FDestDBType); }
+std::string TDBConvertApp::GetDestDBInfo() const {
+    return DBInfo(DestDBObjectFactory(), FDestDBType);
+}
 
 TDBConvertApp* GlobalDBConvertApp() {
     auto* app = dynamic_cast<TDBConvertApp*>(TApp::CurrentInstance());

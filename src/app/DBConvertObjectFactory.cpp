@@ -6,7 +6,8 @@
 namespace velmora {
 
 TDacConnection* TDBConvertObjectFactory::Connection() const {
-    if (!FConnection && FSource) const_cast<TDBConvertObjectFactory*>(this)->FConnection = FSource->GetConnection();
+    if (!FConnection && FSource)
+        const_cast<TDBConvertObjectFactory*>(this)->FConnection = FSource->GetConnection();
     return FConnection;
 }
 
@@ -15,7 +16,9 @@ std::string TDBConvertObjectFactory::GetDBType() const {
     return c ? CanonicalDBType(c->ProviderName()) : std::string();
 }
 
-int TDBConvertObjectFactory::FetchRowsFor(int readBuffer) { return readBuffer <= 0 || readBuffer > 65535 ? 50 : readBuffer; }
+int TDBConvertObjectFactory::FetchRowsFor(int readBuffer) {
+    return readBuffer <= 0 || readBuffer > 65535 ? 50 : readBuffer;
+}
 
 std::string TDBConvertObjectFactory::ReaderClassName() const {
     std::string type = GetDBType();

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 
 #include <memory>
 #include <string>
@@ -30,22 +30,19 @@ public:
     std::string WriterClassName() const;
 
     // T needs SetConnection(TDacConnection*) and SetFetchRows(int).
-    template <class T>
-    std::unique_ptr<T> NewReader(int readBuffer) const {
+    template <class T> std::unique_ptr<T> NewReader(int readBuffer) const {
         auto reader = TRttiUtil::CreateAs<T>(ReaderClassName());
         reader->SetConnection(Connection());
         reader->SetFetchRows(FetchRowsFor(readBuffer));
         return reader;
     }
     // T needs SetConnection(TDacConnection*).
-    template <class T>
-    std::unique_ptr<T> NewWriter() const {
+    template <class T> std::unique_ptr<T> NewWriter() const {
         auto writer = TRttiUtil::CreateAs<T>(WriterClassName());
         writer->SetConnection(Connection());
         return writer;
     }
-    template <class T = TObject>
-    static std::unique_ptr<T> NewDateFormatParser(const std::string& dbType) {
+    template <class T = TObject> static std::unique_ptr<T> NewDateFormatParser(const std::string& dbType) {
         return TRttiUtil::CreateAs<T>(DBClassName(dbType, "DateFormatParser"));
     }
 

@@ -1,6 +1,6 @@
 #include "app/DBObjectFactory.h"
 
-#include "app/core/LogonAccess.h"
+#include "core/LogonAccess.h"
 #include "dac/DacConnection.h"
 
 namespace velmora {

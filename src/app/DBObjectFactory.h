@@ -1,6 +1,6 @@
 #pragma once
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 
 #include <memory>
 #include <string>
@@ -33,12 +33,9 @@ public:
     // True once the logon exists and its connection is connected.
     bool IsConnected() const;
 
-    template <class T>
-    T* DictionaryAs() { return TRttiUtil::Cast<T>(GetDictionary()); }
-    template <class T>
-    T* LogonAs() { return TRttiUtil::Cast<T>(GetLogon()); }
-    template <class T>
-    T* SqlExecutorAs() { return TRttiUtil::Cast<T>(GetSqlExecutor()); }
+    template <class T> T* DictionaryAs() { return TRttiUtil::Cast<T>(GetDictionary()); }
+    template <class T> T* LogonAs() { return TRttiUtil::Cast<T>(GetLogon()); }
+    template <class T> T* SqlExecutorAs() { return TRttiUtil::Cast<T>(GetSqlExecutor()); }
 
     // Class-level creators.
     // Role "DBDictionary" of the canonical type of the connection's provider,
@@ -56,7 +53,8 @@ public:
     static std::unique_ptr<TObject> NewTableCreator(const std::string& dbType);
 
     template <class T>
-    static std::unique_ptr<T> NewByRole(const std::string& dbType, const std::string& role, const TClassArgs& args = {});
+    static std::unique_ptr<T> NewByRole(const std::string& dbType, const std::string& role,
+                                        const TClassArgs& args = {});
 
 private:
     std::string FDBType;
@@ -66,7 +64,8 @@ private:
 };
 
 template <class T>
-std::unique_ptr<T> TDBObjectFactory::NewByRole(const std::string& dbType, const std::string& role, const TClassArgs& args) {
+std::unique_ptr<T> TDBObjectFactory::NewByRole(const std::string& dbType, const std::string& role,
+                                               const TClassArgs& args) {
     return TRttiUtil::CreateAs<T>(DBClassName(dbType, role), args);
 }
 

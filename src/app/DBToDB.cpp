@@ -14,10 +14,13 @@ TDBToDB::TGuiRunner& GuiRunner() {
 
 } // namespace
 
-void TDBToDB::SetGuiRunner(TGuiRunner runner) { GuiRunner() = std::move(runner); }
+void TDBToDB::SetGuiRunner(TGuiRunner runner) {
+    GuiRunner() = std::move(runner);
+}
 
 void TDBToDB::RunGui() {
-    if (!GuiRunner()) throw Exception("This build has no graphical interface; start it with arguments to convert.");
+    if (!GuiRunner())
+        throw Exception("This build has no graphical interface; start it with arguments to convert.");
     GuiRunner()(*this);
 }
 

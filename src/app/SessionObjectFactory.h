@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <memory>
 #include <string>
@@ -14,7 +14,8 @@ public:
     virtual bool IsSessionFile(const std::string& fileName) const = 0;
     virtual std::unique_ptr<TObject> LoadSessionObject(const std::string& fileName) = 0;
     virtual std::unique_ptr<TObject> NewSessionExecutor() = 0;
-    virtual std::unique_ptr<TObject> NewLogOutputer(const std::string& fileName, const std::string& logFile) = 0;
+    virtual std::unique_ptr<TObject> NewLogOutputer(const std::string& fileName,
+                                                    const std::string& logFile) = 0;
 };
 
 } // namespace velmora

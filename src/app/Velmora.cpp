@@ -1,8 +1,8 @@
 #include "app/Velmora.h"
 
 #include "app/AppSettings.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Log.h"
+#include "core/DebugHelper.h"
+#include "core/Log.h"
 #include "platform/Exception.h"
 
 namespace velmora {

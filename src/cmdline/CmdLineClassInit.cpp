@@ -3,7 +3,7 @@
 #include "app/DBConvertApp.h"
 #include "cmdline/ConvertSessionCmdHandler.h"
 #include "cmdline/DBConvertCmdLineProcessor.h"
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "engine/Outputer.h"
 #include "engine/SessionExecutor.h"
 #include "session/ConvertSession.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "app/core/Log.h"
-#include "app/core/Object.h"
+#include "core/Log.h"
+#include "core/Object.h"
 #include "db/LogonOption.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "cmdline/CmdLineUsage.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "db/LogonOption.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextFile.h"

@@ -2,8 +2,8 @@
 
 #include "app/DBObjectFactory.h"
 #include "app/SessionObjectFactory.h"
-#include "app/core/TextUtils.h"
 #include "cmdline/ConvertSessionCmdHandler.h"
+#include "core/TextUtils.h"
 #include "dac/DacScript.h"
 #include "db/DBLogon.h"
 #include "db/SqlExecutor.h"

@@ -13,7 +13,8 @@ TDacConnection::~TDacConnection() {
     } catch (...) {
         // A destructor must not raise; the provider has freed what it could.
     }
-    for (TDacDataSet* ds : std::vector<TDacDataSet*>(FDataSets)) ds->SetConnection(nullptr);
+    for (TDacDataSet* ds : std::vector<TDacDataSet*>(FDataSets))
+        ds->SetConnection(nullptr);
 }
 
 void TDacConnection::SetProviderName(const std::string& name) {
@@ -51,7 +52,8 @@ void TDacConnection::Connect() {
 void TDacConnection::Disconnect() {
     if (!FConnection) return;
     // Statements first: SQLite and the provider's tables go next.
-    for (TDacDataSet* ds : std::vector<TDacDataSet*>(FDataSets)) ds->ConnectionClosing();
+    for (TDacDataSet* ds : std::vector<TDacDataSet*>(FDataSets))
+        ds->ConnectionClosing();
     std::unique_ptr<TDacProviderConnection> conn = std::move(FConnection);
     FInTransaction = false;
     FProvider.reset();
@@ -85,8 +87,12 @@ void TDacConnection::Rollback() {
     c.Rollback();
 }
 
-std::string TDacConnection::ServerVersion() const { return CheckConnected().ServerVersion(); }
-std::string TDacConnection::ClientVersion() const { return CheckConnected().ClientVersion(); }
+std::string TDacConnection::ServerVersion() const {
+    return CheckConnected().ServerVersion();
+}
+std::string TDacConnection::ClientVersion() const {
+    return CheckConnected().ClientVersion();
+}
 
 std::int64_t TDacConnection::ExecSQL(const std::string& sql) {
     CheckConnected();
@@ -100,6 +106,8 @@ void TDacConnection::AttachDataSet(TDacDataSet* ds) {
     if (std::find(FDataSets.begin(), FDataSets.end(), ds) == FDataSets.end()) FDataSets.push_back(ds);
 }
 
-void TDacConnection::DetachDataSet(TDacDataSet* ds) { std::erase(FDataSets, ds); }
+void TDacConnection::DetachDataSet(TDacDataSet* ds) {
+    std::erase(FDataSets, ds);
+}
 
 } // namespace velmora

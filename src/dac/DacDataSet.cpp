@@ -1,6 +1,6 @@
 #include "dac/DacDataSet.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSqlText.h"
@@ -41,11 +41,17 @@ TDacValue ToValue(const TDacValueView& v) {
 
 // ---------------------------------------------------------------- TDacField
 
-TDacValueView TDacField::Value() const { return FDataSet->CurrentCell(FIndex); }
+TDacValueView TDacField::Value() const {
+    return FDataSet->CurrentCell(FIndex);
+}
 
-bool TDacField::IsNull() const { return Value().IsNull(); }
+bool TDacField::IsNull() const {
+    return Value().IsNull();
+}
 
-void TDacField::AppendText(std::string& out) const { AppendText(out, Value()); }
+void TDacField::AppendText(std::string& out) const {
+    AppendText(out, Value());
+}
 
 void TDacField::AppendText(std::string& out, const TDacValueView& v) const {
     if (v.IsNull()) return;
@@ -56,7 +62,8 @@ void TDacField::AppendText(std::string& out, const TDacValueView& v) const {
     if (v.Kind == TDacValueKind::Text && FDataSet->FTrimFixedChar &&
         (FDataType == ftFixedChar || FDataType == ftFixedWideChar)) {
         std::string_view s = v.Bytes;
-        while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+        while (!s.empty() && s.back() == ' ')
+            s.remove_suffix(1);
         out.append(s.data(), s.size());
         return;
     }
@@ -72,9 +79,12 @@ std::string TDacField::AsString() const {
 std::int64_t TDacField::AsLargeInt() const {
     TDacValueView v = Value();
     switch (v.Kind) {
-    case TDacValueKind::Null: return 0;
-    case TDacValueKind::Integer: return v.Int;
-    case TDacValueKind::Float: return std::llround(v.Float);
+    case TDacValueKind::Null:
+        return 0;
+    case TDacValueKind::Integer:
+        return v.Int;
+    case TDacValueKind::Float:
+        return std::llround(v.Float);
     default: {
         std::int64_t i = 0;
         if (ParseInt64(v.Bytes, i)) return i;
@@ -94,9 +104,12 @@ int TDacField::AsInteger() const {
 double TDacField::AsFloat() const {
     TDacValueView v = Value();
     switch (v.Kind) {
-    case TDacValueKind::Null: return 0;
-    case TDacValueKind::Integer: return static_cast<double>(v.Int);
-    case TDacValueKind::Float: return v.Float;
+    case TDacValueKind::Null:
+        return 0;
+    case TDacValueKind::Integer:
+        return static_cast<double>(v.Int);
+    case TDacValueKind::Float:
+        return v.Float;
     default: {
         double d = 0;
         if (ParseDouble(v.Bytes, d)) return d;
@@ -109,9 +122,12 @@ double TDacField::AsFloat() const {
 bool TDacField::AsBoolean() const {
     TDacValueView v = Value();
     switch (v.Kind) {
-    case TDacValueKind::Null: return false;
-    case TDacValueKind::Integer: return v.Int != 0;
-    case TDacValueKind::Float: return v.Float != 0;
+    case TDacValueKind::Null:
+        return false;
+    case TDacValueKind::Integer:
+        return v.Int != 0;
+    case TDacValueKind::Float:
+        return v.Float != 0;
     default: {
         std::string t = LowerCase(Trim(std::string(v.Bytes)));
         if (t == "true" || t == "t" || t == "yes" || t == "y" || t == "1" || t == "-1") return true;
@@ -124,9 +140,12 @@ bool TDacField::AsBoolean() const {
 TDacTimeStamp TDacField::AsTimeStamp() const {
     TDacValueView v = Value();
     switch (v.Kind) {
-    case TDacValueKind::Null: return {};
-    case TDacValueKind::Integer: return DateTimeToTimeStamp(static_cast<double>(v.Int));
-    case TDacValueKind::Float: return DateTimeToTimeStamp(v.Float);
+    case TDacValueKind::Null:
+        return {};
+    case TDacValueKind::Integer:
+        return DateTimeToTimeStamp(static_cast<double>(v.Int));
+    case TDacValueKind::Float:
+        return DateTimeToTimeStamp(v.Float);
     default: {
         TDacTimeStamp ts;
         if (!ParseTimeStampText(v.Bytes, ts))
@@ -155,7 +174,9 @@ void TDacField::SetValue(const TDacValue& v) {
     FDataSet->SetCurrentCell(FIndex, v);
 }
 
-void TDacField::SetNull() { SetValue(TDacValue()); }
+void TDacField::SetNull() {
+    SetValue(TDacValue());
+}
 
 void TDacField::SetAsString(std::string_view v) {
     // Typed columns get typed values, so comparisons in SQL keep working.
@@ -175,13 +196,21 @@ void TDacField::SetAsString(std::string_view v) {
     SetValue(TDacValue::FromText(std::string(v)));
 }
 
-void TDacField::SetAsLargeInt(std::int64_t v) { SetValue(TDacValue::FromInt(v)); }
-void TDacField::SetAsFloat(double v) { SetValue(TDacValue::FromFloat(v)); }
-void TDacField::SetAsBytes(std::string_view v) { SetValue(TDacValue::FromBlob(std::string(v))); }
+void TDacField::SetAsLargeInt(std::int64_t v) {
+    SetValue(TDacValue::FromInt(v));
+}
+void TDacField::SetAsFloat(double v) {
+    SetValue(TDacValue::FromFloat(v));
+}
+void TDacField::SetAsBytes(std::string_view v) {
+    SetValue(TDacValue::FromBlob(std::string(v)));
+}
 
 // -------------------------------------------------------------- TDacDataSet
 
-TDacDataSet::TDacDataSet(TDacConnection* connection) { SetConnection(connection); }
+TDacDataSet::TDacDataSet(TDacConnection* connection) {
+    SetConnection(connection);
+}
 
 TDacDataSet::~TDacDataSet() {
     // Descendants close themselves; the source is theirs.
@@ -196,7 +225,9 @@ void TDacDataSet::SetConnection(TDacConnection* connection) {
     if (FConnection) FConnection->AttachDataSet(this);
 }
 
-void TDacDataSet::ConnectionClosing() { Close(); }
+void TDacDataSet::ConnectionClosing() {
+    Close();
+}
 
 void TDacDataSet::RaiseFieldIndex(int i) const {
     throw EDacError("Field index " + std::to_string(i) + " out of range (" + std::to_string(FFields.size()) +
@@ -259,7 +290,8 @@ void TDacDataSet::Open() {
     FBof = true;
     try {
         if (FBuffered) {
-            if (FFetchAll) FetchRest();
+            if (FFetchAll)
+                FetchRest();
             else
                 while (static_cast<int>(FRows.size()) < FFetchRows && FetchOne()) {
                 }
@@ -304,10 +336,18 @@ void TDacDataSet::ResolveUnknownTypes() {
             v = SourceCell(f->FIndex);
         }
         switch (v.Kind) {
-        case TDacValueKind::Integer: f->FDataType = ftLargeint; break;
-        case TDacValueKind::Float: f->FDataType = ftFloat; break;
-        case TDacValueKind::Blob: f->FDataType = ftBlob; break;
-        default: f->FDataType = ftString; break;
+        case TDacValueKind::Integer:
+            f->FDataType = ftLargeint;
+            break;
+        case TDacValueKind::Float:
+            f->FDataType = ftFloat;
+            break;
+        case TDacValueKind::Blob:
+            f->FDataType = ftBlob;
+            break;
+        default:
+            f->FDataType = ftString;
+            break;
         }
     }
 }
@@ -321,7 +361,8 @@ bool TDacDataSet::FetchOne() {
     TRow row;
     const size_t n = FFields.size();
     row.Values.resize(n);
-    for (size_t i = 0; i < n; ++i) row.Values[i] = ToValue(SourceCell(static_cast<int>(i)));
+    for (size_t i = 0; i < n; ++i)
+        row.Values[i] = ToValue(SourceCell(static_cast<int>(i)));
     row.RowId = SourceRowId();
     FRows.push_back(std::move(row));
     return true;
@@ -409,8 +450,10 @@ void TDacDataSet::Last() {
 }
 
 void TDacDataSet::MoveBy(int distance) {
-    for (; distance > 0 && !FEof; --distance) Next();
-    for (; distance < 0 && !FBof; ++distance) Prior();
+    for (; distance > 0 && !FEof; --distance)
+        Next();
+    for (; distance < 0 && !FBof; ++distance)
+        Prior();
 }
 
 void TDacDataSet::SetRecNo(int recNo) {
@@ -459,7 +502,8 @@ TDacField& TDacDataSet::FieldByName(std::string_view name) {
 
 std::vector<std::string> TDacDataSet::FieldNames() const {
     std::vector<std::string> names;
-    for (const auto& f : FFields) names.push_back(f->FieldName());
+    for (const auto& f : FFields)
+        names.push_back(f->FieldName());
     return names;
 }
 
@@ -564,12 +608,16 @@ void TDacDataSet::Delete() {
     if (row.State != TRowState::Inserted) {
         if (row.Original.empty()) row.Original = row.Values;
         row.State = TRowState::Deleted;
-        if (FCachedUpdates) FDeleted.push_back(row);
-        else ApplyRow(row);
+        if (FCachedUpdates)
+            FDeleted.push_back(row);
+        else
+            ApplyRow(row);
     }
     FRows.erase(FRows.begin() + FCurrent);
-    if (FCurrent >= static_cast<std::int64_t>(FRows.size())) SetCurrent(static_cast<std::int64_t>(FRows.size()) - 1);
-    else SetCurrent(FCurrent);
+    if (FCurrent >= static_cast<std::int64_t>(FRows.size()))
+        SetCurrent(static_cast<std::int64_t>(FRows.size()) - 1);
+    else
+        SetCurrent(FCurrent);
     FEof = FRows.empty();
 }
 
@@ -584,7 +632,8 @@ void TDacDataSet::ApplyUpdates() {
     CheckActive();
     if (FState == dsEdit || FState == dsInsert) Post();
     // Rows are marked applied only once all of them went through.
-    for (auto& row : FDeleted) ApplyRow(row);
+    for (auto& row : FDeleted)
+        ApplyRow(row);
     for (auto& row : FRows)
         if (row.State != TRowState::Unchanged) ApplyRow(row);
     FDeleted.clear();
@@ -616,7 +665,8 @@ void TDacDataSet::CancelUpdates() {
         FRows.push_back(std::move(r));
     }
     FDeleted.clear();
-    if (FCurrent >= static_cast<std::int64_t>(FRows.size())) SetCurrent(static_cast<std::int64_t>(FRows.size()) - 1);
+    if (FCurrent >= static_cast<std::int64_t>(FRows.size()))
+        SetCurrent(static_cast<std::int64_t>(FRows.size()) - 1);
     FEof = FRows.empty();
 }
 
@@ -666,13 +716,16 @@ void TDacDataSet::ApplyRow(TRow& row) {
             values.emplace_back(p, row.Values[i]);
         }
         sql = cols.empty() ? "insert into " + DacSql::QuoteIdentifier(table) + " default values"
-                           : "insert into " + DacSql::QuoteIdentifier(table) + " (" + cols + ") values (" + params + ")";
+                           : "insert into " + DacSql::QuoteIdentifier(table) + " (" + cols + ") values (" +
+                                 params + ")";
         break;
     }
-    case TRowState::Unchanged: return;
+    case TRowState::Unchanged:
+        return;
     }
     q.SetSQL(sql);
-    for (auto& [name, v] : values) q.ParamByName(name).SetValue(v);
+    for (auto& [name, v] : values)
+        q.ParamByName(name).SetValue(v);
     if (TDacParam* id = q.FindParam("dac_rowid")) id->SetAsLargeInt(row.RowId);
     q.Execute();
     if (row.State == TRowState::Inserted) {

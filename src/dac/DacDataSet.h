@@ -92,8 +92,8 @@ public:
     bool Eof() const { return FEof; }
     bool Bof() const { return FBof; }
     void Next();
-    void Prior();   // scrollable only
-    void First();   // forward-only: only before the first Next
+    void Prior(); // scrollable only
+    void First(); // forward-only: only before the first Next
     void Last();
     void MoveBy(int distance);
     // 1-based number of the current row; 0 when there is none.
@@ -138,9 +138,9 @@ public:
     // Editing (scrollable data sets over one table, or metadata never).
     bool CanModify() const;
     void Edit();
-    void Insert();  // new row before the current one
-    void Append();  // new row at the end
-    void Post();    // without cached updates the change is applied at once
+    void Insert(); // new row before the current one
+    void Append(); // new row at the end
+    void Post();   // without cached updates the change is applied at once
     void Cancel();
     void Delete();
     bool UpdatesPending() const;
@@ -202,7 +202,7 @@ private:
 
     TDacValueView CurrentCell(int col) const;
     void SetCurrentCell(int col, TDacValue v);
-    bool FetchOne();                 // buffered: one more row from the source
+    bool FetchOne(); // buffered: one more row from the source
     void FetchRest();
     void SetCurrent(std::int64_t index);
     void ApplyRow(TRow& row);
@@ -221,10 +221,10 @@ private:
     int FRecNo = 0;
     TDataSetState FState = dsInactive;
     std::vector<std::unique_ptr<TDacField>> FFields;
-    std::vector<TRow> FRows;      // buffered rows, in result order
-    std::vector<TRow> FDeleted;   // deleted rows waiting for ApplyUpdates
-    std::int64_t FCurrent = -1;   // index into FRows
-    TRow FEditRow;                // row being edited or inserted
+    std::vector<TRow> FRows;    // buffered rows, in result order
+    std::vector<TRow> FDeleted; // deleted rows waiting for ApplyUpdates
+    std::int64_t FCurrent = -1; // index into FRows
+    TRow FEditRow;              // row being edited or inserted
     std::int64_t FInsertAt = -1;
     std::int64_t FRecordCount = -1;
     bool FRecordCountKnown = false;

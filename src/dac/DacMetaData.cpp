@@ -6,7 +6,9 @@ namespace velmora {
 
 TDacMetaData::TDacMetaData(TDacConnection* connection) : TDacDataSet(connection) {}
 
-TDacMetaData::~TDacMetaData() { Close(); }
+TDacMetaData::~TDacMetaData() {
+    Close();
+}
 
 std::vector<TDacDataSet::TFieldDesc> TDacMetaData::InternalOpen() {
     if (!Connection()) throw EDacError("Connection is not set");
@@ -37,7 +39,8 @@ bool TDacMetaData::SourceNext() {
 TDacValueView TDacMetaData::SourceCell(int col) const {
     // Providers may fill rows directly; a short row reads as nulls.
     const auto& row = FTable.Rows()[static_cast<size_t>(FPos)];
-    return static_cast<size_t>(col) < row.size() ? TDacValueView(row[static_cast<size_t>(col)]) : TDacValueView();
+    return static_cast<size_t>(col) < row.size() ? TDacValueView(row[static_cast<size_t>(col)])
+                                                 : TDacValueView();
 }
 
 } // namespace velmora

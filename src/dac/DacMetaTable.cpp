@@ -1,13 +1,16 @@
 #include "dac/DacMetaTable.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 
-void TDacMetaTable::AddColumn(const std::string& name, TFieldType type) { FColumns.push_back({name, type}); }
+void TDacMetaTable::AddColumn(const std::string& name, TFieldType type) {
+    FColumns.push_back({name, type});
+}
 
 void TDacMetaTable::AddColumns(std::initializer_list<const char*> names, TFieldType type) {
-    for (const char* n : names) AddColumn(n, type);
+    for (const char* n : names)
+        AddColumn(n, type);
 }
 
 int TDacMetaTable::ColumnIndex(std::string_view name) const {
@@ -48,13 +51,14 @@ const std::vector<TKindDef>& KindDefs() {
          {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "TABLE_TYPE"},
          {}},
         {Columns,
-         {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "POSITION", "DATA_TYPE", "DATA_LENGTH",
-          "DATA_PRECISION", "DATA_SCALE", "NULLABLE", "DEFAULT_VALUE"},
+         {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME", "POSITION", "DATA_TYPE",
+          "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE", "NULLABLE", "DEFAULT_VALUE"},
          {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "COLUMN_NAME"},
-         {ftString, ftString, ftString, ftString, ftInteger, ftString, ftInteger, ftInteger, ftInteger, ftInteger,
-          ftString}},
+         {ftString, ftString, ftString, ftString, ftInteger, ftString, ftInteger, ftInteger, ftInteger,
+          ftInteger, ftString}},
         {Indexes,
-         {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "INDEX_CATALOG", "INDEX_SCHEMA", "INDEX_NAME", "UNIQUE"},
+         {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "INDEX_CATALOG", "INDEX_SCHEMA", "INDEX_NAME",
+          "UNIQUE"},
          {"TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "INDEX_NAME"},
          {ftString, ftString, ftString, ftString, ftString, ftString, ftBoolean}},
         {IndexColumns,

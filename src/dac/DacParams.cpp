@@ -1,6 +1,6 @@
 #include "dac/DacParams.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <charconv>
 
@@ -78,7 +78,8 @@ std::string Utf16LeToUtf8(std::string_view b) {
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }
-        if (cp < 0x80) out += static_cast<char>(cp);
+        if (cp < 0x80)
+            out += static_cast<char>(cp);
         else if (cp < 0x800) {
             out += static_cast<char>(0xC0 | (cp >> 6));
             out += static_cast<char>(0x80 | (cp & 0x3F));
@@ -99,10 +100,12 @@ std::string Utf16LeToUtf8(std::string_view b) {
 
 void TDacParam::LoadFromStream(std::string_view bytes, TFieldType type) {
     FDataType = type;
-    if (IsBinaryFieldType(type)) FValue.SetBlob(bytes);
+    if (IsBinaryFieldType(type))
+        FValue.SetBlob(bytes);
     else if (type == ftWideMemo || type == ftOraClob || type == ftFixedWideChar || type == ftWideString)
         FValue.SetText(Utf16LeToUtf8(bytes));
-    else FValue.SetText(bytes);
+    else
+        FValue.SetText(bytes);
 }
 
 namespace {
@@ -123,7 +126,8 @@ TDacValueView TypedText(TFieldType type, std::string_view text) {
     if (IsIntegerFieldType(type) || type == ftBoolean) {
         std::int64_t i = 0;
         auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
-        if (!t.empty() && ec == std::errc() && p == t.data() + t.size()) return Made(TDacValueKind::Integer, i, 0);
+        if (!t.empty() && ec == std::errc() && p == t.data() + t.size())
+            return Made(TDacValueKind::Integer, i, 0);
         if (type == ftBoolean && (SameText(t, "true") || SameText(t, "false")))
             return Made(TDacValueKind::Integer, SameText(t, "true") ? 1 : 0, 0);
     } else {
@@ -153,9 +157,11 @@ TDacValueView BoundParamValue(const TDacParam& p, std::string& scratch) {
         return TDacValueView(v);
     case TDacValueKind::Text:
         if (IsBinaryFieldType(type)) return Made(TDacValueKind::Blob, 0, 0, v.Bytes);
-        if (IsIntegerFieldType(type) || IsFloatFieldType(type) || type == ftBoolean) return TypedText(type, v.Bytes);
+        if (IsIntegerFieldType(type) || IsFloatFieldType(type) || type == ftBoolean)
+            return TypedText(type, v.Bytes);
         return TDacValueView(v);
-    default: return TDacValueView(v);
+    default:
+        return TDacValueView(v);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "dac/DacProvider.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 
 #include <algorithm>
@@ -20,14 +20,17 @@ TRegistry& Registry() {
     return r;
 }
 
-TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
-TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
+TDacValue Text(const std::string& s) {
+    return TDacValue::FromText(s);
+}
+TDacValue Int(std::int64_t v) {
+    return TDacValue::FromInt(v);
+}
 
 const std::vector<std::string>& DefaultKinds() {
-    static const std::vector<std::string> kinds = {DacMeta::MetaDataKinds, DacMeta::Restrictions,
-                                                   DacMeta::Tables,        DacMeta::Columns,
-                                                   DacMeta::Indexes,       DacMeta::IndexColumns,
-                                                   DacMeta::SpecialColumns};
+    static const std::vector<std::string> kinds = {
+        DacMeta::MetaDataKinds, DacMeta::Restrictions, DacMeta::Tables,        DacMeta::Columns,
+        DacMeta::Indexes,       DacMeta::IndexColumns, DacMeta::SpecialColumns};
     return kinds;
 }
 
@@ -37,26 +40,42 @@ void TDacProviderConnection::Connect(const TDacConnectParams& params) {
     FSqlite.Open(params.Database.empty() ? ":memory:" : params.Database);
 }
 
-void TDacProviderConnection::Disconnect() { FSqlite.Close(); }
+void TDacProviderConnection::Disconnect() {
+    FSqlite.Close();
+}
 
-bool TDacProviderConnection::IsOwnStatement(const std::string&) { return false; }
+bool TDacProviderConnection::IsOwnStatement(const std::string&) {
+    return false;
+}
 
 void TDacProviderConnection::ExecuteOwnStatement(const std::string&, std::int64_t& rowsAffected) {
     rowsAffected = 0;
 }
 
-std::string TDacProviderConnection::TranslateSql(const std::string& sql) { return sql; }
+std::string TDacProviderConnection::TranslateSql(const std::string& sql) {
+    return sql;
+}
 
-void TDacProviderConnection::StartTransaction() { FSqlite.Exec("BEGIN"); }
-void TDacProviderConnection::Commit() { FSqlite.Exec("COMMIT"); }
+void TDacProviderConnection::StartTransaction() {
+    FSqlite.Exec("BEGIN");
+}
+void TDacProviderConnection::Commit() {
+    FSqlite.Exec("COMMIT");
+}
 void TDacProviderConnection::Rollback() {
     if (FSqlite.InTransaction()) FSqlite.Exec("ROLLBACK");
 }
 
-std::string TDacProviderConnection::ServerVersion() const { return sqlite3_libversion(); }
-std::string TDacProviderConnection::ClientVersion() const { return sqlite3_libversion(); }
+std::string TDacProviderConnection::ServerVersion() const {
+    return sqlite3_libversion();
+}
+std::string TDacProviderConnection::ClientVersion() const {
+    return sqlite3_libversion();
+}
 
-std::int64_t TDacProviderConnection::KnownRecordCount(const std::string&) { return -1; }
+std::int64_t TDacProviderConnection::KnownRecordCount(const std::string&) {
+    return -1;
+}
 
 void TDacProviderConnection::DescribeColumn(const TSqliteStatement& stmt, int col, TDacColumnDesc& desc) {
     desc.Name = stmt.ColumnName(col);
@@ -89,9 +108,9 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
     };
     std::vector<TTab> tabs;
     {
-        TSqliteStatement st = FSqlite.Prepare(
-            "select name, type from sqlite_master where type in ('table','view') and name not like 'sqlite_%' "
-            "order by name");
+        TSqliteStatement st = FSqlite.Prepare("select name, type from sqlite_master where type in "
+                                              "('table','view') and name not like 'sqlite_%' "
+                                              "order by name");
         while (st.Step()) {
             TTab tab{std::string(st.ColumnText(0)), std::string(st.ColumnText(1))};
             if (MatchesRestriction(tableR, tab.Name)) tabs.push_back(tab);
@@ -108,15 +127,17 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
     }
     for (const auto& tab : tabs) {
         if (SameText(kind, Columns) || SameText(kind, SpecialColumns)) {
-            TSqliteStatement st = FSqlite.Prepare("select cid, name, type, \"notnull\", dflt_value, pk from pragma_table_info(" +
-                                                  DacSql::QuoteIdentifier(tab.Name) + ")");
+            TSqliteStatement st = FSqlite.Prepare(
+                "select cid, name, type, \"notnull\", dflt_value, pk from pragma_table_info(" +
+                DacSql::QuoteIdentifier(tab.Name) + ")");
             std::vector<std::pair<std::int64_t, std::vector<TDacValue>>> pk;
             while (st.Step()) {
                 std::string name(st.ColumnText(1));
                 std::int64_t pos = st.ColumnInt64(0) + 1;
                 if (SameText(kind, SpecialColumns)) {
                     if (st.ColumnInt64(5) > 0)
-                        pk.push_back({st.ColumnInt64(5), {Text(catalog), Text(""), Text(tab.Name), Text(name), Int(pos)}});
+                        pk.push_back({st.ColumnInt64(5),
+                                      {Text(catalog), Text(""), Text(tab.Name), Text(name), Int(pos)}});
                     continue;
                 }
                 if (!MatchesRestriction(r.Values("COLUMN_NAME"), name)) continue;
@@ -130,17 +151,20 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
                 } else if (d.Size > 0) {
                     length = Int(d.Size);
                 }
-                TDacValue def = st.ColumnType(4) == SQLITE_NULL ? TDacValue() : Text(std::string(st.ColumnText(4)));
-                t.AddRow({Text(catalog), Text(""), Text(tab.Name), Text(name), Int(pos), Text(UpperCase(typeName)),
-                          length, precision, scale, Int(st.ColumnInt64(3) ? 0 : 1), def});
+                TDacValue def =
+                    st.ColumnType(4) == SQLITE_NULL ? TDacValue() : Text(std::string(st.ColumnText(4)));
+                t.AddRow({Text(catalog), Text(""), Text(tab.Name), Text(name), Int(pos),
+                          Text(UpperCase(typeName)), length, precision, scale, Int(st.ColumnInt64(3) ? 0 : 1),
+                          def});
             }
             std::sort(pk.begin(), pk.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (auto& p : pk) t.AddRow(std::move(p.second));
+            for (auto& p : pk)
+                t.AddRow(std::move(p.second));
             continue;
         }
         // Indexes and their columns.
-        TSqliteStatement il = FSqlite.Prepare("select name, \"unique\" from pragma_index_list(" + DacSql::QuoteIdentifier(tab.Name) +
-                                              ") order by seq desc");
+        TSqliteStatement il = FSqlite.Prepare("select name, \"unique\" from pragma_index_list(" +
+                                              DacSql::QuoteIdentifier(tab.Name) + ") order by seq desc");
         while (il.Step()) {
             std::string index(il.ColumnText(0));
             if (!MatchesRestriction(r.Values("INDEX_NAME"), index)) continue;
@@ -149,8 +173,9 @@ TDacMetaTable TDacProviderConnection::GetMetaData(const std::string& kind, const
                           Int(il.ColumnInt64(1) ? 1 : 0)});
                 continue;
             }
-            TSqliteStatement ic = FSqlite.Prepare("select seqno, cid, name, \"desc\" from pragma_index_xinfo(" +
-                                                  DacSql::QuoteIdentifier(index) + ") where key = 1 order by seqno");
+            TSqliteStatement ic =
+                FSqlite.Prepare("select seqno, cid, name, \"desc\" from pragma_index_xinfo(" +
+                                DacSql::QuoteIdentifier(index) + ") where key = 1 order by seqno");
             while (ic.Step())
                 t.AddRow({Text(catalog), Text(""), Text(tab.Name), Text(catalog), Text(""), Text(index),
                           Text(std::string(ic.ColumnText(2))), Int(ic.ColumnInt64(1)),
@@ -189,7 +214,8 @@ std::vector<std::string> TDacProviders::Names() {
     auto& r = Registry();
     std::lock_guard<std::mutex> g(r.Lock);
     std::vector<std::string> names;
-    for (const auto& item : r.Items) names.push_back(item.first);
+    for (const auto& item : r.Items)
+        names.push_back(item.first);
     return names;
 }
 

@@ -1,6 +1,6 @@
 #include "dac/DacQuery.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacSqlText.h"
 
@@ -119,20 +119,32 @@ void TDacQuery::BindParams(TSqliteStatement& stmt, const std::vector<int>& map) 
         scratch.clear();
         const TDacValueView v = BoundParamValue(FParams.Items(map[i]), scratch);
         switch (v.Kind) {
-        case TDacValueKind::Null: stmt.BindNull(pos); break;
-        case TDacValueKind::Integer: stmt.BindInt64(pos, v.Int); break;
-        case TDacValueKind::Float: stmt.BindDouble(pos, v.Float); break;
+        case TDacValueKind::Null:
+            stmt.BindNull(pos);
+            break;
+        case TDacValueKind::Integer:
+            stmt.BindInt64(pos, v.Int);
+            break;
+        case TDacValueKind::Float:
+            stmt.BindDouble(pos, v.Float);
+            break;
         case TDacValueKind::Text:
             // Text made for the binding goes with `scratch`: SQLite copies it.
-            if (!scratch.empty() && v.Bytes.data() == scratch.data()) stmt.BindText(pos, v.Bytes);
-            else stmt.BindTextStatic(pos, v.Bytes);
+            if (!scratch.empty() && v.Bytes.data() == scratch.data())
+                stmt.BindText(pos, v.Bytes);
+            else
+                stmt.BindTextStatic(pos, v.Bytes);
             break;
-        case TDacValueKind::Blob: stmt.BindBlobStatic(pos, v.Bytes); break;
+        case TDacValueKind::Blob:
+            stmt.BindBlobStatic(pos, v.Bytes);
+            break;
         }
     }
 }
 
-bool TDacQuery::IsQuery() { return EnsurePrepared() && FReturnsRows; }
+bool TDacQuery::IsQuery() {
+    return EnsurePrepared() && FReturnsRows;
+}
 
 void TDacQuery::Execute() {
     TDacProviderConnection& pc = ProviderConnection();
@@ -241,13 +253,19 @@ std::vector<TDacDataSet::TFieldDesc> TDacQuery::InternalOpen() {
 }
 
 void TDacQuery::InternalClose() {
-    if (!FPrepared && !FAutoPrepare) ResetStatement();
-    else if (FStmt.Valid()) FStmt.Reset();
+    if (!FPrepared && !FAutoPrepare)
+        ResetStatement();
+    else if (FStmt.Valid())
+        FStmt.Reset();
 }
 
-bool TDacQuery::SourceNext() { return FStmt.Step(); }
+bool TDacQuery::SourceNext() {
+    return FStmt.Step();
+}
 
-std::int64_t TDacQuery::SourceRowId() const { return FFirstColumn ? FStmt.ColumnInt64(0) : 0; }
+std::int64_t TDacQuery::SourceRowId() const {
+    return FFirstColumn ? FStmt.ColumnInt64(0) : 0;
+}
 
 std::int64_t TDacQuery::SourceRecordCount() {
     TDacProviderConnection& pc = ProviderConnection();

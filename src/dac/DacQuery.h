@@ -87,7 +87,7 @@ private:
     bool FPrepared = false;
     bool FAutoPrepare = true;
     bool FRowIdTried = false;
-    int FFirstColumn = 0;            // 1 when a hidden rowid column leads the result
+    int FFirstColumn = 0; // 1 when a hidden rowid column leads the result
     std::string FUpdateTable;
     std::int64_t FRowsAffected = 0;
 };

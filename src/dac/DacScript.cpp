@@ -1,6 +1,6 @@
 #include "dac/DacScript.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/DacSqlText.h"
@@ -38,7 +38,9 @@ std::vector<std::string> TDacScript::SplitStatements(const std::string& text) {
     return DacSql::SplitStatements(text);
 }
 
-std::vector<std::string> TDacScript::FindMacroNames(const std::string& text) { return DacSql::MacroNames(text); }
+std::vector<std::string> TDacScript::FindMacroNames(const std::string& text) {
+    return DacSql::MacroNames(text);
+}
 
 std::string TDacScript::ExpandMacros(const std::string& text, const std::vector<TDacMacro>& macros) {
     return DacSql::ReplaceMacros(text, [&](const std::string& name, std::string& value) {

@@ -34,7 +34,10 @@ struct TDacMacro {
     std::string Name;
     std::string Value;
     bool Active = false;
-    void SetValue(const std::string& v) { Value = v; Active = true; }
+    void SetValue(const std::string& v) {
+        Value = v;
+        Active = true;
+    }
 };
 
 // Runs a text of several statements: split at ";" outside quotes, brackets
@@ -43,9 +46,8 @@ struct TDacMacro {
 // rows is opened in DataSet (when set), so the last result stays open there.
 class TDacScript {
 public:
-    using TErrorHandler =
-        std::function<void(TDacScript& script, const std::string& statement, const std::exception& error,
-                           TDacErrorAction& action)>;
+    using TErrorHandler = std::function<void(TDacScript& script, const std::string& statement,
+                                             const std::exception& error, TDacErrorAction& action)>;
     using TAfterExecute =
         std::function<void(TDacScript& script, const std::string& statement, std::int64_t rowsAffected)>;
 

@@ -1,6 +1,6 @@
 #include "dac/DacSqlText.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora::DacSql {
 
@@ -22,10 +22,14 @@ size_t SkipLength(std::string_view t, size_t pos) {
         return t.size() - pos; // unterminated: the rest of the text
     };
     switch (c) {
-    case '\'': return closeAt('\'');
-    case '"': return closeAt('"');
-    case '`': return closeAt('`');
-    case '[': return closeAt(']');
+    case '\'':
+        return closeAt('\'');
+    case '"':
+        return closeAt('"');
+    case '`':
+        return closeAt('`');
+    case '[':
+        return closeAt(']');
     case '-':
         if (pos + 1 < t.size() && t[pos + 1] == '-') {
             size_t e = t.find('\n', pos);
@@ -38,7 +42,8 @@ size_t SkipLength(std::string_view t, size_t pos) {
             return (e == std::string_view::npos ? t.size() : e + 2) - pos;
         }
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -60,7 +65,8 @@ std::vector<std::string> ParamNames(std::string_view sql) {
             // no SQL anyway) still names a parameter, as ":name" does.
             size_t j = i + 1;
             if (j < sql.size() && IsIdentStart(sql[j])) {
-                while (j < sql.size() && IsIdentChar(sql[j])) ++j;
+                while (j < sql.size() && IsIdentChar(sql[j]))
+                    ++j;
                 std::string name(sql.substr(i + 1, j - i - 1));
                 bool seen = false;
                 for (const auto& n : names)
@@ -84,7 +90,8 @@ size_t LineEnd(std::string_view t, size_t pos) {
 }
 
 bool LineStartsWithDefine(std::string_view t, size_t pos) {
-    while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t')) ++pos;
+    while (pos < t.size() && (t[pos] == ' ' || t[pos] == '\t'))
+        ++pos;
     if (pos + 6 > t.size() || !SameText(t.substr(pos, 6), "define")) return false;
     return pos + 6 == t.size() || !IsIdentChar(t[pos + 6]);
 }
@@ -94,7 +101,8 @@ bool IsTriggerStatement(const std::string& stmt) {
     std::vector<std::string> words;
     std::string w;
     for (char c : u) {
-        if (IsIdentChar(c)) w += c;
+        if (IsIdentChar(c))
+            w += c;
         else if (!w.empty()) {
             words.push_back(w);
             w.clear();
@@ -111,9 +119,11 @@ bool IsTriggerStatement(const std::string& stmt) {
 // The last word of `s` upper-cased.
 std::string LastWord(const std::string& s) {
     size_t e = s.size();
-    while (e > 0 && !IsIdentChar(s[e - 1])) --e;
+    while (e > 0 && !IsIdentChar(s[e - 1]))
+        --e;
     size_t b = e;
-    while (b > 0 && IsIdentChar(s[b - 1])) --b;
+    while (b > 0 && IsIdentChar(s[b - 1]))
+        --b;
     return UpperCase(s.substr(b, e - b));
 }
 
@@ -195,7 +205,8 @@ size_t SkipFiller(std::string_view sql, size_t i, char extra) {
 std::string FirstWord(std::string_view sql) {
     size_t i = SkipFiller(sql, 0, '(');
     size_t j = i;
-    while (j < sql.size() && IsIdentChar(sql[j])) ++j;
+    while (j < sql.size() && IsIdentChar(sql[j]))
+        ++j;
     return LowerCase(std::string(sql.substr(i, j - i)));
 }
 
@@ -209,7 +220,8 @@ bool ContainsWord(std::string_view sql, std::string_view word) {
         }
         if (IsIdentChar(sql[i])) {
             size_t j = i;
-            while (j < sql.size() && IsIdentChar(sql[j])) ++j;
+            while (j < sql.size() && IsIdentChar(sql[j]))
+                ++j;
             if (SameText(sql.substr(i, j - i), word)) return true;
             i = j;
             continue;
@@ -221,7 +233,8 @@ bool ContainsWord(std::string_view sql, std::string_view word) {
 
 std::string TrimStatementEnd(std::string_view sql) {
     size_t e = sql.size();
-    while (e > 0 && (static_cast<unsigned char>(sql[e - 1]) <= ' ' || sql[e - 1] == ';')) --e;
+    while (e > 0 && (static_cast<unsigned char>(sql[e - 1]) <= ' ' || sql[e - 1] == ';'))
+        --e;
     return std::string(sql.substr(0, e));
 }
 
@@ -253,6 +266,8 @@ std::string LikePattern(std::string_view accessPattern) {
     return out;
 }
 
-bool IsBlankTail(std::string_view t) { return SkipFiller(t, 0, ';') == t.size(); }
+bool IsBlankTail(std::string_view t) {
+    return SkipFiller(t, 0, ';') == t.size();
+}
 
 } // namespace velmora::DacSql

@@ -26,8 +26,7 @@ std::vector<std::string> SplitStatements(std::string_view text);
 // starts no macro (it is a defined-value reference of the SQL window).
 std::vector<std::string> MacroNames(std::string_view text);
 // Replaces "&name" by `value(name)` for names where `value` returns true.
-template <class F>
-std::string ReplaceMacros(std::string_view text, F&& value);
+template <class F> std::string ReplaceMacros(std::string_view text, F&& value);
 
 // A name in double quotes with inner double quotes doubled: how every
 // statement the program builds itself writes a table or column name.
@@ -50,10 +49,11 @@ inline bool IsIdentChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            static_cast<unsigned char>(c) >= 0x80;
 }
-inline bool IsIdentStart(char c) { return IsIdentChar(c) && !(c >= '0' && c <= '9'); }
+inline bool IsIdentStart(char c) {
+    return IsIdentChar(c) && !(c >= '0' && c <= '9');
+}
 
-template <class F>
-std::string ReplaceMacros(std::string_view text, F&& value) {
+template <class F> std::string ReplaceMacros(std::string_view text, F&& value) {
     std::string out;
     out.reserve(text.size());
     size_t i = 0;
@@ -66,14 +66,16 @@ std::string ReplaceMacros(std::string_view text, F&& value) {
         }
         if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '&') {
             size_t j = i + 2;
-            while (j < text.size() && IsIdentChar(text[j])) ++j;
+            while (j < text.size() && IsIdentChar(text[j]))
+                ++j;
             out.append(text.substr(i, j - i));
             i = j;
             continue;
         }
         if (text[i] == '&' && i + 1 < text.size() && IsIdentStart(text[i + 1])) {
             size_t j = i + 1;
-            while (j < text.size() && IsIdentChar(text[j])) ++j;
+            while (j < text.size() && IsIdentChar(text[j]))
+                ++j;
             std::string name(text.substr(i + 1, j - i - 1));
             std::string v;
             if (value(name, v)) {

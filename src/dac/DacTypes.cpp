@@ -1,6 +1,6 @@
 #include "dac/DacTypes.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <charconv>
 #include <cmath>
@@ -12,13 +12,17 @@ namespace velmora {
 namespace {
 
 const char* const kFieldTypeNames[] = {
-    "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency",
-    "ftBCD", "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo",
-    "ftGraphic", "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar",
-    "ftWideString", "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob",
-    "ftVariant", "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar",
-    "ftWideMemo", "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte", "ftExtended",
-    "ftConnection", "ftParams", "ftStream", "ftTimeStampOffset", "ftObject", "ftSingle"};
+    "ftUnknown",      "ftString",      "ftSmallint", "ftInteger",       "ftWord",
+    "ftBoolean",      "ftFloat",       "ftCurrency", "ftBCD",           "ftDate",
+    "ftTime",         "ftDateTime",    "ftBytes",    "ftVarBytes",      "ftAutoInc",
+    "ftBlob",         "ftMemo",        "ftGraphic",  "ftFmtMemo",       "ftParadoxOle",
+    "ftDBaseOle",     "ftTypedBinary", "ftCursor",   "ftFixedChar",     "ftWideString",
+    "ftLargeint",     "ftADT",         "ftArray",    "ftReference",     "ftDataSet",
+    "ftOraBlob",      "ftOraClob",     "ftVariant",  "ftInterface",     "ftIDispatch",
+    "ftGuid",         "ftTimeStamp",   "ftFMTBcd",   "ftFixedWideChar", "ftWideMemo",
+    "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint",      "ftByte",
+    "ftExtended",     "ftConnection",  "ftParams",   "ftStream",        "ftTimeStampOffset",
+    "ftObject",       "ftSingle"};
 constexpr int kFieldTypeCount = sizeof(kFieldTypeNames) / sizeof(kFieldTypeNames[0]);
 static_assert(kFieldTypeCount == ftSingle + 1, "field type names out of step with the enumeration");
 
@@ -30,35 +34,85 @@ struct TDeclName {
 // Declared type names as the providers write them in virtual-table
 // declarations, plus the usual SQL spellings.
 const TDeclName kDeclNames[] = {
-    {"CHAR", ftFixedChar}, {"CHARACTER", ftFixedChar}, {"NCHAR", ftFixedWideChar}, {"WCHAR", ftFixedWideChar},
-    {"VARCHAR", ftString}, {"EXTVARCHAR", ftString}, {"STRING", ftString},
-    {"NVARCHAR", ftWideString}, {"WVARCHAR", ftWideString}, {"EXTWVARCHAR", ftWideString},
-    {"TEXT", ftMemo}, {"MEMO", ftMemo}, {"CLOB", ftMemo}, {"LONGCHAR", ftWideMemo}, {"WTEXT", ftWideMemo},
+    {"CHAR", ftFixedChar},
+    {"CHARACTER", ftFixedChar},
+    {"NCHAR", ftFixedWideChar},
+    {"WCHAR", ftFixedWideChar},
+    {"VARCHAR", ftString},
+    {"EXTVARCHAR", ftString},
+    {"STRING", ftString},
+    {"NVARCHAR", ftWideString},
+    {"WVARCHAR", ftWideString},
+    {"EXTWVARCHAR", ftWideString},
+    {"TEXT", ftMemo},
+    {"MEMO", ftMemo},
+    {"CLOB", ftMemo},
+    {"LONGCHAR", ftWideMemo},
+    {"WTEXT", ftWideMemo},
     {"NTEXT", ftWideMemo},
-    {"INTEGER", ftInteger}, {"INT", ftInteger}, {"LONG", ftInteger}, {"MEDIUMINT", ftInteger},
-    {"BIGINT", ftLargeint}, {"INT64", ftLargeint}, {"UBIGINT", ftLargeint}, {"LARGEINT", ftLargeint},
-    {"SMALLINT", ftSmallint}, {"INT2", ftSmallint}, {"TINYINT", ftShortint}, {"SHORTINT", ftShortint},
-    {"BYTE", ftByte}, {"WORD", ftWord}, {"LONGWORD", ftLongWord},
-    {"COUNTER", ftAutoInc}, {"AUTOINC", ftAutoInc}, {"AUTOINCREMENT", ftAutoInc},
-    {"FLOAT", ftFloat}, {"DOUBLE", ftFloat}, {"DOUBLE PRECISION", ftFloat}, {"REAL", ftFloat},
-    {"SINGLE", ftSingle}, {"EXTENDED", ftExtended},
-    {"MONEY", ftCurrency}, {"CURRENCY", ftCurrency},
-    {"NUMERIC", ftFMTBcd}, {"DECIMAL", ftFMTBcd}, {"FMTBCD", ftFMTBcd}, {"BCD", ftBCD},
-    {"DATE", ftDate}, {"TIME", ftTime}, {"DATETIME", ftDateTime}, {"TIMESTAMP", ftTimeStamp},
+    {"INTEGER", ftInteger},
+    {"INT", ftInteger},
+    {"LONG", ftInteger},
+    {"MEDIUMINT", ftInteger},
+    {"BIGINT", ftLargeint},
+    {"INT64", ftLargeint},
+    {"UBIGINT", ftLargeint},
+    {"LARGEINT", ftLargeint},
+    {"SMALLINT", ftSmallint},
+    {"INT2", ftSmallint},
+    {"TINYINT", ftShortint},
+    {"SHORTINT", ftShortint},
+    {"BYTE", ftByte},
+    {"WORD", ftWord},
+    {"LONGWORD", ftLongWord},
+    {"COUNTER", ftAutoInc},
+    {"AUTOINC", ftAutoInc},
+    {"AUTOINCREMENT", ftAutoInc},
+    {"FLOAT", ftFloat},
+    {"DOUBLE", ftFloat},
+    {"DOUBLE PRECISION", ftFloat},
+    {"REAL", ftFloat},
+    {"SINGLE", ftSingle},
+    {"EXTENDED", ftExtended},
+    {"MONEY", ftCurrency},
+    {"CURRENCY", ftCurrency},
+    {"NUMERIC", ftFMTBcd},
+    {"DECIMAL", ftFMTBcd},
+    {"FMTBCD", ftFMTBcd},
+    {"BCD", ftBCD},
+    {"DATE", ftDate},
+    {"TIME", ftTime},
+    {"DATETIME", ftDateTime},
+    {"TIMESTAMP", ftTimeStamp},
     {"TIMESTAMPOFFSET", ftTimeStampOffset},
-    {"BOOLEAN", ftBoolean}, {"BOOL", ftBoolean}, {"BIT", ftBoolean}, {"LOGICAL", ftBoolean},
-    {"BYTES", ftBytes}, {"BINARY", ftBytes}, {"VARBYTES", ftVarBytes}, {"VARBINARY", ftVarBytes},
+    {"BOOLEAN", ftBoolean},
+    {"BOOL", ftBoolean},
+    {"BIT", ftBoolean},
+    {"LOGICAL", ftBoolean},
+    {"BYTES", ftBytes},
+    {"BINARY", ftBytes},
+    {"VARBYTES", ftVarBytes},
+    {"VARBINARY", ftVarBytes},
     {"EXTVARBYTES", ftVarBytes},
-    {"BLOB", ftBlob}, {"LONGBINARY", ftBlob}, {"IMAGE", ftGraphic}, {"GRAPHIC", ftGraphic},
-    {"GUID", ftGuid}, {"UNIQUEIDENTIFIER", ftGuid},
-    {"OBJECT", ftObject}, {"ARRAY", ftArray}, {"ATABLE", ftDataSet}, {"CURSOR", ftCursor},
+    {"BLOB", ftBlob},
+    {"LONGBINARY", ftBlob},
+    {"IMAGE", ftGraphic},
+    {"GRAPHIC", ftGraphic},
+    {"GUID", ftGuid},
+    {"UNIQUEIDENTIFIER", ftGuid},
+    {"OBJECT", ftObject},
+    {"ARRAY", ftArray},
+    {"ATABLE", ftDataSet},
+    {"CURSOR", ftCursor},
     {"XML", ftWideMemo},
 };
 
 bool ParseIntPart(std::string_view s, int& out) {
     s = std::string_view(s.data(), s.size());
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ')
+        s.remove_suffix(1);
     if (s.empty()) return false;
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size();
@@ -136,15 +190,18 @@ TDacTypeDesc FieldTypeFromDeclType(std::string_view declType) {
             break;
         }
     if (d.DataType == ftUnknown) {
-        if (upper.find("INT") != std::string::npos) d.DataType = ftLargeint;
+        if (upper.find("INT") != std::string::npos)
+            d.DataType = ftLargeint;
         else if (upper.find("CHAR") != std::string::npos || upper.find("CLOB") != std::string::npos ||
                  upper.find("TEXT") != std::string::npos)
             d.DataType = ftString;
-        else if (upper.find("BLOB") != std::string::npos) d.DataType = ftBlob;
+        else if (upper.find("BLOB") != std::string::npos)
+            d.DataType = ftBlob;
         else if (upper.find("REAL") != std::string::npos || upper.find("FLOA") != std::string::npos ||
                  upper.find("DOUB") != std::string::npos)
             d.DataType = ftFloat;
-        else d.DataType = ftFMTBcd; // NUMERIC affinity
+        else
+            d.DataType = ftFMTBcd; // NUMERIC affinity
     }
     if (!args.empty()) {
         auto comma = args.find(',');
@@ -188,17 +245,22 @@ TDacValue TDacValue::FromBlob(std::string v) {
 bool TDacValue::operator==(const TDacValue& o) const {
     if (Kind != o.Kind) return false;
     switch (Kind) {
-    case TDacValueKind::Null: return true;
-    case TDacValueKind::Integer: return Int == o.Int;
-    case TDacValueKind::Float: return Float == o.Float;
-    default: return Bytes == o.Bytes;
+    case TDacValueKind::Null:
+        return true;
+    case TDacValueKind::Integer:
+        return Int == o.Int;
+    case TDacValueKind::Float:
+        return Float == o.Float;
+    default:
+        return Bytes == o.Bytes;
     }
 }
 
 void AppendValueText(std::string& out, const TDacValueView& v) {
     char buf[64];
     switch (v.Kind) {
-    case TDacValueKind::Null: return;
+    case TDacValueKind::Null:
+        return;
     case TDacValueKind::Integer: {
         auto r = std::to_chars(buf, buf + sizeof buf, v.Int);
         out.append(buf, r.ptr);
@@ -221,7 +283,8 @@ void AppendValueText(std::string& out, const TDacValueView& v) {
         out.append(buf, r.ptr);
         return;
     }
-    default: out.append(v.Bytes.data(), v.Bytes.size());
+    default:
+        out.append(v.Bytes.data(), v.Bytes.size());
     }
 }
 
@@ -279,8 +342,10 @@ std::string TDacOptions::Text() const {
 
 bool ParseTimeStampText(std::string_view text, TDacTimeStamp& ts) {
     ts = TDacTimeStamp();
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
     size_t pos = 0;
     bool hasDate = false;
     if (text.size() >= 10 && text[4] == '-' && text[7] == '-') {
@@ -326,10 +391,12 @@ bool ParseTimeStampText(std::string_view text, TDacTimeStamp& ts) {
 double TimeStampToDateTime(const TDacTimeStamp& ts) {
     double days = 0;
     if (ts.Year != 0 || ts.Month != 0 || ts.Day != 0)
-        days = static_cast<double>(DaysFromCivil(ts.Year, static_cast<unsigned>(ts.Month),
-                                                 static_cast<unsigned>(ts.Day)) - kDelphiEpoch);
+        days = static_cast<double>(
+            DaysFromCivil(ts.Year, static_cast<unsigned>(ts.Month), static_cast<unsigned>(ts.Day)) -
+            kDelphiEpoch);
     double frac = ts.Fraction;
-    for (int i = 0; i < ts.FractionDigits; ++i) frac /= 10;
+    for (int i = 0; i < ts.FractionDigits; ++i)
+        frac /= 10;
     double t = (ts.Hour * 3600.0 + ts.Minute * 60.0 + ts.Second + frac) / 86400.0;
     // Before the epoch the time counts away from zero (the TDateTime convention).
     return days < 0 ? days - t : days + t;
@@ -360,13 +427,18 @@ TDacTimeStamp DateTimeToTimeStamp(double dateTime) {
 std::string FormatTimeStamp(const TDacTimeStamp& ts, TFieldType kind) {
     char buf[64];
     switch (kind) {
-    case ftDate: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ts.Year, ts.Month, ts.Day); break;
-    case ftTime: std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", ts.Hour, ts.Minute, ts.Second); break;
+    case ftDate:
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", ts.Year, ts.Month, ts.Day);
+        break;
+    case ftTime:
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", ts.Hour, ts.Minute, ts.Second);
+        break;
     case ftTimeStamp:
     case ftOraTimeStamp:
         // The fraction keeps its leading zeros: 5 thousandths is ".005", not ".5".
-        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%0*d", ts.Year, ts.Month, ts.Day, ts.Hour,
-                      ts.Minute, ts.Second, ts.FractionDigits > 0 ? ts.FractionDigits : 1, ts.Fraction);
+        std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%0*d", ts.Year, ts.Month, ts.Day,
+                      ts.Hour, ts.Minute, ts.Second, ts.FractionDigits > 0 ? ts.FractionDigits : 1,
+                      ts.Fraction);
         break;
     default:
         std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", ts.Year, ts.Month, ts.Day, ts.Hour,

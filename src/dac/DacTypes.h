@@ -12,13 +12,58 @@ namespace velmora {
 // Column kinds of the data-access layer. The order is fixed: lists and
 // session files show the member names, and callers compare ranges.
 enum TFieldType {
-    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
-    ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
-    ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftCursor, ftFixedChar, ftWideString,
-    ftLargeint, ftADT, ftArray, ftReference, ftDataSet, ftOraBlob, ftOraClob, ftVariant,
-    ftInterface, ftIDispatch, ftGuid, ftTimeStamp, ftFMTBcd, ftFixedWideChar, ftWideMemo,
-    ftOraTimeStamp, ftOraInterval, ftLongWord, ftShortint, ftByte, ftExtended, ftConnection,
-    ftParams, ftStream, ftTimeStampOffset, ftObject, ftSingle
+    ftUnknown,
+    ftString,
+    ftSmallint,
+    ftInteger,
+    ftWord,
+    ftBoolean,
+    ftFloat,
+    ftCurrency,
+    ftBCD,
+    ftDate,
+    ftTime,
+    ftDateTime,
+    ftBytes,
+    ftVarBytes,
+    ftAutoInc,
+    ftBlob,
+    ftMemo,
+    ftGraphic,
+    ftFmtMemo,
+    ftParadoxOle,
+    ftDBaseOle,
+    ftTypedBinary,
+    ftCursor,
+    ftFixedChar,
+    ftWideString,
+    ftLargeint,
+    ftADT,
+    ftArray,
+    ftReference,
+    ftDataSet,
+    ftOraBlob,
+    ftOraClob,
+    ftVariant,
+    ftInterface,
+    ftIDispatch,
+    ftGuid,
+    ftTimeStamp,
+    ftFMTBcd,
+    ftFixedWideChar,
+    ftWideMemo,
+    ftOraTimeStamp,
+    ftOraInterval,
+    ftLongWord,
+    ftShortint,
+    ftByte,
+    ftExtended,
+    ftConnection,
+    ftParams,
+    ftStream,
+    ftTimeStampOffset,
+    ftObject,
+    ftSingle
 };
 
 // "ftString" for ftString; "" for a value outside the enumeration.
@@ -34,40 +79,78 @@ TFieldType FieldTypeFromName(std::string_view name);
 // String: the text kinds, memos and GUIDs included.
 inline bool IsIntegerFieldType(TFieldType t) {
     switch (t) {
-    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: case ftLongWord:
-    case ftShortint: case ftByte: return true;
-    default: return false;
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftLongWord:
+    case ftShortint:
+    case ftByte:
+        return true;
+    default:
+        return false;
     }
 }
 
 inline bool IsFloatFieldType(TFieldType t) {
     switch (t) {
-    case ftFloat: case ftCurrency: case ftBCD: case ftFMTBcd: case ftExtended: case ftSingle: return true;
-    default: return false;
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+    case ftExtended:
+    case ftSingle:
+        return true;
+    default:
+        return false;
     }
 }
 
 inline bool IsDateTimeFieldType(TFieldType t) {
     switch (t) {
-    case ftDate: case ftTime: case ftDateTime: case ftTimeStamp: case ftOraTimeStamp:
-    case ftTimeStampOffset: return true;
-    default: return false;
+    case ftDate:
+    case ftTime:
+    case ftDateTime:
+    case ftTimeStamp:
+    case ftOraTimeStamp:
+    case ftTimeStampOffset:
+        return true;
+    default:
+        return false;
     }
 }
 
 inline bool IsBinaryFieldType(TFieldType t) {
     switch (t) {
-    case ftBytes: case ftVarBytes: case ftBlob: case ftGraphic: case ftTypedBinary: case ftOraBlob:
-    case ftParadoxOle: case ftDBaseOle: return true;
-    default: return false;
+    case ftBytes:
+    case ftVarBytes:
+    case ftBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftParadoxOle:
+    case ftDBaseOle:
+        return true;
+    default:
+        return false;
     }
 }
 
 inline bool IsStringFieldType(TFieldType t) {
     switch (t) {
-    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar: case ftMemo: case ftFmtMemo:
-    case ftWideMemo: case ftOraClob: case ftGuid: return true;
-    default: return false;
+    case ftString:
+    case ftFixedChar:
+    case ftWideString:
+    case ftFixedWideChar:
+    case ftMemo:
+    case ftFmtMemo:
+    case ftWideMemo:
+    case ftOraClob:
+    case ftGuid:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -106,11 +189,26 @@ struct TDacValue {
     static TDacValue FromBlob(std::string v);
 
     bool IsNull() const { return Kind == TDacValueKind::Null; }
-    void SetNull() { Kind = TDacValueKind::Null; Bytes.clear(); }
-    void SetInt(std::int64_t v) { Kind = TDacValueKind::Integer; Int = v; }
-    void SetFloat(double v) { Kind = TDacValueKind::Float; Float = v; }
-    void SetText(std::string_view v) { Kind = TDacValueKind::Text; Bytes.assign(v.data(), v.size()); }
-    void SetBlob(std::string_view v) { Kind = TDacValueKind::Blob; Bytes.assign(v.data(), v.size()); }
+    void SetNull() {
+        Kind = TDacValueKind::Null;
+        Bytes.clear();
+    }
+    void SetInt(std::int64_t v) {
+        Kind = TDacValueKind::Integer;
+        Int = v;
+    }
+    void SetFloat(double v) {
+        Kind = TDacValueKind::Float;
+        Float = v;
+    }
+    void SetText(std::string_view v) {
+        Kind = TDacValueKind::Text;
+        Bytes.assign(v.data(), v.size());
+    }
+    void SetBlob(std::string_view v) {
+        Kind = TDacValueKind::Blob;
+        Bytes.assign(v.data(), v.size());
+    }
     bool operator==(const TDacValue& o) const;
 };
 

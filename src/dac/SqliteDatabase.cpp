@@ -18,7 +18,9 @@ TSqliteStatement& TSqliteStatement::operator=(TSqliteStatement&& o) noexcept {
     return *this;
 }
 
-TSqliteStatement::~TSqliteStatement() { Finalize(); }
+TSqliteStatement::~TSqliteStatement() {
+    Finalize();
+}
 
 void TSqliteStatement::Finalize() {
     if (FStmt) sqlite3_finalize(FStmt);
@@ -55,15 +57,27 @@ std::string TSqliteStatement::ParameterName(int index1) const {
     return s ? s : "";
 }
 
-void TSqliteStatement::RaiseBindError(int rc) const { throw ESqliteError(rc, sqlite3_errmsg(FDb)); }
+void TSqliteStatement::RaiseBindError(int rc) const {
+    throw ESqliteError(rc, sqlite3_errmsg(FDb));
+}
 
 void TSqliteStatement::BindValue(int i, const TDacValueView& v) {
     switch (v.Kind) {
-    case TDacValueKind::Null: BindNull(i); break;
-    case TDacValueKind::Integer: BindInt64(i, v.Int); break;
-    case TDacValueKind::Float: BindDouble(i, v.Float); break;
-    case TDacValueKind::Text: BindTextStatic(i, v.Bytes); break;
-    case TDacValueKind::Blob: BindBlobStatic(i, v.Bytes); break;
+    case TDacValueKind::Null:
+        BindNull(i);
+        break;
+    case TDacValueKind::Integer:
+        BindInt64(i, v.Int);
+        break;
+    case TDacValueKind::Float:
+        BindDouble(i, v.Float);
+        break;
+    case TDacValueKind::Text:
+        BindTextStatic(i, v.Bytes);
+        break;
+    case TDacValueKind::Blob:
+        BindBlobStatic(i, v.Bytes);
+        break;
     }
 }
 
@@ -109,12 +123,15 @@ TDacValueView TSqliteStatement::ColumnValue(int col) const {
         if (p) v.Bytes = std::string_view(static_cast<const char*>(p), sqlite3_value_bytes(sv));
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return v;
 }
 
-TSqliteDatabase::~TSqliteDatabase() { Close(); }
+TSqliteDatabase::~TSqliteDatabase() {
+    Close();
+}
 
 void TSqliteDatabase::Open(const std::string& fileName) {
     Close();
@@ -128,9 +145,9 @@ void TSqliteDatabase::Open(const std::string& fileName) {
     sqlite3* db = nullptr;
     // One connection is used by one thread at a time, so SQLite's per-call
     // connection mutex is pure cost (two lock pairs per column read).
-    int rc = sqlite3_open_v2(fileName.c_str(), &db,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(
+        fileName.c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         sqlite3_close_v2(db);
@@ -149,11 +166,13 @@ TSqliteStatement TSqliteDatabase::Prepare(std::string_view sql, std::string_view
     if (!FDb) throw EDacError("Connection is not active");
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
-                                &tail);
+    int rc = sqlite3_prepare_v3(FDb, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                                &stmt, &tail);
     if (rc != SQLITE_OK) RaiseError(rc);
     if (!stmt) throw EDacError("Empty statement");
-    if (tailOut) *tailOut = tail ? std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail)) : std::string_view();
+    if (tailOut)
+        *tailOut = tail ? std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))
+                        : std::string_view();
     return TSqliteStatement(FDb, stmt);
 }
 
@@ -173,9 +192,13 @@ std::int64_t TSqliteDatabase::QueryInt64(std::string_view sql) {
     return st.Step() ? st.ColumnInt64(0) : 0;
 }
 
-std::string TSqliteDatabase::ErrorMessage() const { return FDb ? sqlite3_errmsg(FDb) : "Connection is not active"; }
+std::string TSqliteDatabase::ErrorMessage() const {
+    return FDb ? sqlite3_errmsg(FDb) : "Connection is not active";
+}
 
-void TSqliteDatabase::RaiseError(int code) const { throw ESqliteError(code, ErrorMessage()); }
+void TSqliteDatabase::RaiseError(int code) const {
+    throw ESqliteError(code, ErrorMessage());
+}
 
 void TSqliteDatabase::CreateModule(const std::string& name, TSqliteModule* module) {
     if (!FDb) throw EDacError("Connection is not active");

@@ -58,10 +58,12 @@ public:
     void BindDouble(int index1, double v) { Check(sqlite3_bind_double(FStmt, index1, v)); }
     // The bytes must stay valid until the statement is reset or re-bound.
     void BindTextStatic(int index1, std::string_view v) {
-        Check(sqlite3_bind_text(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_STATIC));
+        Check(sqlite3_bind_text(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()),
+                                SQLITE_STATIC));
     }
     void BindBlobStatic(int index1, std::string_view v) {
-        Check(sqlite3_bind_blob(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()), SQLITE_STATIC));
+        Check(sqlite3_bind_blob(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()),
+                                SQLITE_STATIC));
     }
     void BindText(int index1, std::string_view v) { // copies
         Check(sqlite3_bind_text(FStmt, index1, v.data() ? v.data() : "", static_cast<int>(v.size()),
@@ -71,9 +73,9 @@ public:
 
     int ColumnCount() const { return sqlite3_column_count(FStmt); }
     std::string ColumnName(int col) const;
-    std::string ColumnDeclType(int col) const;    // "" for expressions
-    std::string ColumnTableName(int col) const;   // "" for expressions
-    std::string ColumnOriginName(int col) const;  // "" for expressions
+    std::string ColumnDeclType(int col) const;   // "" for expressions
+    std::string ColumnTableName(int col) const;  // "" for expressions
+    std::string ColumnOriginName(int col) const; // "" for expressions
     int ColumnType(int col) const { return sqlite3_column_type(FStmt, col); }
     std::int64_t ColumnInt64(int col) const { return sqlite3_column_int64(FStmt, col); }
     double ColumnDouble(int col) const { return sqlite3_column_double(FStmt, col); }

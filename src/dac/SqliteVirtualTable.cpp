@@ -24,8 +24,7 @@ void SetVTabError(sqlite3_vtab* vtab, const char* msg) {
 
 // Runs `f`, turning exceptions into an SQLite result code with the message
 // left in the virtual table, where SQLite picks it up for sqlite3_errmsg.
-template <class F>
-int Guard(sqlite3_vtab* vtab, F&& f) {
+template <class F> int Guard(sqlite3_vtab* vtab, F&& f) {
     try {
         f();
         return SQLITE_OK;
@@ -201,18 +200,29 @@ TDacValueView TSqliteValue::View() const {
         v.Kind = TDacValueKind::Blob;
         v.Bytes = AsBlob();
         break;
-    default: break;
+    default:
+        break;
     }
     return v;
 }
 
 void TSqliteResult::SetValue(const TDacValueView& v) {
     switch (v.Kind) {
-    case TDacValueKind::Null: SetNull(); break;
-    case TDacValueKind::Integer: SetInt64(v.Int); break;
-    case TDacValueKind::Float: SetDouble(v.Float); break;
-    case TDacValueKind::Text: SetText(v.Bytes); break;
-    case TDacValueKind::Blob: SetBlob(v.Bytes); break;
+    case TDacValueKind::Null:
+        SetNull();
+        break;
+    case TDacValueKind::Integer:
+        SetInt64(v.Int);
+        break;
+    case TDacValueKind::Float:
+        SetDouble(v.Float);
+        break;
+    case TDacValueKind::Text:
+        SetText(v.Bytes);
+        break;
+    case TDacValueKind::Blob:
+        SetBlob(v.Bytes);
+        break;
     }
 }
 
@@ -225,6 +235,8 @@ void TSqliteVirtualTable::Update(int, sqlite3_value**, std::int64_t*) {
     throw ESqliteVTabError(SQLITE_READONLY, ReadOnlyMessage());
 }
 
-const sqlite3_module* TSqliteModule::ModuleRecord() { return &kModule; }
+const sqlite3_module* TSqliteModule::ModuleRecord() {
+    return &kModule;
+}
 
 } // namespace velmora

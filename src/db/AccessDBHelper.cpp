@@ -1,6 +1,6 @@
 #include "db/AccessDBHelper.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 

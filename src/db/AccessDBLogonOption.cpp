@@ -1,6 +1,6 @@
 #include "db/AccessDBLogonOption.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "db/CreateDestTableCommand.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 #include "dac/DacConnection.h"
 #include "db/DBDictionary.h"
 #include "db/DBFTableCreator.h"

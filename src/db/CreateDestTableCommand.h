@@ -7,7 +7,7 @@
 //   cmd.FieldNameMap().Values("CustomerID");   // the column the rows go to
 //   ... convert the rows ...
 //   cmd.CreateIndexes();                       // indexes on the filled table
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/TableInfo.h"
 
 #include <memory>

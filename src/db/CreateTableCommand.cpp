@@ -1,7 +1,7 @@
 #include "db/CreateTableCommand.h"
 
 #include "app/DBObjectFactory.h"
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dac/DacConnection.h"
 #include "db/CreateTableDialog.h"
 #include "db/DBDictionary.h"

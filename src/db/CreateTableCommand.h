@@ -8,7 +8,7 @@
 //   TDestTableCreator creator(&destFactory, "DBF", "");
 //   creator.SetSource(source);
 //   if (creator.Execute()) use(creator.GetCreatedTableName());
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/TableCreateHelper.h"
 
 #include <memory>

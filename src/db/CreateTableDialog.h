@@ -7,8 +7,8 @@
 //   dlg->SetCreator(&creator); dlg->SetDictionary(&dictionary);
 //   dlg->SetTableName("Orders"); dlg->LoadTableInfo(info);
 //   if (dlg->ShowModal()) created = dlg->GetTableName();
-#include "app/core/Object.h"
-#include "app/core/StringList.h"
+#include "core/Object.h"
+#include "core/StringList.h"
 
 #include <string>
 

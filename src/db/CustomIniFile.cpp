@@ -1,6 +1,6 @@
 #include "db/CustomIniFile.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <charconv>
 

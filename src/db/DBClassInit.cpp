@@ -1,7 +1,7 @@
 #include "db/DBClassInit.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 #include "db/AccessDBDictionary.h"
 #include "db/AccessDBHelper.h"
 #include "db/AccessDBLogonOption.h"

@@ -1,8 +1,8 @@
 #include "db/DBDictionary.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/DBNames.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacQuery.h"

@@ -9,8 +9,8 @@
 //   std::unique_ptr<TTableInfo> info = dict->GetTableInfo("", "Orders");
 //
 // Lists and table descriptions returned are new objects the caller owns.
-#include "app/core/RttiUtil.h"
-#include "app/core/StringList.h"
+#include "core/RttiUtil.h"
+#include "core/StringList.h"
 #include "db/TableInfo.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #include "db/DBFDBDictionary.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 

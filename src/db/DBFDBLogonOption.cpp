@@ -1,6 +1,6 @@
 #include "db/DBFDBLogonOption.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "db/CustomIniFile.h"
 #include "platform/RegistryStore.h"

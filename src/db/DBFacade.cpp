@@ -1,6 +1,6 @@
 #include "db/DBFacade.h"
 
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dac/DacConnection.h"
 #include "db/DBLogon.h"
 

@@ -10,7 +10,7 @@
 // Families: access, mssql, oracle, mysql, db2, postgres, sqlite, and dbf as a
 // destination, whose types depend on the DBF flavour (SetDestDBFFormat; see
 // DBFTypeMap.h).
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/DBFTypeMap.h"
 
 #include <map>

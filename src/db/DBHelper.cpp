@@ -1,6 +1,6 @@
 #include "db/DBHelper.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 
 namespace velmora {

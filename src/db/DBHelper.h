@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "db/DBLogon.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/Log.h"
+#include "core/DBNames.h"
+#include "core/Log.h"
 #include "dac/DacConnection.h"
 #include "dac/DacProvider.h"
 #include "dac/DacQuery.h"

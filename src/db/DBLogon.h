@@ -1,6 +1,6 @@
 #pragma once
-#include "app/core/LogonAccess.h"
-#include "app/core/RttiUtil.h"
+#include "core/LogonAccess.h"
+#include "core/RttiUtil.h"
 #include "db/DBLogonOption.h"
 
 #include <memory>

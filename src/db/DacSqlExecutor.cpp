@@ -1,6 +1,6 @@
 #include "db/DacSqlExecutor.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dac/DacConnection.h"
 #include "dac/DacScript.h"
 #include "platform/Exception.h"

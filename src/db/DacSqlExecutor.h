@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "db/SqlExecutor.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "db/FieldKindTypeMap.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacTypes.h"
 #include "db/DBFieldTypeMap.h"
 #include "db/DefaultFieldType.h"

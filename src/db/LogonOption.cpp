@@ -1,6 +1,6 @@
 #include "db/LogonOption.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "db/CustomIniFile.h"
 #include "db/PasswordCipher.h"
 #include "platform/RegistryStore.h"

@@ -1,7 +1,7 @@
 #include "db/OfficeVersionSolution.h"
 
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 
 #include <charconv>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "db/TableCreateHelper.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 namespace velmora {
 

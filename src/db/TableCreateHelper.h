@@ -7,7 +7,7 @@
 //   helper.TableName = "Sales";
 //   helper.MapQueryFields(querySource.GetFieldKindNames(), "DBF", "dfdBaseIV");
 //   helper.FieldList("Char(254)");   // name=type lines for the dialog
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/FieldKindTypeMap.h"
 
 #include <memory>

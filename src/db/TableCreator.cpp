@@ -1,6 +1,6 @@
 #include "db/TableCreator.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "db/DBHelper.h"
 #include "db/DefaultFieldType.h"
 #include "db/SqlExecutor.h"

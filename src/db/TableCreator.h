@@ -10,7 +10,7 @@
 //
 // Concrete creators call Initialize() from their constructor, where their own
 // list and helper choices are in force.
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "db/TableInfo.h"
 
 #include <memory>

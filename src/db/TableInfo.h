@@ -8,8 +8,8 @@
 //
 // Every list but Fields is a name=value list keyed by column (or index) name,
 // looked up without regard to case; booleans are "True"/"False" texts.
-#include "app/core/Object.h"
-#include "app/core/StringList.h"
+#include "core/Object.h"
+#include "core/StringList.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "db/TableInfoMapper.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "platform/Exception.h"
 

@@ -9,7 +9,7 @@
 //   s.Schema = ""; s.TableName = "ORDERS";
 //   s.FillStruct();                      // database types + field kinds, no rows read
 //   if (s.IsDateColumn("ORDERDATE")) ...
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "dac/DacTypes.h"
 #include "parse/DateFormatMatcher.h"
 

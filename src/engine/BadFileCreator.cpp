@@ -1,7 +1,7 @@
 #include "engine/BadFileCreator.h"
 
-#include "app/core/Environment.h"
-#include "app/core/Log.h"
+#include "core/Environment.h"
+#include "core/Log.h"
 #include "engine/DataReader.h"
 #include "engine/FileWriter.h"
 

@@ -2,7 +2,7 @@
 // The bad-row file of an item: rows that failed to be set or written, as
 // quoted CSV (UTF-8 with mark, CR LF). The file is created on the first bad
 // row and deleted at the end when no row went into it.
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/ConvertItem.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "platform/Exception.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The counters of one running item and the five events the outputers
 // subscribe to. The row converter owns it and fires the events.
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <functional>
 #include <string>

@@ -7,7 +7,7 @@
 //   reader.Open(); reader.GotoIndex(1);
 //   while (reader.HasNext()) { for (i...) use(reader.FilteredValue(i)); reader.Next(); }
 //   reader.Close();
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <memory>
 #include <string>

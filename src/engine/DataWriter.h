@@ -2,7 +2,7 @@
 // Row sinks of a conversion item. The converter calls BeforeWork once, then
 // per row BeginRecord, SetValue(i, text) for every column and Write, and
 // AfterWork once at the end.
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "platform/Exception.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/EngineClassInit.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/RttiUtil.h"
+#include "core/DBNames.h"
+#include "core/RttiUtil.h"
 #include "engine/DacDBReader.h"
 #include "engine/DacDBWriter.h"
 #include "engine/Outputer.h"

@@ -1,6 +1,6 @@
 #include "engine/FileWriter.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 
 #include <cerrno>

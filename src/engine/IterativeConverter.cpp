@@ -1,7 +1,7 @@
 #include "engine/IterativeConverter.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "engine/BadFileCreator.h"
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
@@ -10,6 +10,8 @@
 #include "platform/Incomplete.h"
 
 #include <algorithm>
+
+#include <utility>
 
 namespace velmora {
 
@@ -97,6 +99,8 @@ void TGridDataConverter::Init() {
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     FConvertItem->Prepare();
+    for (const std::string& line : std::exchange(FConvertItem->Notices, {}))
+        Notify(line);
     Debug("TGridDataConverter.Init DataReader");
     FDataReader = FConvertItem->DataReader();
     Debug("TGridDataConverter.Init DataWriter");
@@ -240,8 +244,16 @@ void TGridDataConverter::ReportException(const std::string& message) {
     TLog::Global().Error(message);
 }
 
+void TGridDataConverter::Notify(const std::string& line) {
+    TLog::Global().Info(line);
+    std::string shown = std::exchange(FStatus->Message, line);
+    FStatus->FireMessage();
+    FStatus->Message = std::move(shown);
+}
+
 void TGridDataConverter::EndConvert() {
     bool finish = !FConvertItem->SharedDest || FConvertItem->LastItem;
+    std::vector<std::string> warnings;
     if (finish) {
         try {
             Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
@@ -251,11 +263,7 @@ void TGridDataConverter::EndConvert() {
                 FWriterStarted = false;
                 FDataWriter->AfterWork();
             }
-            for (const std::string& line : FDataWriter->TakeWarnings()) {
-                TLog::Global().Info(line);
-                FStatus->Message = line;
-                FStatus->FireMessage();
-            }
+            warnings = FDataWriter->TakeWarnings();
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const EStopped& e) {
             // Stopped while the destination built its indexes: the rows are
@@ -283,7 +291,15 @@ void TGridDataConverter::EndConvert() {
         FStatus->TotalRows = FStatus->SucceededRows;
     FStatus->EndTick = TickCount();
     FEnded = true;
+    if (!warnings.empty()) FStatus->Message = warnings.back();
     FStatus->FireEnd();
+    // The warnings of values that arrived changed follow the item's lines
+    // (From ..., To ..., the row count) that the end writes.
+    for (const std::string& line : warnings) {
+        TLog::Global().Info(line);
+        FStatus->Message = line;
+        FStatus->FireMessage();
+    }
 }
 
 void TGridDataConverter::DoneConvert() {

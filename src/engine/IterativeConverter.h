@@ -4,7 +4,7 @@
 //
 //   TGridDataConverter c; c.SetConvertItem(&item);
 //   c.Execute();   // raises when the item cannot be prepared, started or ended
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "engine/ConvertStatus.h"
 
 #include <functional>
@@ -81,6 +81,9 @@ private:
     enum TRowError { reRead, reSetValue, reWrite };
     void RecordError(TRowError kind, int col, const std::string& value, const std::exception& e);
     void ReportException(const std::string& message);
+    // One line into the output and the log, without changing the message the
+    // end of the item shows.
+    void Notify(const std::string& line);
 
     TConvertItem* FConvertItem = nullptr;
     TDataReader* FDataReader = nullptr;

@@ -1,6 +1,6 @@
 #include "engine/Outputer.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "engine/ConvertStatus.h"
 #include "platform/TextFile.h"
 

@@ -5,8 +5,8 @@
 //   TLogConvertOutputer out; out.LogFile = "run.log";
 //   out.Bind(converter.Status());   // status events -> Do... handlers
 //   out.Output("Start Convert");    // "[yyyy-mm-dd hh:mm:ss:zzz] Start Convert"
-#include "app/core/Object.h"
-#include "app/core/RttiUtil.h"
+#include "core/Object.h"
+#include "core/RttiUtil.h"
 #include "engine/ProgressMonitor.h"
 
 #include <functional>

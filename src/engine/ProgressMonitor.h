@@ -3,7 +3,7 @@
 // the texts (counts, percent, elapsed and remaining time) and leaves showing
 // them to a descendant: the terminal line here, window controls in the
 // interface.
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/SessionExecutor.h"
 
-#include "app/core/DebugHelper.h"
-#include "app/core/Log.h"
+#include "core/DebugHelper.h"
+#include "core/Log.h"
 #include "engine/ConvertItem.h"
 #include "engine/Outputer.h"
 #include "platform/Exception.h"
@@ -27,6 +27,7 @@ bool TConvertSessionExecutor::Execute() {
     if (FGuiRun && FSession) FSession->DumpRecent();
     try {
         if (!FSession) throw Exception("No session to execute");
+        FSession->RequireSource();
         FItemCount = FSession->GetItemCount();
         if (FBatchOutputer) {
             FBatchOutputer->Start();

@@ -6,8 +6,8 @@
 //
 //   TConvertSessionExecutor ex; ex.SetSession(&session); ex.SetOutputer(&out);
 //   bool ok = ex.Execute();   // true only when every item succeeded
-#include "app/core/Object.h"
-#include "app/core/RttiUtil.h"
+#include "core/Object.h"
+#include "core/RttiUtil.h"
 #include "engine/IterativeConverter.h"
 
 #include <memory>
@@ -25,6 +25,8 @@ class TOutputer;
 class TExecutableSession {
 public:
     virtual ~TExecutableSession() = default;
+    // Raises when the session chooses nothing to convert; nothing runs then.
+    virtual void RequireSource() {}
     virtual int GetItemCount() = 0;
     // Configures the convert item for item i.
     virtual void ConfigOne(int i) = 0;

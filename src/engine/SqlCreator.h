@@ -6,7 +6,7 @@
 //   TSqlCreator c; c.SetTable(&table); c.PrepareSql();
 //   c.BuildWriteSql();            // INSERT or UPDATE by the load type
 //   c.SubstituteValue(sql, i, v); // literal value into an SQL text
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "engine/WriteTable.h"
 #include "parse/NumberFormatParser.h"
 

@@ -1,6 +1,6 @@
 #include "parse/DateFormatParser.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "parse/ParseError.h"
 #include "parse/Regex.h"
 #include "platform/SystemInfo.h"

@@ -1,6 +1,6 @@
 #include "parse/NumberFormatParser.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "parse/ParseError.h"
 #include "platform/SystemInfo.h"
 

@@ -1,6 +1,6 @@
 #include "parse/ParseClassInit.h"
 
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "parse/AccessDateFormatParser.h"
 #include "parse/DBFDateFormatParser.h"
 

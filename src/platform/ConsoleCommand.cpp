@@ -13,7 +13,8 @@ namespace velmora {
 std::string RunShellCommand(const std::string& command, const std::string& folder, int* exitCode) {
     if (exitCode) *exitCode = -1;
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) throw EPlatformError(std::string("Cannot create pipe: ") + std::strerror(errno));
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        throw EPlatformError(std::string("Cannot create pipe: ") + std::strerror(errno));
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);

@@ -70,7 +70,8 @@ std::string AppDataFolder(const std::string& name) {
         std::string root = own.empty() ? DataHome() : std::filesystem::path(own).parent_path().string();
         path = root + "/" + name;
     }
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
     ForceDirectories(path);
     return path + "/";
 }

@@ -27,6 +27,8 @@ bool ListedIn(const char* table, int port) {
 
 } // namespace
 
-bool IsTcpPortListening(int port) { return ListedIn("/proc/net/tcp", port) || ListedIn("/proc/net/tcp6", port); }
+bool IsTcpPortListening(int port) {
+    return ListedIn("/proc/net/tcp", port) || ListedIn("/proc/net/tcp6", port);
+}
 
 } // namespace velmora

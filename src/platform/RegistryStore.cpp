@@ -1,7 +1,7 @@
 #include "platform/RegistryStore.h"
 
-#include "platform/Folders.h"
 #include "platform/Exception.h"
+#include "platform/Folders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -30,7 +30,9 @@ std::string Lower(std::string s) {
     return s;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+bool SameName(const std::string& a, const std::string& b) {
+    return Lower(a) == Lower(b);
+}
 
 // Key paths are written with single backslashes and no leading/trailing one.
 std::string NormalizeKey(std::string key) {
@@ -40,7 +42,8 @@ std::string NormalizeKey(std::string key) {
         if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
         out += c;
     }
-    while (!out.empty() && out.back() == '\\') out.pop_back();
+    while (!out.empty() && out.back() == '\\')
+        out.pop_back();
     return out;
 }
 
@@ -50,10 +53,17 @@ std::string Escape(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -115,7 +125,8 @@ void Save(const std::string& fileName, const TSections& sections) {
         if (!out) throw EPlatformError("Cannot write \"" + fileName + "\": " + std::strerror(errno));
         for (const auto& s : sections) {
             out << '[' << s.Name << "]\n";
-            for (const auto& [n, v] : s.Values) out << n << '=' << Escape(v) << '\n';
+            for (const auto& [n, v] : s.Values)
+                out << n << '=' << Escape(v) << '\n';
             out << '\n';
         }
         if (!out.flush()) throw EPlatformError("Cannot write \"" + fileName + "\"");
@@ -223,7 +234,8 @@ void TRegistryStore::WriteString(const std::string& key, const std::string& name
     TStoreLock lock(FFileName);
     auto sections = Load(FFileName);
     TSection& s = Ensure(sections, NormalizeKey(key));
-    auto it = std::find_if(s.Values.begin(), s.Values.end(), [&](auto& p) { return SameName(p.first, name); });
+    auto it =
+        std::find_if(s.Values.begin(), s.Values.end(), [&](auto& p) { return SameName(p.first, name); });
     if (it != s.Values.end())
         it->second = value;
     else
@@ -245,7 +257,8 @@ std::vector<std::string> TRegistryStore::GetValueNames(const std::string& key) c
     std::vector<std::string> result;
     auto sections = Load(FFileName);
     if (const TSection* s = Find(sections, NormalizeKey(key)))
-        for (const auto& p : s->Values) result.push_back(p.first);
+        for (const auto& p : s->Values)
+            result.push_back(p.first);
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "session/ConvertRowsSelectOptions.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #include "session/ConvertSession.h"
 
 #include "app/ConvertSessionObjectFactory.h"
-#include "app/core/Environment.h"
-#include "app/core/Log.h"
+#include "core/Environment.h"
+#include "core/Log.h"
 #include "platform/Exception.h"
 #include "platform/TextFile.h"
 #include "session/SessionSides.h"

@@ -11,7 +11,7 @@
 //   bool TMyOptions::SameAs(const TDataConvertModel& other) const {
 //       return FValue == SameClass(*this, other).FValue;
 //   }
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "session/MyIniFile.h"
 
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "session/DestOptions.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "parse/DateFormatMatcher.h"
 #include "platform/Exception.h"
 

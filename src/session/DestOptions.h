@@ -8,7 +8,7 @@
 //   dest->AddFieldChecked({"BORN", "yyyy-mm-dd", "NULL", false}); // date kept for date fields only
 //   dest->PrepareConvert();            // refresh, then choose and bind the writer
 //   TDataWriter* w = dest->DataWriter();
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "engine/DataWriter.h"
 #include "session/DataConvertModel.h"
 

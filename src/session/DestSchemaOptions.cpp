@@ -1,8 +1,8 @@
 #include "session/DestSchemaOptions.h"
 
 #include "app/DBObjectFactory.h"
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "session/SessionSides.h"
 

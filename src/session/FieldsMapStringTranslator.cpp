@@ -1,6 +1,6 @@
 #include "session/FieldsMapStringTranslator.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/DestOptions.h"
 #include "session/SessionText.h"

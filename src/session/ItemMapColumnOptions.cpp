@@ -1,8 +1,8 @@
 #include "session/ItemMapColumnOptions.h"
 
 #include "app/DBObjectFactory.h"
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "db/CreateDestTableCommand.h"
 #include "db/DBDictionary.h"
 #include "db/SqlExecutor.h"

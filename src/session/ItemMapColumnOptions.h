@@ -10,7 +10,7 @@
 #include "session/FieldsMapStringTranslator.h"
 #include "session/ItemMapOptions.h"
 
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "session/ItemMapOptions.h"
 
 #include "app/ConvertSessionObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/DestSetOptions.h"
 #include "session/ItemMapColumnOptions.h"

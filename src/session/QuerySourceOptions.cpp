@@ -2,7 +2,7 @@
 
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"
 #include "session/SessionText.h"
@@ -49,6 +49,10 @@ std::string TQuerySourceOptions::ReaderSql() const {
     std::string sql = Trim(FQueryOptions->Sql);
     if (!sql.empty() && sql.back() == ';') sql.pop_back();
     return sql;
+}
+
+void TQuerySourceOptions::RequireSource() const {
+    if (ReaderSql().empty()) throw Exception("The session selects no source rows: \"Sql\" is empty.");
 }
 
 void TQuerySourceOptions::ConfigReader() {

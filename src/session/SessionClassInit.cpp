@@ -1,6 +1,6 @@
 #include "session/SessionClassInit.h"
 
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "session/ConvertSession.h"
 #include "session/ItemMapColumnOptions.h"
 #include "session/QuerySourceOptions.h"

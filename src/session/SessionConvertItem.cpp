@@ -1,6 +1,6 @@
 #include "session/SessionConvertItem.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "platform/Exception.h"
@@ -36,6 +36,7 @@ void TSessionConvertItem::Prepare() {
     TLogger& log = TLog::Global();
     log.Debug("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();
+    if (std::string notice = SourceOptions->TakeSelectionNotice(); !notice.empty()) Notices.push_back(notice);
     log.Debug("SourceOptions.DataReader");
     SetReader(SourceOptions->DataReader());
     SourceSelectedColumnCount = SourceOptions->SelectedCount();

@@ -1,8 +1,8 @@
 #include "session/SessionSaveLoad.h"
 
-#include "app/core/Environment.h"
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Environment.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "session/ConvertSession.h"
 
 #include <cerrno>
@@ -30,9 +30,12 @@ bool TConvertSessionSaveLoadAgent::AskAndSave() {
     }
     if (!changed) return true;
     switch (FView.AskSave("Save changed session now?\r\n" + FSession.GetTitle())) {
-    case TSaveAnswer::No: return true;
-    case TSaveAnswer::Cancel: return false;
-    case TSaveAnswer::Yes: break;
+    case TSaveAnswer::No:
+        return true;
+    case TSaveAnswer::Cancel:
+        return false;
+    case TSaveAnswer::Yes:
+        break;
     }
     return Save();
 }

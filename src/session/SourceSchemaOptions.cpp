@@ -1,7 +1,7 @@
 #include "session/SourceSchemaOptions.h"
 
 #include "app/DBObjectFactory.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "db/DBDictionary.h"
 #include "session/SessionSides.h"
 

@@ -1,6 +1,6 @@
 #include "session/SourceSetChoiceOptions.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"
 #include "session/SessionText.h"

@@ -2,7 +2,7 @@
 
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"
@@ -78,6 +78,11 @@ void TNItemSourceSetOptions::CheckItemExists(const std::string& name) const {
         for (const std::string& t : list)
             if (SameText(t, name)) return;
     throw Exception("The table \"" + name + "\" that the session selects is not in the source database.");
+}
+
+void TNItemSourceSetOptions::RequireSource() const {
+    if (FChoice->SelectedCount() == 0)
+        throw Exception("The session selects no source tables: \"SelectedItems\" is empty.");
 }
 
 std::string TNItemSourceSetOptions::GetDescription() const {

@@ -1,6 +1,6 @@
 #include "session/StartupSettings.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "platform/ConfigIni.h"
 
 #include <charconv>

@@ -2,7 +2,7 @@
 
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "db/DBHelper.h"
 #include "platform/Exception.h"
 #include "session/SessionSides.h"
@@ -105,6 +105,11 @@ std::string TTableSourceOptions::GetItemName() const {
 
 void TTableSourceOptions::SetItemName(const std::string& name) {
     FTableOptions->TableName = name;
+}
+
+void TTableSourceOptions::RequireSource() const {
+    if (TableName().empty())
+        throw Exception("The session selects no source table: \"SourceTable\" is empty.");
 }
 
 std::string TTableSourceOptions::Schema() const {

@@ -11,11 +11,7 @@
 //   o.OpenSession("/x/all.ula");      // loaded, shown at its summary
 //   o.exec();
 //
-// Steps per kind:
-//   TableToTable       Source, Target, Summary, Convert
-//   QueryToTable       Source, Target, Summary, Convert
-//   TableSetToTable    Open Source, Target, Summary, Convert
-//   TableSetToTableSet Open Source, Target, Map, Summary, Convert
+// The steps of each kind are its row's in the catalogue (core/ConvertKinds.h).
 #include "session/SessionSaveLoad.h"
 #include "ui/framework/DataConvertController.h"
 
@@ -87,8 +83,9 @@ public:
     void WriteSession(const std::string& fileName);
 
     // Tests answer the message and save boxes through these.
-    std::function<int(const QString& text)> Ask;            // QMessageBox::StandardButton
-    std::function<QString(const TSessionSaveRequest& request, bool& makeBatch)> ChooseSaveFile; // "" = cancelled
+    std::function<int(const QString& text)> Ask; // QMessageBox::StandardButton
+    std::function<QString(const TSessionSaveRequest& request, bool& makeBatch)>
+        ChooseSaveFile; // "" = cancelled
     std::function<void(const QString& text)> Warn;
 
     // Cancel, Close, Esc and the window's close button: refused while a run

@@ -2,8 +2,8 @@
 
 #include "ui/areas/AreaClasses.h"
 
-#include "app/core/RttiUtil.h"
-#include "app/core/TextUtils.h"
+#include "core/RttiUtil.h"
+#include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "db/TableCreator.h"
 #include "db/TableInfo.h"

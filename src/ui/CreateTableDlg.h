@@ -7,7 +7,7 @@
 //   dlg.SetFieldList(fields);
 //   if (dlg.ShowModal()) created = dlg.GetTableName();
 #pragma once
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/CreateTableDialog.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "ui/DBLogonForm.h"
 
-#include "app/core/DBNames.h"
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/DBNames.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "db/DBLogon.h"
 #include "ui/AccessLogonForm.h"

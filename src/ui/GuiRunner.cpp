@@ -1,8 +1,8 @@
 #include "ui/GuiRunner.h"
 
 #include "app/DBToDB.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "ui/MainForm.h"
 #include "ui/ProblemReport.h"
 

@@ -1,8 +1,8 @@
 #include "ui/ProblemReport.h"
 
 #include "app/App.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include "ui/SessionSaveDlg.h"
 
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "ui/UiUtil.h"
 
 #include <QDialogButtonBox>

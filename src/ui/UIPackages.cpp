@@ -2,7 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "session/SessionSides.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The "Access" provider through the data-access layer: queries, field types,
 // metadata, views and refusals, on the shared Access fixtures.
 #include "dac/access/AccessDacProvider.h"
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dac/DacConnection.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacQuery.h"

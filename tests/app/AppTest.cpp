@@ -1,8 +1,8 @@
 #include "app/AppGlobals.h"
 #include "app/AppSettings.h"
 #include "app/Velmora.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "platform/RegistryStore.h"
 
 #include <filesystem>
@@ -23,7 +23,8 @@ std::string Message(const std::function<void()>& f) {
 
 void SetArgs(std::vector<std::string> args) {
     std::vector<char*> argv{const_cast<char*>("velmora")};
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : args)
+        argv.push_back(a.data());
     TApp::SetCommandLine(static_cast<int>(argv.size()), argv.data());
 }
 
@@ -58,7 +59,8 @@ TEST(App, ConstructionPublishesFactoriesAndDestructionClearsThem) {
     std::string info;
     app->GetSystemInfo(info);
     size_t lines = 1;
-    for (size_t p = 0; (p = info.find("\r\n", p)) != std::string::npos; p += 2) ++lines;
+    for (size_t p = 0; (p = info.find("\r\n", p)) != std::string::npos; p += 2)
+        ++lines;
     EXPECT_EQ(lines, 3u);
     EXPECT_NE(info.find("\r\nSystem Language: "), std::string::npos);
     EXPECT_NE(info.find("\r\nSystem Decimal Separator: "), std::string::npos);

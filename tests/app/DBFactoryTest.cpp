@@ -1,6 +1,6 @@
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/LogonAccess.h"
+#include "core/LogonAccess.h"
 #include "dac/DacConnection.h"
 
 #include <gtest/gtest.h>
@@ -51,8 +51,8 @@ struct TDBFactory : testing::Test {
         TRttiUtil::RegisterType<TTestReader>("UDacDBReader.TDacDBReader");
     }
     void TearDown() override {
-        for (const char* n : {"UDBLogon.TDBLogon", "UDBFDBDictionary.TDBFDBDictionary", "UDacSqlExecutor.TDacSqlExecutor",
-                              "UDacDBReader.TDacDBReader"})
+        for (const char* n : {"UDBLogon.TDBLogon", "UDBFDBDictionary.TDBFDBDictionary",
+                              "UDacSqlExecutor.TDacSqlExecutor", "UDacDBReader.TDacDBReader"})
             TRttiUtil::Unregister(n);
     }
 };
@@ -72,8 +72,8 @@ TEST_F(TDBFactory, OwnsLogonDictionaryAndExecutorAndFreesThemInReverse) {
         f.GetSqlExecutor();
         EXPECT_FALSE(f.IsConnected());
     }
-    EXPECT_EQ(Events(), (std::vector<std::string>{"logon Dbf", "dictionary", "executor", "~executor", "~dictionary",
-                                                  "~logon"}));
+    EXPECT_EQ(Events(), (std::vector<std::string>{"logon Dbf", "dictionary", "executor", "~executor",
+                                                  "~dictionary", "~logon"}));
 }
 
 TEST_F(TDBFactory, RolesResolveByCanonicalType) {
@@ -99,7 +99,8 @@ TEST_F(TDBFactory, ConvertFactoryChoosesReaderAndWriterAndClampsFetchRows) {
         int Setting;
         int Rows;
     } clamp[] = {{0, 50}, {-1, 50}, {70000, 50}, {65536, 50}, {65535, 65535}, {1, 1}, {500, 500}};
-    for (const auto& c : clamp) EXPECT_EQ(TDBConvertObjectFactory::FetchRowsFor(c.Setting), c.Rows) << c.Setting;
+    for (const auto& c : clamp)
+        EXPECT_EQ(TDBConvertObjectFactory::FetchRowsFor(c.Setting), c.Rows) << c.Setting;
 
     TDBObjectFactory dbf("Dbf");
     TDBConvertObjectFactory cf;

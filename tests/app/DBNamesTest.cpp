@@ -1,5 +1,5 @@
+#include "core/DBNames.h"
 #include "app/ConvertTypeInfo.h"
-#include "app/core/DBNames.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +11,20 @@ TEST(DBNames, CanonicalTypeIsAnOrderedSubstringTest) {
         const char* Name;
         const char* Canonical;
     } cases[] = {
-        {"Dbf", "DBF"},           {"DBF", "DBF"},          {"my dBase dbf files", "DBF"},
-        {"PostgreSQL", "Postgres"}, {"Postgres over dbf", "Postgres"}, {"Microsoft SQL Server", "MsSql"},
-        {"MySQL", "Mysql"},       {"SQLite", "Sqlite"},    {"Access", "Access"},
-        {"DB2", "DB2"},           {"", ""},
+        {"Dbf", "DBF"},
+        {"DBF", "DBF"},
+        {"my dBase dbf files", "DBF"},
+        {"PostgreSQL", "Postgres"},
+        {"Postgres over dbf", "Postgres"},
+        {"Microsoft SQL Server", "MsSql"},
+        {"MySQL", "Mysql"},
+        {"SQLite", "Sqlite"},
+        {"Access", "Access"},
+        {"DB2", "DB2"},
+        {"", ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(CanonicalDBType(c.Name), c.Canonical) << c.Name;
+    for (const auto& c : cases)
+        EXPECT_EQ(CanonicalDBType(c.Name), c.Canonical) << c.Name;
 }
 
 TEST(DBNames, ProviderAndClassNames) {
@@ -44,9 +52,10 @@ TEST(ConvertTypeInfo, KindsFromNamesAndFiles) {
     EXPECT_EQ(ItemTypeOf("Table"), "");
 
     std::string dir = test::MakeTempDir();
-    test::WriteFileBytes(dir + "/both.uld", "[Convert]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
-                                            "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
-                                            "DestType=TableSet\nSourceStoreType=\n");
+    test::WriteFileBytes(dir + "/both.uld",
+                         "[Convert]\nConvertType=QueryToTable\nSourceType=Query\nDestType=Table\n"
+                         "[Load]\nConvertType=TableSetToTableSet\nSourceType=TableSet\n"
+                         "DestType=TableSet\nSourceStoreType=\n");
     auto fromFile = TConvertTypeInfo::FromSessionFile(dir + "/both.uld");
     ASSERT_TRUE(fromFile.has_value());
     EXPECT_EQ(fromFile->ConvertType, "TableSetToTableSet");

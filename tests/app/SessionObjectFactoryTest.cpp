@@ -39,7 +39,8 @@ TEST_F(TFactory, SessionFileTables) {
     } rows[] = {
         {".uld", "TableToTable", "TableSessions", "Import From Table Session(*.uld)|*.uld"},
         {".ulq", "QueryToTable", "QuerySessions", "Import From Query Session(*.ulq)|*.ulq"},
-        {".uls", "TableSetToTable", "SimilarTablesSessions", "Similar Tables To 1 Table Import Session(*.uls)|*.uls"},
+        {".uls", "TableSetToTable", "SimilarTablesSessions",
+         "Similar Tables To 1 Table Import Session(*.uls)|*.uls"},
         {".ula", "TableSetToTableSet", "AllSessions", "Batch Table Import Session(*.ula)|*.ula"},
     };
     for (const auto& r : rows) {
@@ -62,12 +63,14 @@ TEST_F(TFactory, ItemTypeLookups) {
     EXPECT_EQ(F->GetSourceTypeClass("Table", "SourceSetChoiceController"), "SchemaChoiceController");
     EXPECT_EQ(F->GetDestTypeClass("Table", "DestSetContainOptions"), "SchemaContainOptions");
     EXPECT_EQ(Message([&] { F->GetSourceTypeClass("Table", "NoRole"); }),
-              "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: Table/NoRole");
+              "TConvertSessionObjectFactory.GetSourceTypeClass TryGetValue False Error SourceType/ClassType: "
+              "Table/NoRole");
     EXPECT_EQ(Message([&] { F->GetSourceTypeClass("Query", "SourceSetChoiceOptions"); }),
               "TConvertSessionObjectFactory.GetSourceTypeClass Result Empty Error SourceType/ClassType: "
               "Query/SourceSetChoiceOptions");
     EXPECT_EQ(Message([&] { F->GetDestTypeClass("Query", "DestOptions"); }),
-              "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: Query/DestOptions");
+              "TConvertSessionObjectFactory.GetDestTypeClass Result Empty Error DestType/ClassType: "
+              "Query/DestOptions");
     // Csv and Tsv are looked up as Txt.
     F->RegisterSourceClass("Txt", "SourceOptions", "TxtSourceOptions");
     EXPECT_EQ(F->GetSourceTypeClass("Csv", "SourceOptions"), "TxtSourceOptions");
@@ -79,7 +82,8 @@ TEST_F(TFactory, ShowDataWrapperResolvesToTheOriginItemType) {
     EXPECT_EQ(c.QualifiedName, "UShowDataSourceUIPackage.TShowDataSourceUIPackage");
     EXPECT_EQ(c.Args.ItemType, "Table_Origin");
     EXPECT_EQ(F->ChooseSourceController("Query").Args.ItemType, "Query_Origin");
-    EXPECT_EQ(F->ChooseSourceUIPackage("Table_Origin").QualifiedName, "UTableSourceUIPackage.TTableSourceUIPackage");
+    EXPECT_EQ(F->ChooseSourceUIPackage("Table_Origin").QualifiedName,
+              "UTableSourceUIPackage.TTableSourceUIPackage");
     EXPECT_EQ(F->ChooseSourceOptions("Table").QualifiedName, "UTableSourceOptions.TTableSourceOptions");
 }
 
@@ -91,24 +95,25 @@ TEST_F(TFactory, ChoicesByConversionKind) {
         const char* NToN;
     } rows[] = {
         {"NewSourceAreaUIPackage", "UShowDataSourceUIPackage.TShowDataSourceUIPackage",
-         "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage", "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage"},
-        {"NewDestAreaUIPackage", "UTableDestUIPackage.TTableDestUIPackage", "UTableDestUIPackage.TTableDestUIPackage",
-         "UNItemDestSetUIPackage.TNItemDestSetUIPackage"},
+         "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage",
+         "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage"},
+        {"NewDestAreaUIPackage", "UTableDestUIPackage.TTableDestUIPackage",
+         "UTableDestUIPackage.TTableDestUIPackage", "UNItemDestSetUIPackage.TNItemDestSetUIPackage"},
         {"NewSourceSetOptions", "U1ItemSourceSetOptions.T1ItemSourceSetOptions",
          "UNItemSourceSetOptions.TNItemSourceSetOptions", "UNItemSourceSetOptions.TNItemSourceSetOptions"},
-        {"NewDestSetOptions", "U1ItemDestSetOptions.T1ItemDestSetOptions", "U1ItemDestSetOptions.T1ItemDestSetOptions",
-         "UNItemDestSetOptions.TNItemDestSetOptions"},
+        {"NewDestSetOptions", "U1ItemDestSetOptions.T1ItemDestSetOptions",
+         "U1ItemDestSetOptions.T1ItemDestSetOptions", "UNItemDestSetOptions.TNItemDestSetOptions"},
         {"NewExcuteController", "UConvertSessionExecuteController.TConvertSessionExecuteController",
          "UNItemConvertSessionExecuteController.TNItemConvertSessionExecuteController",
          "UNItemConvertSessionExecuteController.TNItemConvertSessionExecuteController"},
         {"NewItemMapUIPackage", "UNullItemMapUIPackage.TNullItemMapUIPackage",
          "UNullItemMapUIPackage.TNullItemMapUIPackage", "UItemMapUIPackage.TItemMapUIPackage"},
-        {"NewItemMapOptions", "U1To1ItemMapOptions.T1To1ItemMapOptions", "UNTo1ItemMapOptions.TNTo1ItemMapOptions",
-         "UNToNItemMapOptions.TNToNItemMapOptions"},
+        {"NewItemMapOptions", "U1To1ItemMapOptions.T1To1ItemMapOptions",
+         "UNTo1ItemMapOptions.TNTo1ItemMapOptions", "UNToNItemMapOptions.TNToNItemMapOptions"},
         {"NewPreviewUIPackage", "UGridPreviewUIPackage.TGridPreviewUIPackage",
          "UGridPreviewUIPackage.TGridPreviewUIPackage", "UPartUIPackage.TPartUIPackage"},
-        {"NewFieldMapUIPackage", "UFieldMapUIPackage.TFieldMapUIPackage", "UFieldMapUIPackage.TFieldMapUIPackage",
-         "UFieldMapUIPackage.TFieldMapUIPackage"},
+        {"NewFieldMapUIPackage", "UFieldMapUIPackage.TFieldMapUIPackage",
+         "UFieldMapUIPackage.TFieldMapUIPackage", "UFieldMapUIPackage.TFieldMapUIPackage"},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(F->ChooseByKind(r.Op, Kind("TableToTable")).QualifiedName, r.OneToOne) << r.Op;
@@ -118,9 +123,11 @@ TEST_F(TFactory, ChoicesByConversionKind) {
     auto set = F->ChooseByKind("NewSourceSetController", Kind("TableSetToTable"));
     EXPECT_EQ(set.Args.SetType, "SetTypeNTo1");
     EXPECT_EQ(set.Args.ItemType, "Table");
-    EXPECT_EQ(F->ChooseByKind("NewSourceAreaUIPackage", Kind("TableSetToTableSet")).Args.SetType, "SetTypeNToN");
+    EXPECT_EQ(F->ChooseByKind("NewSourceAreaUIPackage", Kind("TableSetToTableSet")).Args.SetType,
+              "SetTypeNToN");
 
-    EXPECT_EQ(F->ChooseUIPackage(Kind("TableSetToTableSet")).QualifiedName, "UBatchConvertUIPackage.TBatchConvertUIPackage");
+    EXPECT_EQ(F->ChooseUIPackage(Kind("TableSetToTableSet")).QualifiedName,
+              "UBatchConvertUIPackage.TBatchConvertUIPackage");
     EXPECT_EQ(F->ChooseUIPackage(Kind("QueryToTable")).QualifiedName, "UXTo1UIPackage.TXTo1UIPackage");
     EXPECT_EQ(F->ChooseViewConfiguration(Kind("TableSetToTable")).QualifiedName,
               "UXTo1ConvertSessionViewConfiguration.TXTo1ConvertSessionViewConfiguration");
@@ -152,15 +159,18 @@ TEST_F(TFactory, WizardDialogsAndItemMapColumns) {
         {"TableSet", "Convert", "UOutputAllDlg.TOutputAllDlg"},
         {"Table", "Convert", "UOutputDlg.TOutputDlg"},
     };
-    for (const auto& r : rows) EXPECT_EQ(F->WizardDialogClass(r.Item, r.Dlg), r.Class) << r.Item << r.Dlg;
+    for (const auto& r : rows)
+        EXPECT_EQ(F->WizardDialogClass(r.Item, r.Dlg), r.Class) << r.Item << r.Dlg;
     EXPECT_EQ(Message([&] { F->WizardDialogClass("Query", "Dest"); }), "Error ItemType/DlgType: Query/Dest");
 
-    EXPECT_EQ(F->ItemMapDestColumnOptionsClass("Table"), "UTableItemMapDestColumnOptions.TTableItemMapDestColumnOptions");
+    EXPECT_EQ(F->ItemMapDestColumnOptionsClass("Table"),
+              "UTableItemMapDestColumnOptions.TTableItemMapDestColumnOptions");
     EXPECT_EQ(Message([&] { F->ItemMapSourceColumnOptionsClass("TableSet"); }),
               "TDBToDBSessionObjectFactory.NewItemMapSourceColumnOptions Error SourceType: TableSet");
     EXPECT_EQ(Message([&] { F->ItemMapFiledsConfigColumnControllerClass("TableSet"); }),
               "TDBToDBSessionObjectFactory.NewItemMapFiledsConfigColumnController Error DestType: TableSet");
-    EXPECT_EQ(F->FieldMapControllerClass(Kind("TableToTable")), "UTableFieldMapController.TTableFieldMapController");
+    EXPECT_EQ(F->FieldMapControllerClass(Kind("TableToTable")),
+              "UTableFieldMapController.TTableFieldMapController");
     EXPECT_FALSE(F->FieldMapShowsAllColumns());
     EXPECT_EQ(TConvertSessionObjectFactory::GetSetItemWord("TableSet"), "tables");
     EXPECT_EQ(TConvertSessionObjectFactory::GetSetItemWord("Table"), "files");
@@ -196,7 +206,8 @@ TEST_F(TFactory, CreatesThroughTheRegistryAndChecksTheClass) {
     std::string file = test::MakeTempDir() + "/s.ulq";
     test::WriteFileBytes(file, "[Other]\n");
     EXPECT_EQ(F->ConvertTypeOfFile(file).ConvertType, "QueryToTable");
-    for (const char* n : {"UTableSourceOptions.TTableSourceOptions", "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage",
-                          "UQuerySourceOptions.TQuerySourceOptions", "UConvertSession.TConvertSession"})
+    for (const char* n :
+         {"UTableSourceOptions.TTableSourceOptions", "UNItemSourceSetUIPackage.TNItemSourceSetUIPackage",
+          "UQuerySourceOptions.TQuerySourceOptions", "UConvertSession.TConvertSession"})
         TRttiUtil::Unregister(n);
 }

@@ -21,18 +21,22 @@ protected:
                                     std::vector<std::pair<std::string, std::string>> restrictions = {}) {
         TDacMetaData md(&Conn);
         md.SetMetaDataKind(kind);
-        for (auto& [n, v] : restrictions) md.Restrictions().SetValue(n, v);
+        for (auto& [n, v] : restrictions)
+            md.Restrictions().SetValue(n, v);
         md.Open();
         std::vector<std::string> out;
-        for (; !md.Eof(); md.Next()) out.push_back(md.FieldByName(col).AsString());
+        for (; !md.Eof(); md.Next())
+            out.push_back(md.FieldByName(col).AsString());
         return out;
     }
 };
 
 TEST_F(DacMeta, TablesAndViewsWithRestrictions) {
     EXPECT_EQ(Column("Tables", "TABLE_NAME"), (std::vector<std::string>{"Orders", "big_orders", "items"}));
-    EXPECT_EQ(Column("Tables", "TABLE_NAME", {{"TABLE_TYPE", "VIEW"}}), std::vector<std::string>{"big_orders"});
-    EXPECT_EQ(Column("tables", "TABLE_TYPE", {{"table_name", "  ORDERS "}}), std::vector<std::string>{"TABLE"});
+    EXPECT_EQ(Column("Tables", "TABLE_NAME", {{"TABLE_TYPE", "VIEW"}}),
+              std::vector<std::string>{"big_orders"});
+    EXPECT_EQ(Column("tables", "TABLE_TYPE", {{"table_name", "  ORDERS "}}),
+              std::vector<std::string>{"TABLE"});
     EXPECT_EQ(Column("Tables", "TABLE_NAME", {{"TABLE_NAME", ""}}).size(), 3u);
 }
 
@@ -44,8 +48,8 @@ TEST_F(DacMeta, ColumnsCarryTypeLengthPrecisionNullableAndDefault) {
     std::vector<std::string> rows;
     for (; !md.Eof(); md.Next()) {
         std::string r;
-        for (const char* c : {"COLUMN_NAME", "POSITION", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE",
-                              "NULLABLE", "DEFAULT_VALUE"})
+        for (const char* c : {"COLUMN_NAME", "POSITION", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION",
+                              "DATA_SCALE", "NULLABLE", "DEFAULT_VALUE"})
             r += (md.FieldByName(c).IsNull() ? std::string("-") : md.FieldByName(c).AsString()) + ";";
         rows.push_back(r);
     }

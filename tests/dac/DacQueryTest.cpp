@@ -37,7 +37,8 @@ TEST_F(DacTest, NewSqlKeepsValuesOfParametersThatStay) {
 TEST_F(DacTest, PreparedInsertRunsPerRowWithGroupedCommits) {
     Exec("create table t (id integer, name varchar(20), amount float, born date, data blob, flag boolean)");
     TDacQuery q(&Conn);
-    q.SetSQL("insert into t (id, name, amount, born, data, flag) values (:id, :name, :amount, :born, :data, :flag)");
+    q.SetSQL("insert into t (id, name, amount, born, data, flag) values (:id, :name, :amount, :born, :data, "
+             ":flag)");
     q.Prepare();
     Conn.StartTransaction();
     for (int i = 1; i <= 2500; ++i) {
@@ -112,7 +113,8 @@ TEST_F(DacTest, ParametersBindByTheirDataType) {
         q.ParamByName("p").SetValue(c.Value);
         q.ParamByName("p").SetDataType(c.Type);
         q.Open();
-        EXPECT_EQ(q.Fields(0).AsString() + "|" + (q.Fields(1).IsNull() ? "<null>" : q.Fields(1).AsString()), c.Want)
+        EXPECT_EQ(q.Fields(0).AsString() + "|" + (q.Fields(1).IsNull() ? "<null>" : q.Fields(1).AsString()),
+                  c.Want)
             << FieldTypeName(c.Type);
         q.Close();
     }
@@ -128,8 +130,8 @@ TEST_F(DacTest, FieldsDescribeDeclaredTypesAndTypeExpressionsFromValues) {
         const char* Name;
         TFieldType Type;
         int Size, Precision, Scale;
-    } want[] = {{"s", ftString, 30, 0, 0},   {"c", ftFixedChar, 4, 0, 0},  {"n", ftFMTBcd, 10, 10, 2},
-                {"d", ftDateTime, 0, 0, 0},  {"i", ftInteger, 0, 0, 0},    {"m", ftMemo, 0, 0, 0},
+    } want[] = {{"s", ftString, 30, 0, 0},    {"c", ftFixedChar, 4, 0, 0}, {"n", ftFMTBcd, 10, 10, 2},
+                {"d", ftDateTime, 0, 0, 0},   {"i", ftInteger, 0, 0, 0},   {"m", ftMemo, 0, 0, 0},
                 {"cnt", ftLargeint, 0, 0, 0}, {"f", ftFloat, 0, 0, 0},     {"z", ftString, 0, 0, 0}};
     ASSERT_EQ(q.FieldCount(), 9);
     for (int i = 0; i < 9; ++i) {
@@ -174,7 +176,8 @@ TEST_F(DacTest, FieldConversionsAndTheirFailures) {
 
 TEST_F(DacTest, ForwardOnlyResultStreamsAndCountsOnRequest) {
     Exec("create table t (a integer)");
-    for (int i = 1; i <= 7; ++i) Exec("insert into t values (" + std::to_string(i) + ")");
+    for (int i = 1; i <= 7; ++i)
+        Exec("insert into t values (" + std::to_string(i) + ")");
     TDacQuery q(&Conn);
     q.SetUnidirectional(true);
     q.SetQueryRecCount(true);
@@ -190,7 +193,8 @@ TEST_F(DacTest, ForwardOnlyResultStreamsAndCountsOnRequest) {
     EXPECT_THROW(q.First(), EDacError);
     EXPECT_THROW(q.Prior(), EDacError);
     int seen = 2;
-    for (q.Next(); !q.Eof(); q.Next()) ++seen;
+    for (q.Next(); !q.Eof(); q.Next())
+        ++seen;
     EXPECT_EQ(seen, 5);
     EXPECT_EQ(q.RecNo(), 5);
     q.Next(); // stays at the end
@@ -206,7 +210,8 @@ TEST_F(DacTest, StatementsAreKeptForReuseUnlessAutoPrepareIsOff) {
     Exec("create table t (a integer)");
     auto live = [&] {
         int n = 0;
-        for (sqlite3_stmt* s = nullptr; (s = sqlite3_next_stmt(Provider().Sqlite().Handle(), s));) ++n;
+        for (sqlite3_stmt* s = nullptr; (s = sqlite3_next_stmt(Provider().Sqlite().Handle(), s));)
+            ++n;
         return n;
     };
     TDacQuery q(&Conn);
@@ -255,7 +260,8 @@ TEST_F(DacTest, EmptyResultIsEofAtOnce) {
 
 TEST_F(DacTest, ScrollableResultFetchesInBlocksUnlessFetchAll) {
     Exec("create table t (a integer)");
-    for (int i = 1; i <= 10; ++i) Exec("insert into t values (" + std::to_string(i) + ")");
+    for (int i = 1; i <= 10; ++i)
+        Exec("insert into t values (" + std::to_string(i) + ")");
     TDacQuery q(&Conn);
     q.SetSQL("select a from t order by a");
     q.SpecificOptions().SetValue("FetchAll", "False");

@@ -1,6 +1,6 @@
 #include "DacTestSupport.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacScript.h"
 
 #include <random>
@@ -14,8 +14,10 @@ TEST(DacScriptSplit, StatementsSplitOutsideQuotesAndComments) {
         std::vector<std::string> Want;
     } cases[] = {
         {"select 1; select 2;", {"select 1", "select 2"}},
-        {"insert into t values ('a;b'); select \"x;y\" from [c;d]", {"insert into t values ('a;b')", "select \"x;y\" from [c;d]"}},
-        {"select 1 -- comment; not a split\n; select 2 /* ; */", {"select 1 -- comment; not a split", "select 2 /* ; */"}},
+        {"insert into t values ('a;b'); select \"x;y\" from [c;d]",
+         {"insert into t values ('a;b')", "select \"x;y\" from [c;d]"}},
+        {"select 1 -- comment; not a split\n; select 2 /* ; */",
+         {"select 1 -- comment; not a split", "select 2 /* ; */"}},
         {";;  ;\n select 'it''s; fine'", {"select 'it''s; fine'"}},
         {"DEFINE tab = orders\nselect * from &&tab", {"select * from &&tab"}},
         {"  define x=1;\nselect 1", {"select 1"}},
@@ -23,14 +25,16 @@ TEST(DacScriptSplit, StatementsSplitOutsideQuotesAndComments) {
          {"create trigger tr after insert on t begin update t set a = 1; delete from u; end", "select 3"}},
         {"select 'unterminated;", {"select 'unterminated;"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(TDacScript::SplitStatements(c.Text), c.Want) << c.Text;
+    for (const auto& c : cases)
+        EXPECT_EQ(TDacScript::SplitStatements(c.Text), c.Want) << c.Text;
 }
 
 TEST(DacScriptSplit, AnyTextSplitsWithoutLosingStatementText) {
     // Unterminated quotes and comments at any position must neither crash nor
     // drop text: apart from blanks and the ";" separators, the statements hold
     // every character of the text.
-    const char* pieces[] = {"select", " ", "'", "\"", "[", "]", "`", ";", "--", "/*", "*/", "\n", "a", ":p", "&m"};
+    const char* pieces[] = {"select", " ",  "'",  "\"", "[", "]",  "`", ";",
+                            "--",     "/*", "*/", "\n", "a", ":p", "&m"};
     auto strip = [](const std::string& s) {
         std::string out;
         for (char c : s)
@@ -41,7 +45,8 @@ TEST(DacScriptSplit, AnyTextSplitsWithoutLosingStatementText) {
     for (int round = 0; round < 2000; ++round) {
         std::string text;
         int n = static_cast<int>(rng() % 12);
-        for (int i = 0; i < n; ++i) text += pieces[rng() % std::size(pieces)];
+        for (int i = 0; i < n; ++i)
+            text += pieces[rng() % std::size(pieces)];
         std::vector<std::string> parts;
         ASSERT_NO_THROW(parts = TDacScript::SplitStatements(text)) << text;
         std::string joined;
@@ -89,7 +94,8 @@ TEST_F(DacTest, ScriptRunsStatementsAndLeavesTheLastResultOpen) {
 
 TEST_F(DacTest, ScriptErrorHandlerFailsAbortsOrContinues) {
     Exec("create table t (a integer)");
-    const std::string text = "insert into t values (1); insert into nowhere values (2); insert into t values (3)";
+    const std::string text =
+        "insert into t values (1); insert into nowhere values (2); insert into t values (3)";
     struct Case {
         TDacErrorAction Action;
         bool Raises;
@@ -104,8 +110,10 @@ TEST_F(DacTest, ScriptErrorHandlerFailsAbortsOrContinues) {
             a = c.Action;
         };
         s.SetSQL(text);
-        if (c.Raises) EXPECT_THROW(s.Execute(), EDacError);
-        else EXPECT_NO_THROW(s.Execute());
+        if (c.Raises)
+            EXPECT_THROW(s.Execute(), EDacError);
+        else
+            EXPECT_NO_THROW(s.Execute());
         EXPECT_EQ(failed, "insert into nowhere values (2)");
         EXPECT_EQ(message, "no such table: nowhere");
         EXPECT_EQ(Count("t"), c.Rows);

@@ -9,13 +9,17 @@ namespace {
 
 TEST(DacTypes, FieldTypeNamesFollowTheEnumerationOrder) {
     const char* expected[] = {
-        "ftUnknown", "ftString", "ftSmallint", "ftInteger", "ftWord", "ftBoolean", "ftFloat", "ftCurrency",
-        "ftBCD", "ftDate", "ftTime", "ftDateTime", "ftBytes", "ftVarBytes", "ftAutoInc", "ftBlob", "ftMemo",
-        "ftGraphic", "ftFmtMemo", "ftParadoxOle", "ftDBaseOle", "ftTypedBinary", "ftCursor", "ftFixedChar",
-        "ftWideString", "ftLargeint", "ftADT", "ftArray", "ftReference", "ftDataSet", "ftOraBlob", "ftOraClob",
-        "ftVariant", "ftInterface", "ftIDispatch", "ftGuid", "ftTimeStamp", "ftFMTBcd", "ftFixedWideChar",
-        "ftWideMemo", "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint", "ftByte", "ftExtended",
-        "ftConnection", "ftParams", "ftStream", "ftTimeStampOffset", "ftObject", "ftSingle"};
+        "ftUnknown",      "ftString",      "ftSmallint", "ftInteger",       "ftWord",
+        "ftBoolean",      "ftFloat",       "ftCurrency", "ftBCD",           "ftDate",
+        "ftTime",         "ftDateTime",    "ftBytes",    "ftVarBytes",      "ftAutoInc",
+        "ftBlob",         "ftMemo",        "ftGraphic",  "ftFmtMemo",       "ftParadoxOle",
+        "ftDBaseOle",     "ftTypedBinary", "ftCursor",   "ftFixedChar",     "ftWideString",
+        "ftLargeint",     "ftADT",         "ftArray",    "ftReference",     "ftDataSet",
+        "ftOraBlob",      "ftOraClob",     "ftVariant",  "ftInterface",     "ftIDispatch",
+        "ftGuid",         "ftTimeStamp",   "ftFMTBcd",   "ftFixedWideChar", "ftWideMemo",
+        "ftOraTimeStamp", "ftOraInterval", "ftLongWord", "ftShortint",      "ftByte",
+        "ftExtended",     "ftConnection",  "ftParams",   "ftStream",        "ftTimeStampOffset",
+        "ftObject",       "ftSingle"};
     ASSERT_EQ(std::size(expected), static_cast<size_t>(ftSingle) + 1);
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(FieldTypeName(static_cast<TFieldType>(i)), expected[i]);
@@ -32,15 +36,24 @@ TEST(DacTypes, DeclaredTypesMapToFieldTypes) {
         TFieldType Type;
         int Size, Precision, Scale;
     } cases[] = {
-        {"VARCHAR(50)", ftString, 50, 0, 0},     {"CHAR(10)", ftFixedChar, 10, 0, 0},
-        {"WVARCHAR(255)", ftWideString, 255, 0, 0}, {"TEXT", ftMemo, 0, 0, 0},
-        {"NUMERIC(10,2)", ftFMTBcd, 10, 10, 2},  {"FLOAT(20, 4)", ftFloat, 20, 20, 4},
-        {"integer", ftInteger, 0, 0, 0},         {"BIGINT", ftLargeint, 0, 0, 0},
-        {"MONEY", ftCurrency, 0, 0, 0},          {"DATE", ftDate, 0, 0, 0},
-        {"DATETIME", ftDateTime, 0, 0, 0},       {"BOOLEAN", ftBoolean, 0, 0, 0},
-        {"VARBYTES(16)", ftVarBytes, 16, 0, 0},  {"BLOB", ftBlob, 0, 0, 0},
-        {"GUID", ftGuid, 0, 0, 0},               {"UNSIGNED BIG INT", ftLargeint, 0, 0, 0},
-        {"NATIVE CHARACTER(70)", ftString, 70, 0, 0}, {"", ftUnknown, 0, 0, 0},
+        {"VARCHAR(50)", ftString, 50, 0, 0},
+        {"CHAR(10)", ftFixedChar, 10, 0, 0},
+        {"WVARCHAR(255)", ftWideString, 255, 0, 0},
+        {"TEXT", ftMemo, 0, 0, 0},
+        {"NUMERIC(10,2)", ftFMTBcd, 10, 10, 2},
+        {"FLOAT(20, 4)", ftFloat, 20, 20, 4},
+        {"integer", ftInteger, 0, 0, 0},
+        {"BIGINT", ftLargeint, 0, 0, 0},
+        {"MONEY", ftCurrency, 0, 0, 0},
+        {"DATE", ftDate, 0, 0, 0},
+        {"DATETIME", ftDateTime, 0, 0, 0},
+        {"BOOLEAN", ftBoolean, 0, 0, 0},
+        {"VARBYTES(16)", ftVarBytes, 16, 0, 0},
+        {"BLOB", ftBlob, 0, 0, 0},
+        {"GUID", ftGuid, 0, 0, 0},
+        {"UNSIGNED BIG INT", ftLargeint, 0, 0, 0},
+        {"NATIVE CHARACTER(70)", ftString, 70, 0, 0},
+        {"", ftUnknown, 0, 0, 0},
     };
     for (const auto& c : cases) {
         TDacTypeDesc d = FieldTypeFromDeclType(c.Decl);
@@ -65,11 +78,13 @@ TEST(DacTypes, TimeStampsRoundTripThroughDateTime) {
     TDacTimeStamp ts;
     ASSERT_TRUE(ParseTimeStampText("2018-03-19 13:45:30", ts));
     EXPECT_EQ(FormatTimeStamp(ts, ftDateTime), "2018-03-19 13:45:30");
-    EXPECT_EQ(FormatTimeStamp(DateTimeToTimeStamp(TimeStampToDateTime(ts)), ftDateTime), "2018-03-19 13:45:30");
+    EXPECT_EQ(FormatTimeStamp(DateTimeToTimeStamp(TimeStampToDateTime(ts)), ftDateTime),
+              "2018-03-19 13:45:30");
     ASSERT_TRUE(ParseTimeStampText("1899-12-30", ts));
     EXPECT_EQ(TimeStampToDateTime(ts), 0.0);
     ASSERT_TRUE(ParseTimeStampText("1800-01-01 12:00:00", ts));
-    EXPECT_EQ(FormatTimeStamp(DateTimeToTimeStamp(TimeStampToDateTime(ts)), ftDateTime), "1800-01-01 12:00:00");
+    EXPECT_EQ(FormatTimeStamp(DateTimeToTimeStamp(TimeStampToDateTime(ts)), ftDateTime),
+              "1800-01-01 12:00:00");
     ASSERT_TRUE(ParseTimeStampText("06:30:00.25", ts));
     EXPECT_EQ(ts.Hour, 6);
     EXPECT_EQ(ts.Fraction, 25);
@@ -78,7 +93,8 @@ TEST(DacTypes, TimeStampsRoundTripThroughDateTime) {
     ASSERT_TRUE(ParseTimeStampText("2000-02-29", ts));
     EXPECT_THROW(DateTimeToTimeStamp(1e12), EDacError);
     EXPECT_THROW(DateTimeToTimeStamp(std::nan("")), EDacError);
-    for (const char* bad : {"2018-13-01", "2018-02-31", "1900-02-29", "2018-03-19x", "12:61:00", "yesterday", ""})
+    for (const char* bad :
+         {"2018-13-01", "2018-02-31", "1900-02-29", "2018-03-19x", "12:61:00", "yesterday", ""})
         EXPECT_FALSE(ParseTimeStampText(bad, ts)) << bad;
 }
 

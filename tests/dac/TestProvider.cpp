@@ -1,6 +1,6 @@
 #include "TestProvider.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 
 namespace velmora::test {
@@ -18,7 +18,8 @@ public:
     bool Eof() const override { return FIt == FTable.Rows.end(); }
     void Column(TSqliteResult& r, int col) override {
         const TDacValue& v = FIt->second[static_cast<size_t>(col)];
-        if (v.Kind == TDacValueKind::Text && v.Bytes == "fail-read") throw Exception("cannot read this value");
+        if (v.Kind == TDacValueKind::Text && v.Bytes == "fail-read")
+            throw Exception("cannot read this value");
         r.SetValue(v);
     }
     std::int64_t RowId() override { return FIt->first; }
@@ -41,7 +42,9 @@ TDacValue FromSqlite(sqlite3_value* v) {
 
 } // namespace
 
-std::unique_ptr<TSqliteVirtualCursor> TMemTable::OpenCursor() { return std::make_unique<TMemCursor>(*this); }
+std::unique_ptr<TSqliteVirtualCursor> TMemTable::OpenCursor() {
+    return std::make_unique<TMemCursor>(*this);
+}
 
 void TMemTable::Update(int argc, sqlite3_value** argv, std::int64_t* newRowId) {
     ++UpdateCalls;
@@ -89,7 +92,9 @@ void TTestProviderConnection::Connect(const TDacConnectParams& params) {
     FSqlite.CreateModule("memtab", &Module);
 }
 
-bool TTestProviderConnection::IsOwnStatement(const std::string& sql) { return DacSql::FirstWord(sql) == "touch"; }
+bool TTestProviderConnection::IsOwnStatement(const std::string& sql) {
+    return DacSql::FirstWord(sql) == "touch";
+}
 
 void TTestProviderConnection::ExecuteOwnStatement(const std::string& sql, std::int64_t& rowsAffected) {
     std::string name = Trim(Trim(sql).substr(5));
@@ -115,7 +120,8 @@ std::string TTestProviderConnection::TranslateSql(const std::string& sql) {
         }
         if (DacSql::IsIdentStart(sql[i]) && (i == 0 || !DacSql::IsIdentChar(sql[i - 1]))) {
             size_t j = i;
-            while (j < sql.size() && DacSql::IsIdentChar(sql[j])) ++j;
+            while (j < sql.size() && DacSql::IsIdentChar(sql[j]))
+                ++j;
             std::string word = sql.substr(i, j - i);
             out += SameText(word, "true") ? "1" : SameText(word, "false") ? "0" : word;
             i = j;
@@ -135,6 +141,8 @@ std::int64_t TTestProviderConnection::KnownRecordCount(const std::string& sql) {
     return it == Module.Tables.end() ? -1 : static_cast<std::int64_t>(it->second->Rows.size());
 }
 
-void RegisterTestProvider() { TDacProviders::Register<TTestProvider>("TestSqlite"); }
+void RegisterTestProvider() {
+    TDacProviders::Register<TTestProvider>("TestSqlite");
+}
 
 } // namespace velmora::test

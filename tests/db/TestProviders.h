@@ -2,7 +2,7 @@
 // Stand-ins for the Access and DBF providers: they check that the file or
 // folder exists, remember what the connection handed them, and run SQL in an
 // in-memory SQLite database.
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dac/DacProvider.h"
 #include "dac/DacTypes.h"
 

@@ -1,76 +1,14 @@
 // Conversions run by the built program from saved sessions, read back with
 // an independent DBF reader (python3 dbfread).
-#include "app/core/TextUtils.h"
-#include "platform/ConsoleCommand.h"
-#include "support/TestEnv.h"
+#include "ConvertRunSupport.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <gtest/gtest.h>
+#include "core/TextUtils.h"
+#include "platform/ConsoleCommand.h"
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-struct TConvertRun {
-    TConvertRun() : Root(test::MakeTempDir("velmora-e2e")) { std::filesystem::create_directories(Dbf()); }
-
-    std::string Dbf() const { return Root + "/dbf"; }
-    std::string Access(const std::string& file) const { return test::FixturesDir() + "/access/" + file; }
-    // A session file of `lines` (CR LF line ends, as the Windows product writes them).
-    std::string Session(const std::string& name, const std::vector<std::string>& lines) const {
-        std::string text;
-        for (const std::string& l : lines)
-            text += l + "\r\n";
-        test::WriteFileBytes(Root + "/" + name, text);
-        return Root + "/" + name;
-    }
-    // Runs the program with logon arguments; returns the exit status.
-    int Run(const std::string& args, const std::string& access, const std::string& flavour = "dBaseIV") {
-        std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
-                          "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
-        int status = -1;
-        Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " 'access_database=" + Access(access) +
-                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour +
-                                     " logfile=" + Root + "/run.log",
-                                 Root, &status);
-        Log = std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
-        return status;
-    }
-    void CreateTables(const std::string& sql, const std::string& access,
-                      const std::string& flavour = "dBaseIV") {
-        test::WriteFileBytes(Root + "/create.sql", sql);
-        ASSERT_EQ(Run("dest_sql=" + Root + "/create.sql", access, flavour), 0) << Log;
-    }
-    // The table's rows as dbfread gives them: one line per row, values joined by "|".
-    std::string Rows(const std::string& table, const std::string& columns) {
-        std::string script = "import dbfread\n"
-                             "for r in dbfread.DBF('" +
-                             Dbf() + "/" + table +
-                             "', char_decode_errors='replace'):\n"
-                             "    print('|'.join(str(r[c]) for c in '" +
-                             columns + "'.split(',')))\n";
-        test::WriteFileBytes(Root + "/read.py", script);
-        return RunShellCommand("/usr/bin/python3 " + Root + "/read.py", Root);
-    }
-    static size_t LineCount(const std::string& s) {
-        return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
-    }
-
-    std::string Root, Output, Log;
-};
-
-std::vector<std::string> Head(const std::string& kind, const std::string& source, const std::string& dest) {
-    return {"[Load]", "ConvertType=" + kind, "SourceType=" + source, "DestType=" + dest, "SourceStoreType="};
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const std::vector<std::string> kTail = {"LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0",
-                                        "LogFile="};
 
 TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
     VELMORA_REQUIRE_FIXTURES();
@@ -97,8 +35,8 @@ TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
                                                                                       << r.Log;
         if (std::string(flavour) == "dBaseVII") continue; // dbfread reads no dBase VII header
         int status = -1;
-        std::string out = RunShellCommand("/usr/bin/python3 '" VELMORA_SOURCE_DIR
-                                          "/tests/e2e/compare_with_mdb_export.py' '" +
+        std::string out = RunShellCommand("/usr/bin/python3 '" + ::velmora::test::SourceDir() +
+                                              "/tests/e2e/compare_with_mdb_export.py' '" +
                                               r.Access("real/nwind.mdb") + "' " + r.Dbf() + " " + flavour,
                                           r.Root, &status);
         EXPECT_EQ(status, 0) << flavour << "\n" << out;
@@ -112,8 +50,9 @@ TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
 // flavours it knows.
 TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
     VELMORA_REQUIRE_FIXTURES();
-    for (const char* file : {"real/ASampleDatabase.accdb", "generated/types.mdb", "generated/types_v2016.accdb",
-                             "real/test2V1997.mdb", "generated/many_tables.mdb"}) {
+    for (const char* file :
+         {"real/ASampleDatabase.accdb", "generated/types.mdb", "generated/types_v2016.accdb",
+          "real/test2V1997.mdb", "generated/many_tables.mdb"}) {
         TConvertRun lister;
         std::string names = RunShellCommand("mdb-tables -1 '" + lister.Access(file) + "'", lister.Root);
         std::string selected, maps;
@@ -133,12 +72,13 @@ TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
              {"dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro", "HiPerSix"}) {
             SCOPED_TRACE(std::string(file) + " " + flavour);
             TConvertRun r;
-            std::string s = r.Session("all.ula", Head("TableSetToTableSet", "TableSet", "TableSet") +
-                                                     std::vector<std::string>{"SourceSchema=", "ShowViews=0",
-                                                                              "SelectedItems=" + selected,
-                                                                              "DestSchema=", "LoadType=Replace",
-                                                                              "TableMaps=" + maps, "FieldsMaps="} +
-                                                     kTail);
+            std::string s =
+                r.Session("all.ula", Head("TableSetToTableSet", "TableSet", "TableSet") +
+                                         std::vector<std::string>{"SourceSchema=", "ShowViews=0",
+                                                                  "SelectedItems=" + selected,
+                                                                  "DestSchema=", "LoadType=Replace",
+                                                                  "TableMaps=" + maps, "FieldsMaps="} +
+                                         kTail);
             r.Run("session=" + s, file, flavour); // rows a flavour cannot hold make the status 1
             EXPECT_EQ(r.Log.find("Convert Failed"), std::string::npos) << r.Log;
             size_t files = 0;
@@ -154,7 +94,8 @@ TEST(ConvertRun, EveryTableOfTheFixturesIntoEachFlavour) {
                                  "ignore_missing_memofile=not glob.glob(p[:-3] + '[fFdD][pPbB][tT]'))\n"
                                  "    print(p, sum(1 for _ in t))\n");
             int status = -1;
-            std::string out = RunShellCommand("/usr/bin/python3 " + r.Root + "/read.py " + r.Dbf(), r.Root, &status);
+            std::string out =
+                RunShellCommand("/usr/bin/python3 " + r.Root + "/read.py " + r.Dbf(), r.Root, &status);
             EXPECT_EQ(status, 0) << out;
             EXPECT_EQ(TConvertRun::LineCount(out), count) << out;
         }

@@ -49,13 +49,15 @@ TEST(TerminalProgress, OneSelfRewritingLineOnATerminalAndNoneInTheLog) {
     std::string root = test::MakeTempDir("velmora-tty");
     std::filesystem::create_directories(root + "/dbf");
     // A row window of the large table: long enough for a rate to be shown.
-    test::WriteFileBytes(root + "/s.ula",
-                         "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\n"
-                         "SelectedItems=Sales\r\nLoadType=Replace\r\nTableMaps=-1;Sales;To Be Created\r\n"
-                         "LoadRowsType=Part\r\nLoadRows=30000\r\nSkipRows=0\r\nErrorsToAllow=0\r\n");
+    test::WriteFileBytes(
+        root + "/s.ula",
+        "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\nDestType=TableSet\r\n"
+        "SelectedItems=Sales\r\nLoadType=Replace\r\nTableMaps=-1;Sales;To Be Created\r\n"
+        "LoadRowsType=Part\r\nLoadRows=30000\r\nSkipRows=0\r\nErrorsToAllow=0\r\n");
     std::string command = "env -u DISPLAY HOME=" + root + " VELMORA_CONFIG_HOME=" + root +
                           "/config VELMORA_APPDATA=" + root + "/data VELMORA_DOCUMENTS=" + root + "/docs '" +
-                          VELMORA_EXE "' session=" + root + "/s.ula access_database=" + test::FixturesDir() +
+                          ::velmora::test::VelmoraExe() + "' session=" + root +
+                          "/s.ula access_database=" + test::FixturesDir() +
                           "/access/generated/bench_200k.mdb dbf_database=" + root +
                           "/dbf dbf_format=VisualFoxPro logfile=" + root + "/run.log";
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the engine tests: a DBF folder on the gateway, an
 // in-memory reader, and a memory log.
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "engine/DataReader.h"

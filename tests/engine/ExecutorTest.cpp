@@ -2,7 +2,7 @@
 // failed and stopped items, the shared writer of a set, the exit result.
 #include "EngineTestSupport.h"
 
-#include "app/core/DebugHelper.h"
+#include "core/DebugHelper.h"
 #include "engine/ConvertItem.h"
 #include "engine/DataWriter.h"
 #include "engine/Outputer.h"

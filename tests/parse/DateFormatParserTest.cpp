@@ -1,4 +1,4 @@
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "parse/AccessDateFormatParser.h"
 #include "parse/DBFDateFormatParser.h"
 #include "parse/DateFormatMatcher.h"

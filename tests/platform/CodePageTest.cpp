@@ -22,11 +22,16 @@ TEST(CodePage, RoundTripsAndCountsWhatTheCodePageCannotHold) {
         size_t Lost;
     } cases[] = {
         {1252, "plain ASCII", "plain ASCII", 0},
-        {1252, "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80", 0},                         // é, €
-        {1252, "\xD0\x96 and \xE4\xB8\xAD", "? and ?", 2},                              // Ж, 中
-        {1251, "\xD0\x96\xD0\xB8\xD0\xB2", "\xC6\xE8\xE2", 0},                          // Жив
+        {1252, "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80", 0}, // é, €
+        {1252, "\xD0\x96 and \xE4\xB8\xAD", "? and ?", 2},     // Ж, 中
+        {1251, "\xD0\x96\xD0\xB8\xD0\xB2", "\xC6\xE8\xE2", 0}, // Жив
         {866, "\xD0\x96", "\x86", 0},
-        {1250, "\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xA3\xF3" "d\x9F", 0},                    // Łódź
+        {1250,
+         "\xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "\xA3\xF3"
+         "d\x9F",
+         0}, // Łódź
     };
     for (const auto& c : cases) {
         TCodePageConverter conv(c.CodePage);

@@ -1,6 +1,6 @@
+#include "platform/RegistryStore.h"
 #include "platform/Exception.h"
 #include "platform/Folders.h"
-#include "platform/RegistryStore.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,9 @@ using namespace velmora;
 
 namespace {
 
-std::string StoreFile() { return test::MakeTempDir() + "/Corvanta/registry.ini"; }
+std::string StoreFile() {
+    return test::MakeTempDir() + "/Corvanta/registry.ini";
+}
 
 } // namespace
 
@@ -61,7 +63,8 @@ TEST(RegistryStore, SubkeysAndDeletion) {
 
     // Parents are created with their children, and prefixes of names are not children.
     EXPECT_TRUE(store.KeyExists("Software\\Corvanta"));
-    EXPECT_EQ(store.GetSubKeys("Software\\Corvanta\\Access"), (std::vector<std::string>{"Recent1", "Recent2"}));
+    EXPECT_EQ(store.GetSubKeys("Software\\Corvanta\\Access"),
+              (std::vector<std::string>{"Recent1", "Recent2"}));
     EXPECT_EQ(store.GetSubKeys("Software\\Corvanta"),
               (std::vector<std::string>{"Access", "Velmora", "AccessOther"}));
 

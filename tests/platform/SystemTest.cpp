@@ -14,7 +14,10 @@ using namespace velmora;
 TEST(SystemInfo, BitnessFromTheElfHeader) {
     EXPECT_EQ(IsElf64(ExecutablePath()), sizeof(void*) == 8);
     std::string dir = test::MakeTempDir();
-    test::WriteFileBytes(dir + "/elf32", std::string("\x7F" "ELF\x01", 5) + std::string(60, '\0'));
+    test::WriteFileBytes(dir + "/elf32", std::string("\x7F"
+                                                     "ELF\x01",
+                                                     5) +
+                                             std::string(60, '\0'));
     test::WriteFileBytes(dir + "/text", "#!/bin/sh\n");
     EXPECT_FALSE(IsElf64(dir + "/elf32"));
     EXPECT_FALSE(IsElf64(dir + "/text"));

@@ -1,5 +1,5 @@
-#include "platform/Exception.h"
 #include "platform/TextFile.h"
+#include "platform/Exception.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +12,15 @@ TEST(TextFile, DecodesByByteOrderMarkThenUtf8ThenWindows1252) {
         std::string Bytes;
         std::string Utf8;
     } cases[] = {
-        {"utf8 bom", "\xEF\xBB\xBF" "Caf\xC3\xA9", "Caf\xC3\xA9"},
-        {"utf16le bom", std::string("\xFF\xFE" "C\0a\0f\0\xE9\0", 10), "Caf\xC3\xA9"},
+        {"utf8 bom",
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9",
+         "Caf\xC3\xA9"},
+        {"utf16le bom",
+         std::string("\xFF\xFE"
+                     "C\0a\0f\0\xE9\0",
+                     10),
+         "Caf\xC3\xA9"},
         {"utf16be bom", std::string("\xFE\xFF\0C\0a\0f\0\xE9", 10), "Caf\xC3\xA9"},
         {"plain utf8", "Caf\xC3\xA9", "Caf\xC3\xA9"},
         {"windows-1252", "Caf\xE9 \x80", "Caf\xC3\xA9 \xE2\x82\xAC"},

@@ -2,8 +2,8 @@
 // hand-written files of every kind, backups, recent lists, change detection
 // and files that must be refused.
 #include "session/ConvertSession.h"
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 #include "platform/RegistryStore.h"
 #include "session/ItemMapColumnOptions.h"
 #include "session/QuerySourceOptions.h"

@@ -1,7 +1,7 @@
 // Each option class against the session file: what it writes, what it reads
 // back (legacy keys, defaults, malformed values) and what SameAs compares.
 #include "app/DBConvertObjectFactory.h"
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/DestSetContainOptions.h"

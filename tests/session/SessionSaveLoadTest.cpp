@@ -1,6 +1,6 @@
 // The save and load flow of the wizards, with a scripted interface.
 #include "session/SessionSaveLoad.h"
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "session/ConvertSession.h"
 #include "session/SessionTestSupport.h"
 #include "session/TableDestOptions.h"

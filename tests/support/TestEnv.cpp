@@ -16,7 +16,8 @@ struct TTempDirs {
     ~TTempDirs() {
         if (std::getenv("VELMORA_KEEP_TEST_FILES")) return;
         std::error_code ec;
-        for (const auto& d : Dirs) std::filesystem::remove_all(d, ec);
+        for (const auto& d : Dirs)
+            std::filesystem::remove_all(d, ec);
     }
 };
 
@@ -32,6 +33,14 @@ std::string MakeTempDir(const std::string& prefix) {
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed for " + tmpl);
     TempDirs().Dirs.push_back(tmpl);
     return tmpl;
+}
+
+std::string SourceDir() {
+    return VELMORA_SOURCE_DIR;
+}
+
+std::string VelmoraExe() {
+    return VELMORA_EXE;
 }
 
 std::string FixturesDir() {

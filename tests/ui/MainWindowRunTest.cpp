@@ -1,6 +1,6 @@
 #include "app/Velmora.h"
-#include "app/core/DebugHelper.h"
-#include "app/core/Environment.h"
+#include "core/DebugHelper.h"
+#include "core/Environment.h"
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
 #include "dbf/sql/DBFClassInit.h"

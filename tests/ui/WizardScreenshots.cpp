@@ -6,7 +6,8 @@
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
 #include "app/DBToDBSessionObjectFactory.h"
-#include "app/core/Environment.h"
+#include "core/ConvertKinds.h"
+#include "core/Environment.h"
 #include "db/DBLogon.h"
 #include "engine/EngineClassInit.h"
 #include "session/ConvertSession.h"
@@ -17,8 +18,8 @@
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
-#include "ui/WizardSteps.h"
 #include "ui/UIPackages.h"
+#include "ui/WizardSteps.h"
 #include "ui/areas/FieldMapController.h"
 #include "ui/areas/ItemMapColumns.h"
 #include "ui/areas/ItemMapController.h"
@@ -66,7 +67,8 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
     auto tick = [](TConvertWizard& w, const std::vector<std::string>& names) {
         QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
         for (int r = 0; r < g->rowCount(); ++r) {
-            bool on = std::find(names.begin(), names.end(), g->item(r, 1)->text().toStdString()) != names.end();
+            bool on =
+                std::find(names.begin(), names.end(), g->item(r, 1)->text().toStdString()) != names.end();
             g->item(r, 0)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
         }
     };
@@ -86,7 +88,8 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         step(*w, "wizard-table-target");
         step(*w, "wizard-table-summary");
         step(*w, "wizard-table-convert", false);
-        TSessionSaveDlg save(w.get(), "uld", "Import From Table Session(*.uld)|*.uld");
+        const TConvertKind& kind = *FindConvertKind("TableToTable");
+        TSessionSaveDlg save(w.get(), kind.Extension, kind.SessionFilter);
         save.SetFileName("my session");
         save.SetDescription("Save Session (" +
                             QString::fromStdString(w->Session().GetTitle()).replace("\r\n", "  ") + ")");

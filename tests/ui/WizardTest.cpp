@@ -2,8 +2,9 @@
 // FoxPro folder: steps, checks, maps, runs, Stop, saving and opening.
 #include "WizardTestSupport.h"
 
-#include "app/core/Environment.h"
-#include "app/core/TextUtils.h"
+#include "core/ConvertKinds.h"
+#include "core/Environment.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/AccessDBLogonOption.h"
@@ -11,10 +12,19 @@
 #include "db/DBLogon.h"
 #include "platform/ConsoleCommand.h"
 #include "session/ConvertSession.h"
+#include "session/ConvertTypeOptions.h"
 #include "session/ItemMapColumnOptions.h"
 #include "session/ItemMapOptions.h"
+#include "session/RecentList.h"
 #include "ui/BatchFileDlg.h"
-#include "session/ConvertTypeOptions.h"
+#include "ui/ConvertDlg.h"
+#include "ui/CreateTableDlg.h"
+#include "ui/FieldMapGrid.h"
+#include "ui/ItemMapDlg.h"
+#include "ui/SessionSaveDlg.h"
+#include "ui/UIPackages.h"
+#include "ui/ViewDataForm.h"
+#include "ui/WizardLauncher.h"
 #include "ui/areas/DestControllers.h"
 #include "ui/areas/ItemMapColumns.h"
 #include "ui/areas/ItemMapController.h"
@@ -22,29 +32,20 @@
 #include "ui/areas/SourceControllers.h"
 #include "ui/areas/SummaryControllers.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
-#include "ui/CreateTableDlg.h"
-#include "ui/ConvertDlg.h"
-#include "ui/FieldMapGrid.h"
-#include "ui/ItemMapDlg.h"
-#include "ui/SessionSaveDlg.h"
-#include "session/RecentList.h"
-#include "ui/UIPackages.h"
-#include "ui/WizardLauncher.h"
-#include "ui/ViewDataForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QProgressBar>
-#include <QToolButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -107,7 +108,9 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
     for (int r = 0; r < tables; ++r)
         EXPECT_EQ(map->MapView().DestOf(r), "To Be Created") << r;
     std::vector<std::string> viewed;
-    map->OnShowRows = [&](const std::string& side, const std::string& sql) { viewed.push_back(side + ": " + sql); };
+    map->OnShowRows = [&](const std::string& side, const std::string& sql) {
+        viewed.push_back(side + ": " + sql);
+    };
     map->Grid()->findChild<QToolButton*>("btnSourceRows0")->click();
     ASSERT_EQ(viewed.size(), 1u);
     EXPECT_EQ(viewed[0].rfind("source: select * from ", 0), 0u) << viewed[0];
@@ -234,16 +237,26 @@ TEST_F(TWizards, NavigationOfEveryKind) {
         return names.join(",");
     };
     const TCase cases[] = {
-        {"TableToTable", {"Source", "Target", "Summary", "Convert"}, "choice or input table name",
+        {"TableToTable",
+         {"Source", "Target", "Summary", "Convert"},
+         "choice or input table name",
          [](TConvertWizard& w) { Choose(w.StepOf<TOpenTableDlg>()->TableBox(), "Orders"); },
          [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox()->currentText(); }},
-        {"QueryToTable", {"Source", "Target", "Summary", "Convert"}, "Please input query.",
+        {"QueryToTable",
+         {"Source", "Target", "Summary", "Convert"},
+         "Please input query.",
          [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select * from Orders"); },
-         [](TConvertWizard& w) { return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text(); }},
-        {"TableSetToTable", {"Open Source", "Target", "Summary", "Convert"}, "Please select items.",
+         [](TConvertWizard& w) {
+             return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text();
+         }},
+        {"TableSetToTable",
+         {"Open Source", "Target", "Summary", "Convert"},
+         "Please select items.",
          [](TConvertWizard& w) { test::SelectTables(w, {"Orders"}); },
          ticked},
-        {"TableSetToTableSet", {"Open Source", "Target", "Map", "Summary", "Convert"}, "Please select items.",
+        {"TableSetToTableSet",
+         {"Open Source", "Target", "Map", "Summary", "Convert"},
+         "Please select items.",
          [](TConvertWizard& w) { test::SelectTables(w, {"Orders"}); },
          ticked},
     };
@@ -285,21 +298,29 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
     auto loadType = [](TConvertWizard& w) { return w.StepOf<TSetTableDlg>()->LoadTypeBox(); };
     struct TCase {
         const char* Kind;
-        std::function<void(TConvertWizard&)> Source, Target;     // filled as a user does
+        std::function<void(TConvertWizard&)> Source, Target; // filled as a user does
         std::function<void(TConvertWizard&)> BreakSource, BreakTarget;
         QString SourceMessage, TargetMessage; // TargetMessage "" when the target step has no check to break
     } cases[] = {
         {"TableToTable", [&](TConvertWizard& w) { Choose(tableBox(w), "Shippers"); }, mapShippers,
          [&](TConvertWizard& w) { tableBox(w)->setCurrentIndex(-1); },
-         [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "choice or input table name", "select update key"},
+         [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "choice or input table name",
+         "select update key"},
         {"QueryToTable",
-         [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("select ShipperID, CompanyName, Phone from Shippers"); },
+         [](TConvertWizard& w) {
+             w.StepOf<TOpenQueryDlg>()->SetSql("select ShipperID, CompanyName, Phone from Shippers");
+         },
          mapShippers, [](TConvertWizard& w) { w.StepOf<TOpenQueryDlg>()->SetSql("  "); },
-         [&](TConvertWizard& w) { Choose(loadType(w), "Upsert"); }, "Please input query.", "select update key"},
+         [&](TConvertWizard& w) { Choose(loadType(w), "Upsert"); }, "Please input query.",
+         "select update key"},
         {"TableSetToTable", [&](TConvertWizard& w) { test::SelectTables(w, {"Shippers"}); }, mapShippers,
          [&](TConvertWizard& w) { test::SelectTables(w, {}); },
-         [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "Please select items.", "select update key"},
-        {"TableSetToTableSet", [&](TConvertWizard& w) { test::SelectTables(w, {"Shippers", "Region"}); },
+         [&](TConvertWizard& w) { Choose(loadType(w), "Update"); }, "Please select items.",
+         "select update key"},
+        {"TableSetToTableSet",
+         [&](TConvertWizard& w) {
+             test::SelectTables(w, {"Shippers", "Region"});
+         },
          [](TConvertWizard&) {}, [&](TConvertWizard& w) { test::SelectTables(w, {}); }, nullptr,
          "Please select items.", ""},
     };
@@ -309,7 +330,8 @@ TEST_F(TWizards, FormMapperOfEveryKind) {
         c.Source(*w);
         ASSERT_EQ(w->Next(), "");
         c.Target(*w);
-        while (w->StepName(w->CurrentStep()) != "Summary") ASSERT_EQ(w->Next(), "");
+        while (w->StepName(w->CurrentStep()) != "Summary")
+            ASSERT_EQ(w->Next(), "");
         TConvertSessionFormMapper& mapper = w->ViewConfiguration().FormMapper();
         EXPECT_FALSE(mapper.ValidateAll().Failed());
 
@@ -368,7 +390,8 @@ TEST_F(TWizards, ChangesReachTheDependentAreas) {
         const char* LoadType;
         bool KeyShown;
         QString Message;
-    } cases[] = {{"Update", true, "select update key"}, {"Upsert", true, "select update key"}, {"Append", false, ""}};
+    } cases[] = {
+        {"Update", true, "select update key"}, {"Upsert", true, "select update key"}, {"Append", false, ""}};
     for (const TCase& c : cases) {
         Choose(target->LoadTypeBox(), c.LoadType);
         EXPECT_EQ(key->isVisibleTo(target), c.KeyShown) << c.LoadType;
@@ -404,8 +427,10 @@ TEST_F(TWizards, ViewEventsOffAndOn) {
         int Changes;
     } cases[] = {{false, 1, 1}, {true, 2, 1}, {true, 0, 1}, {false, 1, 2}};
     for (const TCase& c : cases) {
-        if (c.Off) view.EventsOff();
-        else view.EventsOn();
+        if (c.Off)
+            view.EventsOff();
+        else
+            view.EventsOn();
         box->setCurrentIndex(c.Index);
         EXPECT_EQ(changes, c.Changes) << c.Index;
     }
@@ -488,7 +513,8 @@ TEST_F(TWizards, ItemMapMatchesAndKeepsChoices) {
     EXPECT_EQ(map->MapView().DestOf(row["Shippers"]), "SHIP");
     // Customers gets a default map by name, which leaves its columns without
     // a field: Next names the first one; the map made in "Map Fields" passes.
-    EXPECT_EQ(w->Next(), QString("please config table #%1 Customers field #1 CustomerID").arg(row["Customers"] + 1));
+    EXPECT_EQ(w->Next(),
+              QString("please config table #%1 Customers field #1 CustomerID").arg(row["Customers"] + 1));
     map->FieldsColumn().OnMapFieldsShown = [](TMapFieldsDlg& dlg) {
         TFieldMapView& m = dlg.FieldMap();
         m.SelectAll(false);
@@ -522,7 +548,8 @@ TEST_F(TWizards, ItemMapDropsTheMapOfAnotherTable) {
     auto& maps = dynamic_cast<TTableItemMapDestColumnOptions&>(
                      dynamic_cast<TNToNItemMapOptions&>(w->Session().ItemMap()).DestColumn())
                      .FieldMaps();
-    EXPECT_EQ(maps.Values("Shippers"), "-1;ShipperID;SHIPPERID;;0|-1;CompanyName;COMPANYNAM;;0|-1;Phone;PHONE;;0");
+    EXPECT_EQ(maps.Values("Shippers"),
+              "-1;ShipperID;SHIPPERID;;0|-1;CompanyName;COMPANYNAM;;0|-1;Phone;PHONE;;0");
     w->Back();
     auto* box = qobject_cast<QComboBox*>(map->Grid()->cellWidget(0, TItemMapUIPackage::ColDest));
     box->setCurrentIndex(box->findText("SHIP"));
@@ -557,17 +584,20 @@ TEST_F(TWizards, ItemMapColumnsCheckTheirCells) {
     } cases[] = {
         {"no row ticked",
          [](TNToNItemMapController& m, int) {
-             for (int r = 0; r < m.Grid()->rowCount(); ++r) m.MapView().SetTicked(r, false);
+             for (int r = 0; r < m.Grid()->rowCount(); ++r)
+                 m.MapView().SetTicked(r, false);
          },
          "please select items", false},
         {"a row without destination",
          [](TNToNItemMapController& m, int row) {
-             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))->setCurrentIndex(-1);
+             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))
+                 ->setCurrentIndex(-1);
          },
          "please config dest table #%1", true},
         {"an unticked row is not checked",
          [](TNToNItemMapController& m, int row) {
-             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))->setCurrentIndex(-1);
+             qobject_cast<QComboBox*>(m.Grid()->cellWidget(row, TItemMapUIPackage::ColDest))
+                 ->setCurrentIndex(-1);
              m.MapView().SetTicked(row, false);
          },
          "", false},
@@ -693,7 +723,8 @@ TEST_F(TWizards, FieldMapProposesDateFormats) {
     EXPECT_FALSE(map.DateFormat(born).isEmpty());
     ASSERT_EQ(w->Next(), "");
     ASSERT_EQ(w->Next(), ""); // run
-    EXPECT_EQ(Column("select BIRTHDATE from EMP where LASTNAME = 'Davolio'"), std::vector<std::string>{"1948-12-08"})
+    EXPECT_EQ(Column("select BIRTHDATE from EMP where LASTNAME = 'Davolio'"),
+              std::vector<std::string>{"1948-12-08"})
         << w->ConvertStep().Output()->toPlainText().toStdString();
 }
 
@@ -757,9 +788,9 @@ TEST_F(TWizards, AreasAndLogFileChecks) {
     std::unique_ptr<TConvertUIPackage> package;
     auto areasUpTo = [&](int nil) {
         package = NewConvertUIPackage(*kind);
-        std::unique_ptr<TPartUIPackage>* areas[] = {&package->SourceAreaUIPackage,    &package->DestAreaUIPackage,
-                                                    &package->ItemMapUIPackage,       &package->RowsSelectUIPackage,
-                                                    &package->ConvertExecuteUIPackage, &package->MiscUIPackage};
+        std::unique_ptr<TPartUIPackage>* areas[] = {
+            &package->SourceAreaUIPackage, &package->DestAreaUIPackage,       &package->ItemMapUIPackage,
+            &package->RowsSelectUIPackage, &package->ConvertExecuteUIPackage, &package->MiscUIPackage};
         for (int i = 0; i < nil; ++i)
             *areas[i] = std::make_unique<TPartUIPackage>();
         areas[nil]->reset();
@@ -779,25 +810,29 @@ TEST_F(TWizards, AreasAndLogFileChecks) {
         {[&] { areasUpTo(0)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, SourceAreaUIPackage=nil"},
         {[&] { areasUpTo(1)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, DestAreaUIPackage=nil"},
         {[&] { areasUpTo(2)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, ItemMapUIPackage=nil"},
-        {[&] { areasUpTo(4)->InitByForm(&form); }, "TConvertUIPackage.InitByForm, ConvertExecuteUIPackage=nil"},
+        {[&] { areasUpTo(4)->InitByForm(&form); },
+         "TConvertUIPackage.InitByForm, ConvertExecuteUIPackage=nil"},
         // A controller given the package of another area.
         {[&] { TTableDestController().InitUI(&bare); },
          "Cast Error: TPartUIPackage to TTableDestUIPackage, Real type: TPartUIPackage"},
-        {[&] { TParentController().InitUI(&bare); }, "Should inherited InitUIForSubControllers for TParentController"},
+        {[&] { TParentController().InitUI(&bare); },
+         "Should inherited InitUIForSubControllers for TParentController"},
         // Load and save trees name the failing class and operation.
         {[&] {
              TSourceSchemaController c;
              c.SetOptions(&misc);
              c.LoadTree();
          },
-         "Class: TSourceSchemaController.LoadSessionOptions, Cast Error: TObject to TSourceSchemaOptions, Real type: "
+         "Class: TSourceSchemaController.LoadSessionOptions, Cast Error: TObject to TSourceSchemaOptions, "
+         "Real type: "
          "TConvertMiscOptions"},
         {[&] {
              TSourceSchemaController c;
              c.SetOptions(&misc);
              c.SaveTree();
          },
-         "Class: TSourceSchemaController.SaveSessionOptions, Cast Error: TObject to TSourceSchemaOptions, Real type: "
+         "Class: TSourceSchemaController.SaveSessionOptions, Cast Error: TObject to TSourceSchemaOptions, "
+         "Real type: "
          "TConvertMiscOptions"},
     };
     for (const TCase& c : cases) {
@@ -890,14 +925,15 @@ TEST_F(TWizards, SaveDialogCompletesNames) {
 TEST_F(TWizards, OpenedSessionShowsItsSummary) {
     Dbf("create table CUSTOMERS (CUSTID char(10), COMPANY char(40), CONTACT char(30))");
     std::string file = Dir + "/Customers.uld";
-    std::ofstream(file) << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
-                           "SourceStoreType=\r\nColumns=1|2|4\r\nSourceSchema=\r\nShowViews=0\r\n"
-                           "SourceTable=Customers\r\nSelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
-                           "DestSchema=\r\nDestTable=CUSTOMERS\r\nLoadType=0\r\nSaveToSqlFile=\r\n"
-                           "SqlToSqlEncoding=\r\n"
-                           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL\r\n"
-                           "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\n"
-                           "LogFile=C:\\Users\\user1\\AppData\\Roaming\\Velmora\\20180319.log\r\n";
+    std::ofstream(file)
+        << "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
+           "SourceStoreType=\r\nColumns=1|2|4\r\nSourceSchema=\r\nShowViews=0\r\n"
+           "SourceTable=Customers\r\nSelectedFields=CustomerID,CompanyName,ContactTitle\r\n"
+           "DestSchema=\r\nDestTable=CUSTOMERS\r\nLoadType=0\r\nSaveToSqlFile=\r\n"
+           "SqlToSqlEncoding=\r\n"
+           "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL\r\n"
+           "LoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\nErrorsToAllow=0\r\n"
+           "LogFile=C:\\Users\\user1\\AppData\\Roaming\\Velmora\\20180319.log\r\n";
     ASSERT_EQ(TConvertWizard::ConvertTypeOfFile(file), "TableToTable");
     // Opened and closed untouched: nothing to save.
     {
@@ -906,7 +942,8 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
         o->show();
         o->reject();
         EXPECT_FALSE(o->isVisible());
-        EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?")) << Warnings.join("\n").toStdString();
+        EXPECT_FALSE(Warnings.join("\n").contains("Save changed session now?"))
+            << Warnings.join("\n").toStdString();
     }
     // Loading fills the pages without counting as an edit; a user's edit
     // after it reaches the session at once.
@@ -967,8 +1004,9 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
 TEST_F(TWizards, OpeningSessionsThatFail) {
     std::string gone = Dir + "/gone.uld", broken = Dir + "/broken.uld";
     std::ofstream(broken) << "[Load]\r\nConvertType=TableToTable\r\nDestTable=X\r\nDestFields=X\r\n";
-    const TSessionFileSetting& setting = Factory->GetSessionFileSetting("TableToTable");
-    TRecentList recent(setting.RecentKey);
+    // The list the start page offers and a save adds to.
+    TRecentList recent = TRecentList::OfKind(*FindConvertKind("TableToTable"));
+    EXPECT_EQ(recent.Key(), "Software\\Corvanta\\Velmora\\TableSessions");
     recent.Add(gone);
     QStringList shown;
     QTimer answer;
@@ -976,8 +1014,10 @@ TEST_F(TWizards, OpeningSessionsThatFail) {
     QObject::connect(&answer, &QTimer::timeout, [&shown] {
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible()) return;
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) shown << box->text();
-        else shown << "window " + modal->objectName();
+        if (auto* box = qobject_cast<QMessageBox*>(modal))
+            shown << box->text();
+        else
+            shown << "window " + modal->objectName();
         modal->close();
     });
     answer.start();
@@ -985,7 +1025,8 @@ TEST_F(TWizards, OpeningSessionsThatFail) {
     RunSessionWizard(nullptr, "TableToTable", QString::fromStdString(broken));
     answer.stop();
     ASSERT_EQ(shown.size(), 2) << shown.join("\n").toStdString();
-    EXPECT_EQ(shown[0], QString::fromStdString(gone) + ": the file does not exist; it was removed from the recent list.");
+    EXPECT_EQ(shown[0], QString::fromStdString(gone) +
+                            ": the file does not exist; it was removed from the recent list.");
     EXPECT_TRUE(shown[1].startsWith(QString::fromStdString(broken) + ": ")) << shown[1].toStdString();
     EXPECT_TRUE(shown[1].contains("Parse Fields Error")) << shown[1].toStdString();
     auto items = recent.Items();
@@ -1117,7 +1158,8 @@ TEST_F(TWizards, StopWhileTheReaderOpens) {
     clock.restart();
     ASSERT_EQ(w->Next(), "");
     qint64 endedAt = clock.elapsed();
-    ASSERT_GT(stopAt, 0) << "the opening never let the timer fire; sort " << sort << " ms, run " << endedAt << " ms";
+    ASSERT_GT(stopAt, 0) << "the opening never let the timer fire; sort " << sort << " ms, run " << endedAt
+                         << " ms";
     EXPECT_LT(endedAt - stopAt, 1000) << "sort took " << sort << " ms";
     EXPECT_LT(endedAt, 2 * sort + 1000) << "sort took " << sort << " ms";
     std::string out = w->ConvertStep().Output()->toPlainText().toStdString();
@@ -1145,7 +1187,7 @@ TEST_F(TWizards, BatchFileScriptRunsTheSession) {
     EXPECT_EQ(access->Password, "s3cret");
     access->Password.clear();
     TBatchFileCreateDlg dlg(nullptr, access, dbf);
-    dlg.ExeName = VELMORA_EXE;
+    dlg.ExeName = ::velmora::test::VelmoraExe();
     QStringList shown;
     dlg.Warn = [&](const QString& m) { shown << m; };
     dlg.ShowScript = [&](const QString& m) { shown << m; };

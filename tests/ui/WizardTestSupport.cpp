@@ -1,6 +1,6 @@
 #include "WizardTestSupport.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "dac/access/AccessClassInit.h"

@@ -1,6 +1,6 @@
 #include "dac/access/AccessClassInit.h"
 
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dac/access/AccessDacProvider.h"
 
 namespace velmora {

@@ -5,7 +5,7 @@
 // Saturday, 0 = Sunday); the first week of a year is the one with 1 January.
 #include "dac/access/AccessSqlValues.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // AM/PM am/pm A/P a/p AMPM).
 #include "dac/access/AccessSqlValues.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // names of unnamed expression columns, and what DISTINCTROW means.
 #include "dac/access/AccessSqlRewrite.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <algorithm>
 #include <set>

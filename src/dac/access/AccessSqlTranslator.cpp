@@ -1,7 +1,7 @@
 #include "dac/access/AccessSqlTranslator.h"
 #include "dac/access/AccessSqlRewrite.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dac/access/AccessSqlValues.h"
 #include "dac/access/MdbValueDecoder.h"

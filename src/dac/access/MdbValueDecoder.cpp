@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {
@@ -20,6 +21,14 @@ void AppendSingle(std::string& out, float v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
+}
+
+double SingleValue(float v) {
+    if (std::fpclassify(v) == FP_SUBNORMAL) return double(v);
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    *r.ptr = '\0';
+    return std::strtod(buf, nullptr);
 }
 
 std::string FormatDouble(double v) {
@@ -123,21 +132,31 @@ void AppendDateTime(std::string& out, double serial) {
     }
     if (p.Year < 0 || p.Year > 9999) {
         char buf[48];
-        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour,
-                              p.Minute, p.Second);
+        int n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day,
+                              p.Hour, p.Minute, p.Second);
         out.append(buf, size_t(n));
         return;
     }
     // Written by hand: this runs for every date of every row.
-    char buf[19] = {char('0' + p.Year / 1000), char('0' + p.Year / 100 % 10), char('0' + p.Year / 10 % 10),
-                    char('0' + p.Year % 10),   '-',
-                    char('0' + p.Month / 10),  char('0' + p.Month % 10),
-                    '-',                       char('0' + p.Day / 10),
-                    char('0' + p.Day % 10),    ' ',
-                    char('0' + p.Hour / 10),   char('0' + p.Hour % 10),
-                    ':',                       char('0' + p.Minute / 10),
-                    char('0' + p.Minute % 10), ':',
-                    char('0' + p.Second / 10), char('0' + p.Second % 10)};
+    char buf[19] = {char('0' + p.Year / 1000),
+                    char('0' + p.Year / 100 % 10),
+                    char('0' + p.Year / 10 % 10),
+                    char('0' + p.Year % 10),
+                    '-',
+                    char('0' + p.Month / 10),
+                    char('0' + p.Month % 10),
+                    '-',
+                    char('0' + p.Day / 10),
+                    char('0' + p.Day % 10),
+                    ' ',
+                    char('0' + p.Hour / 10),
+                    char('0' + p.Hour % 10),
+                    ':',
+                    char('0' + p.Minute / 10),
+                    char('0' + p.Minute % 10),
+                    ':',
+                    char('0' + p.Second / 10),
+                    char('0' + p.Second % 10)};
     out.append(buf, sizeof buf);
 }
 

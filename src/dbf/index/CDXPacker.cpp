@@ -35,7 +35,8 @@ void PutCommon(std::string& out, uint16_t attributes, int count, uint32_t left, 
 class TCDXPackedLeaf final : public TPackedNode {
 public:
     TCDXPackedLeaf(int keyLength, char keyType)
-        : FKeyLength(keyLength), FFiller(keyType == 'C' ? ' ' : '\0'), FCountBits(std::bit_width(static_cast<unsigned>(keyLength))) {
+        : FKeyLength(keyLength), FFiller(keyType == 'C' ? ' ' : '\0'),
+          FCountBits(std::bit_width(static_cast<unsigned>(keyLength))) {
         FLast.reserve(static_cast<size_t>(keyLength));
     }
 
@@ -49,7 +50,8 @@ public:
         }
         int dup = 0;
         if (FCount > 0)
-            while (dup < len - trail && FLast[static_cast<size_t>(dup)] == key[static_cast<size_t>(dup)]) ++dup;
+            while (dup < len - trail && FLast[static_cast<size_t>(dup)] == key[static_cast<size_t>(dup)])
+                ++dup;
         const int stored = len - dup - trail;
         const uint32_t maxRec = std::max(FMaxRec, recNo);
         const int e = EntryBytes(maxRec);
@@ -75,8 +77,10 @@ public:
         const int e = EntryBytes(FMaxRec);
         const int r = 8 * e - 2 * d;
         for (int i = 0; i < FCount; ++i) {
-            uint64_t v = FRec[i] | static_cast<uint64_t>(FDup[i]) << r | static_cast<uint64_t>(FTrail[i]) << (r + d);
-            for (int b = 0; b < e; ++b) p[24 + i * e + b] = static_cast<uint8_t>(v >> (8 * b));
+            uint64_t v =
+                FRec[i] | static_cast<uint64_t>(FDup[i]) << r | static_cast<uint64_t>(FTrail[i]) << (r + d);
+            for (int b = 0; b < e; ++b)
+                p[24 + i * e + b] = static_cast<uint8_t>(v >> (8 * b));
         }
         std::memcpy(p + FEnd, FKeys + FEnd, static_cast<size_t>(kNodeSize - FEnd));
         PutLE16(p + 12, static_cast<uint32_t>(kLeafFreeSpace - FKeyBytes - FCount * e));
@@ -102,9 +106,7 @@ public:
 private:
     // Bytes of one entry's packed numbers: the record number in as many bits
     // as the largest needs (16 at least), then the two counts.
-    int EntryBytes(uint32_t maxRec) const {
-        return (std::bit_width(maxRec) + 2 * FCountBits + 7) / 8;
-    }
+    int EntryBytes(uint32_t maxRec) const { return (std::bit_width(maxRec) + 2 * FCountBits + 7) / 8; }
 
     int FKeyLength;
     char FFiller;

@@ -1,6 +1,6 @@
 #include "dbf/index/DBFIndexFile.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <map>
 #include <mutex>

@@ -59,8 +59,8 @@ private:
     };
     std::vector<TSortItem> FOrder;
     std::vector<TSortItem> FMoved; // the other half of each radix pass
-    bool FInOrder = true; // the buffered entries came in sorted order
-    bool FTicking = false; // in Finish: sorting counts towards the index build's progress
+    bool FInOrder = true;          // the buffered entries came in sorted order
+    bool FTicking = false;         // in Finish: sorting counts towards the index build's progress
     uint64_t PrefixOf(const char* key) const;
     size_t FCount = 0;
     int FSpill = -1; // temporary file of the spilled runs

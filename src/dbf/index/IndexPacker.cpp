@@ -16,7 +16,9 @@ TIndexPacker::TIndexPacker(TPackLayout& layout) : FLayout(layout) {}
 
 TIndexPacker::~TIndexPacker() = default;
 
-void TIndexPacker::Add(std::string_view key, uint32_t recNo) { Push(0, key, recNo, 0); }
+void TIndexPacker::Add(std::string_view key, uint32_t recNo) {
+    Push(0, key, recNo, 0);
+}
 
 void TIndexPacker::Push(size_t level, std::string_view key, uint32_t recNo, uint32_t child) {
     if (level == FLevels.size()) {
@@ -34,7 +36,8 @@ void TIndexPacker::Push(size_t level, std::string_view key, uint32_t recNo, uint
 
 void TIndexPacker::CloseNode(size_t level, bool last) {
     TLevel& l = FLevels[level];
-    if (l.Self == TPackLayout::kNone) l.Self = FLayout.Allocate(static_cast<int>(level), l.Left == TPackLayout::kNone);
+    if (l.Self == TPackLayout::kNone)
+        l.Self = FLayout.Allocate(static_cast<int>(level), l.Left == TPackLayout::kNone);
     const uint32_t self = l.Self;
     const uint32_t right = last ? TPackLayout::kNone : FLayout.Allocate(static_cast<int>(level), false);
     l.Node->Encode(FNode, self, l.Left, right, false);

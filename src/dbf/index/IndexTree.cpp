@@ -1,6 +1,6 @@
 #include "dbf/index/IndexTree.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dbf/index/IndexBuildProgress.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"

@@ -1,6 +1,6 @@
 #include "dbf/index/MDXFile.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFDBase.h"
 #include "dbf/table/DBFTableUtil.h"

@@ -82,7 +82,8 @@ private:
 
 class TMDXPackLayout final : public TPackLayout {
 public:
-    TMDXPackLayout(TMDXFile& file, int idxNo) : FFile(file), FIdxNo(idxNo), FFirstLeaf(file.RootPage(idxNo)) {}
+    TMDXPackLayout(TMDXFile& file, int idxNo)
+        : FFile(file), FIdxNo(idxNo), FFirstLeaf(file.RootPage(idxNo)) {}
 
     std::unique_ptr<TPackedNode> NewNode(bool leaf) override {
         const auto& tag = FFile.Tag(FIdxNo);

@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFClassInit.h"
 
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "dbf/sql/DBFDacProvider.h"
 
 namespace velmora {

@@ -1,7 +1,7 @@
 #include "dbf/sql/DBFConnection.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/DBFDirectCommand.h"

@@ -1,10 +1,10 @@
 #include "dbf/sql/DBFDirectCommand.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
+#include "dbf/io/DBFError.h"
 #include "dbf/sql/DBFDirectConnector.h"
 #include "dbf/table/DBFEngine.h"
-#include "dbf/io/DBFError.h"
 
 namespace velmora {
 
@@ -24,8 +24,10 @@ bool TDBFDirectCommand::Parse(const std::string& sql) {
 
 void TDBFDirectCommand::Execute() {
     if (FTableAction == taNone) return;
-    if (FTableAction == taCreate) CreateTable();
-    else ActOnTable();
+    if (FTableAction == taCreate)
+        CreateTable();
+    else
+        ActOnTable();
 }
 
 namespace {
@@ -107,20 +109,35 @@ void TDBFDirectCommand::ActOnTable() {
         // memo is missing or whose index is damaged goes too.
         if (FTableAction != taDrop && !table->Open()) DbfRaise("Cannot open %s", path.c_str());
         switch (FTableAction) {
-        case taDrop: table->DropTable(); break;
+        case taDrop:
+            table->DropTable();
+            break;
         case taPack:
             // A plain PACK packs both the table and its memo file.
-            if (!FPackMemo && !FPackDbf) table->PackTable(true, true);
-            else table->PackTable(FPackMemo, FPackDbf);
+            if (!FPackMemo && !FPackDbf)
+                table->PackTable(true, true);
+            else
+                table->PackTable(FPackMemo, FPackDbf);
             break;
-        case taZap: table->ZapTable(); break;
-        case taReindex: table->ReindexTable(); break;
+        case taZap:
+            table->ZapTable();
+            break;
+        case taReindex:
+            table->ReindexTable();
+            break;
         case taAlter:
             switch (FAlterOperation) {
-            case aoAddField: table->AlterTableAddField(FMembers); break;
-            case aoDropField: table->AlterTableDropField(FMembers); break;
-            case aoAlterField: table->AlterTableAlterField(FMembers); break;
-            default: break;
+            case aoAddField:
+                table->AlterTableAddField(FMembers);
+                break;
+            case aoDropField:
+                table->AlterTableDropField(FMembers);
+                break;
+            case aoAlterField:
+                table->AlterTableAlterField(FMembers);
+                break;
+            default:
+                break;
             }
             break;
         case taCreateIndex:
@@ -128,11 +145,13 @@ void TDBFDirectCommand::ActOnTable() {
             break;
         case taDropIndex: {
             std::vector<std::string> names;
-            for (auto& c : FMembers.Constraints) names.push_back(c.ConstraintName);
+            for (auto& c : FMembers.Constraints)
+                names.push_back(c.ConstraintName);
             table->AlterTableDropIndex(names);
             break;
         }
-        default: break;
+        default:
+            break;
         }
         table->Close();
     } catch (...) {

@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFDirectConnector.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacTypes.h"
 #include "dbf/io/DBFError.h"
 
@@ -14,7 +14,9 @@ TVirtualConnection& TCustomDBFDirectConnector::InternalConnection() const {
     return *FInternalConnection;
 }
 
-TDBFDirectConnector::~TDBFDirectConnector() { Disconnect(); }
+TDBFDirectConnector::~TDBFDirectConnector() {
+    Disconnect();
+}
 
 void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format, TSqliteDatabase& sqlite) {
     Disconnect();
@@ -31,7 +33,8 @@ void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format
         std::string la = LowerCase(a), lb = LowerCase(b);
         return la != lb ? la < lb : a < b;
     });
-    for (const auto& f : files) conn->RegisterFoundTable(f.substr(0, f.size() - 4), f);
+    for (const auto& f : files)
+        conn->RegisterFoundTable(f.substr(0, f.size() - 4), f);
     conn->Open();
     FInternalConnection = std::move(conn);
 }

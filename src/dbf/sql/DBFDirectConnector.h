@@ -2,8 +2,8 @@
 // Direct mode of a DBF connection: the folder, its tables and the in-memory
 // SQL connection that serves them.
 #include "dac/SqliteDatabase.h"
-#include "dbf/table/DBFData.h"
 #include "dbf/sql/VirtualConnection.h"
+#include "dbf/table/DBFData.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "dbf/sql/DBFDirectInsert.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
+#include "dac/DacSqlText.h"
 #include "dac/SqliteDatabase.h"
 #include "dac/SqliteVirtualTable.h"
-#include "dac/DacSqlText.h"
 #include "dbf/sql/DBFSqlParser.h"
 #include "dbf/sql/VirtualConnection.h"
 #include "dbf/table/DBFData.h"
@@ -71,14 +71,16 @@ void AssignBound(TVirtualValue& out, const TDacValueView& v) {
         out.ValueType = vtBlob;
         out.Text.assign(v.Bytes);
         break;
-    default: out.ValueType = vtNull; break;
+    default:
+        out.ValueType = vtNull;
+        break;
     }
 }
 
 } // namespace
 
-std::unique_ptr<TDBFDirectInsert> TDBFDirectInsert::Prepare(TVirtualConnection& connection, const std::string& sql,
-                                                            const TDacParams& params) {
+std::unique_ptr<TDBFDirectInsert>
+TDBFDirectInsert::Prepare(TVirtualConnection& connection, const std::string& sql, const TDacParams& params) {
     std::unique_ptr<TDBFDirectInsert> s(new TDBFDirectInsert(connection));
     std::vector<std::string> names;
     if (!ParseInsert(sql, s->FTable, s->FColumns, names)) return nullptr;
@@ -94,7 +96,8 @@ std::unique_ptr<TDBFDirectInsert> TDBFDirectInsert::Prepare(TVirtualConnection& 
     try {
         std::string_view tail;
         TSqliteStatement st = db.Prepare(sql, &tail);
-        if (!DacSql::IsBlankTail(tail) || st.ParameterCount() != static_cast<int>(names.size())) return nullptr;
+        if (!DacSql::IsBlankTail(tail) || st.ParameterCount() != static_cast<int>(names.size()))
+            return nullptr;
         for (size_t k = 0; k < names.size(); ++k)
             if (st.ParameterName(static_cast<int>(k) + 1) != ":" + names[k]) return nullptr;
         TSqliteStatement temp = db.Prepare("select 1 from temp.sqlite_master where name = ?1 collate nocase");
@@ -141,7 +144,8 @@ std::string TDBFDirectInsert::Resolve() {
 void TDBFDirectInsert::InsertRow(const TDacParams& params) {
     for (size_t k = 0; k < FParams.size(); ++k) {
         FScratch.clear();
-        AssignBound(FValues[static_cast<size_t>(FColumnOf[k])], BoundParamValue(params.Items(FParams[k]), FScratch));
+        AssignBound(FValues[static_cast<size_t>(FColumnOf[k])],
+                    BoundParamValue(params.Items(FParams[k]), FScratch));
     }
     // The steps of an SQLite statement on the virtual table: begin (a table
     // not yet open has no statement to roll back), the change, sync, commit;

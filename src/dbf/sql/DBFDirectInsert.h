@@ -44,7 +44,7 @@ private:
     std::vector<int> FParams;          // value k: its parameter's index
     std::uint64_t FGeneration = 0;     // registrations FData and FColumnOf were found in
     TDBFData* FData = nullptr;
-    std::vector<int> FColumnOf;        // value k: its column
+    std::vector<int> FColumnOf;         // value k: its column
     std::vector<TVirtualValue> FValues; // one per column; text buffers are reused row after row
     std::string FScratch;
 };

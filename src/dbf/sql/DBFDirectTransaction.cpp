@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFDirectTransaction.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/VirtualConnection.h"
 
@@ -18,11 +18,13 @@ void TDBFDirectTransaction::StartTransaction() {
 }
 
 void TDBFDirectTransaction::Commit() {
-    for (auto& t : FConnection.Tables()) t->Data->CommitNoSQLite();
+    for (auto& t : FConnection.Tables())
+        t->Data->CommitNoSQLite();
 }
 
 void TDBFDirectTransaction::Rollback() {
-    for (auto& t : FConnection.Tables()) t->Data->RollbackNoSQLite();
+    for (auto& t : FConnection.Tables())
+        t->Data->RollbackNoSQLite();
 }
 
 } // namespace velmora

@@ -1,20 +1,24 @@
 #include "dbf/sql/DBFMetaData.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 
-#include <memory>
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/SQLiteVirtualTable.h"
 #include "dbf/sql/VirtualConnection.h"
+#include <memory>
 
 namespace velmora {
 
 namespace {
 
-TDacValue Text(const std::string& s) { return TDacValue::FromText(s); }
-TDacValue Int(std::int64_t v) { return TDacValue::FromInt(v); }
+TDacValue Text(const std::string& s) {
+    return TDacValue::FromText(s);
+}
+TDacValue Int(std::int64_t v) {
+    return TDacValue::FromInt(v);
+}
 
 struct TKindRestrictions {
     const char* Kind;
@@ -55,7 +59,8 @@ private:
 TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptions& r) {
     if (SameText(kind, DacMeta::MetaDataKinds)) {
         TDacMetaTable t = DacMeta::NewMetaTable(DacMeta::MetaDataKinds);
-        for (auto& k : Kinds()) t.AddRow({Text(k.Kind), Int(static_cast<std::int64_t>(k.Names.size()))});
+        for (auto& k : Kinds())
+            t.AddRow({Text(k.Kind), Int(static_cast<std::int64_t>(k.Names.size()))});
         return t;
     }
     if (SameText(kind, DacMeta::Restrictions)) {
@@ -108,8 +113,9 @@ TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptio
                 }
                 TDacValue def;
                 if (dBase7 && !f.DefaultValue.empty()) def = Text(f.DefaultValue);
-                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(f.Name), Int(i + 1), Text(DBFSqlTypeName(f)),
-                          length, precision, scale, Int(foxPro && file->GetFieldNullable(i) ? 1 : 0), def});
+                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(f.Name), Int(i + 1),
+                          Text(DBFSqlTypeName(f)), length, precision, scale,
+                          Int(foxPro && file->GetFieldNullable(i) ? 1 : 0), def});
             }
             continue;
         }
@@ -127,12 +133,14 @@ TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptio
             std::vector<int> fieldNos{index->GetIndexKeyFieldNo(k)};
             if (TDBFIndexTree* tree = index->Tree(); tree && !tree->GetIndexExpression(k).Parts.empty()) {
                 fieldNos.clear();
-                for (const TDBFExpressionPart& p : tree->GetIndexExpression(k).Parts) fieldNos.push_back(p.FieldNo);
+                for (const TDBFExpressionPart& p : tree->GetIndexExpression(k).Parts)
+                    fieldNos.push_back(p.FieldNo);
             }
             for (int fieldNo : fieldNos) {
-                std::string column = fieldNo >= 0 && fieldNo < file->FieldCount() ? file->GetFieldName(fieldNo) : "";
-                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(catalog), Text(""), Text(tag), Text(column),
-                          Int(fieldNo), Text(index->GetIndexIsDescending(k) ? "DESC" : "ASC")});
+                std::string column =
+                    fieldNo >= 0 && fieldNo < file->FieldCount() ? file->GetFieldName(fieldNo) : "";
+                t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(catalog), Text(""), Text(tag),
+                          Text(column), Int(fieldNo), Text(index->GetIndexIsDescending(k) ? "DESC" : "ASC")});
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "dbf/sql/DBFSqlParser.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 
 #include <cctype>
@@ -8,23 +8,32 @@
 
 namespace velmora {
 
-bool TDBFToken::Is(const char* word) const { return Kind == tkIdent && !Quoted && SameText(Text, word); }
+bool TDBFToken::Is(const char* word) const {
+    return Kind == tkIdent && !Quoted && SameText(Text, word);
+}
 
 std::string TDBFToken::Display() const {
     switch (Kind) {
-    case tkEnd: return "end of statement";
-    case tkString: return "'" + Text + "'";
+    case tkEnd:
+        return "end of statement";
+    case tkString:
+        return "'" + Text + "'";
     case tkIdent:
         if (Quoted) return "\"" + Text + "\"";
         return Text;
-    default: return Text;
+    default:
+        return Text;
     }
 }
 
 namespace {
 
-bool IsIdentStart(unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; }
-bool IsIdentChar(unsigned char c) { return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80; }
+bool IsIdentStart(unsigned char c) {
+    return std::isalpha(c) || c == '_' || c >= 0x80;
+}
+bool IsIdentChar(unsigned char c) {
+    return std::isalnum(c) || c == '_' || c == '$' || c >= 0x80;
+}
 
 } // namespace
 
@@ -38,7 +47,8 @@ std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql, size_t maxTokens) 
             continue;
         }
         if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
-            while (i < n && sql[i] != '\n') ++i;
+            while (i < n && sql[i] != '\n')
+                ++i;
             continue;
         }
         if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
@@ -67,14 +77,17 @@ std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql, size_t maxTokens) 
             t.Kind = c == '\'' ? tkString : tkIdent;
             t.Quoted = c != '\'';
             t.Text = std::move(text);
-        } else if (std::isdigit(c) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
+        } else if (std::isdigit(c) ||
+                   (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(sql[i + 1])))) {
             size_t s = i;
-            while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.')) ++i;
+            while (i < n && (std::isdigit(static_cast<unsigned char>(sql[i])) || sql[i] == '.'))
+                ++i;
             t.Kind = tkNumber;
             t.Text = sql.substr(s, i - s);
         } else if (IsIdentStart(c)) {
             size_t s = i;
-            while (i < n && IsIdentChar(static_cast<unsigned char>(sql[i]))) ++i;
+            while (i < n && IsIdentChar(static_cast<unsigned char>(sql[i])))
+                ++i;
             t.Kind = tkIdent;
             t.Text = sql.substr(s, i - s);
         } else {
@@ -190,10 +203,14 @@ void ParseAlter(TCursor& c, TDBFStatement& stmt) {
             stmt.TableName = Identifier(c, "TableName expected");
             state = sOperation;
         } else if (state == sOperation) {
-            if (t.Is("DROP")) stmt.AlterOperation = aoDropField;
-            else if (t.Is("ALTER")) stmt.AlterOperation = aoAlterField;
-            else if (t.Is("ADD")) stmt.AlterOperation = aoAddField;
-            else DbfRaise("Unexpected token %s", t.Display().c_str());
+            if (t.Is("DROP"))
+                stmt.AlterOperation = aoDropField;
+            else if (t.Is("ALTER"))
+                stmt.AlterOperation = aoAlterField;
+            else if (t.Is("ADD"))
+                stmt.AlterOperation = aoAddField;
+            else
+                DbfRaise("Unexpected token %s", t.Display().c_str());
             c.Take();
             state = sColumn;
         } else if (state == sColumn) {
@@ -236,7 +253,8 @@ void ParseAlter(TCursor& c, TDBFStatement& stmt) {
                 k.ConstraintName = "pk_" + LowerCase(stmt.TableName);
                 k.Columns.push_back({0, false});
                 stmt.Members.Constraints.push_back(k);
-                if (SameText(col.DataType, "INT") || SameText(col.DataType, "INTEGER")) col.DataType = "AUTOINC";
+                if (SameText(col.DataType, "INT") || SameText(col.DataType, "INTEGER"))
+                    col.DataType = "AUTOINC";
             } else if (t.Is("UNIQUE")) {
                 c.Take();
                 TConstraintInfo u;
@@ -269,7 +287,8 @@ void ParseAlter(TCursor& c, TDBFStatement& stmt) {
 
 void ParseCreateTable(const std::vector<TDBFToken>& tokens, TDBFStatement& stmt) {
     TCursor c(tokens);
-    while (!c.AtEnd() && !c.Peek().Is("TABLE")) c.Take();
+    while (!c.AtEnd() && !c.Peek().Is("TABLE"))
+        c.Take();
     if (c.AtEnd()) DbfRaise("Unexpected token %s", c.Peek().Display().c_str());
     c.Take();
     if (c.Peek().Is("IF")) {
@@ -279,7 +298,8 @@ void ParseCreateTable(const std::vector<TDBFToken>& tokens, TDBFStatement& stmt)
         stmt.IfNotExists = true;
     }
     stmt.TableName = Identifier(c, "TableName expected");
-    while (!c.AtEnd() && !c.Peek().IsSymbol('(')) c.Take();
+    while (!c.AtEnd() && !c.Peek().IsSymbol('('))
+        c.Take();
     if (!c.Peek().IsSymbol('(')) DbfRaise("Unexpected token %s", c.Peek().Display().c_str());
     c.Take();
 
@@ -309,8 +329,10 @@ void ParseCreateTable(const std::vector<TDBFToken>& tokens, TDBFStatement& stmt)
     // Skips what is left of an item up to its "," or the list's ")".
     auto skipItem = [&] {
         while (!c.AtEnd() && !c.Peek().IsSymbol(',') && !c.Peek().IsSymbol(')')) {
-            if (c.Peek().IsSymbol('(')) SkipParenthesised(c);
-            else c.Take();
+            if (c.Peek().IsSymbol('('))
+                SkipParenthesised(c);
+            else
+                c.Take();
         }
     };
 
@@ -360,8 +382,8 @@ void ParseCreateTable(const std::vector<TDBFToken>& tokens, TDBFStatement& stmt)
         const int colNo = static_cast<int>(m.Columns.size());
         bool typeDone = false;
         auto isOption = [](const TDBFToken& t) {
-            for (const char* w : {"NOT", "NULL", "PRIMARY", "UNIQUE", "DEFAULT", "AUTOINCREMENT", "FOREIGN", "CHECK",
-                                  "CONSTRAINT", "REFERENCES", "COLLATE"})
+            for (const char* w : {"NOT", "NULL", "PRIMARY", "UNIQUE", "DEFAULT", "AUTOINCREMENT", "FOREIGN",
+                                  "CHECK", "CONSTRAINT", "REFERENCES", "COLLATE"})
                 if (t.Is(w)) return true;
             return false;
         };
@@ -430,18 +452,27 @@ void ParseCreateTable(const std::vector<TDBFToken>& tokens, TDBFStatement& stmt)
         switch (p.Type) {
         case ctPrimaryKey:
             ci.ConstraintName = "pk_" + lowerTable;
-            if (ci.Columns.size() == 1 && SameText(Trim(m.Columns[ci.Columns[0].ColumnIndex].DataType), "integer"))
+            if (ci.Columns.size() == 1 &&
+                SameText(Trim(m.Columns[ci.Columns[0].ColumnIndex].DataType), "integer"))
                 m.Columns[ci.Columns[0].ColumnIndex].IsAutoIncrement = 1;
             break;
-        case ctUnique: ci.ConstraintName = "u_" + lowerTable; break;
-        case ctCheck: ci.ConstraintName = "c_" + lowerTable; break;
-        default: ci.ConstraintName = "fk_" + lowerTable; break;
+        case ctUnique:
+            ci.ConstraintName = "u_" + lowerTable;
+            break;
+        case ctCheck:
+            ci.ConstraintName = "c_" + lowerTable;
+            break;
+        default:
+            ci.ConstraintName = "fk_" + lowerTable;
+            break;
         }
         if (p.Type != ctPrimaryKey)
-            for (auto& ic : ci.Columns) ci.ConstraintName += "_" + LowerCase(m.Columns[ic.ColumnIndex].Name);
+            for (auto& ic : ci.Columns)
+                ci.ConstraintName += "_" + LowerCase(m.Columns[ic.ColumnIndex].Name);
         m.Constraints.push_back(std::move(ci));
     }
-    for (auto& col : m.Columns) SplitTypeText(col);
+    for (auto& col : m.Columns)
+        SplitTypeText(col);
 }
 
 // ---------------------------------------------------------------- dispatch

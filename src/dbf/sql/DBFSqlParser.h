@@ -28,7 +28,17 @@ struct TDBFToken {
 // (the statement kind needs only the first words).
 std::vector<TDBFToken> TokenizeDBFSql(const std::string& sql, size_t maxTokens = SIZE_MAX);
 
-enum TDBFTableAction { taNone, taCreate, taDrop, taPack, taZap, taReindex, taAlter, taCreateIndex, taDropIndex };
+enum TDBFTableAction {
+    taNone,
+    taCreate,
+    taDrop,
+    taPack,
+    taZap,
+    taReindex,
+    taAlter,
+    taCreateIndex,
+    taDropIndex
+};
 enum TAlterOperation { aoNone, aoAddField, aoDropField, aoAlterField };
 
 // What a DBF-only statement asks for.

@@ -1,6 +1,6 @@
 #include "dbf/sql/SQLiteVirtualTable.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/VirtualConnection.h"
@@ -16,18 +16,30 @@ namespace velmora {
 
 std::string DBFSqlTypeName(const TVirtualFieldDesc& f) {
     switch (f.DataKind) {
-    case dkFixedText: return "CHAR";
-    case dkVarText: return "VARCHAR";
-    case dkMemo: return "TEXT";
-    case dkInt32: return "INTEGER";
-    case dkInt64: return "BIGINT";
-    case dkDouble: return f.Scale != 0 ? "NUMERIC" : "FLOAT";
-    case dkCurrency: return "MONEY";
-    case dkDate: return "DATE";
-    case dkDateTime: return "DATETIME";
-    case dkBoolean: return "BOOLEAN";
-    case dkVarBytes: return "VARBYTES";
-    case dkBlob: return "BLOB";
+    case dkFixedText:
+        return "CHAR";
+    case dkVarText:
+        return "VARCHAR";
+    case dkMemo:
+        return "TEXT";
+    case dkInt32:
+        return "INTEGER";
+    case dkInt64:
+        return "BIGINT";
+    case dkDouble:
+        return f.Scale != 0 ? "NUMERIC" : "FLOAT";
+    case dkCurrency:
+        return "MONEY";
+    case dkDate:
+        return "DATE";
+    case dkDateTime:
+        return "DATETIME";
+    case dkBoolean:
+        return "BOOLEAN";
+    case dkVarBytes:
+        return "VARBYTES";
+    case dkBlob:
+        return "BLOB";
     }
     return "BLOB";
 }
@@ -44,7 +56,8 @@ std::string DBFSqlDeclType(const TVirtualFieldDesc& f) {
         // Binary doubles (B, O) have no length of their own.
         if (f.Length > 0) t += "(" + std::to_string(f.Length) + ", " + std::to_string(f.Scale) + ")";
         break;
-    default: break;
+    default:
+        break;
     }
     return t;
 }
@@ -65,7 +78,8 @@ std::string DBFTableDeclaration(const std::vector<TVirtualFieldDesc>& fields) {
     }
     if (keys.size() > 1) {
         d += ", PRIMARY KEY(";
-        for (size_t i = 0; i < keys.size(); ++i) d += (i ? ", " : "") + keys[i];
+        for (size_t i = 0; i < keys.size(); ++i)
+            d += (i ? ", " : "") + keys[i];
         d += ")";
     }
     d += ")";
@@ -79,11 +93,16 @@ namespace {
 TVirtualValue FromSqlite(sqlite3_value* v) {
     TSqliteValue x(v);
     switch (x.Type()) {
-    case SQLITE_INTEGER: return TVirtualValue::Integer(x.AsInt64());
-    case SQLITE_FLOAT: return TVirtualValue::Float(x.AsDouble());
-    case SQLITE_TEXT: return TVirtualValue::FromText(std::string(x.AsText()));
-    case SQLITE_BLOB: return TVirtualValue::Blob(std::string(x.AsBlob()));
-    default: return TVirtualValue::Null();
+    case SQLITE_INTEGER:
+        return TVirtualValue::Integer(x.AsInt64());
+    case SQLITE_FLOAT:
+        return TVirtualValue::Float(x.AsDouble());
+    case SQLITE_TEXT:
+        return TVirtualValue::FromText(std::string(x.AsText()));
+    case SQLITE_BLOB:
+        return TVirtualValue::Blob(std::string(x.AsBlob()));
+    default:
+        return TVirtualValue::Null();
     }
 }
 
@@ -111,7 +130,9 @@ void AssignFromSqlite(TVirtualValue& out, sqlite3_value* v) {
         out.ValueType = vtBlob;
         out.Text.assign(x.AsBlob());
         break;
-    default: out.ValueType = vtNull; break;
+    default:
+        out.ValueType = vtNull;
+        break;
     }
 }
 
@@ -120,7 +141,8 @@ void SetNumberText(TSqliteResult& r, std::string text, bool integral) {
     std::replace(text.begin(), text.end(), ',', '.'); // a locale's decimal comma
     const char* b = text.data();
     const char* e = b + text.size();
-    while (b < e && *b == ' ') ++b;
+    while (b < e && *b == ' ')
+        ++b;
     if (*b == '+') ++b;
     if (integral) {
         int64_t i = 0;
@@ -135,27 +157,43 @@ void SetNumberText(TSqliteResult& r, std::string text, bool integral) {
 
 int OperatorCode(unsigned char op) {
     switch (op) {
-    case SQLITE_INDEX_CONSTRAINT_EQ: return 0;
-    case SQLITE_INDEX_CONSTRAINT_GT: return 1;
-    case SQLITE_INDEX_CONSTRAINT_LT: return 2;
-    case SQLITE_INDEX_CONSTRAINT_GE: return 3;
-    case SQLITE_INDEX_CONSTRAINT_LE: return 4;
-    case SQLITE_INDEX_CONSTRAINT_MATCH: return 21;
-    case SQLITE_INDEX_CONSTRAINT_LIKE: return 13;
-    case SQLITE_INDEX_CONSTRAINT_GLOB: return 22;
-    case SQLITE_INDEX_CONSTRAINT_REGEXP: return 23;
-    default: return -1;
+    case SQLITE_INDEX_CONSTRAINT_EQ:
+        return 0;
+    case SQLITE_INDEX_CONSTRAINT_GT:
+        return 1;
+    case SQLITE_INDEX_CONSTRAINT_LT:
+        return 2;
+    case SQLITE_INDEX_CONSTRAINT_GE:
+        return 3;
+    case SQLITE_INDEX_CONSTRAINT_LE:
+        return 4;
+    case SQLITE_INDEX_CONSTRAINT_MATCH:
+        return 21;
+    case SQLITE_INDEX_CONSTRAINT_LIKE:
+        return 13;
+    case SQLITE_INDEX_CONSTRAINT_GLOB:
+        return 22;
+    case SQLITE_INDEX_CONSTRAINT_REGEXP:
+        return 23;
+    default:
+        return -1;
     }
 }
 
 TDBFCompareOp CompareOp(int code) {
     switch (code) {
-    case 0: return coEqual;
-    case 1: return coGreater;
-    case 2: return coLess;
-    case 3: return coGreaterEqual;
-    case 4: return coLessEqual;
-    default: return coOther;
+    case 0:
+        return coEqual;
+    case 1:
+        return coGreater;
+    case 2:
+        return coLess;
+    case 3:
+        return coGreaterEqual;
+    case 4:
+        return coLessEqual;
+    default:
+        return coOther;
     }
 }
 
@@ -163,7 +201,8 @@ TDBFCompareOp CompareOp(int code) {
 
 // ---------------------------------------------------------------- table
 
-TSQLiteVirtualTable::TSQLiteVirtualTable(std::string tableName, TDBFData* data, std::vector<TVirtualFieldDesc> fields)
+TSQLiteVirtualTable::TSQLiteVirtualTable(std::string tableName, TDBFData* data,
+                                         std::vector<TVirtualFieldDesc> fields)
     : FTableName(std::move(tableName)), FData(data), FFields(std::move(fields)) {
     // Visual FoxPro keeps nulls in a bit mask; its C, N, F and L columns read
     // like everybody's once the bit is clear.
@@ -185,11 +224,13 @@ void TSQLiteVirtualTable::BestIndex(sqlite3_index_info* info) {
         info->aConstraintUsage[i].argvIndex = ++args;
         info->aConstraintUsage[i].omit = 0; // SQLite checks every condition again
         plan += std::to_string(c.iColumn) + ":" + std::to_string(op) + ";";
-        if (c.iColumn < 0) cost += 1;
+        if (c.iColumn < 0)
+            cost += 1;
         else if (c.iColumn < static_cast<int>(FFields.size()) &&
                  (FFields[c.iColumn].IsKey || FFields[c.iColumn].IsAutoIncrement))
             cost += 5;
-        else cost += 10;
+        else
+            cost += 10;
     }
     if (args == 0) cost = 10.0 * static_cast<double>(std::max<size_t>(FFields.size(), 1));
     info->idxNum = args;
@@ -211,7 +252,8 @@ void TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, std::int64_t* n
     bool hasOld = sqlite3_value_type(argv[0]) != SQLITE_NULL;
     if (hasOld) {
         int b = static_cast<int>(sqlite3_value_int64(argv[0]));
-        if (b < 1 || b > FData->GetRecordCount()) DbfRaise("Record %d not found in %s", b, FTableName.c_str());
+        if (b < 1 || b > FData->GetRecordCount())
+            DbfRaise("Record %d not found in %s", b, FTableName.c_str());
         FData->GotoBookmark(b);
     }
     if (argc == 1) {
@@ -220,7 +262,8 @@ void TSQLiteVirtualTable::Update(int argc, sqlite3_value** argv, std::int64_t* n
     }
     std::vector<TVirtualValue>& values = FValues; // kept: its text buffers are reused row after row
     values.resize(static_cast<size_t>(argc - 2));
-    for (int i = 2; i < argc; ++i) AssignFromSqlite(values[static_cast<size_t>(i - 2)], argv[i]);
+    for (int i = 2; i < argc; ++i)
+        AssignFromSqlite(values[static_cast<size_t>(i - 2)], argv[i]);
     if (hasOld) {
         FData->EditRecord(values);
     } else {
@@ -275,7 +318,9 @@ void TSQLiteVirtualTableCursor::Filter(int idxNum, const char* idxStr, int argc,
             // A row identifier asked for by equality is one record.
             if (c.Operator == 0 && !FSingleRow && c.Value.ValueType == vtInteger) {
                 FSingleRow = true;
-                rowId = c.Value.IntValue > 0 && c.Value.IntValue <= INT32_MAX ? static_cast<int>(c.Value.IntValue) : 0;
+                rowId = c.Value.IntValue > 0 && c.Value.IntValue <= INT32_MAX
+                            ? static_cast<int>(c.Value.IntValue)
+                            : 0;
             }
         } else {
             TDBFCompareOp op = CompareOp(c.Operator);
@@ -305,7 +350,8 @@ void TSQLiteVirtualTableCursor::Reclaim() {
         // sub-query): replay this scan up to its row.
         FTable->FPositionOwner = this;
         data->Open(FFilter);
-        while (!data->Eof() && data->GetBookmark() != FBookmark) data->Next();
+        while (!data->Eof() && data->GetBookmark() != FBookmark)
+            data->Next();
         return;
     }
     if (data->File()->RecNo() != FBookmark - 1) data->File()->SetRecno(FBookmark - 1);
@@ -336,30 +382,56 @@ void TSQLiteVirtualTableCursor::Column(TSqliteResult& result, int col) {
     TVirtualValue v = data->GetFieldValue(col);
     const TVirtualFieldDesc& f = fields[static_cast<size_t>(col)];
     switch (v.ValueType) {
-    case vtNull: result.SetNull(); break;
-    case vtInteger: result.SetInt64(v.IntValue); break;
-    case vtBoolean: result.SetInt64(v.IntValue ? 1 : 0); break;
-    case vtFloat: result.SetDouble(v.FloatValue); break;
-    case vtCurrency: result.SetDouble(static_cast<double>(v.IntValue) / 10000.0); break;
-    case vtDate: result.SetText(FormatDate(v.FloatValue)); break;
-    case vtDateTime: result.SetText(FormatDateTime(v.FloatValue)); break;
-    case vtBlob: result.SetBlob(v.Text); break;
+    case vtNull:
+        result.SetNull();
+        break;
+    case vtInteger:
+        result.SetInt64(v.IntValue);
+        break;
+    case vtBoolean:
+        result.SetInt64(v.IntValue ? 1 : 0);
+        break;
+    case vtFloat:
+        result.SetDouble(v.FloatValue);
+        break;
+    case vtCurrency:
+        result.SetDouble(static_cast<double>(v.IntValue) / 10000.0);
+        break;
+    case vtDate:
+        result.SetText(FormatDate(v.FloatValue));
+        break;
+    case vtDateTime:
+        result.SetText(FormatDateTime(v.FloatValue));
+        break;
+    case vtBlob:
+        result.SetBlob(v.Text);
+        break;
     case vtText:
         switch (f.DataKind) {
         case dkInt32:
-        case dkInt64: SetNumberText(result, std::move(v.Text), true); break;
+        case dkInt64:
+            SetNumberText(result, std::move(v.Text), true);
+            break;
         case dkDouble:
-        case dkCurrency: SetNumberText(result, std::move(v.Text), false); break;
-        default: result.SetText(v.Text); break;
+        case dkCurrency:
+            SetNumberText(result, std::move(v.Text), false);
+            break;
+        default:
+            result.SetText(v.Text);
+            break;
         }
         break;
-    default: result.SetText(v.AsText()); break;
+    default:
+        result.SetText(v.AsText());
+        break;
     }
 }
 
 namespace {
 
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DigitsAt(const char* p, int n) {
     int v = 0;
@@ -380,7 +452,8 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
     TDBFDBase* file = FTable->Data()->File();
     const TDBFFieldInfo& fi = file->Field(col);
     const std::string& rec = file->RecordBuffer();
-    if (fi.Offset < 0 || fi.Length <= 0 || static_cast<size_t>(fi.Offset + fi.Length) > rec.size()) return false;
+    if (fi.Offset < 0 || fi.Length <= 0 || static_cast<size_t>(fi.Offset + fi.Length) > rec.size())
+        return false;
     const char* p = rec.data() + fi.Offset;
     int n = fi.Length;
     // Visual FoxPro says null with its null-flag bits; blanks are values there.
@@ -394,10 +467,13 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
     }
     switch (fi.Type) {
     case 'C': {
-        while (n > 0 && p[n - 1] == ' ') --n;
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
         if (n == 0) {
-            if (foxPro) result.SetText(std::string_view());
-            else result.SetNull();
+            if (foxPro)
+                result.SetText(std::string_view());
+            else
+                result.SetNull();
             return true;
         }
         for (int i = 0; i < n; ++i)
@@ -414,7 +490,8 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
         }
         const char* b = p;
         const char* e = p + n;
-        while (b < e && *b == ' ') ++b;
+        while (b < e && *b == ' ')
+            ++b;
         if (b < e && *b == '+') ++b;
         if (fi.Decimals == 0) {
             int64_t i = 0;
@@ -439,19 +516,33 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
         }
         int y = DigitsAt(p, 4), m = DigitsAt(p + 4, 2), d = DigitsAt(p + 6, 2);
         static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0)) return false;
+        if (y < 1 || m < 1 || m > 12 || d < 1 || d > kDays[m - 1] + (m == 2 && IsLeapYear(y) ? 1 : 0))
+            return false;
         char text[10] = {p[0], p[1], p[2], p[3], '-', p[4], p[5], '-', p[6], p[7]};
         result.SetText(std::string_view(text, 10));
         return true;
     }
     case 'L':
         switch (p[0]) {
-        case 'T': case 't': case 'Y': case 'y': result.SetInt64(1); break;
-        case 'F': case 'f': case 'N': case 'n': result.SetInt64(0); break;
-        default: result.SetNull(); break;
+        case 'T':
+        case 't':
+        case 'Y':
+        case 'y':
+            result.SetInt64(1);
+            break;
+        case 'F':
+        case 'f':
+        case 'N':
+        case 'n':
+            result.SetInt64(0);
+            break;
+        default:
+            result.SetNull();
+            break;
         }
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 

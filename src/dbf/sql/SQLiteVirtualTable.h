@@ -65,7 +65,7 @@ private:
     std::string FTableName;
     TDBFData* FData; // owned by the registration
     std::vector<TVirtualFieldDesc> FFields;
-    std::vector<int> FOrderBy; // ORDER BY columns of the last plan (negative: descending, 1-based)
+    std::vector<int> FOrderBy;          // ORDER BY columns of the last plan (negative: descending, 1-based)
     std::vector<TVirtualValue> FValues; // new values of the last change
     bool FFastColumns = false;
     bool FFoxProNulls = false;

@@ -2,8 +2,8 @@
 // ids, construction and closing, the descriptor view and the dBase III hooks.
 #include "dbf/table/DBFDBase.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"

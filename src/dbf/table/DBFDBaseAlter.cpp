@@ -2,7 +2,7 @@
 // column list through a temporary file, and its key tags are made again.
 #include "dbf/table/DBFDBase.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFEngine.h"

@@ -5,8 +5,8 @@
 
 #include "dbf/index/IndexTree.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFByteOrder.h"

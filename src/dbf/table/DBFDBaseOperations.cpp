@@ -2,8 +2,8 @@
 // zap, reindex and dropping the table or its memo or index file.
 #include "dbf/table/DBFDBase.h"
 
-#include "app/core/Log.h"
-#include "app/core/TextUtils.h"
+#include "core/Log.h"
+#include "core/TextUtils.h"
 #include "dbf/index/IndexBuildProgress.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFByteOrder.h"

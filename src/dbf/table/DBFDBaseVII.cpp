@@ -16,8 +16,12 @@ namespace velmora {
 TDBFDBaseVII::TDBFDBaseVII(TDBFFormat format, const std::string& database, const std::string& tableName)
     : TDBFDBaseIV(format, database, tableName) {}
 
-bool TDBFDBaseVII::IsFieldTypeAllowed(char type) const { return type && std::strchr("CDLMN+@BFGIO", type); }
-bool TDBFDBaseVII::IsFieldTypeIndexable(char type) const { return type && std::strchr("CDN+@I", type); }
+bool TDBFDBaseVII::IsFieldTypeAllowed(char type) const {
+    return type && std::strchr("CDLMN+@BFGIO", type);
+}
+bool TDBFDBaseVII::IsFieldTypeIndexable(char type) const {
+    return type && std::strchr("CDN+@I", type);
+}
 
 void TDBFDBaseVII::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) {
     char letter = FillDescriptorBasics(desc, column, offset, 32, 32, 33);
@@ -54,7 +58,8 @@ void TDBFDBaseVII::ReadFieldProperties() {
     for (int k = 0; k < count; ++k) {
         size_t at = static_cast<size_t>(first) + static_cast<size_t>(k) * 15;
         if (at + 15 > block.size())
-            DbfRaise("Table %s: the field properties block is shorter than its %d entries", FFileName.c_str(), count);
+            DbfRaise("Table %s: the field properties block is shorter than its %d entries", FFileName.c_str(),
+                     count);
         const uint8_t* e = b + at;
         int fieldNo = GetLE16(e + 2) - 1;
         int prop = e[4];
@@ -64,10 +69,13 @@ void TDBFDBaseVII::ReadFieldProperties() {
         switch (prop) {
         case 2:
         case 3:
-        case 6: continue;
+        case 6:
+            continue;
         case 1:
-        case 4: break;
-        default: DbfRaise("Unknown prop type %d", prop);
+        case 4:
+            break;
+        default:
+            DbfRaise("Unknown prop type %d", prop);
         }
         DBF_ASSERT(fieldType == 2, "Descr.FieldType = 2");
         if (fieldNo < 0 || fieldNo >= FFieldCount) continue;
@@ -75,27 +83,44 @@ void TDBFDBaseVII::ReadFieldProperties() {
             FRequired[fieldNo] = true;
         } else {
             if (static_cast<size_t>(dataOffset) + dataLength > block.size())
-                DbfRaise("Table %s: a default value lies outside the field properties block", FFileName.c_str());
+                DbfRaise("Table %s: a default value lies outside the field properties block",
+                         FFileName.c_str());
             FDefaults[fieldNo] = FromDbfText(TrimSpacesRight(block.substr(dataOffset, dataLength)));
         }
     }
 }
 
-char TDBFDBaseVII::GetFieldType(int fieldNo) const { return static_cast<char>(FFields[fieldNo * FFieldSize + 32]); }
-int TDBFDBaseVII::GetFieldLength(int fieldNo) const { return FFields[fieldNo * FFieldSize + 33]; }
-int TDBFDBaseVII::GetFieldNumDecimal(int fieldNo) const { return FFields[fieldNo * FFieldSize + 34]; }
-bool TDBFDBaseVII::GetFieldTypeIsMemo(char type) const { return type == 'B' || type == 'M' || type == 'W' || type == 'G'; }
-std::string TDBFDBaseVII::GetFieldName(int fieldNo) const { return TDBFDBase::GetFieldName(fieldNo); }
+char TDBFDBaseVII::GetFieldType(int fieldNo) const {
+    return static_cast<char>(FFields[fieldNo * FFieldSize + 32]);
+}
+int TDBFDBaseVII::GetFieldLength(int fieldNo) const {
+    return FFields[fieldNo * FFieldSize + 33];
+}
+int TDBFDBaseVII::GetFieldNumDecimal(int fieldNo) const {
+    return FFields[fieldNo * FFieldSize + 34];
+}
+bool TDBFDBaseVII::GetFieldTypeIsMemo(char type) const {
+    return type == 'B' || type == 'M' || type == 'W' || type == 'G';
+}
+std::string TDBFDBaseVII::GetFieldName(int fieldNo) const {
+    return TDBFDBase::GetFieldName(fieldNo);
+}
 
 int TDBFDBaseVII::GetFieldDbfType(int fieldNo) const {
     switch (FFieldInfo[fieldNo].Type) {
-    case '+': return dbfAutoincrement;
-    case 'I': return dbfInteger;
-    case '@': return dbfTime;
-    case 'O': return dbfDouble;
+    case '+':
+        return dbfAutoincrement;
+    case 'I':
+        return dbfInteger;
+    case '@':
+        return dbfTime;
+    case 'O':
+        return dbfDouble;
     case 'B':
-    case 'G': return dbfBlob;
-    default: return TDBFDBase::GetFieldDbfType(fieldNo);
+    case 'G':
+        return dbfBlob;
+    default:
+        return TDBFDBase::GetFieldDbfType(fieldNo);
     }
 }
 
@@ -113,11 +138,15 @@ bool TDBFDBaseVII::GetFieldNull(int fieldNo) {
     switch (f.Type) {
     case 'I':
     case '+':
-    case 'O': return false;
-    case '@': return GetLE32(FieldPtr(fieldNo)) == 0 && GetLE32(FieldPtr(fieldNo) + 4) == 0;
+    case 'O':
+        return false;
+    case '@':
+        return GetLE32(FieldPtr(fieldNo)) == 0 && GetLE32(FieldPtr(fieldNo) + 4) == 0;
     case 'B':
-    case 'G': return ReadMemoReference(fieldNo).Block <= 0;
-    default: return TDBFDBase::GetFieldNull(fieldNo);
+    case 'G':
+        return ReadMemoReference(fieldNo).Block <= 0;
+    default:
+        return TDBFDBase::GetFieldNull(fieldNo);
     }
 }
 
@@ -130,7 +159,8 @@ TVirtualValue TDBFDBaseVII::GetFieldValue(int fieldNo) {
         if (u == 0) return TVirtualValue::Integer(0);
         return TVirtualValue::Integer(static_cast<int32_t>(u ^ 0x80000000u));
     }
-    case '+': return TVirtualValue::Integer(static_cast<int32_t>(GetBE32(p) & 0x7FFFFFFFu));
+    case '+':
+        return TVirtualValue::Integer(static_cast<int32_t>(GetBE32(p) & 0x7FFFFFFFu));
     case 'O': {
         uint64_t u = GetBE64(p);
         if (u == 0) return TVirtualValue::Float(0.0);
@@ -145,8 +175,10 @@ TVirtualValue TDBFDBaseVII::GetFieldValue(int fieldNo) {
         return TVirtualValue::DateTime(JoinDateTime(whole / 86400000 + kTimestampDayZero, whole % 86400000));
     }
     case 'B':
-    case 'G': return ReadMemo(fieldNo);
-    default: return TDBFDBase::GetFieldValue(fieldNo);
+    case 'G':
+        return ReadMemo(fieldNo);
+    default:
+        return TDBFDBase::GetFieldValue(fieldNo);
     }
 }
 
@@ -204,13 +236,17 @@ void TDBFDBaseVII::SetFieldValue(int fieldNo, const TVirtualValue& value, TDBFSe
         }
         int64_t day, msOfDay;
         SplitDateTime(dt, day, msOfDay);
-        double total = static_cast<double>(day - kTimestampDayZero) * 86400000.0 + static_cast<double>(msOfDay);
+        double total =
+            static_cast<double>(day - kTimestampDayZero) * 86400000.0 + static_cast<double>(msOfDay);
         PutBE64(p, DoubleBits(total));
         return;
     }
     case 'B':
-    case 'G': WriteMemo(fieldNo, value, present, mode); return;
-    default: TDBFDBase::SetFieldValue(fieldNo, value, mode);
+    case 'G':
+        WriteMemo(fieldNo, value, present, mode);
+        return;
+    default:
+        TDBFDBase::SetFieldValue(fieldNo, value, mode);
     }
 }
 

@@ -1,6 +1,6 @@
 #include "dbf/table/DBFData.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFEngine.h"

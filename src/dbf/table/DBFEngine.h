@@ -8,8 +8,8 @@
 // Text is UTF-8 in the program and the DBF code page in the file. Failures
 // raise EDBFError (DBFError.h). A table object holds its files open with an
 // exclusive lock; a second opener gets "File %s is in use".
-#include "dbf/table/DBFDBase.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/table/DBFDBase.h"
 
 #include <memory>
 #include <string>

@@ -181,7 +181,8 @@ std::string TVirtualValue::AsText() const {
             char buf[8];
             snprintf(buf, sizeof buf, "%04d", static_cast<int>(frac));
             std::string f = buf;
-            while (!f.empty() && f.back() == '0') f.pop_back();
+            while (!f.empty() && f.back() == '0')
+                f.pop_back();
             s += "." + f;
         }
         return s;
@@ -244,7 +245,8 @@ static TScaled ScaleDecimalText(const std::string& text, __int128& scaled) {
     if (digits.empty()) return TScaled::NotANumber;
     long exponent = 0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        auto r = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n, exponent);
+        auto r = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n,
+                                 exponent);
         if (r.ec != std::errc() || r.ptr != text.data() + n) return TScaled::NotANumber;
         i = n;
     }
@@ -281,7 +283,8 @@ bool TVirtualValue::ToCurrency(int64_t& scaled) const {
     case vtText: {
         std::string t = Text;
         size_t b = t.find_first_not_of(" \t"), e = t.find_last_not_of(" \t");
-        TScaled r = b == std::string::npos ? TScaled::NotANumber : ScaleDecimalText(t.substr(b, e - b + 1), v);
+        TScaled r =
+            b == std::string::npos ? TScaled::NotANumber : ScaleDecimalText(t.substr(b, e - b + 1), v);
         if (r == TScaled::NotANumber) DbfRaise("'%s' is not a valid number", Text.c_str());
         if (r == TScaled::TooLarge) return false;
         break;
@@ -300,21 +303,36 @@ bool TVirtualValue::ToCurrency(int64_t& scaled) const {
 
 std::string DbfTypeName(int dbfType) {
     switch (dbfType) {
-    case dbfChar: return "Char";
-    case dbfVarChar: return "VarChar";
-    case dbfMemo: return "Memo";
-    case dbfAutoincrement: return "Autoincrement";
-    case dbfInteger: return "Integer";
-    case dbfNumeric: return "Numeric";
-    case dbfDouble: return "Double";
-    case dbfFloat: return "Float";
-    case dbfCurrency: return "Currency";
-    case dbfDate: return "Date";
-    case dbfTime: return "Time";
-    case dbfLogical: return "Logical";
-    case dbfVarBinary: return "VarBinary";
-    case dbfBlob: return "Blob";
-    default: DbfRaise("Unknown dbfType %d", dbfType);
+    case dbfChar:
+        return "Char";
+    case dbfVarChar:
+        return "VarChar";
+    case dbfMemo:
+        return "Memo";
+    case dbfAutoincrement:
+        return "Autoincrement";
+    case dbfInteger:
+        return "Integer";
+    case dbfNumeric:
+        return "Numeric";
+    case dbfDouble:
+        return "Double";
+    case dbfFloat:
+        return "Float";
+    case dbfCurrency:
+        return "Currency";
+    case dbfDate:
+        return "Date";
+    case dbfTime:
+        return "Time";
+    case dbfLogical:
+        return "Logical";
+    case dbfVarBinary:
+        return "VarBinary";
+    case dbfBlob:
+        return "Blob";
+    default:
+        DbfRaise("Unknown dbfType %d", dbfType);
     }
 }
 
@@ -322,25 +340,40 @@ bool DbfTypeHasLength(int dbfType) {
     return dbfType == dbfChar || dbfType == dbfVarChar || dbfType == dbfVarBinary || dbfType == dbfNumeric;
 }
 
-bool DbfTypeHasScale(int dbfType) { return dbfType == dbfNumeric; }
+bool DbfTypeHasScale(int dbfType) {
+    return dbfType == dbfNumeric;
+}
 
 TDBFDataKind DbfTypeKind(int dbfType, int scale) {
     switch (dbfType) {
-    case dbfChar: return dkFixedText;
-    case dbfVarChar: return dkVarText;
-    case dbfMemo: return dkMemo;
+    case dbfChar:
+        return dkFixedText;
+    case dbfVarChar:
+        return dkVarText;
+    case dbfMemo:
+        return dkMemo;
     case dbfAutoincrement:
-    case dbfInteger: return dkInt32;
-    case dbfNumeric: return scale > 0 ? dkDouble : dkInt64;
+    case dbfInteger:
+        return dkInt32;
+    case dbfNumeric:
+        return scale > 0 ? dkDouble : dkInt64;
     case dbfDouble:
-    case dbfFloat: return dkDouble;
-    case dbfCurrency: return dkCurrency;
-    case dbfDate: return dkDate;
-    case dbfTime: return dkDateTime;
-    case dbfLogical: return dkBoolean;
-    case dbfVarBinary: return dkVarBytes;
-    case dbfBlob: return dkBlob;
-    default: DbfRaise("Unknown dbfType %d", dbfType);
+    case dbfFloat:
+        return dkDouble;
+    case dbfCurrency:
+        return dkCurrency;
+    case dbfDate:
+        return dkDate;
+    case dbfTime:
+        return dkDateTime;
+    case dbfLogical:
+        return dkBoolean;
+    case dbfVarBinary:
+        return dkVarBytes;
+    case dbfBlob:
+        return dkBlob;
+    default:
+        DbfRaise("Unknown dbfType %d", dbfType);
     }
 }
 

@@ -116,18 +116,18 @@ TDBFDataKind DbfTypeKind(int dbfType, int scale);
 // One column as a table describes it to its callers.
 struct TVirtualFieldDesc {
     std::string Name;
-    char FieldType = 'C';   // the type letter of the descriptor
-    int DbfType = dbfChar;  // type identifier of the data-type map
+    char FieldType = 'C';  // the type letter of the descriptor
+    int DbfType = dbfChar; // type identifier of the data-type map
     TDBFDataKind DataKind = dkFixedText;
-    int Length = 0;         // only for C, F, N, Q, V; 0 otherwise
+    int Length = 0; // only for C, F, N, Q, V; 0 otherwise
     int Scale = 0;
     bool IsKey = false;
     bool IsAutoIncrement = false;
     bool Required = true;
     bool Hidden = false;
     std::string DefaultValue;
-    int NullBit = 0;        // Visual FoxPro null bit (1-based, 0 = none)
-    int HasLengthBit = 0;   // Visual FoxPro has-length bit of V/Q (1-based, 0 = none)
+    int NullBit = 0;      // Visual FoxPro null bit (1-based, 0 = none)
+    int HasLengthBit = 0; // Visual FoxPro has-length bit of V/Q (1-based, 0 = none)
 };
 
 } // namespace velmora

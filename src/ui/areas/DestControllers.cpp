@@ -3,19 +3,19 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/DBNames.h"
-#include "app/core/TextUtils.h"
+#include "core/DBNames.h"
+#include "core/TextUtils.h"
 #include "db/CreateTableCommand.h"
 #include "db/DBDictionary.h"
 #include "db/TableStruct.h"
 #include "session/DestSetContainOptions.h"
 #include "session/DestSetOptions.h"
+#include "session/SessionSides.h"
 #include "session/SourceSetOptions.h"
 #include "session/TableDestOptions.h"
 #include "session/TableSourceOptions.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
-#include "session/SessionSides.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -404,8 +404,8 @@ void TSchemaContainController::SourceChanged() {
 // --- TNItemDestSetController ---
 
 TNItemDestSetController::TNItemDestSetController(const TClassArgs& args)
-    : FContain(AddSub(SessionFactory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {
-}
+    : FContain(AddSub(
+          SessionFactory().NewDest<TDataConvertController>(args.ItemType, "DestSetContainController"))) {}
 
 void TNItemDestSetController::SetOptions(TDataConvertModel* options) {
     TDataConvertController::SetOptions(options);

@@ -2,7 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "dbf/index/IndexBuildProgress.h"
 #include "engine/IterativeConverter.h"
 #include "engine/Outputer.h"

@@ -3,9 +3,9 @@
 // message and notify labels and "Output" memo; for sets also the overall
 // bar and the per-table result grid (Success green, Partly amber, Failed
 // red), whose result and row count also go into the table map's own grid
-// (the columns its TItemMapColumnConfig names). The event loop keeps running during the run (events let through
-// about every 20 ms from the row loop, from long statements on either side
-// and from index builds); Stop ends the current item before its next row.
+// (the columns its TItemMapColumnConfig names). The event loop keeps running during the run (events let
+// through about every 20 ms from the row loop, from long statements on either side and from index builds);
+// Stop ends the current item before its next row.
 //
 //   execute.SetSession(&session);
 //   execute.InitUI(package.ConvertExecuteUIPackage.get());

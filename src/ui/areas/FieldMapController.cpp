@@ -1,6 +1,6 @@
 #include "ui/areas/FieldMapController.h"
 
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "db/TableStruct.h"
 #include "parse/DateFormatMatcher.h"
 #include "session/SourceOptions.h"

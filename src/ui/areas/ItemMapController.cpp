@@ -2,7 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "db/DBDictionary.h"
 #include "session/DestSetOptions.h"
 #include "session/ItemMapColumnOptions.h"

@@ -2,7 +2,7 @@
 
 #include "app/AppGlobals.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 #include "db/DBDictionary.h"
 #include "session/DestSetContainOptions.h"
 #include "session/DestSetOptions.h"

@@ -3,15 +3,15 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 #include "db/DBDictionary.h"
 #include "session/QuerySourceOptions.h"
+#include "session/SessionSides.h"
 #include "session/SourceSetChoiceOptions.h"
 #include "session/SourceSetOptions.h"
 #include "session/TableSourceOptions.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
-#include "session/SessionSides.h"
 
 #include <QCheckBox>
 #include <QComboBox>

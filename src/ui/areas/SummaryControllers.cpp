@@ -1,6 +1,6 @@
 #include "ui/areas/SummaryControllers.h"
 
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "ui/UIPackages.h"

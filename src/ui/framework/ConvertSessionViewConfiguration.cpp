@@ -2,15 +2,15 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
-#include "app/core/DBNames.h"
-#include "session/ConvertSession.h"
+#include "core/DBNames.h"
 #include "platform/Exception.h"
+#include "session/ConvertSession.h"
 #include "session/SessionSaveLoad.h"
+#include "session/SessionSides.h"
 #include "ui/UIPackages.h"
 #include "ui/areas/ExecuteControllers.h"
 #include "ui/areas/FieldMapController.h"
 #include "ui/areas/SummaryControllers.h"
-#include "session/SessionSides.h"
 
 namespace velmora {
 

@@ -14,7 +14,7 @@
 //   controller->LoadTree();                             // options -> controls
 //   if (TViewValidation v = controller->ValidateTree(); v.Failed()) show(v.Message);
 //   controller->SaveTree();                             // controls -> options
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "ui/framework/DataConvertView.h"
 #include "ui/framework/UIPackage.h"
 

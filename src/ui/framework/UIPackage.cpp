@@ -3,8 +3,8 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "session/ConvertTypeOptions.h"
-#include "ui/UIPackages.h"
 #include "session/SessionSides.h"
+#include "ui/UIPackages.h"
 
 namespace velmora {
 

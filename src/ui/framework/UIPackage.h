@@ -10,7 +10,7 @@
 //   package->SourceAreaUIPackage->InitByForm(sourcePage);   // one page per area
 //   package->InitByForm(form);                              // or every area on one form
 //   auto* dest = CastPackage<TTableDestUIPackage>(package->DestAreaUIPackage.get());
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 #include "platform/Exception.h"
 #include "ui/UiUtil.h"
 

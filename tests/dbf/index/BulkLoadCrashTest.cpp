@@ -81,9 +81,9 @@ TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
         int wholeStatus = 0;
         waitpid(whole, &wholeStatus, 0);
         ASSERT_TRUE(WIFEXITED(wholeStatus) && WEXITSTATUS(wholeStatus) == 0) << "the loader failed";
-        int loadMicros = static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                              std::chrono::steady_clock::now() - started)
-                                              .count());
+        int loadMicros = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count());
         std::mt19937 random(11);
         int killed = 0, withoutIndex = 0;
         for (int round = 0; round < 6; ++round) {
@@ -101,7 +101,8 @@ TEST_F(BulkLoadCrashTest, KilledLoadLeavesAConsistentTable) {
             killed += WIFSIGNALED(status) ? 1 : 0;
             // Killed before the table existed, or while it was being created:
             // the table file is written last, after its memo and index files.
-            if (!DbfFileExists(Path("LOAD.DBF")) || std::filesystem::file_size(Path("LOAD.DBF")) < 32) continue;
+            if (!DbfFileExists(Path("LOAD.DBF")) || std::filesystem::file_size(Path("LOAD.DBF")) < 32)
+                continue;
 
             auto t = OpenDBFTable(Dir, "LOAD");
             EXPECT_EQ(t->GetRecordCount() % 10000, 0);
@@ -145,12 +146,14 @@ TEST_F(BulkLoadCrashTest, StoppedIndexBuildLeavesTheRowsAndReindexRestores) {
         });
         auto t = NewDBFTable(c.Format, Dir, "LOAD");
         t->CreateTable(Dir, "LOAD", KeyedTable("ID", "CHAR", 10, "pk"));
-        for (int i = 0; i < rows; ++i) t->InsertRecord({Text(RandomKey(i))});
+        for (int i = 0; i < rows; ++i)
+            t->InsertRecord({Text(RandomKey(i))});
         ASSERT_TRUE(t->BulkIndexPending());
         stop = !c.StopInReindex;
         if (c.StopInReindex) {
             t->Close();
-            EXPECT_GE(calls, rows / static_cast<int>(kIndexBuildTickKeys)) << "hook while the tags were built";
+            EXPECT_GE(calls, rows / static_cast<int>(kIndexBuildTickKeys))
+                << "hook while the tags were built";
             t = OpenDBFTable(Dir, "LOAD");
             ASSERT_TRUE(t->IndexFile() != nullptr);
             calls = 0;

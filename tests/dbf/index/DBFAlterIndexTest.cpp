@@ -21,7 +21,8 @@ TEST_F(AlterIndexTest, AlterKeepsTheTagsOfSurvivingColumns) {
         TTableMembers m = KeyedTable("ID", "CHAR", 10, "PK_T");
         m.Add("NAME", "CHAR", 8);
         auto t = Create(f, name, m);
-        for (const char* id : {"b", "a", "c"}) t->InsertRecord({Text(id), Text(std::string("n") + id)});
+        for (const char* id : {"b", "a", "c"})
+            t->InsertRecord({Text(id), Text(std::string("n") + id)});
         t->Commit();
 
         TTableMembers add;
@@ -51,6 +52,7 @@ TEST_F(AlterIndexTest, AlterKeepsTheTagsOfSurvivingColumns) {
         drop.Add("ID", "CHAR", 10);
         r->AlterTableDropField(drop);
         EXPECT_EQ(r->IndexFile(), nullptr);
-        EXPECT_FALSE(std::filesystem::exists(Path(name + (f == dfVisualFoxPro || f == dfFoxPro2 ? ".CDX" : ".MDX"))));
+        EXPECT_FALSE(
+            std::filesystem::exists(Path(name + (f == dfVisualFoxPro || f == dfFoxPro2 ? ".CDX" : ".MDX"))));
     }
 }

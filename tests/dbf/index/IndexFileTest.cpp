@@ -2,7 +2,7 @@
 // candidate lists, damaged files.
 #include "IndexTestUtil.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 #include "dbf/table/DBFData.h"
 
 #include <algorithm>

@@ -25,12 +25,13 @@ struct TPerlWalk {
 
 TPerlWalk PerlWalk(const std::string& file, const std::string& tag, char type) {
     TPerlWalk w;
-    std::string cmd = std::string("perl '") + VELMORA_WALK_INDEX_SCRIPT + "' '" + file + "' '" + tag + "' " + type +
-                      " 2>&1";
+    std::string cmd = std::string("perl '") + VELMORA_WALK_INDEX_SCRIPT + "' '" + file + "' '" + tag + "' " +
+                      type + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return w;
     char buf[4096];
-    while (fgets(buf, sizeof buf, p)) w.Output += buf;
+    while (fgets(buf, sizeof buf, p))
+        w.Output += buf;
     w.Ok = pclose(p) == 0;
     std::istringstream in(w.Output);
     std::string line;
@@ -177,7 +178,8 @@ TEST_F(IndexInteropTest, MdxOfDBaseVIIIsNotReadByIt) {
         auto t = OpenDBFTable(Dir, "SEVEN");
         auto ours = Walk(Tree(*t), Tree(*t).GetIndexNo("NAME"));
         ASSERT_EQ(perl.RecNos.size(), ours.size());
-        for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(perl.RecNos[i], ours[i].second);
+        for (size_t i = 0; i < ours.size(); ++i)
+            EXPECT_EQ(perl.RecNos[i], ours[i].second);
     } else {
         EXPECT_NE(perl.Output.find("No tag NAME found"), std::string::npos) << perl.Output;
     }

@@ -53,13 +53,14 @@ TEST_F(IndexKeySorterTest, EntriesComeBackInTagOrder) {
             std::uniform_int_distribution<int> pick(0, sizeof alphabet - 1);
             std::uniform_int_distribution<int> heads(0, 3);
             std::vector<Entry> entries;
-            TIndexKeySorter sorter(c.KeyLength, budget, Dir, c.Order, [&](const std::string& a, const std::string& b) {
-                return ReferenceCompare(c.Order, a, b);
-            });
+            TIndexKeySorter sorter(
+                c.KeyLength, budget, Dir, c.Order,
+                [&](const std::string& a, const std::string& b) { return ReferenceCompare(c.Order, a, b); });
             for (uint32_t r = 1; r <= 20000; ++r) {
                 std::string key(c.KeyLength, 'A');
                 // A shared head of 0..3 bytes, then bytes at random.
-                for (size_t i = static_cast<size_t>(heads(rng)); i < c.KeyLength; ++i) key[i] = alphabet[pick(rng)];
+                for (size_t i = static_cast<size_t>(heads(rng)); i < c.KeyLength; ++i)
+                    key[i] = alphabet[pick(rng)];
                 entries.emplace_back(key, r);
                 sorter.Add(key, r);
             }
@@ -72,7 +73,8 @@ TEST_F(IndexKeySorterTest, EntriesComeBackInTagOrder) {
                 return ReferenceCompare(c.Order, a.first, b.first) < 0;
             });
             ASSERT_EQ(out.size(), entries.size());
-            for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], entries[i]) << "entry " << i;
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_EQ(out[i], entries[i]) << "entry " << i;
         }
     }
 }

@@ -30,11 +30,16 @@ std::string CaseName(const KeyCase& c) {
 
 TTableMembers MembersFor(KeyKind kind) {
     switch (kind) {
-    case KeyKind::Char: return KeyedTable("K", "CHAR", 10, "k");
-    case KeyKind::Numeric: return KeyedTable("K", "NUMERIC", 12, "k", 3);
-    case KeyKind::Date: return KeyedTable("K", "DATE", -1, "k");
-    case KeyKind::LongChar: return KeyedTable("K", "CHAR", 200, "k");
-    default: return KeyedTable("K", "INTEGER", -1, "k");
+    case KeyKind::Char:
+        return KeyedTable("K", "CHAR", 10, "k");
+    case KeyKind::Numeric:
+        return KeyedTable("K", "NUMERIC", 12, "k", 3);
+    case KeyKind::Date:
+        return KeyedTable("K", "DATE", -1, "k");
+    case KeyKind::LongChar:
+        return KeyedTable("K", "CHAR", 200, "k");
+    default:
+        return KeyedTable("K", "INTEGER", -1, "k");
     }
 }
 
@@ -53,7 +58,8 @@ TVirtualValue ValueFor(KeyKind kind, bool ascending, int i, std::mt19937& rng) {
         // Short texts over few letters: shared prefixes and trailing blanks.
         std::string s;
         int len = 1 + r % 10;
-        for (int k = 0; k < len; ++k) s.push_back("abcAB "[(r / (k + 1) + k * 7) % 6]);
+        for (int k = 0; k < len; ++k)
+            s.push_back("abcAB "[(r / (k + 1) + k * 7) % 6]);
         if (s[0] == ' ') s[0] = 'z';
         return Text(s);
     }
@@ -63,9 +69,12 @@ TVirtualValue ValueFor(KeyKind kind, bool ascending, int i, std::mt19937& rng) {
         std::snprintf(buf, sizeof buf, "%07d", r);
         return Text(std::string(150, 'x') + buf);
     }
-    case KeyKind::Numeric: return Float((r - 1500) / 8.0);
-    case KeyKind::Date: return TVirtualValue::Date(36000 + r);
-    default: return Int(r - 1500);
+    case KeyKind::Numeric:
+        return Float((r - 1500) / 8.0);
+    case KeyKind::Date:
+        return TVirtualValue::Date(36000 + r);
+    default:
+        return Int(r - 1500);
     }
 }
 
@@ -98,8 +107,8 @@ TEST_P(IndexModelTest, IndexFileAgainstModel) {
     for (int batch = 0; batch < 10; ++batch) {
         for (int op = 0; op < 1500; ++op) {
             if (model.empty() || coin(rng) < 0.7) {
-                ASSERT_TRUE(t->GetIndexKeyData(ValueFor(c.Kind, c.Ascending, static_cast<int>(nextRec), rng), 0,
-                                               key, 0));
+                ASSERT_TRUE(t->GetIndexKeyData(ValueFor(c.Kind, c.Ascending, static_cast<int>(nextRec), rng),
+                                               0, key, 0));
                 idx.Add(0, static_cast<int>(nextRec), key);
                 model.emplace_back(key, nextRec++);
             } else {
@@ -110,23 +119,30 @@ TEST_P(IndexModelTest, IndexFileAgainstModel) {
         }
         ExpectTagEquals(idx, 0, model);
         // Candidate lists against the model, around a key that is present.
-        const std::string& probe = model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng)].first;
+        const std::string& probe =
+            model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(rng)].first;
         for (TDBFCompareOp op : {coEqual, coLess, coGreater, coNotEqual}) {
             std::vector<int> got;
             idx.FillCandidates(0, op, probe, got);
             std::set<int> want;
             for (auto& [k, r] : model) {
                 int cmp = idx.CompareKeys(idx.GetIndexKeyType(0), k, probe);
-                bool in = op == coEqual ? cmp == 0 : op == coLess ? cmp < 0 : op == coGreater ? cmp > 0 : cmp != 0;
+                bool in = op == coEqual     ? cmp == 0
+                          : op == coLess    ? cmp < 0
+                          : op == coGreater ? cmp > 0
+                                            : cmp != 0;
                 if (in) want.insert(static_cast<int>(r));
             }
             std::set<int> gotSet(got.begin(), got.end());
             ASSERT_EQ(gotSet.size(), got.size()) << "a record listed twice";
-            for (int r : want) ASSERT_TRUE(gotSet.count(r)) << "op " << op << " misses record " << r;
+            for (int r : want)
+                ASSERT_TRUE(gotSet.count(r)) << "op " << op << " misses record " << r;
             // Only a dBase VII integer 0 (stored before the negatives) may come in extra.
             for (int r : gotSet)
                 if (!want.count(r)) {
-                    auto it = std::find_if(model.begin(), model.end(), [&](const Entry& e) { return e.second == static_cast<uint32_t>(r); });
+                    auto it = std::find_if(model.begin(), model.end(), [&](const Entry& e) {
+                        return e.second == static_cast<uint32_t>(r);
+                    });
                     ASSERT_TRUE(it != model.end());
                     ASSERT_EQ(it->first, std::string(4, '\0')) << "op " << op << " extra record " << r;
                 }
@@ -189,7 +205,8 @@ TEST_P(IndexModelTest, TableAgainstSequentialScan) {
             for (int indexed = 0; indexed < 2; ++indexed) {
                 TDBFData data(Dir, c.Format, "T");
                 data.FUseIndexedSearch = indexed == 1;
-                for (data.Open({{0, op, probe}}); !data.Eof(); data.Next()) found[indexed].push_back(data.GetBookmark());
+                for (data.Open({{0, op, probe}}); !data.Eof(); data.Next())
+                    found[indexed].push_back(data.GetBookmark());
                 std::sort(found[indexed].begin(), found[indexed].end());
             }
             ASSERT_EQ(found[0], found[1]) << "op " << op << " value " << probe.AsText();
@@ -261,8 +278,10 @@ TEST_P(IndexModelTest, BulkLoadEqualsRowByRowLoad) {
 std::vector<KeyCase> AllCases() {
     std::vector<KeyCase> out;
     for (TDBFFormat f : {dfdBaseVII, dfVisualFoxPro})
-        for (KeyKind k : {KeyKind::Char, KeyKind::Numeric, KeyKind::Date, KeyKind::Integer, KeyKind::LongChar})
-            for (bool asc : {true, false}) out.push_back({f, k, asc});
+        for (KeyKind k :
+             {KeyKind::Char, KeyKind::Numeric, KeyKind::Date, KeyKind::Integer, KeyKind::LongChar})
+            for (bool asc : {true, false})
+                out.push_back({f, k, asc});
     return out;
 }
 

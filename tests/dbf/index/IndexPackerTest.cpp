@@ -50,7 +50,8 @@ public:
     void Encode(std::string& out, uint32_t self, uint32_t left, uint32_t right, bool root) override {
         out = std::to_string(FLeaf) + " " + std::to_string(root) + " " + std::to_string(self) + " " +
               std::to_string(left) + " " + std::to_string(right) + " " + std::to_string(FEntries.size());
-        for (auto& e : FEntries) out += " " + e.Key + " " + std::to_string(e.RecNo) + " " + std::to_string(e.Child);
+        for (auto& e : FEntries)
+            out += " " + e.Key + " " + std::to_string(e.RecNo) + " " + std::to_string(e.Child);
         out.resize(kFakeNodeSize, ' ');
     }
     void Clear() override { FEntries.clear(); }
@@ -65,7 +66,8 @@ private:
 
 class TFakeLayout : public TPackLayout {
 public:
-    TFakeLayout(size_t leafCapacity, size_t interiorCapacity) : FLeafCap(leafCapacity), FInteriorCap(interiorCapacity) {}
+    TFakeLayout(size_t leafCapacity, size_t interiorCapacity)
+        : FLeafCap(leafCapacity), FInteriorCap(interiorCapacity) {}
     std::unique_ptr<TPackedNode> NewNode(bool leaf) override {
         return std::make_unique<TFakePackedNode>(leaf, leaf ? FLeafCap : FInteriorCap);
     }
@@ -85,8 +87,10 @@ public:
             size_t count = 0;
             in >> n.Leaf >> n.Root >> n.Self >> n.Left >> n.Right >> count;
             n.Entries.resize(count);
-            for (auto& e : n.Entries) in >> e.Key >> e.RecNo >> e.Child;
-            ASSERT_EQ(int64_t(n.Self) * int64_t(kFakeNodeSize), offset + int64_t(at)) << "written at its place";
+            for (auto& e : n.Entries)
+                in >> e.Key >> e.RecNo >> e.Child;
+            ASSERT_EQ(int64_t(n.Self) * int64_t(kFakeNodeSize), offset + int64_t(at))
+                << "written at its place";
             ASSERT_TRUE(Nodes.emplace(n.Self, n).second) << "node " << n.Self << " written twice";
         }
     }
@@ -205,7 +209,8 @@ protected:
     void Load(const std::string& name, const std::vector<std::string>& keys, bool bulk) {
         auto t = Create(GetParam().Format, name, KeyedTable("K", "CHAR", GetParam().KeyLength, "k"));
         t->SetBulkIndexBuild(bulk);
-        for (const std::string& k : keys) t->InsertRecord({Text(k)});
+        for (const std::string& k : keys)
+            t->InsertRecord({Text(k)});
         t->Close();
     }
 
@@ -226,7 +231,8 @@ protected:
 TEST_P(IndexPackerFormatTest, EdgesWalkAsKeyByKeyAndTakeMoreKeys) {
     const int probeRows = GetParam().KeyLength > 100 ? 400 : 3000;
     std::vector<std::string> universe;
-    for (int i = 0; i < probeRows; ++i) universe.push_back(KeyText(i));
+    for (int i = 0; i < probeRows; ++i)
+        universe.push_back(KeyText(i));
     std::sort(universe.begin(), universe.end());
     std::mt19937 rng(11);
     auto shuffled = [&](std::vector<std::string> keys) {
@@ -247,7 +253,8 @@ TEST_P(IndexPackerFormatTest, EdgesWalkAsKeyByKeyAndTakeMoreKeys) {
     Load("ASCENDING", universe, false);
     {
         auto t = OpenDBFTable(Dir, "ASCENDING");
-        EXPECT_EQ(FirstLeaf(Tree(*t)).first, full) << "a packed leaf holds as many entries as the format takes";
+        EXPECT_EQ(FirstLeaf(Tree(*t)).first, full)
+            << "a packed leaf holds as many entries as the format takes";
     }
     if (GetParam().KeyLength > 100) {
         EXPECT_GE(probeDepth, 4u) << "long keys make many levels";
@@ -283,7 +290,8 @@ TEST_P(IndexPackerFormatTest, EdgesWalkAsKeyByKeyAndTakeMoreKeys) {
         }
         // Every key is found, with all its records in record order.
         std::map<std::string, std::vector<int>> records;
-        for (auto& [key, recNo] : walked) records[key].push_back(static_cast<int>(recNo));
+        for (auto& [key, recNo] : walked)
+            records[key].push_back(static_cast<int>(recNo));
         for (auto& [key, recNos] : records) {
             std::vector<int> found;
             Tree(*b).FillCandidates(0, coEqual, key, found);

@@ -9,7 +9,8 @@ namespace velmora {
 namespace test {
 namespace {
 
-const char* const kColumns = "(K NUMERIC(4,0), C CHAR(12), N NUMERIC(10,2), I NUMERIC(8,0), D DATE, L LOGICAL, M MEMO)";
+const char* const kColumns =
+    "(K NUMERIC(4,0), C CHAR(12), N NUMERIC(10,2), I NUMERIC(8,0), D DATE, L LOGICAL, M MEMO)";
 const char* const kNames[] = {"K", "C", "N", "I", "D", "L", "M"};
 
 // One statement text per path: SQLite gets the parameters in parentheses,
@@ -19,7 +20,8 @@ std::string InsertText(const std::string& table, bool direct) {
     std::string cols, values;
     for (const char* n : kNames) {
         cols += std::string(cols.empty() ? "" : ", ") + n;
-        values += std::string(values.empty() ? "" : ", ") + (direct ? ":" + std::string(n) : "(:" + std::string(n) + ")");
+        values += std::string(values.empty() ? "" : ", ") +
+                  (direct ? ":" + std::string(n) : "(:" + std::string(n) + ")");
     }
     return "INSERT INTO " + table + " (" + cols + ") VALUES (" + values + ")";
 }
@@ -57,7 +59,8 @@ const std::vector<TRowSetter>& Rows() {
         },
         [](TDacQuery& q) {
             q.ParamByName("K").SetAsInteger(3);
-            for (const char* n : {"C", "I", "D", "L", "M"}) q.ParamByName(n).Clear();
+            for (const char* n : {"C", "I", "D", "L", "M"})
+                q.ParamByName(n).Clear();
             q.ParamByName("N").SetAsFloat(std::nan(""));
         },
         [](TDacQuery& q) {
@@ -176,8 +179,10 @@ TEST(DBFDirectInsert, OnlyPlainParameterInsertsAreTakenOver) {
         if (TDacParam* b = q.FindParam("b")) b->SetAsString("seven");
         const bool query = q.IsQuery(); // prepares
         EXPECT_EQ(q.RunsDirect(), c.Direct);
-        if (query) q.Open();
-        else q.Execute();
+        if (query)
+            q.Open();
+        else
+            q.Execute();
         rows += std::string(c.Sql).find("), (") != std::string::npos ? 2 : 1;
         EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{std::to_string(rows)}}));
     }

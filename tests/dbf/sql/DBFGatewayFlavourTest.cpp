@@ -2,7 +2,7 @@
 // searches through tags and scans, changes, transactions.
 #include "GatewayTestUtil.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacTypes.h"
 
@@ -28,7 +28,8 @@ TRows Sorted(TRows rows) {
 TEST_P(DBFGatewayFlavour, ParametersOfEveryTypeRoundTrip) {
     TGatewayFolder f(GetParam());
     f.Connect();
-    f.Exec("CREATE TABLE T (K NUMERIC(4,0), C CHAR(24), N NUMERIC(10,2), I NUMERIC(8,0), D DATE, L LOGICAL, M MEMO)");
+    f.Exec("CREATE TABLE T (K NUMERIC(4,0), C CHAR(24), N NUMERIC(10,2), I NUMERIC(8,0), D DATE, L LOGICAL, "
+           "M MEMO)");
     TDacQuery q(&f.Connection);
     q.SetSQL("INSERT INTO T (K, C, N, I, D, L, M) VALUES (:k, :c, :n, :i, :d, :l, :m)");
     q.Prepare();
@@ -66,7 +67,8 @@ TEST_P(DBFGatewayFlavour, ParametersOfEveryTypeRoundTrip) {
          },
          {"2024-02-29 13:45:30", "7.75", "0", "1999-12-31", "True", std::string("bytes\0here", 10)}},
         {[&](TDacQuery& p) {
-             for (const char* n : {"c", "n", "i", "d", "l", "m"}) p.ParamByName(n).Clear();
+             for (const char* n : {"c", "n", "i", "d", "l", "m"})
+                 p.ParamByName(n).Clear();
          },
          {"<null>", "<null>", "<null>", "<null>", "<null>", "<null>"}},
     };
@@ -107,7 +109,8 @@ TEST_P(DBFGatewayFlavour, SearchesChangesAndTransactions) {
         ins.ParamByName("name").SetAsString("n" + std::to_string(k));
         ins.Execute();
     }
-    const char* queries[] = {"K = 30", "K > 20", "K < 30", "K >= 30", "K <= 20", "K > 15 AND K < 45", "NAME = 'n30'"};
+    const char* queries[] = {"K = 30",      "K > 20", "K < 30", "K >= 30", "K <= 20", "K > 15 AND K < 45",
+                             "NAME = 'n30'"};
     TRows plain[std::size(queries)];
     for (size_t i = 0; i < std::size(queries); ++i)
         plain[i] = Sorted(f.Rows(std::string("SELECT K, NAME, rowid FROM T WHERE ") + queries[i]));
@@ -124,7 +127,8 @@ TEST_P(DBFGatewayFlavour, SearchesChangesAndTransactions) {
         EXPECT_TRUE(SameText(md.FieldByName("INDEX_NAME").AsString(), "K"));
         md.Close();
         for (size_t i = 0; i < std::size(queries); ++i)
-            EXPECT_EQ(Sorted(f.Rows(std::string("SELECT K, NAME, rowid FROM T WHERE ") + queries[i])), plain[i])
+            EXPECT_EQ(Sorted(f.Rows(std::string("SELECT K, NAME, rowid FROM T WHERE ") + queries[i])),
+                      plain[i])
                 << queries[i];
     } else {
         EXPECT_FALSE(ErrorOf([&] { f.Exec("CREATE INDEX K ON T K"); }).empty());
@@ -151,16 +155,18 @@ TEST_P(DBFGatewayFlavour, SearchesChangesAndTransactions) {
     std::string b = f.Bytes("T.DBF");
     EXPECT_EQ(RecordCountOf(b), 9u);
     EXPECT_EQ(DeletionMarks(b), " *     **"); // K = 10 stays deleted, K = 50 is back
-    EXPECT_EQ(Sorted(f.Rows("SELECT K, NAME FROM T")),
-              (TRows{{"20", "n20"}, {"30", "thirty"}, {"30", "thirty"}, {"40", "n40"}, {"50", "n50"}, {"60", "n60"}}));
+    EXPECT_EQ(
+        Sorted(f.Rows("SELECT K, NAME FROM T")),
+        (TRows{
+            {"20", "n20"}, {"30", "thirty"}, {"30", "thirty"}, {"40", "n40"}, {"50", "n50"}, {"60", "n60"}}));
     if (HasIndexFiles()) {
         EXPECT_EQ(f.Rows("SELECT NAME FROM T WHERE K = 40"), (TRows{{"n40"}}));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFlavours, DBFGatewayFlavour,
-                         testing::Values("dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2", "VisualFoxPro",
-                                         "HiPerSix"));
+                         testing::Values("dBaseIII", "dBaseIV", "dBaseV", "dBaseVII", "FoxPro2",
+                                         "VisualFoxPro", "HiPerSix"));
 
 } // namespace
 } // namespace test

@@ -1,9 +1,9 @@
 #include "GatewayTestUtil.h"
 
+#include "core/TextUtils.h"
 #include "dac/DacMetaData.h"
 #include "dac/DacScript.h"
 #include "dbf/sql/DBFSqlParser.h"
-#include "app/core/TextUtils.h"
 
 #include <set>
 
@@ -89,7 +89,8 @@ TEST(DBFGateway, UnreadableFilesDoNotTakeTheFolderDown) {
     md.SetMetaDataKind("Columns");
     md.Open();
     std::set<std::string> tables;
-    for (; !md.Eof(); md.Next()) tables.insert(md.FieldByName("TABLE_NAME").AsString());
+    for (; !md.Eof(); md.Next())
+        tables.insert(md.FieldByName("TABLE_NAME").AsString());
     EXPECT_EQ(tables, (std::set<std::string>{"ORDERS"}));
     md.Close();
     md.Restrictions().SetValue("TABLE_NAME", "CUT");
@@ -120,7 +121,9 @@ TEST(DBFGateway, CreateTableTwiceAndUnknownTables) {
 TEST(DBFGateway, VarcharRefusedByDBaseVIIAcceptedByVisualFoxPro) {
     TGatewayFolder d7("dBaseVII");
     d7.Connect();
-    EXPECT_EQ(ErrorOf([&] { d7.Exec("CREATE TABLE T (ID Varchar(254) not null, CONSTRAINT pk_T PRIMARY KEY(ID))"); }),
+    EXPECT_EQ(ErrorOf([&] {
+                  d7.Exec("CREATE TABLE T (ID Varchar(254) not null, CONSTRAINT pk_T PRIMARY KEY(ID))");
+              }),
               "Feild type V not allowed for table type dfdBaseVII");
 
     // A CDX key holds at most 240 bytes, so the keyed V column is shorter here.
@@ -153,7 +156,8 @@ TEST(DBFGateway, VarcharRefusedByDBaseVIIAcceptedByVisualFoxPro) {
     md.SetMetaDataKind("Columns");
     md.Open();
     int n = 0;
-    for (; !md.Eof(); md.Next()) ++n;
+    for (; !md.Eof(); md.Next())
+        ++n;
     EXPECT_EQ(n, 1);
 }
 
@@ -161,7 +165,8 @@ TEST(DBFGateway, CreateIndexFormsAndTagUse) {
     TGatewayFolder f("dBaseVII");
     f.Connect();
     f.Exec("CREATE TABLE T (A NUMERIC(6,0), B CHAR(10))");
-    for (int a : {5, 3, 9, 1, 7}) f.Exec("INSERT INTO T (A, B) VALUES (" + std::to_string(a) + ", 'b" + std::to_string(a) + "')");
+    for (int a : {5, 3, 9, 1, 7})
+        f.Exec("INSERT INTO T (A, B) VALUES (" + std::to_string(a) + ", 'b" + std::to_string(a) + "')");
     EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE INDEX IX ON T (A)"); }), "FieldName expected");
     EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE UNIQUE INDEX IX ON T A"); }), "Unexpected token UNIQUE");
     EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE INDEX IX ON T NOPE"); }), "Field NOPE not found");
@@ -223,7 +228,8 @@ TEST(DBFGateway, DeleteMarksPackAndZapKeepTheTable) {
     TGatewayFolder f("dBaseIV");
     f.Connect();
     f.Exec("CREATE TABLE T (N NUMERIC(4,0), M MEMO)");
-    for (int i = 1; i <= 3; ++i) f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 'memo " + std::to_string(i) + "')");
+    for (int i = 1; i <= 3; ++i)
+        f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 'memo " + std::to_string(i) + "')");
     EXPECT_EQ(f.Exec("DELETE FROM T WHERE N = 2"), 1);
     EXPECT_EQ(f.Exec("DELETE FROM T"), 2);
     f.Exec("INSERT INTO T VALUES (4, 'after')");
@@ -296,8 +302,8 @@ TEST(DBFGateway, MetadataRows) {
     TRows rows;
     for (; !md.Eof(); md.Next()) {
         std::vector<std::string> r;
-        for (const char* c : {"TABLE_NAME", "COLUMN_NAME", "POSITION", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION",
-                              "DATA_SCALE", "NULLABLE", "DEFAULT_VALUE"})
+        for (const char* c : {"TABLE_NAME", "COLUMN_NAME", "POSITION", "DATA_TYPE", "DATA_LENGTH",
+                              "DATA_PRECISION", "DATA_SCALE", "NULLABLE", "DEFAULT_VALUE"})
             r.push_back(md.FieldByName(c).IsNull() ? "-" : md.FieldByName(c).AsString());
         rows.push_back(r);
     }
@@ -336,16 +342,19 @@ TEST(DBFGateway, MetadataRows) {
     md.SetMetaDataKind("MetaDataKinds");
     md.Open();
     std::vector<std::string> kinds;
-    for (; !md.Eof(); md.Next()) kinds.push_back(md.FieldByName("METADATA_NAME").AsString());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"MetaDataKinds", "Restrictions", "Tables", "Columns", "Indexes",
-                                               "IndexColumns", "Constraints", "ConstraintColumns"}));
+    for (; !md.Eof(); md.Next())
+        kinds.push_back(md.FieldByName("METADATA_NAME").AsString());
+    EXPECT_EQ(kinds,
+              (std::vector<std::string>{"MetaDataKinds", "Restrictions", "Tables", "Columns", "Indexes",
+                                        "IndexColumns", "Constraints", "ConstraintColumns"}));
     md.Close();
     md.SetMetaDataKind("Constraints");
     EXPECT_EQ(ErrorOf([&] { md.Open(); }), "Unsupported metadata kind");
 }
 
 TEST(DBFGateway, ScriptErrorHandlerActions) {
-    const std::string text = "INSERT INTO T VALUES (1); INSERT INTO NOPE VALUES (2); INSERT INTO T VALUES (3)";
+    const std::string text =
+        "INSERT INTO T VALUES (1); INSERT INTO NOPE VALUES (2); INSERT INTO T VALUES (3)";
     struct Case {
         TDacErrorAction Action;
         bool Raises;
@@ -375,7 +384,8 @@ TEST(DBFGateway, SelfJoinAndSubqueryKeepEachScanApart) {
     TGatewayFolder f("dBaseIII");
     f.Connect();
     f.Exec("CREATE TABLE T (N NUMERIC(3,0))");
-    for (int i = 1; i <= 4; ++i) f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ")");
+    for (int i = 1; i <= 4; ++i)
+        f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ")");
     EXPECT_EQ(f.Rows("SELECT a.N, b.N FROM T a, T b WHERE b.N = a.N + 1 ORDER BY a.N"),
               (TRows{{"1", "2"}, {"2", "3"}, {"3", "4"}}));
     EXPECT_EQ(f.Rows("SELECT N FROM T WHERE N > (SELECT min(N) FROM T WHERE N > 1)"), (TRows{{"3"}, {"4"}}));
@@ -422,7 +432,10 @@ TEST(DBFGateway, MalformedStatementsFailCleanly) {
         "CREATE TABLE \"a b\" (X NUMERIC(10,2) NOT NULL DEFAULT -1, Y CHAR(3) PRIMARY KEY, CONSTRAINT c "
         "UNIQUE (X DESC), CHECK ((X > 0)), FOREIGN KEY (Y) REFERENCES z(w))",
         "ALTER TABLE T ADD COLUMN C NUMERIC(5, 2) NOT NULL UNIQUE PRIMARY KEY DEFAULT 'x' NEXTVALUE 1 STEP 2",
-        "CREATE INDEX IX ON T A", "DROP INDEX IX ON T", "PACK MEMO [T]", "drop table if exists 'T'",
+        "CREATE INDEX IX ON T A",
+        "DROP INDEX IX ON T",
+        "PACK MEMO [T]",
+        "drop table if exists 'T'",
     };
     TGatewayFolder f("dBaseVII");
     f.Connect();
@@ -455,12 +468,15 @@ TEST(DBFGateway, RecordBytesReadLikeTheEngineReadsThem) {
         auto t = NewDBFTable(dfdBaseIII, f.Folder, "T");
         t->CreateTable(f.Folder, "T", m);
         t->InsertRecord({TVirtualValue::FromText("Grüße")});
-        for (int i = 0; i < 3; ++i) t->InsertRecord({});
+        for (int i = 0; i < 3; ++i)
+            t->InsertRecord({});
         t->Close();
     }
     std::string b = f.Bytes("T.DBF");
     const size_t at = static_cast<size_t>(DataOffsetOf(b)), len = 22;
-    auto put = [&](int rec, size_t off, const std::string& bytes) { b.replace(at + rec * len + off, bytes.size(), bytes); };
+    auto put = [&](int rec, size_t off, const std::string& bytes) {
+        b.replace(at + rec * len + off, bytes.size(), bytes);
+    };
     put(0, 7, " 12.50");
     put(0, 13, "20240229");
     put(0, 21, "T");
@@ -490,7 +506,8 @@ TEST(DBFGateway, EditedRowsGoBackByRowId) {
     TGatewayFolder f("dBaseIII");
     f.Connect();
     f.Exec("CREATE TABLE T (N NUMERIC(3,0), S CHAR(8))");
-    for (int i = 1; i <= 3; ++i) f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 's" + std::to_string(i) + "')");
+    for (int i = 1; i <= 3; ++i)
+        f.Exec("INSERT INTO T VALUES (" + std::to_string(i) + ", 's" + std::to_string(i) + "')");
     TDacQuery q(&f.Connection);
     q.SetSQL("SELECT N, S FROM T");
     q.SetCachedUpdates(true);
@@ -521,7 +538,8 @@ TEST(DBFGateway, AutoincrementColumnsNumberNewRows) {
     f.Exec("UPDATE A SET N = 'z' WHERE ID = 1");
     EXPECT_EQ(f.Rows("SELECT ID, N FROM A"), (TRows{{"1", "z"}, {"2", "y"}}));
     TDacQuery q(&f.Connection);
-    q.SetSQL("SELECT ID, N, PRAGMA_ROWS.cnt FROM A, (SELECT count(*) AS cnt FROM pragma_table_info('A')) AS PRAGMA_ROWS");
+    q.SetSQL("SELECT ID, N, PRAGMA_ROWS.cnt FROM A, (SELECT count(*) AS cnt FROM pragma_table_info('A')) AS "
+             "PRAGMA_ROWS");
     q.Open();
     EXPECT_EQ(q.Fields(0).DataType(), ftAutoInc);
     EXPECT_EQ(q.Fields(1).DataType(), ftFixedChar);
@@ -541,4 +559,6 @@ TEST(DBFGateway, EngineErrorsReachTheCaller) {
 } // namespace test
 } // namespace velmora
 
-extern "C" void VelmoraTestRegisterClasses() { velmora::RegisterDBFProvider(); }
+extern "C" void VelmoraTestRegisterClasses() {
+    velmora::RegisterDBFProvider();
+}

@@ -60,7 +60,8 @@ TEST(DBFSqlParser, Messages) {
         {"ZAP", "TableName expected"},
         {"CREATE TABLE T (A CHAR(5), PRIMARY KEY (B))", "Field B not found"},
     };
-    for (const auto& c : cases) EXPECT_EQ(ParseError(c.Sql), c.Message) << c.Sql;
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseError(c.Sql), c.Message) << c.Sql;
 }
 
 TEST(DBFSqlParser, PackVariants) {
@@ -75,17 +76,16 @@ TEST(DBFSqlParser, PackVariants) {
 
 TEST(DBFSqlParser, CreateTableColumnsAndConstraints) {
     TDBFStatement s;
-    ASSERT_TRUE(ParseDBFStatement(
-        "CREATE TABLE IF NOT EXISTS Orders ("
-        "  Id integer PRIMARY KEY,"
-        "  \"Customer Name\" Varchar ( 40 ) not null,"
-        "  Amount NUMERIC(10,2) DEFAULT -1.5,"
-        "  Note Memo UNIQUE,"
-        "  Flag LOGICAL CHECK (Flag IN (1, 0)),"
-        "  Born DATE DEFAULT '2000-01-01',"
-        "  CONSTRAINT whatever FOREIGN KEY (Amount, Note) REFERENCES x(a, b),"
-        "  UNIQUE (Amount DESC, Born))",
-        s));
+    ASSERT_TRUE(ParseDBFStatement("CREATE TABLE IF NOT EXISTS Orders ("
+                                  "  Id integer PRIMARY KEY,"
+                                  "  \"Customer Name\" Varchar ( 40 ) not null,"
+                                  "  Amount NUMERIC(10,2) DEFAULT -1.5,"
+                                  "  Note Memo UNIQUE,"
+                                  "  Flag LOGICAL CHECK (Flag IN (1, 0)),"
+                                  "  Born DATE DEFAULT '2000-01-01',"
+                                  "  CONSTRAINT whatever FOREIGN KEY (Amount, Note) REFERENCES x(a, b),"
+                                  "  UNIQUE (Amount DESC, Born))",
+                                  s));
     EXPECT_TRUE(s.IfNotExists);
     EXPECT_EQ(s.TableName, "Orders");
     const auto& c = s.Members.Columns;
@@ -124,7 +124,8 @@ TEST(DBFSqlParser, CreateTableColumnsAndConstraints) {
 
 TEST(DBFSqlParser, TablePrimaryKeyNamesAndAutoIncrement) {
     TDBFStatement s;
-    ASSERT_TRUE(ParseDBFStatement("CREATE TABLE T (ID INTEGER, CODE CHAR(4), CONSTRAINT pk_x PRIMARY KEY(ID))", s));
+    ASSERT_TRUE(
+        ParseDBFStatement("CREATE TABLE T (ID INTEGER, CODE CHAR(4), CONSTRAINT pk_x PRIMARY KEY(ID))", s));
     ASSERT_EQ(s.Members.Constraints.size(), 1u);
     EXPECT_EQ(s.Members.Constraints[0].ConstraintName, "pk_t");
     EXPECT_EQ(s.Members.Columns[0].IsAutoIncrement, 1);

@@ -35,7 +35,8 @@ public:
         TRows rows;
         for (; !q.Eof(); q.Next()) {
             std::vector<std::string> row;
-            for (int i = 0; i < q.FieldCount(); ++i) row.push_back(q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+            for (int i = 0; i < q.FieldCount(); ++i)
+                row.push_back(q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
             rows.push_back(std::move(row));
         }
         return rows;
@@ -49,8 +50,7 @@ public:
 };
 
 // The message of what `f` raises ("" when nothing is raised).
-template <class F>
-std::string ErrorOf(F&& f) {
+template <class F> std::string ErrorOf(F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -60,8 +60,8 @@ std::string ErrorOf(F&& f) {
 }
 
 inline uint32_t RecordCountOf(const std::string& bytes) {
-    return static_cast<uint8_t>(bytes[4]) | static_cast<uint8_t>(bytes[5]) << 8 | static_cast<uint8_t>(bytes[6]) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(bytes[7])) << 24;
+    return static_cast<uint8_t>(bytes[4]) | static_cast<uint8_t>(bytes[5]) << 8 |
+           static_cast<uint8_t>(bytes[6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[7])) << 24;
 }
 inline int DataOffsetOf(const std::string& bytes) {
     return static_cast<uint8_t>(bytes[8]) | static_cast<uint8_t>(bytes[9]) << 8;
@@ -73,7 +73,8 @@ inline int RecordLengthOf(const std::string& bytes) {
 inline std::string DeletionMarks(const std::string& bytes) {
     std::string marks;
     int off = DataOffsetOf(bytes), len = RecordLengthOf(bytes);
-    for (uint32_t i = 0; i < RecordCountOf(bytes); ++i) marks += bytes[static_cast<size_t>(off) + i * len];
+    for (uint32_t i = 0; i < RecordCountOf(bytes); ++i)
+        marks += bytes[static_cast<size_t>(off) + i * len];
     return marks;
 }
 

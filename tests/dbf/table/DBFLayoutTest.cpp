@@ -10,10 +10,14 @@ class DBFLayoutTest : public DbfTest {};
 
 TEST_F(DBFLayoutTest, WorkedDBaseVIIExampleIsByteExact) {
     TTableMembers m;
-    m.Add("NAME", "CHAR", 10).Add("AMOUNT", "NUMERIC", 10, 2).Add("BORN", "DATE").Add("ACTIVE", "LOGICAL")
+    m.Add("NAME", "CHAR", 10)
+        .Add("AMOUNT", "NUMERIC", 10, 2)
+        .Add("BORN", "DATE")
+        .Add("ACTIVE", "LOGICAL")
         .Add("NOTES", "MEMO");
     auto t = Create(dfdBaseVII, "T", m);
-    t->InsertRecord({Text("Smith"), Float(12.5), Text("2018-03-19"), TVirtualValue::Boolean(true), Text("Hello")});
+    t->InsertRecord(
+        {Text("Smith"), Float(12.5), Text("2018-03-19"), TVirtualValue::Boolean(true), Text("Hello")});
     t->Close();
 
     std::string dbf = File("T.DBF");
@@ -72,7 +76,8 @@ TEST_F(DBFLayoutTest, DataOffsetsAndFreshFiles) {
         std::string bytes = File(name + ".DBF");
         ASSERT_EQ(bytes.size(), static_cast<size_t>(c.DataOffset) + 1) << name;
         EXPECT_EQ(bytes.back(), '\x1A');
-        EXPECT_EQ(bytes[c.DataOffset - (c.Format == dfFoxPro2 || c.Format == dfVisualFoxPro ? 264 : 0) - 1], '\x0D');
+        EXPECT_EQ(bytes[c.DataOffset - (c.Format == dfFoxPro2 || c.Format == dfVisualFoxPro ? 264 : 0) - 1],
+                  '\x0D');
     }
     auto vfp = OpenDBFTable(Dir, "T2");
     EXPECT_EQ(vfp->GetFieldName(2), "_NullFlags");
@@ -90,9 +95,9 @@ TEST_F(DBFLayoutTest, VersionBytesAndDetectionPerFlavour) {
         TDBFFormat Detected;
         const char* MemoExt;
     } cases[] = {
-        {dfdBaseIII, 0x03, 0x83, dfdBaseIII, ".DBT"},   {dfdBaseIV, 0x03, 0x8B, dfdBaseV, ".DBT"},
-        {dfdBaseV, 0x03, 0x8B, dfdBaseV, ".DBT"},       {dfdBaseVII, 0x04, 0x8C, dfdBaseVII, ".DBT"},
-        {dfFoxPro2, 0x75, 0xF5, dfFoxPro2, ".FPT"},     {dfVisualFoxPro, 0x30, 0x30, dfVisualFoxPro, ".FPT"},
+        {dfdBaseIII, 0x03, 0x83, dfdBaseIII, ".DBT"}, {dfdBaseIV, 0x03, 0x8B, dfdBaseV, ".DBT"},
+        {dfdBaseV, 0x03, 0x8B, dfdBaseV, ".DBT"},     {dfdBaseVII, 0x04, 0x8C, dfdBaseVII, ".DBT"},
+        {dfFoxPro2, 0x75, 0xF5, dfFoxPro2, ".FPT"},   {dfVisualFoxPro, 0x30, 0x30, dfVisualFoxPro, ".FPT"},
         {dfHiPerSix, 0x65, 0xE5, dfHiPerSix, ".SMT"},
     };
     for (auto& c : cases) {
@@ -193,7 +198,9 @@ TEST_F(DBFLayoutTest, FieldNamesAreCutAndMadeUnique) {
     EXPECT_EQ(bytes.substr(32, 11), std::string("CUSTOMERNA") + '\0');
 
     TTableMembers seven;
-    seven.Add("A_TWENTY_CHARACTERS_", "CHAR", 5).Add(std::string(40, 'X'), "CHAR", 5).Add(std::string(35, 'X'), "CHAR", 5);
+    seven.Add("A_TWENTY_CHARACTERS_", "CHAR", 5)
+        .Add(std::string(40, 'X'), "CHAR", 5)
+        .Add(std::string(35, 'X'), "CHAR", 5);
     auto t7 = Create(dfdBaseVII, "N7", seven);
     t7->Close();
     t7 = OpenDBFTable(Dir, "N7");
@@ -246,7 +253,7 @@ TEST_F(DBFLayoutTest, LanguageDriverRecordsTheCodePage) {
     t->Close();
     std::string bytes = File("CYR.DBF");
     EXPECT_EQ(static_cast<uint8_t>(bytes[29]), 0xC9);
-    EXPECT_EQ(bytes.substr(32, 3), "\xC8\xCC\xDF");               // ИМЯ in 1251
+    EXPECT_EQ(bytes.substr(32, 3), "\xC8\xCC\xDF");                          // ИМЯ in 1251
     EXPECT_EQ(bytes.substr(32 + 32 + 1 + 1, 6), "\xCF\xF0\xE8\xE2\xE5\xF2"); // Привет
 
     // Reading goes by the recorded id, not by the process setting.
@@ -267,7 +274,7 @@ TEST_F(DBFLayoutTest, LanguageDriverRecordsTheCodePage) {
 
     struct {
         int CodePage, Id;
-    } ids[] = {{1252, 0x57}, {437, 0x01}, {850, 0x02}, {852, 0x64}, {866, 0x65}, {1250, 0xC8}, {1251, 0xC9},
+    } ids[] = {{1252, 0x57}, {437, 0x01},  {850, 0x02}, {852, 0x64}, {866, 0x65}, {1250, 0xC8}, {1251, 0xC9},
                {1253, 0xCB}, {1254, 0xCA}, {936, 0x7A}, {950, 0x78}, {932, 0x7B}, {949, 0x79}};
     for (auto& i : ids) {
         EXPECT_EQ(LanguageDriverOfCodePage(i.CodePage), i.Id) << i.CodePage;
@@ -283,7 +290,8 @@ TEST_F(DBFLayoutTest, OpenTablesAreExclusive) {
     EXPECT_EQ(ErrorOf([&] { second->Open(); }), "File " + Path("LOCK.DBF") + " is in use");
     EXPECT_FALSE(second->Active());
     // Creating over a table in use must not empty it either.
-    EXPECT_EQ(ErrorOf([&] { second->CreateTable(Dir, "LOCK", m); }), "File " + Path("LOCK.DBF") + " is in use");
+    EXPECT_EQ(ErrorOf([&] { second->CreateTable(Dir, "LOCK", m); }),
+              "File " + Path("LOCK.DBF") + " is in use");
     t->Close();
     EXPECT_TRUE(second->Open());
 }

@@ -489,7 +489,8 @@ class MemoBufferTest : public MemoFileTest, public ::testing::WithParamInterface
 TEST_P(MemoBufferTest, BufferedFileEqualsValueByValueFile) {
     const TKind kind = GetParam();
     std::vector<std::string> values;
-    for (int i = 0; i < 3000; ++i) values.push_back(std::string(size_t(i * 37 % 700), char('a' + i % 26)));
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(std::string(size_t(i * 37 % 700), char('a' + i % 26)));
     values[5].clear();
     values[100] = std::string(3000, 'm');
     values[1500] = std::string(200 * 1024, 'L');

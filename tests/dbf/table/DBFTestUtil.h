@@ -13,7 +13,8 @@ namespace velmora::test {
 
 inline std::string Bytes(std::initializer_list<int> list) {
     std::string s;
-    for (int b : list) s.push_back(static_cast<char>(b));
+    for (int b : list)
+        s.push_back(static_cast<char>(b));
     return s;
 }
 
@@ -49,9 +50,17 @@ protected:
     std::string Dir;
 };
 
-inline TVirtualValue Text(const std::string& s) { return TVirtualValue::FromText(s); }
-inline TVirtualValue Int(int64_t v) { return TVirtualValue::Integer(v); }
-inline TVirtualValue Float(double v) { return TVirtualValue::Float(v); }
-inline TVirtualValue Null() { return TVirtualValue::Null(); }
+inline TVirtualValue Text(const std::string& s) {
+    return TVirtualValue::FromText(s);
+}
+inline TVirtualValue Int(int64_t v) {
+    return TVirtualValue::Integer(v);
+}
+inline TVirtualValue Float(double v) {
+    return TVirtualValue::Float(v);
+}
+inline TVirtualValue Null() {
+    return TVirtualValue::Null();
+}
 
 } // namespace velmora::test

@@ -34,12 +34,31 @@ TEST_F(DBFValueTest, NumberText) {
         {10, 2, Float(12.5), "      12.5"},
         {10, 0, Int(-3), "        -3"},
         {10, 2, Text(" 12.50 "), "      12.5"},
-        {10, 2, Float(1.0 / 3), "0.33333333"},
-        {5, 2, Float(3.14159265358979), "3.142"},
-        {10, 2, Float(0.000001), "      1E-6"},
+        // At most the field's decimals, rounded half away from zero, never
+        // an exponent.
+        {10, 2, Float(1.0 / 3), "      0.33"},
+        {5, 2, Float(3.14159265358979), " 3.14"},
+        {10, 2, Float(0.000001), "         0"},
+        {10, 2, Float(-0.005), "     -0.01"},
+        {10, 2, Text("-0.004"), "         0"},
+        {20, 6, Float(1.27413e-10), "                   0"},
+        {20, 10, Text("1.27413E-10"), "        0.0000000001"},
         {3, 0, Float(-0.000001), "  0"},
-        {20, 0, Float(1234567890123456789.0), " 1234567890123456768"},
         {5, 0, Float(99999.4), "99999"},
+        // Fewer decimals when the integer digits leave no room for them.
+        {5, 2, Text("123.456"), "123.5"},
+        {4, 2, Text("999.96"), "1000"},
+        // Doubles start from the shortest text std::to_chars gives; decimal text
+        // keeps every digit.
+        {20, 0, Float(1234567890123456789.0), " 1234567890123456768"},
+        {20, 4, Text("922337203685477.5807"), "922337203685477.5807"},
+        {20, 4, Text("-922337203685477.5808"), "-922337203685477.581"},
+        {20, 4, TVirtualValue::Currency(INT64_MIN), "-922337203685477.581"},
+        {20, 4, TVirtualValue::Currency(INT64_MAX), "922337203685477.5807"},
+        {19, 4, Text("99999999999999.9999"), "99999999999999.9999"},
+        {20, 0, Text("-9223372036854775808"), "-9223372036854775808"},
+        {20, 0, Int(INT64_MAX), " 9223372036854775807"},
+        {20, 8, Text("2.78701928982422E-7"), "          0.00000028"},
         {10, 2, Null(), "          "},
         {10, 2, Text(""), "          "},
     };
@@ -61,7 +80,8 @@ TEST_F(DBFValueTest, NumbersThatDoNotFitAreRefused) {
 TEST_F(DBFValueTest, CharacterDateLogical) {
     EXPECT_EQ(Stored(dfdBaseIII, "CHAR", 5, -1, Text("ab")), "ab   ");
     EXPECT_EQ(Stored(dfdBaseIII, "DATE", -1, -1, Text("2018-03-19 14:30:00")), "20180319");
-    EXPECT_EQ(Stored(dfdBaseIII, "DATE", -1, -1, TVirtualValue::Date(EncodeDateTime(2020, 2, 29))), "20200229");
+    EXPECT_EQ(Stored(dfdBaseIII, "DATE", -1, -1, TVirtualValue::Date(EncodeDateTime(2020, 2, 29))),
+              "20200229");
     EXPECT_EQ(Stored(dfdBaseIII, "DATE", -1, -1, Null()), "        ");
     EXPECT_EQ(ErrorOf([&] { Stored(dfdBaseIII, "DATE", -1, -1, Text("19.03.2018")); }),
               "Invalid date value '19.03.2018' for field F");
@@ -81,7 +101,8 @@ TEST_F(DBFValueTest, CharacterDateLogical) {
     t = OpenDBFTable(Dir, "R");
     t->First();
     ASSERT_TRUE(t->ReadRecord());
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(t->GetFieldNull(i)) << i;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(t->GetFieldNull(i)) << i;
     EXPECT_TRUE(t->GetFieldValue(0).IsNull());
     t->Next();
     ASSERT_TRUE(t->ReadRecord());
@@ -169,7 +190,8 @@ TEST_F(DBFValueTest, DBaseVIIBinaryEncodings) {
 
 TEST_F(DBFValueTest, VisualFoxProEncodings) {
     EXPECT_EQ(Stored(dfVisualFoxPro, "DATETIME", -1, -1, Text("2018-03-19 14:30:00")),
-              Bytes({0x55, 0x82, 0x25, 0x00, 0x40, 0x82, 0x1C, 0x03})) << "day 2458197, 52200000 ms";
+              Bytes({0x55, 0x82, 0x25, 0x00, 0x40, 0x82, 0x1C, 0x03}))
+        << "day 2458197, 52200000 ms";
     EXPECT_EQ(Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Float(1.5)), Bytes({0x98, 0x3A, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Text("-0.00005")),
               Bytes({0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
@@ -177,7 +199,10 @@ TEST_F(DBFValueTest, VisualFoxProEncodings) {
     EXPECT_EQ(Stored(dfVisualFoxPro, "INTEGER", -1, -1, Int(-2)), Bytes({0xFE, 0xFF, 0xFF, 0xFF}));
 
     TTableMembers m;
-    m.Add("V", "VARCHAR", 10).Add("N", "INTEGER").Add("NN", "INTEGER", -1, -1, true).Add("Q", "VARBINARY", 4)
+    m.Add("V", "VARCHAR", 10)
+        .Add("N", "INTEGER")
+        .Add("NN", "INTEGER", -1, -1, true)
+        .Add("Q", "VARBINARY", 4)
         .Add("ID", "AUTOINC");
     auto t = Create(dfVisualFoxPro, "VFP", m);
     // Bits: V has-length 1, V null 2, N null 3, Q has-length 4, Q null 5.
@@ -249,8 +274,9 @@ TEST_F(DBFValueTest, CurrencyTextArrivesExactly) {
     }
     for (const char* text : {"922337203685477.5808", "-1e20"}) {
         SCOPED_TRACE(text);
-        EXPECT_NE(ErrorOf([&] { Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Text(text)); }).find("does not fit"),
-                  std::string::npos);
+        EXPECT_NE(
+            ErrorOf([&] { Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Text(text)); }).find("does not fit"),
+            std::string::npos);
     }
     EXPECT_EQ(ErrorOf([&] { Stored(dfVisualFoxPro, "CURRENCY", -1, -1, Text("1.2.3")); }),
               "'1.2.3' is not a valid number");
@@ -264,7 +290,8 @@ TEST_F(DBFValueTest, VisualFoxProDateTimeReadsBack) {
     t->InsertRecord({Text("2018-03-19 14:30:00.700"), Float(-0.5)});
     t->First();
     ASSERT_TRUE(t->ReadRecord());
-    EXPECT_EQ(t->RecordBuffer().substr(t->Field(0).Offset, 4), Bytes({0xAB, 0xD9, 0x24, 0x00})); // day 2415019
+    EXPECT_EQ(t->RecordBuffer().substr(t->Field(0).Offset, 4),
+              Bytes({0xAB, 0xD9, 0x24, 0x00})); // day 2415019
     EXPECT_EQ(t->GetFieldValue(0).AsText(), "1899-12-30 00:00:00");
     EXPECT_EQ(t->GetFieldValue(1).AsText(), "12.3456");
     t->Next();
@@ -325,7 +352,8 @@ TEST_F(DBFValueTest, RefusedValuesCarryTheirPlace) {
         {dfdBaseIII, "NUMERIC", Text("abc"), "'abc' is not a valid number for field AMOUNT"},
         {dfdBaseIV, "DATE", Text("19.03.2018"), "Invalid date value '19.03.2018' for field AMOUNT"},
         {dfdBaseVII, "INTEGER", Int(INT32_MIN), "Integer value $80000000 not allowed"},
-        {dfVisualFoxPro, "INTEGER", Int(5000000000), "Value 5000000000 does not fit field AMOUNT (32-bit integer)"},
+        {dfVisualFoxPro, "INTEGER", Int(5000000000),
+         "Value 5000000000 does not fit field AMOUNT (32-bit integer)"},
     };
     int n = 0;
     for (const Case& c : cases) {

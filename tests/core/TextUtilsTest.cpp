@@ -1,4 +1,4 @@
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -33,5 +33,6 @@ TEST(TextUtils, Dequote) {
         const char* Out;
     } cases[] = {{"\"abc\"", "abc"}, {"\"a\"\"b\"", "a\"b"}, {"\"abc", "abc"}, {"abc\"", "abc"},
                  {"\"\"", ""},       {"abc", "abc"},         {"", ""}};
-    for (const auto& c : cases) EXPECT_EQ(Dequote(c.In, '"'), c.Out) << c.In;
+    for (const auto& c : cases)
+        EXPECT_EQ(Dequote(c.In, '"'), c.Out) << c.In;
 }

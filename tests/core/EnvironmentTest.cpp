@@ -1,4 +1,4 @@
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 #include "platform/RegistryStore.h"
 #include "support/TestEnv.h"
 
@@ -10,11 +10,13 @@ TEST(Environment, VersionTextsAndBitness) {
     std::string exe = "/proc/self/exe";
     EXPECT_TRUE(GetFileVersionText(exe).rfind("v", 0) == 0);
     EXPECT_NE(GetFileVersionText(exe).find(" build "), std::string::npos);
-    EXPECT_EQ(GetFileVersionText("/no/such/file"), "GetFileVersionInfo failed: (2) No such file or directory");
+    EXPECT_EQ(GetFileVersionText("/no/such/file"),
+              "GetFileVersionInfo failed: (2) No such file or directory");
     EXPECT_EQ(GetFileVersionString("/no/such/file"), "x.x.x.x");
     EXPECT_EQ(GetExeBitness("/no/such/file"), "x86");
     EXPECT_EQ(GetExeBitness(exe), sizeof(void*) == 8 ? "x64" : "x86");
-    EXPECT_EQ(GetProgramVersion().substr(GetProgramVersion().size() - 6), sizeof(void*) == 8 ? " (x64)" : " (x86)");
+    EXPECT_EQ(GetProgramVersion().substr(GetProgramVersion().size() - 6),
+              sizeof(void*) == 8 ? " (x64)" : " (x86)");
 }
 
 TEST(Environment, OfficeAppPathIsCreatedEmptyWhenMissing) {

@@ -1,4 +1,4 @@
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/Object.h"
+#include "core/Object.h"
 
 #include <cstdlib>
 #include <cxxabi.h>
@@ -8,8 +8,8 @@ namespace velmora {
 
 std::string TypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     // Drop namespaces ("velmora::TFoo" -> "TFoo") but keep template arguments whole.
     auto angle = name.find('<');
@@ -18,6 +18,8 @@ std::string TypeName(const std::type_info& type) {
     return name;
 }
 
-std::string TObject::ClassName() const { return TypeName(typeid(*this)); }
+std::string TObject::ClassName() const {
+    return TypeName(typeid(*this));
+}
 
 } // namespace velmora

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/Object.h"
+#include "core/Object.h"
 #include "platform/Exception.h"
 
 #include <functional>
@@ -39,8 +39,7 @@ public:
     static void RegisterConstructor(const std::string& qualifiedName, TConstructor ctor);
     // Registers T under its qualified name. T needs a constructor taking
     // (const TClassArgs&), (TComponent* owner) or no argument.
-    template <class T>
-    static void RegisterType(const std::string& qualifiedName) {
+    template <class T> static void RegisterType(const std::string& qualifiedName) {
         RegisterConstructor(qualifiedName, [](const TClassArgs& args) -> std::unique_ptr<TObject> {
             if constexpr (std::is_constructible_v<T, const TClassArgs&>)
                 return std::make_unique<T>(args);
@@ -55,19 +54,14 @@ public:
     static std::vector<std::string> RegisteredNames();
 
     // Unknown names log at error level and raise "Can not find class type: " + name.
-    static std::unique_ptr<TObject> CreateObject(const std::string& qualifiedName, const TClassArgs& args = {});
+    static std::unique_ptr<TObject> CreateObject(const std::string& qualifiedName,
+                                                 const TClassArgs& args = {});
     static std::unique_ptr<TComponent> CreateComponent(const std::string& qualifiedName, TComponent* owner);
 
     // Raises "Cast Error: TObject to <T>, Real type: <class>" when `obj` is not
     // a T; a null object passes as null.
-    template <class T>
-    static T* Cast(TObject* obj) {
-        return CastFrom<T>(obj, "TObject");
-    }
-    template <class T>
-    static T* Cast(TComponent* obj) {
-        return CastFrom<T>(obj, "TComponent");
-    }
+    template <class T> static T* Cast(TObject* obj) { return CastFrom<T>(obj, "TObject"); }
+    template <class T> static T* Cast(TComponent* obj) { return CastFrom<T>(obj, "TComponent"); }
 
     // CreateObject followed by Cast; on a failed cast nothing survives.
     template <class T>
@@ -79,8 +73,7 @@ public:
     }
 
 private:
-    template <class T>
-    static T* CastFrom(TObject* obj, const char* declared) {
+    template <class T> static T* CastFrom(TObject* obj, const char* declared) {
         if (!obj) return nullptr;
         if (T* t = dynamic_cast<T*>(obj)) return t;
         throw Exception(std::string("Cast Error: ") + declared + " to " + TypeName<T>() +

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "app/core/DBNames.h"
+#include "core/DBNames.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 
@@ -8,8 +8,11 @@ std::string CanonicalDBType(const std::string& name) {
     static const struct {
         const char* Needle;
         const char* Type;
-    } rules[] = {{"postgres", "Postgres"}, {"sql server", "MsSql"}, {"mysql", "Mysql"},
-                 {"sqlite", "Sqlite"},     {"dbf", "DBF"}};
+    } rules[] = {{"postgres", "Postgres"},
+                 {"sql server", "MsSql"},
+                 {"mysql", "Mysql"},
+                 {"sqlite", "Sqlite"},
+                 {"dbf", "DBF"}};
     std::string lower = LowerCase(name);
     for (const auto& r : rules)
         if (lower.find(r.Needle) != std::string::npos) return r.Type;
@@ -29,6 +32,8 @@ std::string DBClassName(const std::string& type, const std::string& role) {
     return "U" + x + role + ".T" + x + role;
 }
 
-std::string SessionClassName(const std::string& name) { return "U" + name + ".T" + name; }
+std::string SessionClassName(const std::string& name) {
+    return "U" + name + ".T" + name;
+}
 
 } // namespace velmora

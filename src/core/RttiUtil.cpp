@@ -1,6 +1,6 @@
-#include "app/core/RttiUtil.h"
+#include "core/RttiUtil.h"
 
-#include "app/core/Log.h"
+#include "core/Log.h"
 
 #include <map>
 #include <mutex>
@@ -51,7 +51,8 @@ void TRttiUtil::Unregister(const std::string& qualifiedName) {
 std::vector<std::string> TRttiUtil::RegisteredNames() {
     std::lock_guard lock(RegistryLock());
     std::vector<std::string> names;
-    for (const auto& entry : Registry()) names.push_back(entry.first);
+    for (const auto& entry : Registry())
+        names.push_back(entry.first);
     return names;
 }
 
@@ -68,8 +69,7 @@ std::unique_ptr<TComponent> TRttiUtil::CreateComponent(const std::string& qualif
     args.Owner = owner;
     std::unique_ptr<TObject> obj = ctor(args);
     TComponent* component = dynamic_cast<TComponent*>(obj.get());
-    if (!component)
-        throw Exception("Cast Error: TObject to TComponent, Real type: " + obj->ClassName());
+    if (!component) throw Exception("Cast Error: TObject to TComponent, Real type: " + obj->ClassName());
     obj.release();
     return std::unique_ptr<TComponent>(component);
 }

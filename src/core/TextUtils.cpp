@@ -1,4 +1,4 @@
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 #include <algorithm>
 #include <strings.h>
@@ -19,9 +19,13 @@ std::string TextBetween(const std::string& s, const std::string& a, const std::s
     return TextBefore(TextAfter(s, a), b);
 }
 
-std::string RightChars(const std::string& s, size_t n) { return n >= s.size() ? s : s.substr(s.size() - n); }
+std::string RightChars(const std::string& s, size_t n) {
+    return n >= s.size() ? s : s.substr(s.size() - n);
+}
 
-std::string DropRight(const std::string& s, size_t n) { return n >= s.size() ? std::string() : s.substr(0, s.size() - n); }
+std::string DropRight(const std::string& s, size_t n) {
+    return n >= s.size() ? std::string() : s.substr(0, s.size() - n);
+}
 
 std::string StripTrailingChar(const std::string& s, char c) {
     return !s.empty() && s.back() == c ? s.substr(0, s.size() - 1) : s;
@@ -80,21 +84,27 @@ std::string UpperCase(std::string s) {
     return s;
 }
 
-static bool IsBlank(unsigned char c) { return c <= ' '; }
+static bool IsBlank(unsigned char c) {
+    return c <= ' ';
+}
 
 std::string TrimLeft(const std::string& s) {
     size_t b = 0;
-    while (b < s.size() && IsBlank(s[b])) ++b;
+    while (b < s.size() && IsBlank(s[b]))
+        ++b;
     return s.substr(b);
 }
 
 std::string TrimRight(const std::string& s) {
     size_t e = s.size();
-    while (e > 0 && IsBlank(s[e - 1])) --e;
+    while (e > 0 && IsBlank(s[e - 1]))
+        --e;
     return s.substr(0, e);
 }
 
-std::string Trim(const std::string& s) { return TrimLeft(TrimRight(s)); }
+std::string Trim(const std::string& s) {
+    return TrimLeft(TrimRight(s));
+}
 
 bool SameText(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;

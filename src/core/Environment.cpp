@@ -1,4 +1,4 @@
-#include "app/core/Environment.h"
+#include "core/Environment.h"
 
 #include "platform/ConsoleCommand.h"
 #include "platform/Folders.h"
@@ -32,11 +32,17 @@ bool Readable(const std::string& file, int* error) {
 
 } // namespace
 
-std::string GetAppDataFolder(const std::string& name) { return AppDataFolder(name); }
+std::string GetAppDataFolder(const std::string& name) {
+    return AppDataFolder(name);
+}
 
-std::string GetExceptionLogPath(const std::string& name) { return GetAppDataFolder(name) + "exception.log"; }
+std::string GetExceptionLogPath(const std::string& name) {
+    return GetAppDataFolder(name) + "exception.log";
+}
 
-std::string GetMyDocumentsFolder() { return DocumentsFolder(); }
+std::string GetMyDocumentsFolder() {
+    return DocumentsFolder();
+}
 
 std::string GetFileVersionText(const std::string& file) {
     int error = 0;
@@ -71,15 +77,25 @@ std::string GetProgramVersion() {
     return GetFileVersionString(exe) + " (" + GetExeBitness(exe) + ")";
 }
 
-std::string GetOperatingSystemDescription() { return OperatingSystemDescription(); }
+std::string GetOperatingSystemDescription() {
+    return OperatingSystemDescription();
+}
 
-bool IsWindows64() { return GetOperatingSystemDescription().find("64") != std::string::npos; }
+bool IsWindows64() {
+    return GetOperatingSystemDescription().find("64") != std::string::npos;
+}
 
-std::string GetWindowsBitness() { return IsWindows64() ? "x64" : "x86"; }
+std::string GetWindowsBitness() {
+    return IsWindows64() ? "x64" : "x86";
+}
 
-std::string GetExeBitness(const std::string& file) { return IsElf64(file) ? "x64" : "x86"; }
+std::string GetExeBitness(const std::string& file) {
+    return IsElf64(file) ? "x64" : "x86";
+}
 
-std::string ExecutableName() { return FileNameWithoutExt(ExecutablePath()); }
+std::string ExecutableName() {
+    return FileNameWithoutExt(ExecutablePath());
+}
 
 std::string GetOfficeAppPath(const std::string& valueName) {
     TRegistryStore store;
@@ -93,15 +109,25 @@ std::string RunConsoleCommand(const std::string& command, const std::string& fol
     return RunShellCommand(command, folder);
 }
 
-bool IsPortListening(int port) { return IsTcpPortListening(port); }
+bool IsPortListening(int port) {
+    return IsTcpPortListening(port);
+}
 
-double GetScreenScale() { return ScreenScaleSource() ? ScreenScaleSource()() : 1.0; }
+double GetScreenScale() {
+    return ScreenScaleSource() ? ScreenScaleSource()() : 1.0;
+}
 
-void SetScreenScaleSource(std::function<double()> source) { ScreenScaleSource() = std::move(source); }
+void SetScreenScaleSource(std::function<double()> source) {
+    ScreenScaleSource() = std::move(source);
+}
 
-std::string GetSystemLanguageName() { return SystemLanguageName(); }
+std::string GetSystemLanguageName() {
+    return SystemLanguageName();
+}
 
-std::string GetSystemDecimalSeparator() { return std::string(1, SystemDecimalSeparator()); }
+std::string GetSystemDecimalSeparator() {
+    return std::string(1, SystemDecimalSeparator());
+}
 
 void WriteTextFile(const std::string& text, const std::string& file) {
     if (file.empty()) return;
@@ -117,7 +143,9 @@ std::string TryWriteTextFile(const std::string& text, const std::string& file) {
     }
 }
 
-std::string ReadTextFile(const std::string& file) { return ReadTextFileUtf8(file); }
+std::string ReadTextFile(const std::string& file) {
+    return ReadTextFileUtf8(file);
+}
 
 std::string FileNameWithoutExt(const std::string& path) {
     std::string name = path;

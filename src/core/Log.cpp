@@ -1,6 +1,6 @@
-#include "app/core/Log.h"
+#include "core/Log.h"
 
-#include "app/core/DebugHelper.h"
+#include "core/DebugHelper.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -30,7 +30,8 @@ TLogTime SystemNow() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm tm{};
     localtime_r(&secs, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms)};
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,          tm.tm_hour,
+            tm.tm_min,         tm.tm_sec,     static_cast<int>(ms)};
 }
 
 std::string Lower(std::string s) {
@@ -42,25 +43,34 @@ std::string Lower(std::string s) {
 
 const char* LogLevelTag(TLogLevel level) {
     switch (level) {
-    case llDebug: return "[debug]\t";
-    case llInfo: return "[info]\t";
-    case llWarn: return "[warn]\t";
-    case llError: return "[error]\t";
-    case llFatal: return "[fatal]\t";
+    case llDebug:
+        return "[debug]\t";
+    case llInfo:
+        return "[info]\t";
+    case llWarn:
+        return "[warn]\t";
+    case llError:
+        return "[error]\t";
+    case llFatal:
+        return "[fatal]\t";
     }
     return "";
 }
 
 std::string FormatLogTime(const TLogTime& t) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d:%03d", t.Year, t.Month, t.Day, t.Hour, t.Minute,
-                  t.Second, t.Millisecond);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d:%03d", t.Year, t.Month, t.Day, t.Hour,
+                  t.Minute, t.Second, t.Millisecond);
     return buf;
 }
 
-void SetLogClock(std::function<TLogTime()> clock) { Clock() = std::move(clock); }
+void SetLogClock(std::function<TLogTime()> clock) {
+    Clock() = std::move(clock);
+}
 
-TLogTime LogNow() { return Clock() ? Clock()() : SystemNow(); }
+TLogTime LogNow() {
+    return Clock() ? Clock()() : SystemNow();
+}
 
 void TFileLogAppender::Append(const std::string& taggedText) {
     if (FileName.empty()) return;
@@ -107,9 +117,13 @@ void TMemoryLogAppender::Clear() {
     FText.clear();
 }
 
-void TLogger::AddAppender(TLogAppender* appender) { FAppenders.push_back(appender); }
+void TLogger::AddAppender(TLogAppender* appender) {
+    FAppenders.push_back(appender);
+}
 
-void TLogger::RemoveAppender(TLogAppender* appender) { std::erase(FAppenders, appender); }
+void TLogger::RemoveAppender(TLogAppender* appender) {
+    std::erase(FAppenders, appender);
+}
 
 void TLogger::Log(TLogLevel level, const std::string& text) {
     for (TLogAppender* a : FAppenders)

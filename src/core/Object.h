@@ -25,8 +25,7 @@ private:
 // Class name of a C++ type without namespace.
 std::string TypeName(const std::type_info& type);
 
-template <class T>
-std::string TypeName() {
+template <class T> std::string TypeName() {
     return TypeName(typeid(T));
 }
 

@@ -1,4 +1,4 @@
-#include "app/core/DebugHelper.h"
+#include "core/DebugHelper.h"
 
 #include <memory>
 
@@ -36,17 +36,25 @@ void TExceptionStat::Uninstall() {
     ErrorCollector().reset();
 }
 
-bool TExceptionStat::Installed() { return ErrorCollector() != nullptr; }
+bool TExceptionStat::Installed() {
+    return ErrorCollector() != nullptr;
+}
 
-bool TExceptionStat::HasErrors() { return ErrorCollector() && !ErrorCollector()->GetText().empty(); }
+bool TExceptionStat::HasErrors() {
+    return ErrorCollector() && !ErrorCollector()->GetText().empty();
+}
 
 void TExceptionStat::ClearErrors() {
     if (ErrorCollector()) ErrorCollector()->Clear();
 }
 
-std::string TExceptionStat::GetErrors() { return ErrorCollector() ? ErrorCollector()->GetText() : std::string(); }
+std::string TExceptionStat::GetErrors() {
+    return ErrorCollector() ? ErrorCollector()->GetText() : std::string();
+}
 
-void TExceptionStat::SetReporter(TReporter reporter) { Reporter() = std::move(reporter); }
+void TExceptionStat::SetReporter(TReporter reporter) {
+    Reporter() = std::move(reporter);
+}
 
 void TExceptionStat::Report(const std::string& message) {
     if (Reporter()) Reporter()(message, GetErrors());

@@ -1,5 +1,5 @@
-#include "app/core/DebugHelper.h"
-#include "app/core/Log.h"
+#include "core/Log.h"
+#include "core/DebugHelper.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,9 @@ using namespace velmora;
 namespace {
 
 struct TFixedClock {
-    TFixedClock() { SetLogClock([] { return TLogTime{2018, 3, 19, 10, 15, 2, 123}; }); }
+    TFixedClock() {
+        SetLogClock([] { return TLogTime{2018, 3, 19, 10, 15, 2, 123}; });
+    }
     ~TFixedClock() { SetLogClock(nullptr); }
 };
 
@@ -43,7 +45,8 @@ TEST(Log, ThresholdsDecidePerAppender) {
     info.SetInfoLevel();
     error.SetErrorLevel();
     TLogger& logger = TLog::GetLogger("Thresholds");
-    for (auto* a : {&debug, &info, &error}) logger.AddAppender(a);
+    for (auto* a : {&debug, &info, &error})
+        logger.AddAppender(a);
     logger.Debug("d");
     logger.Info("i");
     logger.Error("e");
@@ -80,7 +83,8 @@ TEST(Log, MemoryLimitKeepsTheNewestText) {
     // Under the limit nothing is cut; MaxLength 0 never cuts.
     TMemoryLogAppender small(1024), unlimited(0);
     small.Append("x");
-    for (int i = 0; i < 100; ++i) unlimited.Append(std::string(100, 'y'));
+    for (int i = 0; i < 100; ++i)
+        unlimited.Append(std::string(100, 'y'));
     EXPECT_EQ(small.GetText().substr(0, 6), "2018-0");
     EXPECT_GT(unlimited.GetText().size(), 10000u);
 }
@@ -111,7 +115,8 @@ TEST(Log, LoggerNamesIgnoreCaseAndGlobalFeedsTheDebugCollector) {
 
 TEST(Log, ErrorCollectorReportsOnlyWhenErrorsWereLogged) {
     std::vector<std::string> reports;
-    TExceptionStat::SetReporter([&](const std::string& m, const std::string& e) { reports.push_back(m + "|" + e); });
+    TExceptionStat::SetReporter(
+        [&](const std::string& m, const std::string& e) { reports.push_back(m + "|" + e); });
     TExceptionStat::Install();
     TLog::Global().Info("not an error");
     EXPECT_FALSE(TExceptionStat::HasErrors());

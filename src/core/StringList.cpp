@@ -1,6 +1,6 @@
-#include "app/core/StringList.h"
+#include "core/StringList.h"
 
-#include "app/core/TextUtils.h"
+#include "core/TextUtils.h"
 
 namespace velmora {
 
