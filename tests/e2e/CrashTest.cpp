@@ -27,9 +27,9 @@ struct TProgram {
     std::string Command(const std::string& args, const std::string& flavour,
                         const std::string& env = {}) const {
         return "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
-               "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs " + env +
-               " '" + ::velmora::test::VelmoraExe() + "' " + args + " 'access_database=" + Access + "' dbf_database=" + Dbf +
-               " dbf_format=" + flavour + " logfile=" + Root + "/run.log";
+               "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs " + env + " '" +
+               ::velmora::test::VelmoraExe() + "' " + args + " 'access_database=" + Access +
+               "' dbf_database=" + Dbf + " dbf_format=" + flavour + " logfile=" + Root + "/run.log";
     }
     int Run(const std::string& args, const std::string& flavour, const std::string& env = {}) const {
         std::filesystem::remove(Root + "/run.log");

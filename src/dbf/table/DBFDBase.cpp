@@ -12,8 +12,10 @@
 #include "dbf/table/DBFTableUtil.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <mutex>
 
 namespace velmora {
@@ -155,13 +157,27 @@ int32_t TDBFDBase::NextAutoIncrement(int fieldNo, int counterAt, int step) {
 }
 
 void TDBFDBase::CloseFiles() {
+    // The index first, while the table can still take its flag down before
+    // changes the index still holds reach its file.
+    std::exception_ptr failure;
+    if (FIndexFile) {
+        try {
+            FIndexFile->Close();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    FIndexFile.reset();
     FFileStream.Close();
     if (FMemo) FMemo->DiscardPending(); // values of records that were not committed
-    if (FMemo) FMemo->Close();
+    try {
+        if (FMemo) FMemo->Close();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
     FMemo.reset();
-    if (FIndexFile) FIndexFile->Close();
-    FIndexFile.reset();
     ResetState();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TDBFDBase::Close() {
@@ -170,8 +186,15 @@ void TDBFDBase::Close() {
             Commit();
             FinishBulkIndex();
         } catch (...) {
+            // Records that did not reach the file are not counted by a header
+            // written on the way out.
+            if (!FAppendBuffer.empty()) SetRecordCount(std::min(GetRecordCount(), FAppendFirst));
             FAppendBuffer.clear();
-            CloseFiles();
+            try {
+                CloseFiles();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
             throw;
         }
     }

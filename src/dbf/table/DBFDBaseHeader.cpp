@@ -203,7 +203,11 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         FFileStream.Close();
         DbfDeleteFile(FFileName);
         const std::string memoName = MemoFileName(), indexName = IndexFileName();
-        CloseFiles();
+        try {
+            CloseFiles();
+        } catch (...) {
+            // The failure that stopped the table is the one to report.
+        }
         if (memoStarted) DbfDeleteFile(memoName);
         if (indexStarted) DbfDeleteFile(indexName);
         throw;
@@ -357,7 +361,11 @@ bool TDBFDBase::Open() {
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
-        CloseFiles();
+        try {
+            CloseFiles();
+        } catch (...) {
+            // The failure that kept the table closed is the one to report.
+        }
         throw;
     }
     return true;
