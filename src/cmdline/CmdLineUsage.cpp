@@ -2,6 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "db/LogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextFile.h"
 
@@ -16,6 +17,9 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 std::string CommandLineUsage() {
+    std::string formats;
+    for (const TDBFFlavourInfo& f : kDBFFlavours)
+        formats += (formats.empty() ? "" : "|") + std::string(f.ShortName);
     return "Usage: velmora [name=value ...]\n"
            "Without arguments the main window opens. With arguments the program runs without a window,\n"
            "logs on to the Access source and the DBF destination, runs what is asked and ends with\n"
@@ -27,19 +31,36 @@ std::string CommandLineUsage() {
            "  source_sql=FILE       an SQL file run on the Access source\n"
            "  dest_sql=FILE         an SQL file run on the DBF destination\n"
            "  sql=FILE              an SQL file run on the source\n"
+           "  tables=LIST           convert these source tables or views (names split at commas;\n"
+           "                        * and ? patterns match tables, * is every table), each into\n"
+           "                        the DBF table of the same cleaned name, created when missing\n"
+           "  query=SQL             convert the rows of this query into dest_table=TABLE\n"
+           "  list=source|dest      print that side's tables and views: name, kind, rows,\n"
+           "                        columns, separated by tabs\n"
+           "One-line conversions (with tables= or query=):\n"
+           "  dest_table=TABLE      the existing DBF table that query= fills\n"
+           "  load=append|replace|update|upsert   how rows reach the tables (default append)\n"
+           "  key=FIELD             the field that update and upsert find each row by\n"
+           "  skip=N  take=N        skip N rows, then convert at most N rows (either one)\n"
+           "  errors=N              rows that may fail before an item stops (0: no limit)\n"
+           "  save_session=FILE     also save the session (.ula for tables=, .ulq for query=)\n"
            "Logon (instead of the session's sections):\n"
            "  access_database=FILE  the .mdb or .accdb file (also database=)\n"
            "  access_username=NAME  access_password=TEXT  access_unicode=True|False\n"
            "  dbf_database=FOLDER   the folder of the DBF tables\n"
-           "  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"
+           "  dbf_format=" +
+           formats +
+           "\n"
            "  dbf_username=NAME  dbf_password=TEXT  dbf_unicode=True|False\n"
            "Log:\n"
            "  logfile=FILE          where the run writes what it did and why it failed;\n"
            "                        without it, failures are written to standard error\n"
            "\n"
-           "Example:\n"
+           "Examples:\n"
            "  velmora access_database=nwind.mdb dbf_database=out dbf_format=VisualFoxPro \\\n"
            "          dest_sql=create.sql logfile=run.log\n"
+           "  velmora access_database=nwind.mdb dbf_database=out dbf_format=dBaseIV \\\n"
+           "          \"tables=Orders,Order Details\" load=replace logfile=run.log\n"
            "\n"
            "  --help     this text\n"
            "  --version  the program's version\n";

@@ -112,7 +112,11 @@ void TGridDataConverter::Init() {
     FStatus->DestText = FDataWriter->GetDescText();
     Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
     Debug("TGridDataConverter.Init DataReader.Open");
-    FDataReader->Open();
+    try {
+        FDataReader->Open();
+    } catch (const std::exception& e) {
+        throw Exception(WithContext(FConvertItem->SourceContext(), e.what()));
+    }
     FReaderOpened = true;
     Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     FConvertItem->DoAfterDataReaderOpen();
@@ -139,7 +143,13 @@ void TGridDataConverter::StartConvert() {
     try {
         if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-            FDataWriter->BeforeWork();
+            try {
+                FDataWriter->BeforeWork();
+            } catch (const std::exception& e) {
+                throw Exception(WithContext(FConvertItem->DestContext(), e.what()));
+            }
+            // A file writer works out its file's name only now.
+            FStatus->DestText = FDataWriter->GetDescText();
             if (FConvertItem->SharedDest)
                 FConvertItem->SharedWriterStarted = true;
             else

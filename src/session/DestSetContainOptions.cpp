@@ -10,11 +10,19 @@
 namespace velmora {
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSessionKeys(fileName, section).Write("LoadType", LoadType);
+    TSessionKeys keys(fileName, section);
+    keys.Write("LoadType", LoadType);
+    if (UsesUpdateKey()) keys.Write("UpdateKey", UpdateKey);
+}
+
+bool TDestBatchDBOptions::UsesUpdateKey() const {
+    return SameText(LoadType, "Update") || SameText(LoadType, "Upsert");
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadType = TSessionKeys(fileName, section).Read("LoadType");
+    TSessionKeys keys(fileName, section);
+    LoadType = keys.Read("LoadType");
+    UpdateKey = keys.Read("UpdateKey");
     if (LoadType == "0") LoadType = "Replace";
     if (LoadType == "1") LoadType = "Append";
     // Without a load type the tables would get none at all; adding rows is
@@ -27,7 +35,8 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
 }
 
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
-    return LoadType == SameClass(*this, other).LoadType;
+    const auto& o = SameClass(*this, other);
+    return LoadType == o.LoadType && (!(UsesUpdateKey() || o.UsesUpdateKey()) || UpdateKey == o.UpdateKey);
 }
 
 TSchemaContainOptions::TSchemaContainOptions()
@@ -65,6 +74,7 @@ void TSchemaContainOptions::ConfigDestOptions(TDestOptions& options, const std::
         table->TableOptions().Schema = FSchemaOptions->Schema;
         table->TableOptions().TableName = itemName;
         table->TableOptions().LoadType = FBatchOptions->LoadType;
+        table->TableOptions().UpdateKey = FBatchOptions->UpdateKey;
     }
     options.ClearFields();
 }

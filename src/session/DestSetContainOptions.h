@@ -1,7 +1,9 @@
 #pragma once
 // Where the tables of an N-to-N set go:
 //   TDestBatchDBOptions: the load type of every table, "LoadType" as the text
-//     "Replace" or "Append" (legacy "0" reads as "Replace", "1" as "Append").
+//     "Replace", "Append", "Update" or "Upsert" (legacy "0" reads as
+//     "Replace", "1" as "Append"); "UpdateKey" names the key field that
+//     Update and Upsert find each table's rows by.
 //   TSchemaContainOptions: a destination schema and the batch load type; knows
 //     the tables the schema holds, so it can tell which must be created.
 #include "session/DestSchemaOptions.h"
@@ -19,6 +21,8 @@ public:
     explicit TDestBatchDBOptions(const TClassArgs&) {}
 
     std::string LoadType;
+    std::string UpdateKey;
+    bool UsesUpdateKey() const;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;

@@ -155,10 +155,10 @@ void TDBFDBase::RebuildDamagedIndex() {
     std::string name = CompanionFile(FFileName, GetIndexExt());
     const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
     // The tags whose definitions the damaged file still gives, else one per
-    // column a dBase descriptor marks as indexed (FoxPro descriptors have no mark).
+    // column a dBase descriptor marks as indexed (FoxPro descriptors have none).
     std::vector<TIndexFieldValue> fields =
         cls ? SalvageIndexTags(GetIndexClass(), name, *this) : std::vector<TIndexFieldValue>{};
-    if (fields.empty() && (FDBFFormat == dfdBaseIV || FDBFFormat == dfdBaseV || FDBFFormat == dfdBaseVII)) {
+    if (fields.empty() && Flavour().IndexKind == itMDX) {
         int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
         for (int i = 0; i < FFieldCount; ++i)
             if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)

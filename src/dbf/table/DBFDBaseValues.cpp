@@ -226,8 +226,9 @@ bool TDBFDBase::ReadMemoBytes(int fieldNo, std::string& bytes) {
 
 bool TDBFDBase::HoldsMemoReference(int fieldNo) const {
     char t = FFieldInfo[fieldNo].Type;
-    // B is a binary memo where the flavour has no binary double.
-    return t == 'M' || GetFieldTypeIsMemo(t) || (t == 'B' && FDBFFormat != dfVisualFoxPro);
+    // B is a binary memo where the flavour has no binary double (whose
+    // length the flavour fixes).
+    return t == 'M' || GetFieldTypeIsMemo(t) || (t == 'B' && Flavour().FixedLength('B') == 0);
 }
 
 void TDBFDBase::CheckMemoNextBlock() {
