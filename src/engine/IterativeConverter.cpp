@@ -6,6 +6,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
+#include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 #include "platform/Incomplete.h"
 
@@ -68,6 +69,8 @@ bool TIterativeConverter::Execute() {
 }
 
 bool TIterativeConverter::CanGoOn() {
+    // A signal stops the run as the window's Stop does.
+    if (InterruptSignal() != 0) Stopped = true;
     if (Stopped) return false;
     if (ErrorsToAllow > 0 && FStatus->ErrorCount > ErrorsToAllow) {
         FStatus->Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
@@ -95,6 +98,7 @@ void TGridDataConverter::Init() {
     FWriterStarted = false;
     FEnded = false;
     Incomplete = false;
+    IncompleteReason.clear();
     FKeptBase = 0;
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
@@ -136,6 +140,7 @@ void TGridDataConverter::StartConvert() {
     LoggedErrorCount = 0;
     FStatus->TotalRows = CalcTotalRows();
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
+    FStatus->Warnings.clear();
     FStatus->Message.clear();
     FStatus->LastError.clear();
     FStatus->StartTick = TickCount();
@@ -274,6 +279,7 @@ void TGridDataConverter::EndConvert() {
                 FDataWriter->AfterWork();
             }
             warnings = FDataWriter->TakeWarnings();
+            FStatus->Warnings = warnings;
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const EStopped& e) {
             // Stopped while the destination built its indexes: the rows are
@@ -285,6 +291,7 @@ void TGridDataConverter::EndConvert() {
         } catch (const EIncomplete& e) {
             // The rows are all there but an index could not be built.
             Incomplete = true;
+            IncompleteReason = e.what();
             TLog::Global().Error(e.what());
             FStatus->Message = e.what();
             FStatus->FireMessage();

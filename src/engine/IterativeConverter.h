@@ -37,6 +37,7 @@ public:
     int ErrorsToAllow = 0; // 0: no limit
     bool Stopped = false;
     bool Incomplete = false;
+    std::string IncompleteReason;
 
     // Called after every row so that a window stays responsive (and a Stop
     // click arrives); the window layer installs it, throttled to its taste.

@@ -34,12 +34,30 @@ public:
     virtual std::string GetItemDisplayName() = 0;
     virtual std::string GetSourceName() = 0;
     virtual std::string GetDestName() = 0;
+    // The source and destination tables of item i as the session plans them,
+    // also when configuring the item failed.
+    virtual void GetItemTables(int i, std::string& source, std::string& dest) {
+        (void)i;
+        source = GetSourceName();
+        dest = GetDestName();
+    }
     // "tables" for table sets.
     virtual std::string GetSetItemWord() { return "tables"; }
     virtual TConvertItem& ConvertItem() = 0;
     // Writes the session's options to the recent template and logs them
     // (graphical runs do this before they start).
     virtual void DumpRecent() {}
+};
+
+// What one item of a run came to, for a report a script reads.
+struct TItemResult {
+    std::string Source, Dest;
+    std::string Status; // "Success", "Partly", "Failed"
+    long long RowsRead = 0, RowsWritten = 0, RowsFailed = 0;
+    std::vector<std::string> Warnings;
+    double ElapsedMs = 0;
+    std::string BadFile; // "" when no row went there
+    std::string Message; // why it failed or stopped early
 };
 
 class TSessionExecutor : public TObject {
@@ -74,6 +92,7 @@ public:
     long long TotalRecords() const { return FTotalRecords; }
     int ItemCount() const { return FItemCount; }
     const std::vector<std::string>& FailedItems() const { return FFailed; }
+    const std::vector<TItemResult>& Results() const { return FResults; }
 
 protected:
     virtual void ExecuteItems();
@@ -81,6 +100,12 @@ protected:
 private:
     void ItemFailed(const std::exception& e, const std::string& place);
     void UpdateBatchRow(const std::string& status);
+    void RecordResult(const std::string& status, const std::string& message);
+    // "Item on index: " + i + the source and destination tables, for an
+    // item that failed before it had a display name.
+    std::string IndexName(int i);
+    // Lists item i as failed (or partly) unless it is listed already.
+    void MarkFailed(int i, const std::string& name);
 
     std::unique_ptr<TGridDataConverter> FConverter;
     TBatchOutputer* FBatchOutputer = nullptr; // not owned
@@ -89,6 +114,9 @@ private:
     bool FStopping = false;
     long long FTotalRecords = 0;
     std::vector<std::string> FFailed;
+    std::vector<int> FFailedIndexes; // the items of FFailed
+    std::vector<TItemResult> FResults;
+    double FItemStartTick = 0;
 };
 
 } // namespace velmora

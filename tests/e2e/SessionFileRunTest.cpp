@@ -164,6 +164,15 @@ TEST(SessionFileRun, MessagesNameTheProblem) {
          {"Writing to the destination table \"CUSTOMERS\" in the folder \"%DBF%\" (dBaseIV) failed:\r\n"
           "insert into CUSTOMERS (CUSTID,Contact Name,COMPANY) ",
           "\r\nnear \"Name\": syntax error"}},
+        // An item that fails before it has a name is listed with its tables.
+        {"missing.uls",
+         Head("TableSetToTable", "TableSet", "Table") +
+             std::vector<std::string>{"SelectedItems=Shippers,Nope", "Columns=", "DestTable=CUSTOMERS",
+                                      "LoadType=0", "DestFields=CUSTID;;;|COMPANY;;;|CONTACT;;;"},
+         1,
+         {"The table \"Nope\" that the session selects is not in the source database.",
+          "] Succeeded 1 tables\r\n", "] Failed (partly) 1 tables\r\n",
+          "] Item on index: 1 (source: Nope, destination: CUSTOMERS)\r\n"}},
         // A script instead of the table: the log names the file written.
         {"tosql.uld",
          Table("Shippers", "CUSTOMERS", "CUSTID;;;|COMPANY;;;|CONTACT;;;") +

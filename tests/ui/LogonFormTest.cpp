@@ -134,7 +134,8 @@ TEST_F(LogonForms, CombinedDialogLogsOnBothSidesAndRemembersThem) {
         QStringList items;
         for (int i = 0; i < formats->count(); ++i)
             items << formats->itemText(i);
-        EXPECT_EQ(items.join("|"), "dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix");
+        EXPECT_EQ(items.join("|").toStdString(),
+                  "dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix");
         EXPECT_EQ(formats->currentText(), "dBaseVII");
         formats->setCurrentText("FoxPro2");
         ASSERT_TRUE(dlg.DestForm()->Connect());
