@@ -7,8 +7,8 @@
 // every live record, and it takes rows again once there is room.
 #include "../index/IndexTestUtil.h"
 
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFWriteLimit.h"
+#include "platform/ByteOrder.h"
 #include "platform/ConsoleCommand.h"
 
 #include <filesystem>
