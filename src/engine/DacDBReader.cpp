@@ -1,6 +1,6 @@
 #include "engine/DacDBReader.h"
 
-#include "app//core/DBNames.h"
+#include "core/DBNames.h"
 #include "core/DecimalText.h"
 #include "core/Environment.h"
 #include "core/Log.h"
