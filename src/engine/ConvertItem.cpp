@@ -24,7 +24,7 @@ void TConvertItem::Prepare() {
         if (count > 0 && count <= SkipRows)
             throw Exception("Error: Skip rows (" + std::to_string(SkipRows) + ") >= Total rows (" +
                             std::to_string(count) + ")");
-        FRowWindow = std::make_unique<TPartRowDataReader>(FBaseReader, SkipRows + 1, LoadRows);
+        FRowWindow = std::make_unique<TPartRowDataReader>(FBaseReader, SkipRows + 1LL, LoadRows);
         FDataReader = FRowWindow.get();
     }
 }

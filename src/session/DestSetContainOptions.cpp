@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "session/SessionSides.h"
+#include "session/SessionValues.h"
 #include "session/TableDestOptions.h"
 
 namespace velmora {
@@ -14,9 +15,7 @@ void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::str
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadType = TSessionKeys(fileName, section).Read("LoadType");
-    if (LoadType == "0") LoadType = "Replace";
-    if (LoadType == "1") LoadType = "Append";
+    LoadType = ReadLoadType(TSessionKeys(fileName, section), BatchLoadTypeNumbers());
     // Without a load type the tables would get none at all; adding rows is
     // the choice that loses nothing.
     if (LoadType.empty()) {

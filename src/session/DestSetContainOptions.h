@@ -1,7 +1,8 @@
 #pragma once
 // Where the tables of an N-to-N set go:
 //   TDestBatchDBOptions: the load type of every table, "LoadType" as the text
-//     "Replace" or "Append" (legacy "0" reads as "Replace", "1" as "Append").
+//     "Replace" or "Append"; read as any load type name (any case) or the
+//     legacy numbers "0" (Replace) and "1" (Append), anything else refused.
 //   TSchemaContainOptions: a destination schema and the batch load type; knows
 //     the tables the schema holds, so it can tell which must be created.
 #include "session/DestSchemaOptions.h"
