@@ -8,7 +8,7 @@ PACKAGES="
   libsqlite3-dev
   mdbtools mdbtools-dev
   libpcre2-dev
-  nettle-dev
+  nettle-dev libexpat1-dev
   qt6-base-dev libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev
   python3 python3-dbfread python3-dbf pgdbf libdbd-xbase-perl gdal-bin
@@ -17,6 +17,7 @@ PACKAGES="
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
   cron
+  nodejs
   locales
 "
 
@@ -38,6 +39,21 @@ if [ -n "$missing" ]; then
   $SUDO apt-get install -y -qq --no-install-recommends $missing
 else
   echo "All packages present."
+fi
+
+# The independent reader of encrypted Access files for the interop tests:
+# mdb-reader from the npm registry, run under Node. Debian's npm only where no
+# npm came with the installed Node. Without the registry the tests that need
+# it skip and say so.
+if ! command -v npm >/dev/null 2>&1; then
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get install -y -qq --no-install-recommends npm || true
+fi
+NODE_PREFIX=/usr/local/lib/velmora-node
+if command -v npm >/dev/null 2>&1 && [ ! -f "$NODE_PREFIX/node_modules/mdb-reader/package.json" ]; then
+  $SUDO mkdir -p "$NODE_PREFIX"
+  $SUDO npm install --prefix "$NODE_PREFIX" --no-audit --no-fund --silent mdb-reader@3.2.0 ||
+    echo "note: mdb-reader could not be installed; its interop tests will skip"
 fi
 
 # A decimal-comma locale: the DBF tests check that number text in files

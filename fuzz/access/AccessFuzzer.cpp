@@ -1,6 +1,8 @@
-// Opens the input bytes as an Access file and reads every table, every value
-// and the saved queries. Damaged input must end in EMdbError (or another
-// velmora::Exception), never in a crash.
+// Opens the input bytes as an Access file with the password "password" and
+// reads every table, every value and the saved queries. Encrypted seeds (see
+// CMakeLists.txt) take the input through the encryption header, the key
+// derivation and the page decryption. Damaged input must end in EMdbError
+// (or another velmora::Exception), never in a crash.
 #include "dac/access/MdbDatabase.h"
 
 #include <cstddef>
@@ -12,7 +14,7 @@ using namespace velmora;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data), size);
     try {
-        auto db = TMdbDatabase::FromBytes(bytes);
+        auto db = TMdbDatabase::FromBytes(bytes, 0, "password");
         for (const auto& table : db->TableNames()) {
             try {
                 auto reader = db->OpenReader(table);

@@ -4,7 +4,9 @@
 #include "core/Environment.h"
 #include "core/TextUtils.h"
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 
 namespace velmora {
 
@@ -35,6 +37,46 @@ TClassArgs KindArgs(const TConvertTypeInfo& kind) {
 std::string LookupItemType(const std::string& itemType) {
     return itemType == "Csv" || itemType == "Tsv" ? std::string("Txt") : itemType;
 }
+
+// The classes chosen by the shape of a kind: one name per TConvertShape.
+struct TByShapeRow {
+    const char* Op;
+    std::array<const char*, kConvertShapeCount> Names; // 1-to-1, N-to-1, N-to-N
+    bool PassSetType;
+};
+constexpr TByShapeRow kByShapeRows[] = {
+    {"NewSourceSetOptions",
+     {"1ItemSourceSetOptions", "NItemSourceSetOptions", "NItemSourceSetOptions"},
+     true},
+    {"NewDestSetOptions", {"1ItemDestSetOptions", "1ItemDestSetOptions", "NItemDestSetOptions"}, false},
+    {"NewSourceSetController",
+     {"1ItemSourceSetController", "NItemSourceSetController", "NItemSourceSetController"},
+     true},
+    {"NewDestSetController",
+     {"1ItemDestSetController", "1ItemDestSetController", "NItemDestSetController"},
+     false},
+    {"NewExecuteUIPackage",
+     {"ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage", "NItemConvertExecuteUIPackage"},
+     false},
+    {"NewExcuteController",
+     {"ConvertSessionExecuteController", "NItemConvertSessionExecuteController",
+      "NItemConvertSessionExecuteController"},
+     false},
+    {"NewItemMapUIPackage", {"NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"}, false},
+    {"NewItemMapController",
+     {"NullItemMapController", "NullItemMapController", "NToNItemMapController"},
+     false},
+    {"NewItemMapOptions", {"1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"}, false},
+};
+
+// A row short of a shape would leave a null name behind.
+constexpr bool EveryShapeNamed() {
+    for (const TByShapeRow& r : kByShapeRows)
+        for (const char* name : r.Names)
+            if (name == nullptr || name[0] == '\0') return false;
+    return true;
+}
+static_assert(EveryShapeNamed(), "every row names a class for each TConvertShape");
 
 } // namespace
 
@@ -190,10 +232,6 @@ TConvertSessionObjectFactory::ChooseFileExport(const std::string& itemType, cons
 
 TConvertSessionObjectFactory::TChoice
 TConvertSessionObjectFactory::ChooseByKind(const std::string& op, const TConvertTypeInfo& kind) const {
-    const bool oneToOne = kind.Is1To1(), nToOne = kind.IsNTo1(), nToN = kind.IsNToN();
-    const std::string srcItem = ItemTypeOf(kind.SourceType), dstItem = ItemTypeOf(kind.DestType);
-    const std::string setType = nToOne ? "SetTypeNTo1" : nToN ? "SetTypeNToN" : "SetType1To1";
-
     // Choices that depend on the destination type only.
     if (op == "NewPreviewUIPackage")
         return Named(kind.DestType == "Table" ? "GridPreviewUIPackage" : "PartUIPackage");
@@ -201,57 +239,28 @@ TConvertSessionObjectFactory::ChooseByKind(const std::string& op, const TConvert
         return Named(kind.DestType == "Table" ? "GridPreviewController" : "NullPreviewController");
     if (op == "NewFieldMapUIPackage") return Named("FieldMapUIPackage");
 
-    // A kind without both side types (an untyped session file) is none of the three.
-    if ((!oneToOne && !nToOne && !nToN) || kind.SourceType.empty() || kind.DestType.empty())
+    // A kind without both side types (an untyped session file) has no shape.
+    const std::optional<TConvertShape> shape = kind.Shape();
+    if (!shape || kind.SourceType.empty() || kind.DestType.empty())
         throw Exception(std::string(kFactory) + op + " Error ConvertTypeOptions: " + kind.DescribeTypes());
-
-    // name for 1-to-1, N-to-1, N-to-N
-    struct TRow {
-        const char* Op;
-        const char* Names[3];
-        bool PassSetType;
-    };
-    static const TRow rows[] = {
-        {"NewSourceSetOptions",
-         {"1ItemSourceSetOptions", "NItemSourceSetOptions", "NItemSourceSetOptions"},
-         true},
-        {"NewDestSetOptions", {"1ItemDestSetOptions", "1ItemDestSetOptions", "NItemDestSetOptions"}, false},
-        {"NewSourceSetController",
-         {"1ItemSourceSetController", "NItemSourceSetController", "NItemSourceSetController"},
-         true},
-        {"NewDestSetController",
-         {"1ItemDestSetController", "1ItemDestSetController", "NItemDestSetController"},
-         false},
-        {"NewExecuteUIPackage",
-         {"ConvertExecuteUIPackage", "NItemConvertExecuteUIPackage", "NItemConvertExecuteUIPackage"},
-         false},
-        {"NewExcuteController",
-         {"ConvertSessionExecuteController", "NItemConvertSessionExecuteController",
-          "NItemConvertSessionExecuteController"},
-         false},
-        {"NewItemMapUIPackage", {"NullItemMapUIPackage", "NullItemMapUIPackage", "ItemMapUIPackage"}, false},
-        {"NewItemMapController",
-         {"NullItemMapController", "NullItemMapController", "NToNItemMapController"},
-         false},
-        {"NewItemMapOptions", {"1To1ItemMapOptions", "NTo1ItemMapOptions", "NToNItemMapOptions"}, false},
-    };
-    const int column = oneToOne ? 0 : nToOne ? 1 : 2;
+    const std::string srcItem = ItemTypeOf(kind.SourceType), dstItem = ItemTypeOf(kind.DestType);
+    const std::string setType = SetTypeName(*shape);
 
     if (op == "NewSourceAreaUIPackage") {
-        if (oneToOne) return ChooseSourceUIPackage(kind.SourceType);
+        if (shape == cs1To1) return ChooseSourceUIPackage(kind.SourceType);
         return Named("NItemSourceSetUIPackage", ItemArgs(srcItem, setType));
     }
     if (op == "NewDestAreaUIPackage") {
-        if (nToN) return Named("NItemDestSetUIPackage", ItemArgs(dstItem));
+        if (shape == csNToN) return Named("NItemDestSetUIPackage", ItemArgs(dstItem));
         return ChooseDest(kind.DestType, "DestUIPackage");
     }
-    for (const TRow& r : rows) {
+    for (const TByShapeRow& r : kByShapeRows) {
         if (op != r.Op) continue;
         // Set options and controllers work for the item type of their set.
-        bool destSide = std::string(r.Op).find("Dest") != std::string::npos;
-        std::string item =
-            destSide ? (nToN ? dstItem : kind.DestType) : (oneToOne ? kind.SourceType : srcItem);
-        TChoice c = Named(r.Names[column], ItemArgs(item, r.PassSetType ? setType : std::string()));
+        bool destSide = std::string_view(r.Op).find("Dest") != std::string_view::npos;
+        std::string item = destSide ? (shape == csNToN ? dstItem : kind.DestType)
+                                    : (shape == cs1To1 ? kind.SourceType : srcItem);
+        TChoice c = Named(r.Names[*shape], ItemArgs(item, r.PassSetType ? setType : std::string()));
         for (auto& [k, v] : KindArgs(kind).Values)
             c.Args.Values[k] = v;
         return c;

@@ -53,7 +53,7 @@ public:
     std::string GetSourceTypeClass(const std::string& itemType, const std::string& role) const;
     std::string GetDestTypeClass(const std::string& itemType, const std::string& role) const;
     const TSessionFileSetting& GetSessionFileSetting(const std::string& convertType) const;
-    // Conversion type of a session-file extension (".uld", case ignored); "" when unknown.
+    // Conversion type of a session-file extension (with its dot, case ignored); "" when unknown.
     std::string GetConvertTypeByExt(const std::string& extension) const;
     const std::map<std::string, std::string>& SessionFileTypes() const { return FSessionFileTypes; }
     const std::map<std::string, TSessionFileSetting>& SessionFileSettings() const {
@@ -146,8 +146,8 @@ public:
     }
 
 protected:
-    std::map<std::string, std::string> FSessionFileTypes;            // ".uld" -> "TableToTable"
-    std::map<std::string, TSessionFileSetting> FSessionFileSettings; // "TableToTable" -> setting
+    std::map<std::string, std::string> FSessionFileTypes;            // "." + extension -> kind name
+    std::map<std::string, TSessionFileSetting> FSessionFileSettings; // kind name -> setting
     std::map<std::string, std::string> FDialogClasses;
     TClassTable FSourceClasses;
     TClassTable FDestClasses;

@@ -10,10 +10,6 @@ namespace velmora {
 
 namespace {
 
-bool HasSet(const std::string& s) {
-    return s.find("Set") != std::string::npos;
-}
-
 // Reads the named key of one section by the session-file rules: blanks
 // trimmed and one pair of enclosing quotes removed.
 std::string IniValue(const std::string& text, const std::string& section, const std::string& key) {
@@ -79,16 +75,6 @@ std::optional<TConvertTypeInfo> TConvertTypeInfo::FromSessionFile(const std::str
         return t;
     }
     return std::nullopt;
-}
-
-bool TConvertTypeInfo::Is1To1() const {
-    return !HasSet(SourceType) && !HasSet(DestType);
-}
-bool TConvertTypeInfo::IsNTo1() const {
-    return HasSet(SourceType) && !HasSet(DestType);
-}
-bool TConvertTypeInfo::IsNToN() const {
-    return HasSet(SourceType) && HasSet(DestType);
 }
 
 std::string TConvertTypeInfo::DescribeTypes() const {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/ConvertKinds.h"
+
 #include <optional>
 #include <string>
 
@@ -20,9 +22,11 @@ struct TConvertTypeInfo {
     // lower-cased text; nothing when none is there or a side type is empty.
     static std::optional<TConvertTypeInfo> FromSessionFile(const std::string& fileName);
 
-    bool Is1To1() const;
-    bool IsNTo1() const;
-    bool IsNToN() const;
+    // ShapeOf the side types; none for a single source into a set.
+    std::optional<TConvertShape> Shape() const { return ShapeOf(SourceType, DestType); }
+    bool Is1To1() const { return Shape() == cs1To1; }
+    bool IsNTo1() const { return Shape() == csNTo1; }
+    bool IsNToN() const { return Shape() == csNToN; }
     // "ConvertType: %s, SourceType: %s, DestType: %s, SourceStoreType: %s"
     std::string DescribeTypes() const;
 };

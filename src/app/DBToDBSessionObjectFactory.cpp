@@ -1,5 +1,6 @@
 #include "app/DBToDBSessionObjectFactory.h"
 
+#include "core/ConvertKinds.h"
 #include "core/DBNames.h"
 
 namespace velmora {
@@ -21,31 +22,22 @@ std::unique_ptr<TDBToDBSessionObjectFactory> TDBToDBSessionObjectFactory::Make()
     return f;
 }
 
+// The four kinds of this product are the catalogue's rows.
 void TDBToDBSessionObjectFactory::RegisterSessionFileTypes() {
-    FSessionFileTypes = {{".uld", "TableToTable"},
-                         {".ulq", "QueryToTable"},
-                         {".uls", "TableSetToTable"},
-                         {".ula", "TableSetToTableSet"}};
+    FSessionFileTypes.clear();
+    for (const TConvertKind& k : ConvertKinds())
+        FSessionFileTypes.emplace(std::string(".") + k.Extension, k.ConvertType);
 }
 
 void TDBToDBSessionObjectFactory::RegisterSessionFileSettings() {
-    auto setting = [](const char* key, const char* filter, const char* ext) {
-        TSessionFileSetting s;
-        s.RecentKey = key;
-        s.Filter = filter;
-        s.Extension = ext;
-        return s;
-    };
     FSessionFileSettings.clear();
-    FSessionFileSettings.emplace("TableToTable",
-                                 setting("TableSessions", "Import From Table Session(*.uld)|*.uld", "uld"));
-    FSessionFileSettings.emplace("QueryToTable",
-                                 setting("QuerySessions", "Import From Query Session(*.ulq)|*.ulq", "ulq"));
-    FSessionFileSettings.emplace(
-        "TableSetToTable",
-        setting("SimilarTablesSessions", "Similar Tables To 1 Table Import Session(*.uls)|*.uls", "uls"));
-    FSessionFileSettings.emplace("TableSetToTableSet",
-                                 setting("AllSessions", "Batch Table Import Session(*.ula)|*.ula", "ula"));
+    for (const TConvertKind& k : ConvertKinds()) {
+        TSessionFileSetting s;
+        s.RecentKey = k.RecentKey;
+        s.Filter = k.SessionFilter;
+        s.Extension = k.Extension;
+        FSessionFileSettings.emplace(k.ConvertType, s);
+    }
 }
 
 void TDBToDBSessionObjectFactory::RegisterSourceDestClasses() {

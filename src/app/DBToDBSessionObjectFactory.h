@@ -3,8 +3,9 @@
 
 namespace velmora {
 
-// The session factory of database-to-database products: the four
-// conversion kinds, their session files, and the table/query classes.
+// The session factory of database-to-database products: the conversion kinds
+// of the catalogue (core/ConvertKinds.h) with their session files, and the
+// table and query classes of each item type.
 class TDBToDBSessionObjectFactory : public TConvertSessionObjectFactory {
 public:
     // Constructs and fills the tables.

@@ -1,5 +1,6 @@
 #include "engine/DacDBWriter.h"
 
+#include "core/DecimalText.h"
 #include "core/Log.h"
 #include "core/TextUtils.h"
 #include "dac/DacConnection.h"
@@ -90,8 +91,7 @@ void TDacDBWriter::BeforeWork() {
     FProviderName = LowerCase(FConnection->ProviderName());
     FDateLog.clear();
     FRowCount = FUncommitted = 0;
-    FTimeDropped.assign(FTable->FieldNames.size(), 0);
-    FTextCut.assign(FTable->FieldNames.size(), 0);
+    FChanges.assign(FTable->FieldNames.size(), {});
     FRowAltered.clear();
     FCommitInterval = FSqlCreator->Helper().CommitInterval();
     if (FCommitInterval < 1) FCommitInterval = 1;
@@ -168,9 +168,14 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
             .append("=>\"")
             .append(text)
             .append("\"    ");
-        if (IsNullDate(text)) return;
+        if (IsNullDate(text)) {
+            // Access keeps a time of day as a date on 1899-12-30, midnight
+            // as that day alone: written empty, and said so.
+            if (text == "1899-12-30" || text == "1899-12-30 00:00:00") NoteAltered(i, vcMidnightEmpty);
+            return;
+        }
         std::string date = FSqlCreator->ParseDate(i, text);
-        if (t == ftDate && HasTimeOfDay(date)) NoteAltered(i, true);
+        if (t == ftDate && HasTimeOfDay(date)) NoteAltered(i, vcTimeDropped);
         p.SetAsString(date);
         p.SetDataType(t);
         return;
@@ -188,6 +193,7 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         const std::string& r = padded ? (trimmed = Trim(text)) : text;
         if (r.empty() || r == "-" || SameText(r, "N/A")) return;
         std::string n = FSqlCreator->ParseNumber(i, text);
+        RoundForField(i, n);
         long long iv = 0;
         if (IsIntegerFieldType(t) && ParseInt64(n, iv)) {
             p.SetAsLargeInt(iv);
@@ -209,7 +215,7 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
     size_t k = static_cast<size_t>(i);
     if (k < FTable->TextLengths.size() && FTable->TextLengths[k] > 0 &&
         Utf8Length(text) > static_cast<size_t>(FTable->TextLengths[k]))
-        NoteAltered(i, false);
+        NoteAltered(i, vcTextCut);
     if (FUseUnicode)
         p.SetAsWideString(text);
     else
@@ -229,23 +235,49 @@ void TDacDBWriter::SetValue(int i, const std::string& text) {
     }
 }
 
-void TDacDBWriter::NoteAltered(int i, bool timeDropped) {
-    FRowAltered.emplace_back(i, timeDropped);
+void TDacDBWriter::NoteAltered(int i, TValueChange change) {
+    FRowAltered.emplace_back(i, change);
+}
+
+void TDacDBWriter::RoundForField(int i, std::string& number) {
+    const size_t k = static_cast<size_t>(i);
+    if (k >= FTable->NumberDecimals.size() || FTable->NumberDecimals[k] < 0) return;
+    const int decimals = FTable->NumberDecimals[k];
+    const int width =
+        k < FTable->NumberWidths.size() && FTable->NumberWidths[k] > 0 ? FTable->NumberWidths[k] : 255;
+    int kept = decimals;
+    // Integer digits that do not fit and text that is no number are left to
+    // the destination, which refuses the row with its own message.
+    if (FixedPointText(number, width, decimals, FRounded, &kept) != fpRounded) return;
+    NoteAltered(i, kept < decimals ? vcRoundedToFit : vcRounded);
+    number.swap(FRounded);
 }
 
 std::vector<std::string> TDacDBWriter::TakeWarnings() {
     std::vector<std::string> lines;
-    for (size_t k = 0; k < FTimeDropped.size() && k < FTable->FieldNames.size(); ++k) {
-        const std::string& name = FTable->FieldNames[k];
-        if (FTimeDropped[k])
-            lines.push_back("Warning: field " + name + ": " + std::to_string(FTimeDropped[k]) +
+    for (size_t k = 0; k < FChanges.size() && k < FTable->FieldNames.size(); ++k) {
+        const std::string head = "Warning: field " + FTable->FieldNames[k] + ": ";
+        const auto& n = FChanges[k];
+        if (n[vcTimeDropped])
+            lines.push_back(head + std::to_string(n[vcTimeDropped]) +
                             " values lost their time of day (the field holds dates only)");
-        if (FTextCut[k])
-            lines.push_back("Warning: field " + name + ": " + std::to_string(FTextCut[k]) +
-                            " values were cut to " + std::to_string(FTable->TextLengths[k]) + " characters");
+        if (n[vcTextCut])
+            lines.push_back(head + std::to_string(n[vcTextCut]) + " values were cut to " +
+                            std::to_string(FTable->TextLengths[k]) + " characters");
+        if (n[vcRounded] || n[vcRoundedToFit]) {
+            std::string line = head + std::to_string(n[vcRounded] + n[vcRoundedToFit]) +
+                               " values were rounded to " + std::to_string(FTable->NumberDecimals[k]) +
+                               " decimals";
+            if (n[vcRoundedToFit])
+                line += ", " + std::to_string(n[vcRoundedToFit]) + " of them to fewer to fit " +
+                        std::to_string(FTable->NumberWidths[k]) + " characters";
+            lines.push_back(line);
+        }
+        if (n[vcMidnightEmpty])
+            lines.push_back(head + std::to_string(n[vcMidnightEmpty]) +
+                            " values of 1899-12-30 00:00 were written empty");
     }
-    FTimeDropped.assign(FTimeDropped.size(), 0);
-    FTextCut.assign(FTextCut.size(), 0);
+    FChanges.assign(FChanges.size(), {});
     return lines;
 }
 
@@ -269,8 +301,8 @@ void TDacDBWriter::Write() {
         FRowAltered.clear();
         RaiseStatement(running->SQL(), e);
     }
-    for (const auto& [field, timeDropped] : FRowAltered)
-        ++(timeDropped ? FTimeDropped : FTextCut)[static_cast<size_t>(field)];
+    for (const auto& [field, change] : FRowAltered)
+        ++FChanges[static_cast<size_t>(field)][change];
     FRowAltered.clear();
     FDateLog.clear();
     if (++FUncommitted >= FCommitInterval) Commit();

@@ -11,6 +11,7 @@
 #include "engine/SqlCreator.h"
 #include "engine/WriteTable.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,10 +86,14 @@ protected:
     bool FStarted = false;
     std::string FDateLog;
     std::string FBytes; // decode buffer
-    // Values the destination alters, per field: counted once their row is written.
-    void NoteAltered(int i, bool timeDropped);
-    std::vector<long long> FTimeDropped, FTextCut;
-    std::vector<std::pair<int, bool>> FRowAltered; // field, time dropped (else cut)
+    // Values that arrive changed, per field: counted once their row is written.
+    enum TValueChange { vcTimeDropped, vcTextCut, vcRounded, vcRoundedToFit, vcMidnightEmpty, vcCount };
+    void NoteAltered(int i, TValueChange change);
+    // Rounds number text for a fixed-point field to what it holds.
+    void RoundForField(int i, std::string& number);
+    std::vector<std::array<long long, vcCount>> FChanges;
+    std::vector<std::pair<int, TValueChange>> FRowAltered;
+    std::string FRounded; // rounding buffer
 };
 
 // The writers of the two database types of this product; upserts are the

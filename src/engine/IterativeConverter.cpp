@@ -234,6 +234,7 @@ void TGridDataConverter::ReportException(const std::string& message) {
 
 void TGridDataConverter::EndConvert() {
     bool finish = !FConvertItem->SharedDest || FConvertItem->LastItem;
+    std::vector<std::string> warnings;
     if (finish) {
         try {
             Debug("TGridDataConverter.EndConvert DataWriter.AfterWork");
@@ -243,11 +244,7 @@ void TGridDataConverter::EndConvert() {
                 FWriterStarted = false;
                 FDataWriter->AfterWork();
             }
-            for (const std::string& line : FDataWriter->TakeWarnings()) {
-                TLog::Global().Info(line);
-                FStatus->Message = line;
-                FStatus->FireMessage();
-            }
+            warnings = FDataWriter->TakeWarnings();
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const EStopped& e) {
             // Stopped while the destination built its indexes: the rows are
@@ -268,7 +265,15 @@ void TGridDataConverter::EndConvert() {
     if (!Stopped && FStatus->ErrorCount == 0 && FStatus->SucceededRows != FStatus->TotalRows)
         FStatus->TotalRows = FStatus->SucceededRows;
     FStatus->EndTick = TickCount();
+    if (!warnings.empty()) FStatus->Message = warnings.back();
     FStatus->FireEnd();
+    // The warnings of values that arrived changed follow the item's lines
+    // (From ..., To ..., the row count) that the end writes.
+    for (const std::string& line : warnings) {
+        TLog::Global().Info(line);
+        FStatus->Message = line;
+        FStatus->FireMessage();
+    }
 }
 
 void TGridDataConverter::DoneConvert() {

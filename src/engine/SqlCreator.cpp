@@ -1,6 +1,7 @@
 #include "engine/SqlCreator.h"
 
 #include "core/DBNames.h"
+#include "core/DecimalText.h"
 #include "core/Log.h"
 #include "core/RttiUtil.h"
 #include "core/TextUtils.h"
@@ -300,11 +301,16 @@ void TSqlCreator::SubstituteValue(std::string& sqlText, int i, const std::string
             literal = "null";
         } else {
             std::string n = ParseNumber(i, inner);
-            double d = 0;
-            auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
-            if (ec != std::errc() || p != n.data() + n.size())
-                throw EParseError("'" + value + "' is not a valid number");
-            AppendFloatText(literal, d);
+            // Every digit the text has: a detour through a double would cut
+            // what lies beyond 15 digits (currency near its limits).
+            if (FixedPointText(n, 1024, 1024, literal) != fpExact) {
+                literal.clear();
+                double d = 0;
+                auto [p, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
+                if (ec != std::errc() || p != n.data() + n.size())
+                    throw EParseError("'" + value + "' is not a valid number");
+                AppendFloatText(literal, d);
+            }
         }
     } else {
         literal = r == "null" ? "null" : "'" + v + "'";

@@ -25,6 +25,12 @@ struct TWriteTable {
     // Characters a text field holds, per field; 0 for other fields or when
     // unknown. Longer values are cut by the destination and counted here.
     std::vector<int> TextLengths;
+    // Width and decimals of a fixed-point number field (DBF N and F), per
+    // field; decimals -1 for other fields or when unknown, width 0 when only
+    // the decimals are known. Values with more decimals are rounded by the
+    // writer and counted there.
+    std::vector<int> NumberWidths;
+    std::vector<int> NumberDecimals;
     // Source column feeding each field (index into the reader's columns);
     // -1 or missing: the field at the same position.
     std::vector<int> SourceColumns;

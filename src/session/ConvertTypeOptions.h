@@ -1,8 +1,8 @@
 #pragma once
-// TConvertTypeOptions: the conversion kind of a session ("TableToTable",
-// "QueryToTable", "TableSetToTable", "TableSetToTableSet") with its source and
-// destination types, kept under the keys "ConvertType", "SourceType",
-// "DestType" and "SourceStoreType".
+// TConvertTypeOptions: the conversion kind of a session (a ConvertType of the
+// catalogue in core/ConvertKinds.h) with its source and destination types,
+// kept under the keys "ConvertType", "SourceType", "DestType" and
+// "SourceStoreType".
 //
 //   auto kind = TConvertTypeOptions::CreateFromConvertType("TableSetToTable");
 //   kind->IsNTo1();                       // true

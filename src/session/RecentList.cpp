@@ -6,6 +6,10 @@
 
 namespace velmora {
 
+std::string TRecentList::SessionListKey(const std::string& subKey) {
+    return "Software\\Corvanta\\Velmora\\" + subKey;
+}
+
 std::vector<std::string> TRecentList::Items() const {
     std::vector<std::string> items;
     if (FKey.empty()) return items;

@@ -11,6 +11,7 @@
 // when the source gained, lost or reordered columns since the session was
 // saved, the selection follows the names, and a named column that is gone
 // fails the item instead of shifting later columns into the wrong fields.
+#include "core/ConvertKinds.h"
 #include "db/TableStruct.h"
 #include "engine/DacDBReader.h"
 #include "session/DataConvertModel.h"
@@ -102,7 +103,7 @@ protected:
     // CR LF + the data-access field types of the selected columns + CR LF.
     std::string FieldKindsText() const;
 
-    std::string FSetType = "SetType1To1";
+    std::string FSetType = SetTypeName(cs1To1);
     std::vector<int> FSelectedColumns;
     std::vector<std::string> FOriginColumns;
     TSampleRows FSampleRows;

@@ -73,7 +73,7 @@ public:
     std::string GetSourceName() const override { return FChoice->GetDisplayName(); }
 
     const std::string& SetType() const { return FSetType; }
-    bool IsNTo1() const { return FSetType == "SetTypeNTo1"; }
+    bool IsNTo1() const { return FSetType == SetTypeName(csNTo1); }
     TSourceSetChoiceOptions& Choice() { return *FChoice; }
     const TSourceSetChoiceOptions& Choice() const { return *FChoice; }
 

@@ -154,6 +154,29 @@ int TextLengthOf(const std::string& dbType) {
     return ec == std::errc() && p < t.data() + t.size() && *p == ')' ? std::max(n, 0) : 0;
 }
 
+// Width and decimals of a DBF field that holds numbers in decimal, as the
+// DBF dictionary names it: "numeric(20,4)" for N and F fields with decimals,
+// "bigint" (no width) for those without, "money" for Visual FoxPro currency
+// (four decimals). Decimals -1 for every other type.
+void NumberFieldOf(const std::string& dbType, int& width, int& decimals) {
+    width = 0;
+    decimals = -1;
+    std::string t = LowerCase(Trim(dbType));
+    if (t == "bigint" || t == "money") {
+        decimals = t == "money" ? 4 : 0;
+        return;
+    }
+    if (t.rfind("numeric(", 0) != 0) return;
+    int w = 0, d = 0;
+    const char* end = t.data() + t.size();
+    auto [p, ec] = std::from_chars(t.data() + 8, end, w);
+    if (ec != std::errc() || p == end || *p != ',') return;
+    auto [q, ec2] = std::from_chars(p + 1, end, d);
+    if (ec2 != std::errc() || q == end || *q != ')') return;
+    width = w;
+    decimals = d;
+}
+
 } // namespace
 
 void TTableDestOptions::FillWriteTable() {
@@ -173,6 +196,11 @@ void TTableDestOptions::FillWriteTable() {
         t.NullTexts.push_back(FNullIfTexts.Values(name));
         t.NumberColumns.push_back(FTableStruct->NumericColumns.IndexOf(name) >= 0);
         t.TextLengths.push_back(TextLengthOf(FTableStruct->FieldDBTypes.Values(name)));
+        int width = 0, decimals = -1;
+        if (SameText(t.DBType, "DBF"))
+            NumberFieldOf(FTableStruct->FieldDBTypes.Values(name), width, decimals);
+        t.NumberWidths.push_back(width);
+        t.NumberDecimals.push_back(decimals);
     }
     t.LoadType = FTableOptions->LoadType.empty() ? std::string("Replace") : FTableOptions->LoadType;
     t.UpdateKey = FTableOptions->UpdateKey;

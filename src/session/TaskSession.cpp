@@ -14,7 +14,7 @@ TTaskSession::TTaskSession() : FRecentList(std::make_unique<TRecentList>()) {}
 TTaskSession::~TTaskSession() = default;
 
 void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
-    FRecentList->SetKey("Software\\Corvanta\\Velmora\\" + setting.RecentKey);
+    FRecentList->SetKey(TRecentList::SessionListKey(setting.RecentKey));
     FFilter = setting.Filter;
     FDefaultExt = setting.Extension;
     FSection = setting.Verb;

@@ -3,8 +3,8 @@
 // section its keys live in, the kind's file-dialog filter and extension, and a
 // recent-file list in the settings store.
 //
-//   session->ApplyFileSetting(setting);   // recent list "Software\Corvanta\Velmora\TableSessions", section
-//   "Load" session->SaveToFile("/x/a.uld");      // a.uld.bak keeps the old content
+//   session->ApplyFileSetting(setting);  // the kind's recent list (TRecentList::OfKind), section "Load"
+//   session->SaveToFile("/x/a.uld");     // a.uld.bak keeps the old content
 //   session->LoadFromFile("/x/a.uld");
 //   session->IsModified();
 #include "app/SessionFileSetting.h"

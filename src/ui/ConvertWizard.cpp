@@ -3,6 +3,7 @@
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
+#include "core/ConvertKinds.h"
 #include "core/Log.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
@@ -30,6 +31,34 @@
 #include <algorithm>
 
 namespace velmora {
+
+namespace {
+
+TWizardStep* NewPage(TWizardPage page) {
+    switch (page) {
+    case wpOpenTable:
+        return new TOpenTableDlg;
+    case wpOpenQuery:
+        return new TOpenQueryDlg;
+    case wpSelectSourceDBSchema:
+        return new TSelectSourceDBSchemaDlg;
+    case wpSetTable:
+        return new TSetTableDlg;
+    case wpSelectDestDBSchema:
+        return new TSelectDestDBSchemaDlg;
+    case wpItemMap:
+        return new TItemMapDlg;
+    case wpSummary:
+        return new TSummaryDlg;
+    case wpOutput:
+        return new TOutputDlg(false);
+    case wpOutputAll:
+        return new TOutputDlg(true);
+    }
+    throw Exception("Unknown wizard page " + std::to_string(static_cast<int>(page)));
+}
+
+} // namespace
 
 TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) : QDialog(parent) {
     setObjectName("ConvertWizard");
@@ -73,27 +102,24 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
     outer->addLayout(right, 1);
 
     const TConvertTypeOptions& kind = FSession->ConvertTypeOptions();
+    const TConvertKind* row = FindConvertKind(kind.ConvertType);
+    if (!row) throw Exception("Error ItemType/DlgType: " + kind.SourceType + "/Source");
+    // The catalogue's steps: source, destination, the map of N-to-N, summary, convert.
     TWizardStep *source = nullptr, *dest = nullptr, *map = nullptr;
-    if (kind.ConvertType == "TableToTable") {
-        AddStep(source = new TOpenTableDlg, "Source", "Config Source");
-        AddStep(dest = new TSetTableDlg, "Target", "Set Target");
-    } else if (kind.ConvertType == "QueryToTable") {
-        AddStep(source = new TOpenQueryDlg, "Source", "Config Source");
-        AddStep(dest = new TSetTableDlg, "Target", "Set Target");
-    } else if (kind.ConvertType == "TableSetToTable") {
-        AddStep(source = new TSelectSourceDBSchemaDlg, "Open Source", "Open Source Set");
-        AddStep(dest = new TSetTableDlg, "Target", "Set Target");
-    } else if (kind.ConvertType == "TableSetToTableSet") {
-        AddStep(source = new TSelectSourceDBSchemaDlg, "Open Source", "Open Source Set");
-        AddStep(dest = new TSelectDestDBSchemaDlg, "Target", "Set Target Set");
-        AddStep(map = new TItemMapDlg, "Map", "Map Items");
-    } else {
-        throw Exception("Error ItemType/DlgType: " + kind.SourceType + "/Source");
+    for (const TWizardPageStep& s : row->Steps) {
+        TWizardStep* page = NewPage(s.Page);
+        if (!source)
+            source = page;
+        else if (!dest)
+            dest = page;
+        if (s.Page == wpItemMap) map = page;
+        if (s.Page == wpSummary) {
+            FSummary = StepCount();
+            FSummaryPage = static_cast<TSummaryDlg*>(page);
+        }
+        if (s.Page == wpOutput || s.Page == wpOutputAll) FConvert = static_cast<TOutputDlg*>(page);
+        AddStep(page, s.Name, s.Description);
     }
-    FSummary = StepCount();
-    AddStep(FSummaryPage = new TSummaryDlg, "Summary", "Summary");
-    FConvert = new TOutputDlg(kind.SourceType.find("Set") != std::string::npos);
-    AddStep(FConvert, "Convert", "Convert Data");
 
     Ask = [this](const QString& text) {
         return static_cast<int>(QMessageBox::question(

@@ -11,11 +11,7 @@
 //   o.OpenSession("/x/all.ula");      // loaded, shown at its summary
 //   o.exec();
 //
-// Steps per kind:
-//   TableToTable       Source, Target, Summary, Convert
-//   QueryToTable       Source, Target, Summary, Convert
-//   TableSetToTable    Open Source, Target, Summary, Convert
-//   TableSetToTableSet Open Source, Target, Map, Summary, Convert
+// The steps of each kind are its row's in the catalogue (core/ConvertKinds.h).
 #include "session/SessionSaveLoad.h"
 #include "ui/framework/DataConvertController.h"
 

@@ -2,6 +2,7 @@
 
 #include "app/AppSettings.h"
 #include "app/DBObjectFactory.h"
+#include "core/ConvertKinds.h"
 #include "core/DebugHelper.h"
 #include "core/Environment.h"
 #include "dac/DacConnection.h"
@@ -35,6 +36,7 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
     : QMainWindow(parent), ui(std::make_unique<Ui::MainForm>()), FSource(source), FDest(dest),
       FSourceFacade(std::make_unique<TDBFacade>()), FDestFacade(std::make_unique<TDBFacade>()) {
     ui->setupUi(this);
+    CreateKindActions();
     FSourceFacade->SetFactory(source);
     FDestFacade->SetFactory(dest);
 
@@ -54,9 +56,11 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
         menu->setObjectName(source ? "pmSourceTree" : "pmTargetTree");
         QAction* view = menu->addAction("View Table Data", this, [this, source] { ViewTableData(source); });
         view->setObjectName(source ? "actViewSourceData" : "actViewTargetData");
-        menu->addAction(ui->actTableToTable);
-        menu->addAction(ui->actQueryToTable);
-        menu->addAction(ui->actTablesToTables);
+        qsizetype i = 0;
+        for (const TConvertKind& kind : ConvertKinds()) {
+            QAction* wizard = FWizardActions[i++];
+            if (kind.OnTreeMenu) menu->addAction(wizard);
+        }
         return menu;
     };
     FSourceView = std::make_unique<TDBObjectView>(ui->tvSource, ui->lblSourceSchema, ui->cbbSourceSchema,
@@ -82,6 +86,24 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
 
 TMainForm::~TMainForm() = default;
 
+void TMainForm::CreateKindActions() {
+    // The wizards head the File menu, above the SQL commands.
+    QAction* sqlCommands = ui->mnuFile->actions().value(0);
+    for (const TConvertKind& kind : ConvertKinds()) {
+        std::string type = kind.ConvertType;
+        auto* wizard = new QAction(kind.MenuCaption, this);
+        wizard->setObjectName(QStr("act" + type));
+        connect(wizard, &QAction::triggered, this, [this, type] { RunNewWizard(this, type); });
+        ui->mnuFile->insertAction(sqlCommands, wizard);
+        FWizardActions.push_back(wizard);
+        auto* open = new QAction(kind.SessionMenuCaption, this);
+        open->setObjectName(QStr("actOpen" + type + "Session"));
+        connect(open, &QAction::triggered, this, [this, type] { RunSessionWizard(this, type, {}); });
+        ui->mnuOpenSession->addAction(open);
+        FSessionActions.push_back(open);
+    }
+}
+
 void TMainForm::CreateToolbar() {
     auto dropDown = [this](const char* name, const QString& text, const QString& hint,
                            QList<QAction*> actions) {
@@ -99,12 +121,9 @@ void TMainForm::CreateToolbar() {
         return b;
     };
     ui->tbMain->addSeparator();
-    dropDown("tbImport", "Import", "Import",
-             {ui->actTableToTable, ui->actQueryToTable, ui->actTablesToTables, ui->actSimilarTables});
+    dropDown("tbImport", "Import", "Import", FWizardActions);
     dropDown("tbSqlQuery", "Sql Query", "Sql Query", {ui->actSourceSqlQuery, ui->actTargetSqlQuery});
-    dropDown(
-        "tbOpenSession", "Open Session", "Open Session File",
-        {ui->actOpenTableSession, ui->actOpenQuerySession, ui->actOpenAllSession, ui->actOpenSimilarSession});
+    dropDown("tbOpenSession", "Open Session", "Open Session File", FSessionActions);
     auto* task = new QToolButton(ui->tbMain);
     task->setObjectName("tbSelectTask");
     task->setText("Select Task");
@@ -116,18 +135,6 @@ void TMainForm::CreateToolbar() {
 
 void TMainForm::ConnectActions() {
     connect(ui->actCreateBatchFile, &QAction::triggered, this, [this] { ShowBatchFileDialog(this); });
-    const std::pair<QAction*, const char*> wizards[] = {{ui->actTableToTable, "TableToTable"},
-                                                        {ui->actQueryToTable, "QueryToTable"},
-                                                        {ui->actTablesToTables, "TableSetToTableSet"},
-                                                        {ui->actSimilarTables, "TableSetToTable"}};
-    for (auto [action, kind] : wizards)
-        connect(action, &QAction::triggered, this, [this, kind = kind] { RunNewWizard(this, kind); });
-    const std::pair<QAction*, const char*> sessions[] = {{ui->actOpenTableSession, "TableToTable"},
-                                                         {ui->actOpenQuerySession, "QueryToTable"},
-                                                         {ui->actOpenAllSession, "TableSetToTableSet"},
-                                                         {ui->actOpenSimilarSession, "TableSetToTable"}};
-    for (auto [action, kind] : sessions)
-        connect(action, &QAction::triggered, this, [this, kind = kind] { RunSessionWizard(this, kind, {}); });
     connect(ui->actSourceSqlQuery, &QAction::triggered, this, [this] { NewQuery(true); });
     connect(ui->actTargetSqlQuery, &QAction::triggered, this, [this] { NewQuery(false); });
     auto openFile = [this](bool source) {
@@ -210,10 +217,10 @@ bool TMainForm::AnyRunning() const {
 void TMainForm::UpdateActions() {
     bool on = LoggedOn();
     bool running = AnyRunning();
-    for (QAction* a : {ui->actTableToTable, ui->actQueryToTable, ui->actTablesToTables, ui->actSimilarTables,
-                       ui->actSourceSqlQuery, ui->actTargetSqlQuery, ui->actOpenSourceSqlFile,
-                       ui->actOpenTargetSqlFile, ui->actOpenTableSession, ui->actOpenQuerySession,
-                       ui->actOpenAllSession, ui->actOpenSimilarSession, ui->actCreateBatchFile})
+    for (QAction* a : FWizardActions + FSessionActions)
+        a->setEnabled(on);
+    for (QAction* a : {ui->actSourceSqlQuery, ui->actTargetSqlQuery, ui->actOpenSourceSqlFile,
+                       ui->actOpenTargetSqlFile, ui->actCreateBatchFile})
         a->setEnabled(on);
     ui->mnuOpenSession->setEnabled(on);
     for (QToolButton* b : FLogonButtons)
@@ -351,12 +358,12 @@ void TMainForm::FirstShow() {
 void TMainForm::ShowStartTask() {
     FStartTaskShown = true;
     TStartTaskDlg dlg(this);
-    static const char* const kinds[] = {"TableToTable", "QueryToTable", "TableSetToTableSet",
-                                        "TableSetToTable"};
     connect(&dlg, &TStartTaskDlg::WizardChosen, this,
-            [this](TConvertKind kind) { RunNewWizard(this, kinds[kind]); });
+            [this](const QString& convertType) { RunNewWizard(this, StdStr(convertType)); });
     connect(&dlg, &TStartTaskDlg::SessionChosen, this,
-            [this](TConvertKind kind, const QString& file) { RunSessionWizard(this, kinds[kind], file); });
+            [this](const QString& convertType, const QString& file) {
+                RunSessionWizard(this, StdStr(convertType), file);
+            });
     dlg.exec();
 }
 

@@ -67,6 +67,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // A wizard command and an open-session command per conversion kind.
+    void CreateKindActions();
     void CreateToolbar();
     void ConnectActions();
     void UpdateActions();
@@ -87,6 +89,8 @@ private:
     std::unique_ptr<TDBObjectView> FTargetView;
     QTabBar* FTabs = nullptr;
     QList<QToolButton*> FLogonButtons;
+    QList<QAction*> FWizardActions;  // in catalogue order
+    QList<QAction*> FSessionActions; // in catalogue order
     bool FShown = false;
     bool FStartTaskShown = false;
 };

@@ -4,7 +4,8 @@
 // kind's), checks the file can be written, and tells whether the batch-file
 // button was used.
 //
-//   TSessionSaveDlg dlg(parent, "uld", "Session files (*.uld)");
+//   const TConvertKind& kind = *FindConvertKind(session.ConvertTypeOptions().ConvertType);
+//   TSessionSaveDlg dlg(parent, kind.Extension, kind.SessionFilter);   // what the session's setting holds
 //   dlg.SetFileName(old);
 //   if (dlg.exec() == QDialog::Accepted) save(dlg.FileName());
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "ui/WizardLauncher.h"
 
 #include "app/AppGlobals.h"
-#include "app/ConvertSessionObjectFactory.h"
 #include "app/DBObjectFactory.h"
+#include "core/ConvertKinds.h"
 #include "db/DBLogon.h"
 #include "session/RecentList.h"
 #include "ui/BatchFileDlg.h"
@@ -14,20 +14,6 @@
 #include <memory>
 
 namespace velmora {
-
-namespace {
-
-const TSessionFileSetting* SettingOf(const std::string& convertType) {
-    TConvertSessionObjectFactory* f = AppGlobals().SessionObjectFactory;
-    if (!f) return nullptr;
-    try {
-        return &f->GetSessionFileSetting(convertType);
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
-
-} // namespace
 
 void ShowBatchFileDialog(QWidget* parent, const QString& sessionFile) {
     auto option = [](TDBObjectFactory* f) -> TLogonOption* {
@@ -52,14 +38,14 @@ void RunNewWizard(QWidget* parent, const std::string& convertType) {
 }
 
 void RunSessionWizard(QWidget* parent, const std::string& convertType, QString fileName) {
-    const TSessionFileSetting* setting = SettingOf(convertType);
+    const TConvertKind* kind = FindConvertKind(convertType);
     if (fileName.isEmpty()) {
-        if (!setting) return;
-        fileName = OpenFileName(parent, setting->Filter, setting->Extension, "Open Session");
+        if (!kind) return;
+        fileName = OpenFileName(parent, kind->OpenFilter, kind->Extension, "Open Session");
         if (fileName.isEmpty()) return;
     }
     if (!QFileInfo::exists(fileName)) {
-        if (setting) TRecentList(setting->RecentKey).Remove(fileName.toStdString());
+        if (kind) TRecentList::OfKind(*kind).Remove(fileName.toStdString());
         ShowMessage(parent, fileName + ": the file does not exist; it was removed from the recent list.");
         return;
     }

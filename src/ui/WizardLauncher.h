@@ -15,7 +15,7 @@ namespace velmora {
 // The conversion kind the session file holds ("" when it is no session),
 // else the kind of the command that opened it.
 void RunNewWizard(QWidget* parent, const std::string& convertType);
-// An empty name asks for one with the kind's filter. A file that is gone is
+// An empty name asks for one with the kind's open-session filter. A file that is gone is
 // reported and leaves the kind's recent list; a file that does not load is
 // reported as "file: message".
 void RunSessionWizard(QWidget* parent, const std::string& convertType, QString fileName);

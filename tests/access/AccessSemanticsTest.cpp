@@ -98,6 +98,10 @@ TEST(AccessSemantics, ExpressionsGiveTheAccessValue) {
         // Decimal, not binary, arithmetic; / divides as floating point.
         {"0.1 + 0.2", "0.3"},
         {"Freight * 3", "38.25"},
+        // Currency keeps its digits beyond a double's.
+        {"CCur('123456789012.3456')", "123456789012.3456"},
+        {"CCur('922337203685477.5807')", "922337203685477.5807"},
+        {"CCur('922337203685477.5807') - 0.0007", "922337203685477.58"},
         {"7 / 2", "3.5"},
         {"7 \\ 2", "3"},
         {"7 mod 2", "1"},
@@ -258,16 +262,21 @@ TEST(AccessSemantics, SavedQueriesOfANewerFile) {
     EXPECT_EQ(Query(sample.Connection, "select * from qryCostsSummedByOwner").Names[2], "SumOfCost");
 }
 
+// A Jet file that records its password and an ACE file encrypted under it.
 TEST(AccessSemantics, DatabasePasswordIsChecked) {
     VELMORA_REQUIRE_FIXTURES();
-    const std::string file = "V2000_with-password.mdb";
-    EXPECT_NE(
-        ErrorOf([&] { TOpened o(file); }).find("is protected by a database password: give its password"),
-        std::string::npos);
-    EXPECT_NE(ErrorOf([&] { TOpened o(file, "Password"); }).find("the password given is not valid"),
-              std::string::npos);
-    TOpened right(file, "password");
-    EXPECT_EQ(Query(right.Connection, "select Data from Table1 order by ID").Rows.size(), 3u);
+    for (const std::string file : {"V2000_with-password.mdb", "office-agile-4.4.accdb"}) {
+        SCOPED_TRACE(file);
+        EXPECT_NE(
+            ErrorOf([&] { TOpened o(file); }).find("is protected by a database password: give its password"),
+            std::string::npos);
+        EXPECT_NE(ErrorOf([&] { TOpened o(file, "Password"); }).find("the password given is not valid"),
+                  std::string::npos);
+        TOpened right(file, "password");
+        TResult r = Query(right.Connection, "select Data & '!' from Table1 where ID > 1 order by ID desc");
+        ASSERT_EQ(r.Rows.size(), 2u);
+        EXPECT_EQ(r.Rows[0][0], "Three!");
+    }
     // A file without a password opens whatever is given.
     TOpened plain("testV2000.mdb", "anything");
     EXPECT_TRUE(plain.Connection.Connected());

@@ -88,6 +88,14 @@ TEST(MdbValueDecoder, ExactNumbers) {
     EXPECT_EQ(FormatDouble(1.7976931348623157e308), "1.7976931348623157e+308");
     EXPECT_EQ(FormatSingle(0.1f), "0.1");
     EXPECT_EQ(FormatSingle(1.4e-45f), "1e-45");
+    // A Single stands for the double of its shortest text, except below the
+    // normal range, where that text is too coarse and the exact value stays.
+    EXPECT_EQ(SingleValue(0.1f), 0.1);
+    EXPECT_EQ(SingleValue(-2.5f), -2.5);
+    EXPECT_EQ(SingleValue(3.4028235e38f), 3.4028235e38);
+    EXPECT_EQ(SingleValue(1.17549435e-38f), 1.1754944e-38); // the smallest normal one
+    EXPECT_EQ(SingleValue(1.4e-45f), 1.401298464324817e-45);
+    EXPECT_EQ(SingleValue(-1e-40f), double(-1e-40f));
 }
 
 TEST(MdbValueDecoder, TextAndGuids) {
@@ -161,14 +169,6 @@ TEST(MdbDatabase, BadFilesGiveClearErrors) {
         ADD_FAILURE() << "a looping property record went unnoticed";
     } catch (const EMdbError& e) {
         EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
-    }
-    for (const char* encrypted : {"real/V2010_with-password.accdb", "real/office-agile-4.4.accdb"}) {
-        try {
-            TMdbDatabase db(Fixture(encrypted));
-            ADD_FAILURE() << encrypted << " opened";
-        } catch (const EMdbError& e) {
-            EXPECT_NE(std::string(e.what()).find("is encrypted"), std::string::npos) << e.what();
-        }
     }
 }
 

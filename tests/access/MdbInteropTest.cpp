@@ -16,6 +16,8 @@ using namespace velmora;
 namespace {
 
 const char* kNull = "\x01NULL\x01";
+// The database password of the fixtures that have one; the others open with any.
+const char* kPassword = "password";
 
 std::string RunCommand(const std::string& cmd) {
     std::string out;
@@ -166,7 +168,7 @@ TEST(MdbInterop, TableListsMatchMdbTables) {
     VELMORA_REQUIRE_FIXTURES();
     for (const auto& file : AccessFixtures()) {
         SCOPED_TRACE(file);
-        TMdbDatabase db(file);
+        TMdbDatabase db(file, 0, kPassword);
         std::vector<std::string> expected;
         std::string out = RunCommand("mdb-tables -1 " + Sh(file));
         for (size_t i = 0, j; i < out.size(); i = j + 1) {
@@ -184,7 +186,7 @@ TEST(MdbInterop, EveryValueMatchesMdbExport) {
     VELMORA_REQUIRE_FIXTURES();
     size_t compared = 0;
     for (const auto& file : AccessFixtures()) {
-        TMdbDatabase db(file);
+        TMdbDatabase db(file, 0, kPassword);
         for (const auto& table : db.TableNames()) {
             SCOPED_TRACE(file + " : " + table);
             auto rows = ParseCsv(RunCommand("mdb-export -0 " + Sh(kNull) + " -b hex -T '%Y-%m-%d %H:%M:%S' " +
@@ -221,7 +223,7 @@ TEST(MdbInterop, EveryValueMatchesMdbExport) {
 TEST(MdbInterop, RowCountsComeFromTheTableDefinition) {
     VELMORA_REQUIRE_FIXTURES();
     for (const auto& file : AccessFixtures()) {
-        TMdbDatabase db(file);
+        TMdbDatabase db(file, 0, kPassword);
         for (const auto& table : db.TableNames()) {
             SCOPED_TRACE(file + " : " + table);
             std::string count = RunCommand("mdb-count " + Sh(file) + " " + Sh(table));
@@ -268,7 +270,7 @@ TEST(MdbInterop, ColumnTypesMatchMdbSchema) {
     };
     size_t checked = 0;
     for (const auto& file : AccessFixtures()) {
-        TMdbDatabase db(file);
+        TMdbDatabase db(file, 0, kPassword);
         std::string schema = RunCommand("mdb-schema " + Sh(file) + " access 2>/dev/null");
         std::string table;
         size_t i = 0;

@@ -1,76 +1,14 @@
 // Conversions run by the built program from saved sessions, read back with
 // an independent DBF reader (python3 dbfread).
+#include "ConvertRunSupport.h"
+
 #include "core/TextUtils.h"
 #include "platform/ConsoleCommand.h"
-#include "support/TestEnv.h"
-
-#include <algorithm>
-#include <filesystem>
-#include <gtest/gtest.h>
 
 using namespace velmora;
+using namespace velmora::test;
 
 namespace {
-
-struct TConvertRun {
-    TConvertRun() : Root(test::MakeTempDir("velmora-e2e")) { std::filesystem::create_directories(Dbf()); }
-
-    std::string Dbf() const { return Root + "/dbf"; }
-    std::string Access(const std::string& file) const { return test::FixturesDir() + "/access/" + file; }
-    // A session file of `lines` (CR LF line ends, as the Windows product writes them).
-    std::string Session(const std::string& name, const std::vector<std::string>& lines) const {
-        std::string text;
-        for (const std::string& l : lines)
-            text += l + "\r\n";
-        test::WriteFileBytes(Root + "/" + name, text);
-        return Root + "/" + name;
-    }
-    // Runs the program with logon arguments; returns the exit status.
-    int Run(const std::string& args, const std::string& access, const std::string& flavour = "dBaseIV") {
-        std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
-                          "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
-        int status = -1;
-        Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " 'access_database=" + Access(access) +
-                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour +
-                                     " logfile=" + Root + "/run.log",
-                                 Root, &status);
-        Log = std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
-        return status;
-    }
-    void CreateTables(const std::string& sql, const std::string& access,
-                      const std::string& flavour = "dBaseIV") {
-        test::WriteFileBytes(Root + "/create.sql", sql);
-        ASSERT_EQ(Run("dest_sql=" + Root + "/create.sql", access, flavour), 0) << Log;
-    }
-    // The table's rows as dbfread gives them: one line per row, values joined by "|".
-    std::string Rows(const std::string& table, const std::string& columns) {
-        std::string script = "import dbfread\n"
-                             "for r in dbfread.DBF('" +
-                             Dbf() + "/" + table +
-                             "', char_decode_errors='replace'):\n"
-                             "    print('|'.join(str(r[c]) for c in '" +
-                             columns + "'.split(',')))\n";
-        test::WriteFileBytes(Root + "/read.py", script);
-        return RunShellCommand("/usr/bin/python3 " + Root + "/read.py", Root);
-    }
-    static size_t LineCount(const std::string& s) {
-        return static_cast<size_t>(std::count(s.begin(), s.end(), '\n'));
-    }
-
-    std::string Root, Output, Log;
-};
-
-std::vector<std::string> Head(const std::string& kind, const std::string& source, const std::string& dest) {
-    return {"[Load]", "ConvertType=" + kind, "SourceType=" + source, "DestType=" + dest, "SourceStoreType="};
-}
-
-std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-const std::vector<std::string> kTail = {"LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0",
-                                        "LogFile="};
 
 TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
     VELMORA_REQUIRE_FIXTURES();

@@ -119,26 +119,57 @@ TEST(DBWriter, BadValuesFailTheirRowWithTheFieldName) {
     EXPECT_EQ(f.All().size(), 2u);
 }
 
-// Values the destination alters are counted per field and reported once
-// after the run; rows that fail count nothing.
-TEST(DBWriter, CutTextsAndDroppedTimesAreCountedPerField) {
+// Values that arrive changed are counted per field and reported once after
+// the run; rows that fail count nothing.
+TEST(DBWriter, ChangedValuesAreCountedPerField) {
     TWriterFixture f;
     f.Table.TextLengths = {0, 20, 0, 0, 0, 0};
+    f.Table.NumberWidths = {0, 0, 0, 15, 0, 0};
+    f.Table.NumberDecimals = {-1, -1, -1, 2, -1, -1};
     const std::string longName(25, 'n');
     f.Writer.BeforeWork();
-    f.Row({"1", longName, "", "1", "2018-03-19 10:30:00", ""});
-    f.Row({"2", "short", "", "1", "2018-03-19 00:00:00", ""});
-    f.Row({"3", std::string(20, 0x41) + "\xC3\xA4", "", "1", "2018-03-20 00:00:01", ""});
+    f.Row({"1", longName, "", "1.005", "2018-03-19 10:30:00", ""});
+    f.Row({"2", "short", "", "12.5", "2018-03-19 00:00:00", ""});
+    f.Row({"3", std::string(20, 0x41) + "\xC3\xA4", "", "-0.001", "2018-03-20 00:00:01", ""});
+    f.Row({"5", "e", "", "-2.675", "1899-12-30", ""});
+    f.Row({"6", "f", "", "0.1", "1899-12-30 00:00:00", ""});
+    f.Row({"7", "g", "", "", "1899-12-30 13:45:30", ""});
     EXPECT_FALSE(ErrorOf([&] {
-                     f.Row({"4", longName, "", "1234567890123456", "2018-03-21 12:00:00", ""});
+                     f.Row({"4", longName, "", "1234567890123456.125", "2018-03-21 12:00:00", ""});
                  }).empty());
     f.Writer.AfterWork();
     EXPECT_EQ(f.Writer.TakeWarnings(),
-              (std::vector<std::string>{"Warning: field NAME: 2 values were cut to 20 characters",
-                                        "Warning: field DAY: 2 values lost their time of day (the field "
-                                        "holds dates only)"}));
+              (std::vector<std::string>{
+                  "Warning: field NAME: 2 values were cut to 20 characters",
+                  "Warning: field AMOUNT: 3 values were rounded to 2 decimals",
+                  "Warning: field DAY: 3 values lost their time of day (the field holds dates only)",
+                  "Warning: field DAY: 2 values of 1899-12-30 00:00 were written empty"}));
     EXPECT_TRUE(f.Writer.TakeWarnings().empty());
-    EXPECT_EQ(f.All()[0][1], std::string(20, 'n'));
+    const TRows all = f.All();
+    EXPECT_EQ(all[0][1], std::string(20, 'n'));
+    std::vector<std::string> amounts, days;
+    for (const auto& row : all) {
+        amounts.push_back(row[3]);
+        days.push_back(row[4]);
+    }
+    EXPECT_EQ(amounts, (std::vector<std::string>{"1.01", "12.5", "0", "-2.68", "0.1", "<null>"}));
+    EXPECT_EQ(days, (std::vector<std::string>{"2018-03-19", "2018-03-19", "2018-03-20", "<null>", "<null>",
+                                              "1899-12-30"}));
+}
+
+// The width of a number field leaves fewer decimals to values with many
+// integer digits; the warning says so.
+TEST(DBWriter, RoundedToFitTheWidth) {
+    TWriterFixture f;
+    f.Table.NumberWidths = {0, 0, 0, 15, 0, 0};
+    f.Table.NumberDecimals = {-1, -1, -1, 2, -1, -1};
+    f.Run({{"1", "a", "", "1234567890123.456", "", ""}, {"2", "b", "", "0.125", "", ""}});
+    EXPECT_EQ(f.Writer.TakeWarnings(),
+              (std::vector<std::string>{
+                  "Warning: field AMOUNT: 2 values were rounded to 2 decimals, 1 of them to fewer to fit 15 "
+                  "characters"}));
+    EXPECT_EQ(f.All()[0][3], "1234567890123.5");
+    EXPECT_EQ(f.All()[1][3], "0.13");
 }
 
 TEST(DBWriter, BooleanTexts) {

@@ -83,11 +83,17 @@ TEST(FileWriter, SqlScriptWithLiteralValues) {
              {0, "8"}, {1, "null"}, {2, "1899-12-30"}, {3, ""}, {4, "N/A"}})
         w.SetValue(i, v);
     w.Write();
+    w.BeginRecord();
+    for (auto [i, v] : std::vector<std::pair<int, std::string>>{
+             {0, "9"}, {1, "max"}, {2, ""}, {3, "0"}, {4, "-922337203685477.5808"}})
+        w.SetValue(i, v);
+    w.Write();
     w.AfterWork();
     EXPECT_EQ(ReadFileBytes(dir + "/out.sql"),
               "delete from T;\r\n"
               "insert into T (ID,NAME,DAY,OK,AMOUNT)    values (7,'it''s  x','2018-03-19',1,1.5) ;\r\n"
-              "insert into T (ID,NAME,DAY,OK,AMOUNT)    values (8,null,null,null,null) ;\r\n");
+              "insert into T (ID,NAME,DAY,OK,AMOUNT)    values (8,null,null,null,null) ;\r\n"
+              "insert into T (ID,NAME,DAY,OK,AMOUNT)    values (9,'max',null,0,-922337203685477.5808) ;\r\n");
 }
 
 } // namespace

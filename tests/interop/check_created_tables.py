@@ -194,7 +194,7 @@ def main():
             os.makedirs(folder)
             run = subprocess.run([args.driver, fixture, folder, flavour], capture_output=True, text=True)
             if run.returncode == 2:
-                # Encrypted and damaged files cannot be read: they have no tables to create.
+                # Files with a password (none is given here) and damaged files cannot be read: they have no tables to create.
                 print('note: %s not readable: %s' % (os.path.basename(fixture), run.stderr.strip()))
                 break
             for line in run.stdout.splitlines():

@@ -65,6 +65,28 @@ TEST_F(LogonForms, ValidationMessages) {
     }
 }
 
+// An encrypted file opens with the password typed into the form; without it
+// the form says what is missing.
+TEST_F(LogonForms, EncryptedAccessFileNeedsItsPassword) {
+    TDBObjectFactory f("Access");
+    std::unique_ptr<TDBLogonForm> form(NewLogonForm("Access", nullptr));
+    form->SetLogon(f.LogonAs<TDBLogon>(), "Source");
+    std::string file = FixturesDir() + "/access/real/office-agile-4.4.accdb";
+    form->findChild<QLineEdit*>("edtAccessFile")->setText(QString::fromStdString(file));
+    QString text;
+    ClickOnNextBox("OK", &text);
+    EXPECT_FALSE(form->Connect());
+    EXPECT_EQ(
+        text.toStdString().rfind("Access file \"" + file +
+                                     "\" is protected by a database password: give its password to open it.",
+                                 0),
+        0u)
+        << text.toStdString();
+    form->findChild<QLineEdit*>("edtPassword")->setText("password");
+    ASSERT_TRUE(form->Connect());
+    EXPECT_EQ(Status(form.get()), "Connected.");
+}
+
 // A missing Access file is never created: the platform cannot make one.
 TEST_F(LogonForms, MissingAccessFileIsNotCreated) {
     std::string file = sides.DbfDir + "/new.mdb";

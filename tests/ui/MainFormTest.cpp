@@ -4,15 +4,21 @@
 #include "UiTestSupport.h"
 
 #include "app/AppSettings.h"
+#include "core/ConvertKinds.h"
 #include "dac/DacQuery.h"
+#include "session/RecentList.h"
 #include "ui/DBObjectView.h"
 #include "ui/DataSetModel.h"
 #include "ui/MDIPager.h"
 #include "ui/MainForm.h"
 #include "ui/PanDBGrid.h"
 #include "ui/SqlForm.h"
+#include "ui/StartTaskDlg.h"
 
 #include <QAction>
+#include <QCommandLinkButton>
+#include <QFileDialog>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -76,6 +82,64 @@ TEST_F(MainWindow, LogonSetsTitleTabsTreesAndCommands) {
     EXPECT_FALSE(src->CreateAction()->isEnabled());
     EXPECT_TRUE(form->TargetView()->CreateAction()->isEnabled());
     EXPECT_EQ(form->TargetView()->TablesNode()->childCount(), 0);
+}
+
+// The commands of the conversion kinds, in menu order: the File menu's
+// wizards, Open Session, the toolbar's drop-downs, the trees' popup (without
+// the similar-tables wizard) and the start page, whose recent-session menu
+// opens a file in its kind's wizard.
+TEST_F(MainWindow, ConversionKindCommands) {
+    auto texts = [](const QList<QAction*>& actions) {
+        QStringList t;
+        for (QAction* a : actions)
+            if (!a->isSeparator()) t << a->text();
+        return t;
+    };
+    const QStringList wizards{"Table To Table", "Query To Table", "Tables To Tables",
+                              "Similar Tables To 1 Table"};
+    const QStringList sessions{"Table To Table Session", "Query To Table Session", "Tables To Tables Session",
+                               "Similar Tables To 1 Table Session"};
+    EXPECT_EQ(texts(form->findChild<QMenu*>("mnuFile")->actions()).mid(0, 4), wizards);
+    EXPECT_EQ(texts(form->findChild<QMenu*>("mnuOpenSession")->actions()).mid(0, 4), sessions);
+    EXPECT_EQ(texts(form->findChild<QToolButton*>("tbImport")->menu()->actions()).mid(0, 4), wizards);
+    EXPECT_EQ(texts(form->findChild<QToolButton*>("tbOpenSession")->menu()->actions()).mid(0, 4), sessions);
+    QStringList tree = texts(form->findChild<QMenu*>("pmSourceTree")->actions());
+    EXPECT_TRUE(tree.contains("Tables To Tables")) << tree.join(", ").toStdString();
+    EXPECT_FALSE(tree.contains("Similar Tables To 1 Table")) << tree.join(", ").toStdString();
+
+    // Open Session > Similar Tables To 1 Table Session: the kind's open filter and extension.
+    QStringList filters;
+    QString suffix;
+    AnswerNextModal([&](QWidget* w) {
+        if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
+            filters = dlg->nameFilters();
+            suffix = dlg->defaultSuffix();
+        }
+        w->close();
+    });
+    Action("actOpenTableSetToTableSession")->trigger();
+    Pump();
+    EXPECT_EQ(filters, QStringList{"Import Similar Tables Session File (*.uls) (*.[uU][lL][sS])"});
+    EXPECT_EQ(suffix, "uls");
+
+    const std::string file = sides.DbfDir + "/similar.uls";
+    TRecentList::OfKind(*FindConvertKind("TableSetToTable")).Add(file);
+    TStartTaskDlg start(form.get());
+    QStringList links;
+    for (auto* link : start.findChild<QWidget*>("grpWizard")->findChildren<QCommandLinkButton*>())
+        links << link->text();
+    EXPECT_EQ(links.mid(0, 4), (QStringList{"Import From Table", "Import From Query", "Import All Tables",
+                                            "Import Similar Tables"}));
+    auto* recent = start.findChild<QToolButton*>("btnRecentTableSetToTable");
+    ASSERT_TRUE(recent && recent->isEnabled());
+    QString chosenKind, chosenFile;
+    QObject::connect(&start, &TStartTaskDlg::SessionChosen, [&](const QString& kind, const QString& f) {
+        chosenKind = kind;
+        chosenFile = f;
+    });
+    recent->menu()->actions().value(0)->trigger();
+    EXPECT_EQ(chosenKind, "TableSetToTable");
+    EXPECT_EQ(chosenFile.toStdString(), file);
 }
 
 TEST_F(MainWindow, ViewTableDataNeedsATableOrViewNode) {

@@ -6,6 +6,7 @@
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
 #include "app/DBToDBSessionObjectFactory.h"
+#include "core/ConvertKinds.h"
 #include "core/Environment.h"
 #include "db/DBLogon.h"
 #include "engine/EngineClassInit.h"
@@ -87,7 +88,8 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         step(*w, "wizard-table-target");
         step(*w, "wizard-table-summary");
         step(*w, "wizard-table-convert", false);
-        TSessionSaveDlg save(w.get(), "uld", "Import From Table Session(*.uld)|*.uld");
+        const TConvertKind& kind = *FindConvertKind("TableToTable");
+        TSessionSaveDlg save(w.get(), kind.Extension, kind.SessionFilter);
         save.SetFileName("my session");
         save.SetDescription("Save Session (" +
                             QString::fromStdString(w->Session().GetTitle()).replace("\r\n", "  ") + ")");

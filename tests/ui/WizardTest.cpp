@@ -2,6 +2,7 @@
 // FoxPro folder: steps, checks, maps, runs, Stop, saving and opening.
 #include "WizardTestSupport.h"
 
+#include "core/ConvertKinds.h"
 #include "core/Environment.h"
 #include "core/TextUtils.h"
 #include "dac/DacConnection.h"
@@ -1003,8 +1004,9 @@ TEST_F(TWizards, OpenedSessionShowsItsSummary) {
 TEST_F(TWizards, OpeningSessionsThatFail) {
     std::string gone = Dir + "/gone.uld", broken = Dir + "/broken.uld";
     std::ofstream(broken) << "[Load]\r\nConvertType=TableToTable\r\nDestTable=X\r\nDestFields=X\r\n";
-    const TSessionFileSetting& setting = Factory->GetSessionFileSetting("TableToTable");
-    TRecentList recent(setting.RecentKey);
+    // The list the start page offers and a save adds to.
+    TRecentList recent = TRecentList::OfKind(*FindConvertKind("TableToTable"));
+    EXPECT_EQ(recent.Key(), "Software\\Corvanta\\Velmora\\TableSessions");
     recent.Add(gone);
     QStringList shown;
     QTimer answer;

@@ -71,7 +71,7 @@ bool ValueKey(const TMdbValue& v, std::string& key) {
         key = NumberKey(double(v.Int));
         return true;
     case TMdbValueKind::Single:
-        key = NumberKey(std::strtod(mdbdecode::FormatSingle(float(v.Dbl)).c_str(), nullptr));
+        key = NumberKey(mdbdecode::SingleValue(float(v.Dbl)));
         return true;
     case TMdbValueKind::Double:
         key = NumberKey(v.Dbl);
@@ -177,14 +177,9 @@ public:
         case TMdbValueKind::Integer:
             result.SetInt64(v.Int);
             break;
-        case TMdbValueKind::Single: {
-            // The double nearest to the single's shortest text, so 0.1f reads 0.1.
-            char buf[32];
-            auto r = std::to_chars(buf, buf + sizeof buf - 1, float(v.Dbl));
-            *r.ptr = '\0';
-            result.SetDouble(std::strtod(buf, nullptr));
+        case TMdbValueKind::Single:
+            result.SetDouble(mdbdecode::SingleValue(float(v.Dbl)));
             break;
-        }
         case TMdbValueKind::Double:
             result.SetDouble(v.Dbl);
             break;
@@ -410,15 +405,7 @@ void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
         codePage = ParseCodePage(cp);
         if (codePage == 0) throw EDacError("Unknown code page \"" + cp + "\" in option CodePage");
     }
-    FDb = std::make_unique<TMdbDatabase>(params.Database, codePage);
-    // Access compares database passwords with regard to case.
-    const std::string& password = FDb->DatabasePassword();
-    if (!password.empty() && params.Password != password) {
-        FDb.reset();
-        throw EDacError(
-            "Access file \"" + params.Database + "\" is protected by a database password: " +
-            (params.Password.empty() ? "give its password to open it." : "the password given is not valid."));
-    }
+    FDb = std::make_unique<TMdbDatabase>(params.Database, codePage, params.Password);
     try {
         FSqlite.Open(":memory:");
         FModule = std::make_unique<TAccessModule>(*FDb);

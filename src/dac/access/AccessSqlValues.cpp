@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cwctype>
 #include <locale.h>
+#include <string_view>
 
 namespace velmora::accsql {
 
@@ -293,7 +294,15 @@ void ResultDecimal(sqlite3_context* ctx, const TDecimal& a) {
     }
     if (d.Scale == 0 && d.Mantissa <= INT64_MAX && d.Mantissa >= INT64_MIN)
         return sqlite3_result_int64(ctx, int64_t(d.Mantissa));
-    sqlite3_result_double(ctx, std::strtod(DecimalText(d).c_str(), nullptr));
+    const std::string text = DecimalText(d);
+    const double v = std::strtod(text.c_str(), nullptr);
+    // A number when the double carries every digit, else the exact text (as
+    // a Currency column gives it), so that no digit beyond a double's is lost.
+    char buf[400];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (r.ec != std::errc() || std::string_view(buf, size_t(r.ptr - buf)) == text)
+        return sqlite3_result_double(ctx, v);
+    sqlite3_result_text(ctx, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 } // namespace velmora::accsql

@@ -10,8 +10,8 @@
 
 namespace velmora {
 
-// Raised for files that cannot be read: not Access, truncated, encrypted,
-// damaged, or a missing table.
+// Raised for files that cannot be read: not Access, truncated, guarded by a
+// password not given, damaged, or a missing table.
 class EMdbError : public Exception {
 public:
     using Exception::Exception;
@@ -68,14 +68,18 @@ struct TMdbRowPos {
     uint16_t Row = 0;
 };
 
-// One open Access file (Jet 3, Jet 4, ACE), read-only.
+// One open Access file (Jet 3, Jet 4, ACE), read-only. A file with a
+// database password opens only with it: Jet files keep it in their header,
+// ACE files are encrypted under it and are decrypted page by page in memory
+// as they are read (AccessEncryption.h).
 class TMdbDatabase {
 public:
     // Jet 3 text is stored in a code page; `codePage` names it (0: the file's
-    // own setting, else 1252).
-    explicit TMdbDatabase(const std::string& fileName, int codePage = 0);
+    // own setting, else 1252). `password` is the database password, if any.
+    explicit TMdbDatabase(const std::string& fileName, int codePage = 0, const std::string& password = "");
     // Opens a copy of the bytes in memory (fuzzing, tests).
-    static std::unique_ptr<TMdbDatabase> FromBytes(const std::string& bytes, int codePage = 0);
+    static std::unique_ptr<TMdbDatabase> FromBytes(const std::string& bytes, int codePage = 0,
+                                                   const std::string& password = "");
     ~TMdbDatabase();
     TMdbDatabase(const TMdbDatabase&) = delete;
     TMdbDatabase& operator=(const TMdbDatabase&) = delete;
@@ -85,10 +89,6 @@ public:
     // "Jet3", "Jet4", "ACE12", "ACE14", "ACE15", "ACE16", "ACE17".
     std::string FormatName() const;
     int CodePage() const { return FCodePage; }
-    // The database password that Jet 3 and Jet 4 files keep in their header
-    // (UTF-8; empty when the file has none). It guards nothing on disk: the
-    // provider checks it so that a protected file opens only with it.
-    const std::string& DatabasePassword() const { return FPassword; }
 
     // User tables in catalog order (system tables left out).
     const std::vector<std::string>& TableNames() const { return FTableNames; }
@@ -106,6 +106,7 @@ public:
 
 private:
     TMdbDatabase() = default;
+    void Open(const std::string& page0, int64_t size, const std::string& password, int codePage);
     void Init();
     void CheckCatalogProperties();
     std::string CanonicalTableName(const std::string& name) const;
@@ -115,7 +116,6 @@ private:
     int64_t FFileSize = 0;
     void* FHandle = nullptr;
     int FCodePage = 1252;
-    std::string FPassword;
     std::vector<std::string> FTableNames;
     std::map<std::string, std::unique_ptr<TMdbTableInfo>> FTables; // by lower-case name
     bool FQueriesRead = false;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace velmora {
@@ -20,6 +21,14 @@ void AppendSingle(std::string& out, float v) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     out.append(buf, r.ptr);
+}
+
+double SingleValue(float v) {
+    if (std::fpclassify(v) == FP_SUBNORMAL) return double(v);
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, v);
+    *r.ptr = '\0';
+    return std::strtod(buf, nullptr);
 }
 
 std::string FormatDouble(double v) {

@@ -67,6 +67,10 @@ std::string FormatDouble(double v);
 std::string FormatSingle(float v);
 void AppendDouble(std::string& out, double v);
 void AppendSingle(std::string& out, float v);
+// The double a Single stands for: the one nearest its shortest text, so 0.1f
+// reads 0.1. Below the normal range that text has too few digits (1.4e-45f
+// would read 1e-45, 40% off), so there the float's exact value is kept.
+double SingleValue(float v);
 // Money: a signed count of 1/10000 units, always with 4 decimals.
 std::string FormatMoney(int64_t units);
 // Scaled decimal: a 96/128-bit magnitude and a sign.

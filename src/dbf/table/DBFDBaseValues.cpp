@@ -50,108 +50,57 @@ void TDBFDBase::WriteText(int fieldNo, const TVirtualValue& value, bool present)
     std::memcpy(p, bytes.data(), bytes.size());
 }
 
-// Decimal text of a number for an N or F field of `len` characters.
-static std::string NumberText(double v, int len, const std::string& fieldName, int decimals) {
-    if (!std::isfinite(v))
-        DbfRaise("Value %g cannot be stored in field %s N(%d,%d)", v, fieldName.c_str(), len, decimals);
-    char buf[400];
-    int p = std::min(len, 15);
-    {
-        // Fast path: the shortest exact fixed form is what the general format
-        // gives whenever it has at most p significant digits.
-        double a = std::fabs(v);
-        if (v == 0) return "0";
-        if (a >= 0.00001 && a < 1e15) {
-            int significant = 0;
-            int n = ShortDecimalText(v, buf, significant);
-            if (n > 0 && significant <= p && n <= len) return std::string(buf, n);
-            auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-            if (r.ec == std::errc()) {
-                int significant = 0;
-                bool leading = true;
-                for (const char* c = buf; c < r.ptr; ++c) {
-                    if (*c < '0' || *c > '9') continue;
-                    if (leading && *c == '0') continue;
-                    leading = false;
-                    ++significant;
-                }
-                // Trailing zeros of an integer are not significant digits here.
-                const char* dot = static_cast<const char*>(std::memchr(buf, '.', r.ptr - buf));
-                if (!dot)
-                    for (const char* c = r.ptr - 1; c > buf && *c == '0' && significant > 1; --c)
-                        --significant;
-                if (significant <= p && r.ptr - buf <= len) return std::string(buf, r.ptr);
-            }
-        }
-    }
-    double whole = std::trunc(std::fabs(v));
-    std::string intText = v <= -1 ? "-" : "";
-    if (whole < 9e18) {
-        auto r = std::to_chars(buf, buf + sizeof buf, static_cast<int64_t>(whole));
-        intText.append(buf, r.ptr);
-    } else {
-        intText += FixedText(whole, 0);
-    }
-    if (static_cast<int>(intText.size()) > len) {
-        std::string shown = GeneralFormat(v, 17);
-        DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", shown.c_str(),
-                 fieldName.c_str(), len, decimals, static_cast<int>(intText.size()));
-    }
-    if (std::fabs(v) >= 1 && static_cast<int>(intText.size()) - (v < 0) > p) {
-        // More integer digits than significant ones: plain digits, never the
-        // scientific form that would drop some of them.
-        std::string t = FixedText(v, 0);
-        if (static_cast<int>(t.size()) <= len) return t;
-        return intText;
-    }
-    size_t previous = 0;
-    for (; p >= 1; --p) {
-        std::string t = GeneralFormat(v, p);
-        if (static_cast<int>(t.size()) <= len) return t;
-        if (t.size() == previous) break;
-        previous = t.size();
-    }
-    // Even one significant digit in scientific form is too long: fixed form
-    // with as many fraction digits as fit.
-    int fraction = len - static_cast<int>(intText.size()) - 1;
-    for (; fraction >= 0; --fraction) {
-        std::string t = FixedText(v, fraction);
-        if (t.find('.') != std::string::npos) {
-            while (t.back() == '0')
-                t.pop_back();
-            if (t.back() == '.') t.pop_back();
-        }
-        if (t == "-0") t = "0";
-        if (static_cast<int>(t.size()) <= len) return t;
-    }
-    std::string t = FixedText(v, 0);
-    if (t == "-0") t = "0";
-    if (static_cast<int>(t.size()) > len)
-        DbfRaise("Value %s does not fit field %s N(%d,%d)", t.c_str(), fieldName.c_str(), len, decimals);
-    return t;
-}
-
+// N and F fields hold fixed-point text within their width and with at most
+// their decimals, rounded digit by digit; the layout keeps no trailing zeros
+// (12.5 in N(10,2) is "12.5"). Doubles start from their shortest exact text,
+// decimal text keeps every digit it has.
 void TDBFDBase::WriteNumber(int fieldNo, const TVirtualValue& value, bool present) {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
     uint8_t* p = FieldPtr(fieldNo);
     std::memset(p, ' ', f.Length);
     if (!present) return;
-    if (value.ValueType == vtText && Trim(value.Text).empty()) return;
-    double v;
-    try {
-        v = value.ValueType == vtInteger ? static_cast<double>(value.IntValue) : value.AsFloat();
-    } catch (const EDBFError&) {
+    std::string number;
+    switch (value.ValueType) {
+    case vtInteger:
+    case vtBoolean: {
+        char digits[24];
+        number.assign(digits, std::to_chars(digits, digits + sizeof digits, value.IntValue).ptr);
+        break;
+    }
+    case vtFloat:
+    case vtDate:
+    case vtDateTime:
+        if (!std::isfinite(value.FloatValue))
+            DbfRaise("Value %g cannot be stored in field %s N(%d,%d)", value.FloatValue, f.Name.c_str(),
+                     f.Length, f.Decimals);
+        number = ShortestDoubleText(value.FloatValue);
+        break;
+    case vtCurrency:
+        number = value.AsText();
+        break;
+    case vtText:
+        if (Trim(value.Text).empty()) return;
+        number = value.Text;
+        break;
+    default:
         DbfRaise("'%s' is not a valid number for field %s", value.AsText().c_str(), f.Name.c_str());
     }
     std::string text;
-    if (value.ValueType == vtInteger) {
-        char digits[24];
-        text.assign(digits, std::to_chars(digits, digits + sizeof digits, value.IntValue).ptr);
-        if (static_cast<int>(text.size()) > f.Length)
-            DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", text.c_str(),
-                     f.Name.c_str(), f.Length, f.Decimals, static_cast<int>(text.size()));
-    } else {
-        text = NumberText(v, f.Length, f.Name, f.Decimals);
+    switch (FixedPointText(number, f.Length, f.Decimals, text)) {
+    case fpExact:
+    case fpRounded:
+        break;
+    case fpTooWide: {
+        const std::string shown = Trim(number);
+        std::string whole;
+        if (FixedPointText(shown, 4096, 0, whole) == fpTooWide)
+            DbfRaise("Value %s does not fit field %s N(%d,%d)", shown.c_str(), f.Name.c_str(), f.Length,
+                     f.Decimals);
+        DbfRaise("Value %s does not fit field %s N(%d,%d): it needs %d integer digits", shown.c_str(),
+                 f.Name.c_str(), f.Length, f.Decimals, static_cast<int>(whole.size()));
+    }
+    case fpNotANumber:
+        DbfRaise("'%s' is not a valid number for field %s", value.AsText().c_str(), f.Name.c_str());
     }
     std::memcpy(p + f.Length - text.size(), text.data(), text.size());
 }

@@ -42,39 +42,8 @@ std::string CharsText(double v, std::chars_format format, int precision) {
 
 } // namespace
 
-std::string FixedText(double v, int decimals) {
-    return CharsText(v, std::chars_format::fixed, decimals);
-}
-
-std::string ScientificText(double v, int decimals) {
-    std::string s = CharsText(v, std::chars_format::scientific, decimals);
-    for (char& c : s)
-        if (c == 'e') c = 'E';
-    return s;
-}
-
 std::string GeneralText(double v, int precision) {
     return CharsText(v, std::chars_format::general, precision);
-}
-
-std::string GeneralFormat(double v, int p) {
-    if (v == 0) return "0";
-    std::string s = ScientificText(v, p - 1);
-    size_t epos = s.find('E');
-    int e = std::atoi(s.c_str() + epos + 1);
-    auto strip = [](std::string t) {
-        if (t.find('.') != std::string::npos) {
-            while (!t.empty() && t.back() == '0')
-                t.pop_back();
-            if (!t.empty() && t.back() == '.') t.pop_back();
-        }
-        return t;
-    };
-    if (e < -5 || e >= p) {
-        std::string mant = strip(s.substr(0, epos));
-        return mant + "E" + (e < 0 ? "-" : "") + std::to_string(std::abs(e));
-    }
-    return strip(FixedText(v, std::max(0, p - 1 - e)));
 }
 
 int64_t ValueToInt64(const TVirtualValue& v, const std::string& fieldName) {

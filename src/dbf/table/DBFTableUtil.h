@@ -30,13 +30,8 @@ bool AllSpaces(const uint8_t* p, int n);
 // Trailing blanks; some writers pad text with zero bytes instead of spaces.
 std::string TrimSpacesRight(std::string s);
 bool AllBlank(const uint8_t* p, int n);
-// General-format number text with p significant digits: the shorter of
-// fixed and scientific notation, trailing zeros and a lone point removed.
-std::string GeneralFormat(double v, int p);
-// printf's "%.*f", "%.*E" and "%.*g" without the C library locale: number
-// text in files always has a "." whatever locale the process runs in.
-std::string FixedText(double v, int decimals);
-std::string ScientificText(double v, int decimals);
+// printf's "%.*g" without the C library locale: number text in files
+// always has a "." whatever locale the process runs in.
 std::string GeneralText(double v, int precision);
 int64_t ValueToInt64(const TVirtualValue& v, const std::string& fieldName);
 int32_t ValueToInt32(const TVirtualValue& v, const std::string& fieldName);
