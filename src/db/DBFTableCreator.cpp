@@ -83,8 +83,12 @@ TDBFFlavour TDBFTableCreator::Flavour() const {
     return dflVII;
 }
 
-std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::string& fallback) const {
-    TCodePageConverter converter(DbfCodePage());
+namespace {
+
+// ASCII letters, digits and "_" stay, other ASCII becomes "_"; characters
+// beyond ASCII stay when the code page holds them (and, with lettersOnly,
+// when they are letters), else they become "_" (never a "?" in the file).
+std::string KeepNameChars(const std::string& cleaned, const TCodePageConverter& converter, bool lettersOnly) {
     std::string out;
     for (size_t i = 0; i < cleaned.size();) {
         unsigned char c = static_cast<unsigned char>(cleaned[i]);
@@ -92,15 +96,32 @@ std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::str
         if (c < 0x80) {
             out += std::isalnum(c) || c == '_' ? static_cast<char>(c) : '_';
         } else {
-            // Letters of the code page stay; others would turn into "?".
+            std::string_view ch(cleaned.data() + i, n);
             size_t bad = 0;
-            converter.FromUtf8(cleaned.substr(i, n), &bad);
-            out += bad ? "_" : cleaned.substr(i, n);
+            converter.FromUtf8(ch, &bad);
+            bool keep = bad == 0 && (!lettersOnly || IsUnicodeLetter(Utf8CodePoint(ch)));
+            out += keep ? std::string(ch) : "_";
         }
         i += n;
     }
+    return out;
+}
+
+} // namespace
+
+std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::string& fallback) const {
+    std::string out = KeepNameChars(cleaned, TCodePageConverter(DbfCodePage()), false);
     if (out.empty()) out = fallback;
     if (std::isdigit(static_cast<unsigned char>(out[0]))) out = "F" + out;
+    return out;
+}
+
+std::string TDBFTableCreator::DBFFieldName(const std::string& cleaned, const std::string& fallback) const {
+    // dBase and FoxPro take letters, digits and "_" in a field name, and a
+    // letter first.
+    std::string out = KeepNameChars(cleaned, TCodePageConverter(DbfCodePage()), true);
+    if (out.empty()) out = fallback;
+    if (!IsUnicodeLetter(Utf8CodePoint(out))) out = "F_" + out;
     return out;
 }
 
@@ -192,8 +213,8 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     };
     FFieldNameMap.Clear();
     for (size_t i = 0; i < info.Fields.Count(); ++i) {
-        std::string base = CutToBytes(DBFName(CleanFieldName(info.Fields[i]), "F" + std::to_string(i + 1)),
-                                      limit, converter);
+        std::string base = CutToBytes(
+            DBFFieldName(CleanFieldName(info.Fields[i]), "F" + std::to_string(i + 1)), limit, converter);
         std::string name = base;
         for (int n = 1; taken(name); ++n) {
             std::string suffix = "_" + std::to_string(n);

@@ -8,7 +8,8 @@
 //   creator.FieldNameMap().Values("CompanyName");   // "CompanyNam": the created column
 //
 // Before building, the description is adapted to what the flavour can hold:
-// the table name and the column names are cleaned, column names are cut to
+// the table name and the column names are cleaned (columns keep only letters,
+// digits and "_", and start with a letter), column names are cut to
 // the flavour's limit and made unique the way the DBF engine does it, SQL
 // words get a "_" so statements need no quoting, and keys the flavour cannot
 // index are dropped. The description then names what was actually created.
@@ -46,8 +47,11 @@ public:
     const TStringList& FieldNameMap() const { return FFieldNameMap; }
     // The longest field name of the flavour, in bytes of the DBF code page.
     int DBFFieldNameLength() const { return Flavour() == dflVII ? 31 : 10; }
-    // A cleaned name that the gateway and SQLite take unquoted.
+    // A cleaned table or tag name that the gateway and SQLite take unquoted.
     std::string DBFName(const std::string& cleaned, const std::string& fallback) const;
+    // A cleaned column name of letters of the code page, digits and "_",
+    // starting with a letter ("F_" put before it otherwise).
+    std::string DBFFieldName(const std::string& cleaned, const std::string& fallback) const;
     // Cleaned, made a name the gateway takes unquoted, and never an SQL word.
     std::string CreatedTableName(const std::string& name) const override;
 

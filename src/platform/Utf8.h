@@ -1,5 +1,8 @@
 #pragma once
+// UTF-8 pieces: appending a code point, the length of a sequence, reading
+// one back, and whether a character is a letter of any script.
 #include <string>
+#include <string_view>
 
 namespace velmora {
 
@@ -31,5 +34,13 @@ inline size_t Utf8Length(unsigned char lead) {
     if ((lead & 0xF8) == 0xF0) return 4;
     return 1;
 }
+
+// The code point of the UTF-8 character at the start of `text`; U+FFFD for
+// a malformed sequence or empty text.
+char32_t Utf8CodePoint(std::string_view text);
+// A letter of any script (Unicode's alphabetic class as the C library has
+// it: letters, ideographs, marks of syllabaries); not digits, symbols,
+// punctuation or blanks.
+bool IsUnicodeLetter(char32_t cp);
 
 } // namespace velmora

@@ -130,7 +130,7 @@ TEST(MdbReaderInterop, EncryptedFilesReadTheSame) {
     if (!std::filesystem::exists(NodeModules() + "/mdb-reader/package.json"))
         GTEST_SKIP() << "mdb-reader is not installed in " << NodeModules()
                      << " (scripts/install-deps.sh installs it when the npm registry can be reached)";
-    std::string script = std::string(VELMORA_SOURCE_DIR) + "/tests/access/mdb_reader_dump.mjs";
+    std::string script = ::velmora::test::SourceDir() + "/tests/access/mdb_reader_dump.mjs";
     std::string dir = test::MakeTempDir();
     struct Case {
         std::string File, Password;

@@ -119,7 +119,9 @@ TEST(DecimalText, FixedPointTextForNumberFields) {
         SCOPED_TRACE(c.Number);
         std::string out = "untouched";
         EXPECT_EQ(FixedPointText(c.Number, c.Width, c.Decimals, out), c.Result);
-        if (c.Text) EXPECT_EQ(out, c.Text);
+        if (c.Text) {
+            EXPECT_EQ(out, c.Text);
+        }
     }
 }
 

@@ -131,6 +131,50 @@ TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
                   std::string(format) == "dfdBaseIV" ? "the time of day is dropped" : "");
         EXPECT_EQ(cmd.NarrowedColumns().Values("C_TEXT"), "text longer than 254 characters is cut");
         EXPECT_EQ(cmd.NarrowedColumns().Values("C_TEXT_NC"), "");
+
+        EXPECT_EQ(cmd.CreateFromSource("Access", "", "Übersicht-Daten", "", "DBF", "Übersicht-Daten"),
+                  "Übersicht_Daten");
+        EXPECT_EQ(cmd.FieldNameMap().Values("Preis €"), "Preis__");
+        EXPECT_EQ(dest.GetTableInfo("", "Übersicht_Daten")->Fields,
+                  TStringList(std::vector<std::string>{"Nr", "Bezeichnun" + std::string(dBase7 ? "g" : ""),
+                                                       "Preis__"}));
+    }
+}
+
+// Column names of DBF tables hold letters of the code page, digits and "_"
+// only, start with a letter, and stay distinct.
+TEST(DBFTableCreator, ColumnNamesOfLettersDigitsAndUnderscores) {
+    std::string dir = test::MakeTempDir();
+    auto dbf = test::ConnectTo("DBF", dir, "dfdBaseVII");
+    TDacSqlExecutor exec;
+    exec.SetConnection(dbf.get());
+    TDBFTableCreator creator;
+    creator.SetSqlExecutor(&exec);
+    const struct {
+        const char* Source;
+        const char* Created;
+    } cases[] = {
+        {"Preis €", "Preis__"},           // the euro sign is in code page 1252, but no letter
+        {"Größe", "Größe"},               // letters of the code page stay
+        {"Мир", "F____"},                 // letters code page 1252 cannot hold
+        {"1st Quarter", "F_1st_Quarter"}, // not starting with a letter
+        {"_id", "F__id"},
+        {"Temp°C", "Temp_C"},
+        {"Preis £", "Preis___1"}, // the same as the first one once cleaned
+        {"Preis__", "Preis___2"},
+    };
+    TTableInfo info("", "NAMES");
+    for (const auto& c : cases)
+        info.Fields.Add(c.Source);
+    creator.SetTableInfo(&info);
+    ASSERT_TRUE(creator.BuildAndCreateAll()) << creator.CreateSql();
+    TDBFDBDictionary dest;
+    dest.SetConnection(dbf.get());
+    auto created = dest.GetTableInfo("", "NAMES");
+    ASSERT_EQ(created->Fields.Count(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(creator.FieldNameMap().Values(cases[i].Source), cases[i].Created) << cases[i].Source;
+        EXPECT_EQ(created->Fields[i], cases[i].Created);
     }
 }
 

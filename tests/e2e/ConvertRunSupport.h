@@ -35,9 +35,9 @@ struct TConvertRun {
         std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
                           "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
         int status = -1;
-        Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " 'access_database=" + Access(access) +
-                                     "' dbf_database=" + Dbf() + " dbf_format=" + flavour +
-                                     " logfile=" + Root + "/run.log",
+        Output = RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' " + args +
+                                     " 'access_database=" + Access(access) + "' dbf_database=" + Dbf() +
+                                     " dbf_format=" + flavour + " logfile=" + Root + "/run.log",
                                  Root, &status);
         Log = std::filesystem::exists(Root + "/run.log") ? ReadFileBytes(Root + "/run.log") : "";
         return status;
@@ -60,8 +60,8 @@ struct TConvertRun {
     }
     // The fields' bytes in each live record, as tests/e2e/dbf_fields.py prints them.
     std::string Fields(const std::string& table, const std::string& columns) const {
-        return RunShellCommand("/usr/bin/python3 '" VELMORA_SOURCE_DIR "/tests/e2e/dbf_fields.py' '" + Dbf() +
-                                   "/" + table + "' " + columns,
+        return RunShellCommand("/usr/bin/python3 '" + ::velmora::test::SourceDir() +
+                                   "/tests/e2e/dbf_fields.py' '" + Dbf() + "/" + table + "' " + columns,
                                Root);
     }
     static size_t LineCount(const std::string& s) {

@@ -35,8 +35,8 @@ TEST(ConvertRun, EveryTableOfNorthwindIntoEachFlavour) {
                                                                                       << r.Log;
         if (std::string(flavour) == "dBaseVII") continue; // dbfread reads no dBase VII header
         int status = -1;
-        std::string out = RunShellCommand("/usr/bin/python3 '" VELMORA_SOURCE_DIR
-                                          "/tests/e2e/compare_with_mdb_export.py' '" +
+        std::string out = RunShellCommand("/usr/bin/python3 '" + ::velmora::test::SourceDir() +
+                                              "/tests/e2e/compare_with_mdb_export.py' '" +
                                               r.Access("real/nwind.mdb") + "' " + r.Dbf() + " " + flavour,
                                           r.Root, &status);
         EXPECT_EQ(status, 0) << flavour << "\n" << out;

@@ -39,22 +39,23 @@ TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
         std::filesystem::create_directories(root + "/dbf");
         test::WriteFileBytes(root + "/c.sql", "CREATE TABLE SALES (ID INTEGER, NAME CHAR(50), NOTE MEMO);");
         int status = -1;
-        RunShellCommand(env + "'" VELMORA_EXE "' dest_sql=" + root + "/c.sql" + logon, root, &status);
+        RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' dest_sql=" + root + "/c.sql" + logon,
+                        root, &status);
         return status;
     };
     // The kills fall at random points of a whole run's duration on this
     // machine, so that they catch the load in the middle however fast it is.
     ASSERT_EQ(fresh(), 0);
     auto start = std::chrono::steady_clock::now();
-    RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon, root);
+    RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' session=" + root + "/s.uld" + logon, root);
     auto whole =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     int midway = 0;
     for (int round = 0; round < 8 && midway < 3; ++round) {
         ASSERT_EQ(fresh(), 0);
         int ms = static_cast<int>(whole.count() * (5 + random() % 85) / 100);
-        RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon + "& pid=$!; sleep " +
-                            std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
+        RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' session=" + root + "/s.uld" + logon +
+                            "& pid=$!; sleep " + std::to_string(ms / 1000.0) + "; kill -9 $pid; wait $pid",
                         root);
         std::string out =
             RunShellCommand("/usr/bin/python3 " + root + "/read.py " + root + "/dbf/SALES.DBF", root);
@@ -81,12 +82,14 @@ TEST(ConvertCrash, AFullFileSystemEndsTheItemAndKeepsTheCommittedRows) {
     std::string logon = " access_database=" + source + " dbf_database=" + dbf +
                         " dbf_format=VisualFoxPro logfile=" + root + "/run.log ";
     test::WriteFileBytes(root + "/c.sql", "CREATE TABLE SALES (ID INTEGER, NAME CHAR(50), NOTE MEMO);");
-    RunShellCommand(env + "'" VELMORA_EXE "' dest_sql=" + root + "/c.sql" + logon, root, &status);
+    RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' dest_sql=" + root + "/c.sql" + logon, root,
+                    &status);
     test::WriteFileBytes(root + "/s.uld",
                          "[Load]\r\nConvertType=TableToTable\r\nSourceType=Table\r\nDestType=Table\r\n"
                          "Columns=1|3|11\r\nSourceTable=Sales\r\nDestTable=SALES\r\nLoadType=0\r\n"
                          "DestFields=ID;;;|NAME;;;|NOTE;;;\r\nErrorsToAllow=0\r\n");
-    RunShellCommand(env + "'" VELMORA_EXE "' session=" + root + "/s.uld" + logon, root, &status);
+    RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' session=" + root + "/s.uld" + logon, root,
+                    &status);
     std::string log = test::ReadFileBytes(root + "/run.log");
     std::string out =
         RunShellCommand("/usr/bin/python3 -c \"import dbfread; ids = [r['ID'] for r in dbfread.DBF('" + dbf +

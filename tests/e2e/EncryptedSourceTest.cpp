@@ -28,8 +28,9 @@ struct TEncryptedRun {
         std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
                           "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
         int status = -1;
-        Output = RunShellCommand(env + "'" VELMORA_EXE "' " + args + " logfile=" + Root + "/run.log", Root,
-                                 &status);
+        Output = RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' " + args +
+                                     " logfile=" + Root + "/run.log",
+                                 Root, &status);
         Log = std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
         return status;
     }

@@ -30,7 +30,8 @@ struct TRun {
 
 TRun RunProgram(const std::string& root, const std::string& args) {
     TRun r;
-    r.Output = RunShellCommand(Env(root) + "'" VELMORA_EXE "' " + args + " 2>&1", root, &r.Status);
+    r.Output = RunShellCommand(Env(root) + "'" + ::velmora::test::VelmoraExe() + "' " + args + " 2>&1", root,
+                               &r.Status);
     if (std::filesystem::exists(root + "/run.log")) r.Log = test::ReadFileBytes(root + "/run.log");
     return r;
 }

@@ -56,7 +56,8 @@ TEST(TerminalProgress, OneSelfRewritingLineOnATerminalAndNoneInTheLog) {
         "LoadRowsType=Part\r\nLoadRows=30000\r\nSkipRows=0\r\nErrorsToAllow=0\r\n");
     std::string command = "env -u DISPLAY HOME=" + root + " VELMORA_CONFIG_HOME=" + root +
                           "/config VELMORA_APPDATA=" + root + "/data VELMORA_DOCUMENTS=" + root + "/docs '" +
-                          VELMORA_EXE "' session=" + root + "/s.ula access_database=" + test::FixturesDir() +
+                          ::velmora::test::VelmoraExe() + "' session=" + root +
+                          "/s.ula access_database=" + test::FixturesDir() +
                           "/access/generated/bench_200k.mdb dbf_database=" + root +
                           "/dbf dbf_format=VisualFoxPro logfile=" + root + "/run.log";
 

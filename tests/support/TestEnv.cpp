@@ -35,6 +35,14 @@ std::string MakeTempDir(const std::string& prefix) {
     return tmpl;
 }
 
+std::string SourceDir() {
+    return VELMORA_SOURCE_DIR;
+}
+
+std::string VelmoraExe() {
+    return VELMORA_EXE;
+}
+
 std::string FixturesDir() {
     namespace fs = std::filesystem;
     if (const char* v = std::getenv("VELMORA_FIXTURES")) return fs::is_directory(v) ? v : "";

@@ -8,6 +8,9 @@ std::string MakeTempDir(const std::string& prefix = "velmora-test");
 // The shared fixtures folder ($VELMORA_FIXTURES, else ../shared/fixtures
 // beside the repository); "" when absent.
 std::string FixturesDir();
+// The checkout and the built program.
+std::string SourceDir();
+std::string VelmoraExe();
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 

@@ -1187,7 +1187,7 @@ TEST_F(TWizards, BatchFileScriptRunsTheSession) {
     EXPECT_EQ(access->Password, "s3cret");
     access->Password.clear();
     TBatchFileCreateDlg dlg(nullptr, access, dbf);
-    dlg.ExeName = VELMORA_EXE;
+    dlg.ExeName = ::velmora::test::VelmoraExe();
     QStringList shown;
     dlg.Warn = [&](const QString& m) { shown << m; };
     dlg.ShowScript = [&](const QString& m) { shown << m; };
