@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -53,6 +54,9 @@ public:
     int ErrorsToAllow = 0;
     int SourceSelectedColumnCount = 0;
     int SourceOriginColumnCount = 0;
+    // Lines for the run's output that preparing the item gave (how the
+    // columns were chosen); the converter passes them on and empties the list.
+    std::vector<std::string> Notices;
 
 protected:
     // The plain reader and the writer of the item (not owned).

@@ -8,6 +8,8 @@
 #include "engine/DataWriter.h"
 #include "platform/Exception.h"
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -90,6 +92,8 @@ void TGridDataConverter::Init() {
     FWriterStarted = false;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     FConvertItem->Prepare();
+    for (const std::string& line : std::exchange(FConvertItem->Notices, {}))
+        Notify(line);
     Debug("TGridDataConverter.Init DataReader");
     FDataReader = FConvertItem->DataReader();
     Debug("TGridDataConverter.Init DataWriter");
@@ -230,6 +234,13 @@ void TGridDataConverter::ReportException(const std::string& message) {
     FStatus->LastError = "On record index " + std::to_string(GetCurrentIndex()) + ", " + message;
     FStatus->FireError();
     TLog::Global().Error(message);
+}
+
+void TGridDataConverter::Notify(const std::string& line) {
+    TLog::Global().Info(line);
+    std::string shown = std::exchange(FStatus->Message, line);
+    FStatus->FireMessage();
+    FStatus->Message = std::move(shown);
 }
 
 void TGridDataConverter::EndConvert() {

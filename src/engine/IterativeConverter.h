@@ -77,6 +77,9 @@ private:
     enum TRowError { reRead, reSetValue, reWrite };
     void RecordError(TRowError kind, int col, const std::string& value, const std::exception& e);
     void ReportException(const std::string& message);
+    // One line into the output and the log, without changing the message the
+    // end of the item shows.
+    void Notify(const std::string& line);
 
     TConvertItem* FConvertItem = nullptr;
     TDataReader* FDataReader = nullptr;

@@ -26,6 +26,7 @@ bool TConvertSessionExecutor::Execute() {
     if (FGuiRun && FSession) FSession->DumpRecent();
     try {
         if (!FSession) throw Exception("No session to execute");
+        FSession->RequireSource();
         FItemCount = FSession->GetItemCount();
         if (FBatchOutputer) {
             FBatchOutputer->Start();

@@ -25,6 +25,8 @@ class TOutputer;
 class TExecutableSession {
 public:
     virtual ~TExecutableSession() = default;
+    // Raises when the session chooses nothing to convert; nothing runs then.
+    virtual void RequireSource() {}
     virtual int GetItemCount() = 0;
     // Configures the convert item for item i.
     virtual void ConfigOne(int i) = 0;

@@ -35,6 +35,8 @@ public:
     explicit TConvertSession(const TConvertTypeOptions& kind, const TSessionFileSetting* setting = nullptr);
     ~TConvertSession() override;
 
+    // The source set's check: a table, a query or a list of tables is chosen.
+    void RequireSource() override { FSourceSet->RequireSource(); }
     // Delegated to the item map.
     int GetItemCount() override;
     // Item i's options configured, every option described in the log, and

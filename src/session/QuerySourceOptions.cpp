@@ -51,6 +51,10 @@ std::string TQuerySourceOptions::ReaderSql() const {
     return sql;
 }
 
+void TQuerySourceOptions::RequireSource() const {
+    if (ReaderSql().empty()) throw Exception("The session selects no source rows: \"Sql\" is empty.");
+}
+
 void TQuerySourceOptions::ConfigReader() {
     TDBReader* r = Reader();
     r->SourceType = "Query";

@@ -43,6 +43,8 @@ public:
     std::string GetItemName() const override { return ItemName; }
     // Query sources are never part of a set.
     void SetItemName(const std::string& name) override;
+    // An empty "Sql" would read nothing.
+    void RequireSource() const override;
 
     TSourceQueryOptions& QueryOptions() { return *FQueryOptions; }
     const TSourceQueryOptions& QueryOptions() const { return *FQueryOptions; }

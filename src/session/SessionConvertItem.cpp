@@ -36,6 +36,7 @@ void TSessionConvertItem::Prepare() {
     TLogger& log = TLog::Global();
     log.Debug("SourceOptions.PrepareConvert");
     SourceOptions->PrepareConvert();
+    if (std::string notice = SourceOptions->TakeSelectionNotice(); !notice.empty()) Notices.push_back(notice);
     log.Debug("SourceOptions.DataReader");
     SetReader(SourceOptions->DataReader());
     SourceSelectedColumnCount = SourceOptions->SelectedCount();

@@ -1,5 +1,6 @@
 #include "session/SourceOptions.h"
 
+#include "core/Log.h"
 #include "core/TextUtils.h"
 #include "platform/Exception.h"
 #include "session/SessionText.h"
@@ -65,7 +66,7 @@ void TSourceOptions::Refresh() {
         throw;
     }
     reader->Close();
-    ResolveSelectionByName(false);
+    ResolveSelectionByName();
 }
 
 std::string TSourceOptions::GetDescription() const {
@@ -93,7 +94,6 @@ void TSourceOptions::DropInvalidSelection() {
 void TSourceOptions::PrepareConvert() {
     BeforePrepare();
     Refresh();
-    ResolveSelectionByName(true);
     DropInvalidSelection();
     if (FSelectedColumns.empty()) SelectAll();
     BuildTableStructure();
@@ -148,27 +148,33 @@ void TSourceOptions::SetOrigin(std::vector<std::string> columns, TSampleRows row
     FSampleRows = std::move(rows);
 }
 
-void TSourceOptions::ResolveSelectionByName(bool strict) {
+void TSourceOptions::ResolveSelectionByName() {
     if (FStoredNames.empty() || FOriginColumns.empty()) return;
-    std::vector<int> resolved = FSelectedColumns;
-    // Names without numbers (hand-written or older files) select by name alone.
-    if (resolved.empty()) resolved.assign(FStoredNames.size(), -1);
-    for (size_t k = 0; k < resolved.size() && k < FStoredNames.size(); ++k) {
-        const std::string& name = FStoredNames[k];
-        if (name.empty()) continue;
+    std::vector<std::string> names = std::exchange(FStoredNames, {});
+    // The tables of a set share the positions; only one table has names to follow.
+    if (FSetType != SetTypeName(cs1To1)) return;
+    std::vector<int> byName;
+    for (const std::string& name : names) {
         auto it = std::find_if(FOriginColumns.begin(), FOriginColumns.end(),
-                               [&](const std::string& o) { return SameText(o, name); });
-        if (it == FOriginColumns.end()) {
-            if (!strict) return;
-            throw Exception("The column \"" + name + "\" of " + GetItemName() +
-                            " that the session selects no longer exists.");
-        }
-        resolved[k] = static_cast<int>(it - FOriginColumns.begin());
+                               [&](const std::string& o) { return !name.empty() && SameText(o, name); });
+        if (it == FOriginColumns.end()) return; // a name that is not there: the positions stand
+        byName.push_back(static_cast<int>(it - FOriginColumns.begin()));
     }
-    FSelectedColumns = std::move(resolved);
-    FStoredNames.clear();
+    // A different number of names describes another selection than the positions.
+    if (!FSelectedColumns.empty() && byName.size() != FSelectedColumns.size()) return;
+    if (byName == FSelectedColumns) return;
+    std::vector<std::string> positions;
     for (int c : FSelectedColumns)
-        FStoredNames.push_back(c >= 0 && c < OriginCount() ? FOriginColumns[static_cast<size_t>(c)] : "");
+        positions.push_back(std::to_string(c + 1));
+    FSelectionNotice = FSelectedColumns.empty()
+                           ? "Columns of " + GetItemName() + " are selected by their saved names (" +
+                                 JoinTexts(names, ", ") + "): the session has no \"Columns\"."
+                           : "Columns of " + GetItemName() + " follow their saved names (" +
+                                 JoinTexts(names, ", ") +
+                                 ") rather than \"Columns=" + JoinTexts(positions, "|") +
+                                 "\": the table's columns were reordered since the session was saved.";
+    TLog::Global().Debug(FSelectionNotice);
+    FSelectedColumns = std::move(byName);
 }
 
 void TSourceOptions::RestrictStructureToSelection() {

@@ -7,16 +7,19 @@
 //   src->PrepareConvert();             // refresh, fix the selection, configure the reader
 //   TDataReader* r = src->DataReader(); // exactly the selected columns, in order
 //
-// Columns are also kept by name (see the table source's "SelectedFields"):
-// when the source gained, lost or reordered columns since the session was
-// saved, the selection follows the names, and a named column that is gone
-// fails the item instead of shifting later columns into the wrong fields.
+// "Columns" selects by position. The names a one-table session saved with it
+// (the table source's "SelectedFields") only step in when every one of them
+// is a column of the table and they point elsewhere than the positions: the
+// table's columns were reordered since the session was saved, so the names
+// are followed and a line says so. In a set the positions apply to every
+// table; a name that is not there never fails a session.
 #include "core/ConvertKinds.h"
 #include "db/TableStruct.h"
 #include "engine/DacDBReader.h"
 #include "session/DataConvertModel.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace velmora {
@@ -55,9 +58,11 @@ public:
     virtual std::string GetSourceName() const = 0;
     virtual std::string GetItemName() const = 0;
     virtual void SetItemName(const std::string& name) = 0;
+    // Raises, naming the session key, when no source item is chosen.
+    virtual void RequireSource() const {}
 
-    // BeforePrepare, Refresh, the selection checked (by name, then by range),
-    // every column when none is selected, BuildTableStructure, ConfigReader.
+    // BeforePrepare, Refresh, the selection checked by range, every column
+    // when none is selected, BuildTableStructure, ConfigReader.
     void PrepareConvert();
     TDataReader* DataReader() { return GetDataReader(); }
     // The reader, created on first use.
@@ -88,12 +93,15 @@ public:
     // Column names the selection had when it was saved ("" where unknown).
     const std::vector<std::string>& StoredNames() const { return FStoredNames; }
     void SetStoredNames(std::vector<std::string> names) { FStoredNames = std::move(names); }
+    // The line that said the selection follows the saved names instead of
+    // the positions, once; empty when it did not happen since the last call.
+    std::string TakeSelectionNotice() { return std::exchange(FSelectionNotice, {}); }
 
 protected:
-    // Moves every selected column to the origin column of its stored name.
-    // Strict: a stored name that is not an origin column raises; otherwise
-    // the selection is left alone in that case.
-    void ResolveSelectionByName(bool strict);
+    // Once the origin columns are known: follows the stored names of a
+    // one-table session when all of them are origin columns and they differ
+    // from the positions; the names are used up either way.
+    void ResolveSelectionByName();
     // Names to store for the selection: origin names when known, else the
     // names loaded with it.
     std::vector<std::string> NamesToStore() const;
@@ -108,6 +116,7 @@ protected:
     std::vector<std::string> FOriginColumns;
     TSampleRows FSampleRows;
     std::vector<std::string> FStoredNames;
+    std::string FSelectionNotice;
     std::unique_ptr<TDBTableStruct> FTableStruct;
     std::unique_ptr<TDBReader> FReader;
     TPartColumnDataReaderAdapter FColumnAdapter;

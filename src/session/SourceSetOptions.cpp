@@ -80,6 +80,11 @@ void TNItemSourceSetOptions::CheckItemExists(const std::string& name) const {
     throw Exception("The table \"" + name + "\" that the session selects is not in the source database.");
 }
 
+void TNItemSourceSetOptions::RequireSource() const {
+    if (FChoice->SelectedCount() == 0)
+        throw Exception("The session selects no source tables: \"SelectedItems\" is empty.");
+}
+
 std::string TNItemSourceSetOptions::GetDescription() const {
     return GetSourceName();
 }

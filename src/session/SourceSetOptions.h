@@ -25,6 +25,8 @@ public:
     virtual int ItemCount() const = 0;
     virtual std::string GetSourceName() const = 0;
     virtual void PassValue(const std::string& /*value*/) {}
+    // Raises, naming the session key, when the set chooses no source item.
+    virtual void RequireSource() const = 0;
 
     const std::string& ItemType() const { return FItemType; }
     TSourceOptions& SourceOptions() { return *FSourceOptions; }
@@ -48,6 +50,7 @@ public:
     void ConfigItem(int /*i*/) override {}
     int ItemCount() const override { return 1; }
     std::string GetSourceName() const override { return FSourceOptions->GetSourceName(); }
+    void RequireSource() const override { FSourceOptions->RequireSource(); }
 };
 
 class TNItemSourceSetOptions : public TSourceSetOptions {
@@ -71,6 +74,8 @@ public:
     int ItemCount() const override { return FChoice->SelectedCount(); }
     // The choice's display name.
     std::string GetSourceName() const override { return FChoice->GetDisplayName(); }
+    // An empty "SelectedItems" would convert nothing.
+    void RequireSource() const override;
 
     const std::string& SetType() const { return FSetType; }
     bool IsNTo1() const { return FSetType == SetTypeName(csNTo1); }

@@ -107,6 +107,11 @@ void TTableSourceOptions::SetItemName(const std::string& name) {
     FTableOptions->TableName = name;
 }
 
+void TTableSourceOptions::RequireSource() const {
+    if (TableName().empty())
+        throw Exception("The session selects no source table: \"SourceTable\" is empty.");
+}
+
 std::string TTableSourceOptions::Schema() const {
     return Trim(FSchemaOptions->Schema);
 }

@@ -37,6 +37,8 @@ public:
     std::string GetSourceName() const override;
     std::string GetItemName() const override;
     void SetItemName(const std::string& name) override;
+    // An empty "SourceTable" would read nothing.
+    void RequireSource() const override;
     virtual std::string GetSelectSql();
 
     TSourceSchemaOptions& SchemaOptions() { return *FSchemaOptions; }

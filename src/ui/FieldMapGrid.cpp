@@ -156,19 +156,11 @@ void TFieldMapView::LoadFrom(const TSourceOptions& src, const TDestOptions& dest
     // destination fields in turn.
     FSource = ToQ(src.OriginColumns());
     Rebuild();
+    // The options have settled the selection (positions, or the saved names
+    // of a table whose columns were reordered).
     bool anySelected = src.SelectedCount() > 0;
-    // A selection stored with names follows the names: the table may have
-    // gained or reordered columns since it was saved.
-    const std::vector<std::string>& stored = src.StoredNames();
-    bool byName =
-        !stored.empty() && std::all_of(stored.begin(), stored.end(), [](auto& n) { return !n.empty(); });
     for (int r = 0; r < RowCount(); ++r) {
         int k = src.SelectedPosition(r);
-        if (byName) {
-            k = -1;
-            for (size_t i = 0; i < stored.size(); ++i)
-                if (SameText(stored[i], src.OriginColumns()[static_cast<size_t>(r)])) k = static_cast<int>(i);
-        }
         if (anySelected && k < 0) {
             SetIncluded(r, false);
             continue;

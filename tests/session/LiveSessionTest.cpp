@@ -133,24 +133,45 @@ TEST_F(TLiveSessions, CustomersIntoAnExistingTable) {
               std::vector<std::string>{"Sales Representative"});
 }
 
-// Columns follow their stored names; a named column that is gone fails the item.
-TEST_F(TLiveSessions, ColumnsAreFoundByName) {
+// "Columns" selects by position; the saved names are followed only when all
+// of them are columns of the table and point elsewhere (the table's columns
+// were reordered since), and a line says so. A name that is not there never
+// fails the session.
+TEST_F(TLiveSessions, ColumnsByPositionNamesWhenReordered) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");
-    // Saved when Shippers had another column order: the numbers are stale.
-    std::string file = Write("ship.uld", "[Load]\r\nConvertType=TableToTable\r\nColumns=1|2\r\n"
-                                         "SourceTable=Shippers\r\nSelectedFields=CompanyName,phone\r\n"
-                                         "DestTable=SHIP\r\nDestFields=NAME;;;|PHONE;;;\r\n");
-    Run(file);
-    EXPECT_EQ(Column("select PHONE from SHIP where NAME = 'Speedy Express'"),
-              std::vector<std::string>{"(503) 555-9831"});
-
-    std::string gone = Write("gone.uld", "[Load]\r\nConvertType=TableToTable\r\nColumns=1|2\r\n"
-                                         "SourceTable=Shippers\r\nSelectedFields=CompanyName,Fax\r\n"
-                                         "DestTable=SHIP\r\nDestFields=NAME;;;|PHONE;;;\r\n");
-    std::string log = Run(gone, false);
-    EXPECT_TRUE(
-        ContainsText(log, "The column \"Fax\" of Shippers that the session selects no longer exists."))
-        << log;
+    const std::string followed = "Columns of Shippers follow their saved names (";
+    struct TCase {
+        const char* Columns;
+        const char* Names;
+        const char* FirstRow; // NAME/PHONE of the first shipper
+        std::string Notice;   // "" = none
+    } cases[] = {
+        {"1|2", "CompanyName,phone", "Speedy Express/(503) 555-9831",
+         followed + "CompanyName, phone) rather than \"Columns=1|2\": the table's columns were reordered "
+                    "since the session was saved."},
+        {"1|2", "CompanyName,Fax", "1/Speedy Express", ""},
+        {"1|2", "CompanyName,\"Company Name\"", "1/Speedy Express", ""},
+        {"2|3", "CompanyName,Phone", "Speedy Express/(503) 555-9831", ""},
+        {"2|3", "Phone", "Speedy Express/(503) 555-9831", ""}, // another number of names
+        {"5|6", "CompanyName,Phone", "Speedy Express/(503) 555-9831", followed + "CompanyName, Phone)"},
+        {"", "Phone,CompanyName", "(503) 555-9831/Speedy Express",
+         "Columns of Shippers are selected by their saved names (Phone, CompanyName): the session has no "
+         "\"Columns\"."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.Columns) + " " + c.Names);
+        std::string file =
+            Write("ship.uld", std::string("[Load]\r\nConvertType=TableToTable\r\nColumns=") + c.Columns +
+                                  "\r\nSourceTable=Shippers\r\nSelectedFields=" + c.Names +
+                                  "\r\nDestTable=SHIP\r\nLoadType=1\r\n"
+                                  "DestFields=NAME;;;|PHONE;;;\r\n");
+        std::string log = Run(file);
+        EXPECT_EQ(Column("select trim(NAME) || '/' || trim(PHONE) from SHIP").at(0), c.FirstRow) << log;
+        EXPECT_EQ(ContainsText(log, "Columns of Shippers"), !c.Notice.empty()) << log;
+        if (!c.Notice.empty()) {
+            EXPECT_TRUE(ContainsText(log, c.Notice)) << log;
+        }
+    }
 }
 
 // A table-set session creates its tables on the first run; the next run finds

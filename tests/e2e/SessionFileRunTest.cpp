@@ -1,0 +1,130 @@
+// Session files as the Windows product, a hand and older versions wrote them,
+// run by the built program: what they select and what the run says.
+#include "ConvertRunSupport.h"
+
+#include "core/TextUtils.h"
+#include "platform/ConsoleCommand.h"
+
+#include <filesystem>
+
+using namespace velmora;
+using namespace velmora::test;
+
+namespace {
+
+// The worked example of a saved table session, byte for byte (CR LF, its key
+// order, a log file of another machine). "SelectedFields" names a column
+// that nwind does not have ("Contact Name"): the positions select columns
+// 0, 1 and 3, and the command line's log file is the one written.
+TEST(SessionFileRun, WorkedExampleSelectsByPosition) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));",
+                   "real/nwind.mdb");
+    std::string s = r.Session(
+        "Customers.uld", {"[Load]",
+                          "ConvertType=TableToTable",
+                          "SourceType=Table",
+                          "DestType=Table",
+                          "SourceStoreType=",
+                          "Columns=1|2|4",
+                          "SourceSchema=",
+                          "ShowViews=0",
+                          "SourceTable=Customers",
+                          "SelectedFields=CustomerID,CompanyName,\"Contact Name\"",
+                          "DestSchema=",
+                          "DestTable=CUSTOMERS",
+                          "LoadType=0",
+                          "SaveToSqlFile=",
+                          "SqlToSqlEncoding=",
+                          "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL",
+                          "LoadRowsType=All",
+                          "LoadRows=0",
+                          "SkipRows=0",
+                          "ErrorsToAllow=0",
+                          "LogFile=C:\\Users\\user1\\AppData\\Roaming\\Velmora\\20180319.log"});
+    std::string before = ReadFileBytes(s);
+    ASSERT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 0) << r.Log;
+    EXPECT_NE(r.Log.find("] Total Convert Records: 91\r\n"), std::string::npos) << r.Log;
+    EXPECT_EQ(r.Log.find("Columns of"), std::string::npos) << r.Log;
+    std::string rows = r.Rows("CUSTOMERS.DBF", "CUSTID,COMPANY,CONTACT");
+    EXPECT_EQ(TConvertRun::LineCount(rows), 91u);
+    EXPECT_EQ(rows.substr(0, rows.find('\n')), "ALFKI|Alfreds Futterkiste|Sales Representative");
+    // The session's own log file names a Windows path: nothing went there.
+    for (const auto& e : std::filesystem::recursive_directory_iterator(r.Root))
+        EXPECT_EQ(e.path().string().find("20180319"), std::string::npos) << e.path();
+    EXPECT_EQ(ReadFileBytes(s), before); // a run never writes its session
+}
+
+// Similar tables into one: the positions apply to each table of the set,
+// whatever the names saved with the first table say.
+TEST(SessionFileRun, SimilarTablesTakeThePositionsOfEveryTable) {
+    VELMORA_REQUIRE_FIXTURES();
+    TConvertRun r;
+    r.CreateTables("CREATE TABLE ALLT (ID NUMERIC(10,0), V NUMERIC(10,0));", "generated/many_tables.mdb");
+    std::string s = r.Session(
+        "similar.uls",
+        Head("TableSetToTable", "TableSet", "Table") +
+            std::vector<std::string>{
+                "SourceSchema=", "ShowViews=0", "SelectedItems=T01,T02", "Columns=1|3", "SourceTable=T01",
+                "SelectedFields=ID,I_3", "DestSchema=", "DestTable=ALLT", "LoadType=0",
+                "SaveToSqlFile=", "SqlToSqlEncoding=", "DestFields=ID;numeric(10,0);;|V;numeric(10,0);;"} +
+            kTail);
+    ASSERT_EQ(r.Run("session=" + s, "generated/many_tables.mdb"), 0) << r.Log;
+    for (const char* line : {"Total Convert Records: 267", "Succeeded 2 tables", "Failed (partly) 0 tables"})
+        EXPECT_NE(r.Log.find(std::string("] ") + line + "\r\n"), std::string::npos) << line << "\n" << r.Log;
+    // Column 3 of each table: I_3 of T01, N_3 of T02, as mdb-export reads them.
+    std::string expected =
+        RunShellCommand("for t in T01 T02; do mdb-export '" + r.Access("generated/many_tables.mdb") +
+                            "' $t | python3 -c \"import csv,sys\nfor row in list(csv.reader(sys.stdin))[1:]: "
+                            "print(row[0] + '|' + (row[2] or 'None'))\"; done",
+                        r.Root);
+    EXPECT_EQ(TConvertRun::LineCount(expected), 267u) << expected;
+    EXPECT_EQ(r.Rows("ALLT.DBF", "ID,V"), expected);
+}
+
+// What a failing run says, in the user's terms, in a table of cases: each
+// session runs on nwind into a folder holding CUSTOMERS; the exit status and
+// the lines the log must hold (in this order).
+TEST(SessionFileRun, MessagesNameTheProblem) {
+    VELMORA_REQUIRE_FIXTURES();
+    struct TCase {
+        const char* Name; // the session file; its extension gives the kind
+        std::vector<std::string> Lines;
+        int Status;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        {"empty.uld", {}, 1, {"The session selects no source table: \"SourceTable\" is empty."}},
+        {"nosql.ulq",
+         Head("QueryToTable", "Query", "Table") +
+             std::vector<std::string>{"Sql=", "DestTable=CUSTOMERS", "DestFields=CUSTID;;;"},
+         1,
+         {"The session selects no source rows: \"Sql\" is empty."}},
+        {"noitems.uls",
+         Head("TableSetToTable", "TableSet", "Table") +
+             std::vector<std::string>{"SelectedItems=", "DestTable=CUSTOMERS", "DestFields=CUSTID;;;"},
+         1,
+         {"The session selects no source tables: \"SelectedItems\" is empty."}},
+        {"noitems.ula",
+         Head("TableSetToTableSet", "TableSet", "TableSet") +
+             std::vector<std::string>{"SelectedItems=", "LoadType=Replace", "TableMaps="},
+         1,
+         {"The session selects no source tables: \"SelectedItems\" is empty."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConvertRun r;
+        r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));",
+                       "real/nwind.mdb");
+        std::string s = r.Session(c.Name, c.Lines);
+        EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), c.Status) << r.Log;
+        size_t at = 0;
+        for (const std::string& line : c.Expected) {
+            size_t found = r.Log.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << r.Log;
+            if (found != std::string::npos) at = found + line.size();
+        }
+    }
+}
+
+} // namespace
