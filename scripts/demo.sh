@@ -9,8 +9,8 @@
 # Without arguments it converts examples/sample.accdb into Visual FoxPro. The
 # flavour is one of dBaseIII, dBaseIV, dBaseV, dBaseVII, FoxPro2,
 # VisualFoxPro, HiPerSix (dbfread reads all but dBase VII). With a file of
-# your own, every user table of it is converted: a session of the same kind
-# that lists that file's tables is written next to the output.
+# your own, every table of it is converted with tables=*, and the session
+# that run made is kept next to the output.
 set -eu
 cd "$(dirname "$0")/.."
 ROOT="$PWD"
@@ -25,28 +25,15 @@ rm -rf "$OUT" && mkdir -p "$OUT/dbf"
 PY=/usr/bin/python3
 [ -x "$PY" ] || PY=python3
 
-SESSION="$ROOT/examples/sample-all.ula"
-if [ "$SOURCE" != "$ROOT/examples/sample.accdb" ]; then
-  SESSION="$OUT/all-tables.ula"
-  mdb-tables -1 "$SOURCE" | grep -v '^MSys' > "$OUT/tables.txt" || true
-  "$PY" - "$SESSION" "$OUT/tables.txt" <<'PYEOF'
-import sys
-session = sys.argv[1]
-tables = [t for t in open(sys.argv[2], encoding="utf-8").read().splitlines() if t.strip()]
-def quoted(name):
-    return '"' + name.replace('"', '""') + '"' if any(c in name for c in ' ,"') else name
-lines = ["[Load]", "ConvertType=TableSetToTableSet", "SourceType=TableSet", "DestType=TableSet",
-         "SourceStoreType=", "SourceSchema=", "ShowViews=0",
-         "SelectedItems=" + ",".join(quoted(t) for t in tables), "DestSchema=", "LoadType=Replace",
-         "TableMaps=" + "|".join("-1;%s;To Be Created" % t for t in tables), "FieldsMaps=",
-         "LoadRowsType=All", "LoadRows=0", "SkipRows=0", "ErrorsToAllow=0", "LogFile="]
-open(session, "w", encoding="utf-8", newline="").write("\r\n".join(lines) + "\r\n")
-PYEOF
-fi
-
 status=0
-./build/velmora session="$SESSION" access_database="$SOURCE" dbf_database="$OUT/dbf" dbf_format="$FLAVOUR" \
-  logfile="$OUT/velmora.log" || status=$?
+if [ "$SOURCE" = "$ROOT/examples/sample.accdb" ]; then
+  ./build/velmora session="$ROOT/examples/sample-all.ula" access_database="$SOURCE" dbf_database="$OUT/dbf" \
+    dbf_format="$FLAVOUR" logfile="$OUT/velmora.log" || status=$?
+else
+  # Every table of the file, in one line; the session it ran is kept.
+  ./build/velmora "tables=*" load=replace errors=0 save_session="$OUT/all-tables.ula" \
+    access_database="$SOURCE" dbf_database="$OUT/dbf" dbf_format="$FLAVOUR" logfile="$OUT/velmora.log" || status=$?
+fi
 echo "--- log ($OUT/velmora.log) ---"
 cat "$OUT/velmora.log"
 echo "--- tables read back with dbfread ---"

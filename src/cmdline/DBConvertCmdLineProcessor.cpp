@@ -3,14 +3,21 @@
 #include "app/DBObjectFactory.h"
 #include "app/SessionObjectFactory.h"
 #include "cmdline/ConvertSessionCmdHandler.h"
+#include "cmdline/OneLineConversion.h"
+#include "cmdline/SourceListing.h"
 #include "core/TextUtils.h"
 #include "dac/DacScript.h"
+#include "db/DBDictionary.h"
 #include "db/DBLogon.h"
 #include "db/SqlExecutor.h"
+#include "platform/Exception.h"
 #include "platform/TextFile.h"
 #include "session/MyIniFile.h"
+#include "session/TaskSession.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <iostream>
 
 namespace velmora {
 
@@ -50,6 +57,8 @@ bool TDBConvertCmdLineProcessor::Run() {
     FWorkspaceFile = ParamValue("workspace");
     if (!FWorkspaceFile.empty()) return RunWorkspace();
     if (!FSessionFile.empty()) return RunSession(FSessionFile);
+    if (OneLineConversionAsked(FParams)) return RunOneLine();
+    if (!ParamValue("list").empty()) return RunList();
     static const std::pair<const char*, const char*> kSqlArgs[] = {
         {"source_sql", "source"}, {"dest_sql", "dest"}, {"sql", "check"}};
     for (const auto& [arg, target] : kSqlArgs) {
@@ -62,7 +71,8 @@ bool TDBConvertCmdLineProcessor::Run() {
     }
     // Logged on, but no argument asked for work: say so rather than succeed.
     Logger().Error(
-        "Nothing was run: give session=, workspace=, source_sql=, dest_sql= or sql= (see --help).");
+        "Nothing was run: give session=, workspace=, tables=, query=, list=, source_sql=, dest_sql= or sql= "
+        "(see --help).");
     return false;
 }
 
@@ -166,6 +176,80 @@ bool TDBConvertCmdLineProcessor::RunSession(const std::string& file) {
         return false;
     }
     return TConvertSessionCmdHandler(FSessionObjectFactory).Run(file, FLogFileName);
+}
+
+bool TDBConvertCmdLineProcessor::RunOneLine() {
+    if (!FSourceDBObjectFactory || !FDestDBObjectFactory) {
+        Logger().Error("A one-line conversion needs both databases.");
+        return false;
+    }
+    TOneLineSession session =
+        BuildOneLineSession(FParams, *FSourceDBObjectFactory->DictionaryAs<TDBDictionary>(),
+                            *FDestDBObjectFactory->DictionaryAs<TDBDictionary>());
+    namespace fs = std::filesystem;
+    std::string file = ParamValue("save_session");
+    std::string temp;
+    if (file.empty()) {
+        // The session lives only for this run.
+        std::string pattern = (fs::temp_directory_path() / "velmora-run-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) throw Exception("Cannot make a temporary folder for the session.");
+        temp = pattern;
+        file = temp + "/run" + session.Extension;
+    } else if (fs::path(file).extension().empty()) {
+        file += session.Extension;
+    } else if (!SameText(fs::path(file).extension().string(), session.Extension)) {
+        Logger().Error("save_session=" + file + ": this conversion is saved as a " + session.Extension +
+                       " file; nothing was converted.");
+        return false;
+    }
+    struct TTempRemover {
+        std::string Dir;
+        ~TTempRemover() {
+            std::error_code ec;
+            if (!Dir.empty()) std::filesystem::remove_all(Dir, ec);
+        }
+    } remover{temp};
+    if (temp.empty()) {
+        // Written through the session itself, so the file holds every key
+        // the wizard would write and keeps a backup of what was there.
+        std::string draft = file + ".new";
+        WriteFileUtf8(draft, session.Text);
+        std::unique_ptr<TObject> loaded;
+        try {
+            loaded = FSessionObjectFactory->LoadSessionObject(draft);
+        } catch (...) {
+            std::error_code ec;
+            fs::remove(draft, ec);
+            throw;
+        }
+        std::error_code ec;
+        fs::remove(draft, ec);
+        auto* task = dynamic_cast<TTaskSession*>(loaded.get());
+        if (!task) throw Exception("The one-line session could not be made.");
+        task->SaveToFile(file);
+        Logger().Info("Saved the session as " + file);
+    } else {
+        WriteFileUtf8(file, session.Text);
+    }
+    return RunSession(file);
+}
+
+bool TDBConvertCmdLineProcessor::RunList() {
+    std::string side = LowerCase(ParamValue("list"));
+    TDBObjectFactory* factory = side == "source" ? FSourceDBObjectFactory
+                                : side == "dest" ? FDestDBObjectFactory
+                                                 : nullptr;
+    if (side != "source" && side != "dest") {
+        Logger().Error("list=" + ParamValue("list") + ": give list=source or list=dest.");
+        return false;
+    }
+    if (!factory) {
+        Logger().Error("list=" + side + ": that side is not logged on.");
+        return false;
+    }
+    std::cout << ListTables(*factory->DictionaryAs<TDBDictionary>(), factory->GetConnection());
+    std::cout.flush();
+    return static_cast<bool>(std::cout);
 }
 
 bool TDBConvertCmdLineProcessor::RunSqlFile() {

@@ -8,7 +8,8 @@ class TDBConvertObjectFactory;
 
 // The command line of a database-to-database product: logs on to both sides
 // (from logon arguments or the session file's "SourceDB"/"TargetDB"
-// sections), then runs a workspace, a session or an SQL script file.
+// sections), then runs a workspace, a session, a one-line conversion, a
+// listing or an SQL script file.
 class TDBConvertCmdLineProcessor : public TCmdLineProcessor {
 public:
     TDBConvertCmdLineProcessor(TDBObjectFactory* sourceDB, TDBObjectFactory* destDB,
@@ -27,6 +28,10 @@ protected:
     bool RunWorkspace();
     bool RunSession(const std::string& file);
     bool RunSqlFile();
+    // tables= or query=: the arguments made into a session and run as one.
+    bool RunOneLine();
+    // list=source|dest: the side's tables and views on standard output.
+    bool RunList();
 
 private:
     bool HasLogonParams() const;

@@ -11,11 +11,19 @@
 namespace velmora {
 
 void TDestBatchDBOptions::SaveToFile(const std::string& fileName, const std::string& section) {
-    TSessionKeys(fileName, section).Write("LoadType", LoadType);
+    TSessionKeys keys(fileName, section);
+    keys.Write("LoadType", LoadType);
+    if (UsesUpdateKey()) keys.Write("UpdateKey", UpdateKey);
+}
+
+bool TDestBatchDBOptions::UsesUpdateKey() const {
+    return SameText(LoadType, "Update") || SameText(LoadType, "Upsert");
 }
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
-    LoadType = ReadLoadType(TSessionKeys(fileName, section), BatchLoadTypeNumbers());
+    TSessionKeys keys(fileName, section);
+    LoadType = ReadLoadType(keys, BatchLoadTypeNumbers());
+    UpdateKey = keys.Read("UpdateKey");
     // Without a load type the tables would get none at all; adding rows is
     // the choice that loses nothing.
     if (LoadType.empty()) {
@@ -26,7 +34,8 @@ void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::s
 }
 
 bool TDestBatchDBOptions::SameAs(const TDataConvertModel& other) const {
-    return LoadType == SameClass(*this, other).LoadType;
+    const auto& o = SameClass(*this, other);
+    return LoadType == o.LoadType && (!(UsesUpdateKey() || o.UsesUpdateKey()) || UpdateKey == o.UpdateKey);
 }
 
 TSchemaContainOptions::TSchemaContainOptions()
@@ -64,6 +73,7 @@ void TSchemaContainOptions::ConfigDestOptions(TDestOptions& options, const std::
         table->TableOptions().Schema = FSchemaOptions->Schema;
         table->TableOptions().TableName = itemName;
         table->TableOptions().LoadType = FBatchOptions->LoadType;
+        table->TableOptions().UpdateKey = FBatchOptions->UpdateKey;
     }
     options.ClearFields();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Where the tables of an N-to-N set go:
 //   TDestBatchDBOptions: the load type of every table, "LoadType" as the text
-//     "Replace" or "Append"; read as any load type name (any case) or the
-//     legacy numbers "0" (Replace) and "1" (Append), anything else refused.
+//     "Replace", "Append", "Update" or "Upsert"; read as those names in any
+//     case or the legacy numbers "0" (Replace) and "1" (Append), anything
+//     else refused; "UpdateKey" names the key field that Update and Upsert
+//     find each table's rows by.
 //   TSchemaContainOptions: a destination schema and the batch load type; knows
 //     the tables the schema holds, so it can tell which must be created.
 #include "session/DestSchemaOptions.h"
@@ -20,6 +22,8 @@ public:
     explicit TDestBatchDBOptions(const TClassArgs&) {}
 
     std::string LoadType;
+    std::string UpdateKey;
+    bool UsesUpdateKey() const;
 
     void SaveToFile(const std::string& fileName, const std::string& section) override;
     void LoadFromFile(const std::string& fileName, const std::string& section) override;

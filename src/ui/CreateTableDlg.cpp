@@ -131,6 +131,11 @@ void TCreateTableDlg::LoadFieldList() {
 }
 
 void TCreateTableDlg::LoadTableInfo(const TTableInfo& info) {
+    // The dialog is shown again for the next table: nothing of the last one stays.
+    ViewForm();
+    ui->synSql->setText({});
+    if (FViewOnly && FCreator)
+        ui->pcTable->setTabVisible(1, FCreator->SupportsIndexes() || !info.IndexColumns.Empty());
     SelectSchema(info.Schema);
     ui->edtTableName->setText(QStr(FCreator->CleanTableName(info.TableName)));
     Clear();

@@ -1,6 +1,7 @@
 #include "ui/Crontab.h"
 
 #include "platform/Exception.h"
+#include "ui/CronSchedule.h"
 
 #include <QProcess>
 
@@ -10,14 +11,6 @@
 namespace velmora {
 
 namespace {
-
-bool ValidField(const std::string& f) {
-    if (f.empty()) return false;
-    for (char c : f)
-        if (!(isalnum(static_cast<unsigned char>(c)) || c == '*' || c == ',' || c == '-' || c == '/'))
-            return false;
-    return true;
-}
 
 // Single quotes for the shell; a quote inside becomes '\''.
 std::string ShellQuote(const std::string& s) {
@@ -41,11 +34,10 @@ std::vector<std::string> SplitLines(const std::string& text) {
 std::string TCronTask::Check() const {
     const std::pair<const char*, const std::string*> fields[] = {
         {"Minute", &Minute}, {"Hour", &Hour}, {"Day", &Day}, {"Month", &Month}, {"Weekday", &Weekday}};
-    for (const auto& [name, value] : fields) {
+    for (const auto& [name, value] : fields)
         if (value->empty()) return std::string("Please input the ") + name + " field.";
-        if (!ValidField(*value))
-            return std::string("The ") + name + " field \"" + *value + "\" is not valid.";
-    }
+    TCronSchedule schedule;
+    if (std::string why = schedule.Parse(Minute, Hour, Day, Month, Weekday); !why.empty()) return why;
     if (Script.empty()) return "Please choose the batch file.";
     if (Script.find('\n') != std::string::npos || Script.find('%') != std::string::npos)
         return "The batch file name can not hold a line break or \"%\".";

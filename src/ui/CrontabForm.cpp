@@ -1,11 +1,14 @@
 #include "ui/CrontabForm.h"
 
+#include "ui/CronSchedule.h"
 #include "ui/UiUtil.h"
 #include "ui_CrontabForm.h"
 #include "ui_CrontabTaskDlg.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
+
+#include <ctime>
 
 namespace velmora {
 
@@ -17,6 +20,34 @@ TCrontabTaskDlg::TCrontabTaskDlg(QWidget* parent)
         QString f = OpenFileName(this, "Shell scripts (*.sh)|*.sh", "sh");
         if (!f.isEmpty()) ui->edtBatchFile->setText(f);
     });
+    for (QLineEdit* e : {ui->edtMinute, ui->edtHour, ui->edtDay, ui->edtMonth, ui->edtWeekday})
+        connect(e, &QLineEdit::textChanged, this, &TCrontabTaskDlg::ShowNextRun);
+    ShowNextRun();
+}
+
+void TCrontabTaskDlg::ShowNextRun() {
+    TCronTask t = Task();
+    TCronSchedule schedule;
+    std::string why = schedule.Parse(t.Minute, t.Hour, t.Day, t.Month, t.Weekday);
+    if (!why.empty()) {
+        ui->lblNextRun->setText(QStr(why));
+        return;
+    }
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::optional<std::tm> next = schedule.NextRun(local);
+    if (!next) {
+        ui->lblNextRun->setText("These fields never match a date.");
+        return;
+    }
+    char text[64];
+    std::strftime(text, sizeof text, "%a %Y-%m-%d %H:%M", &*next);
+    ui->lblNextRun->setText(QString("Next run: ") + text);
+}
+
+QString TCrontabTaskDlg::NextRunText() const {
+    return ui->lblNextRun->text();
 }
 
 TCrontabTaskDlg::~TCrontabTaskDlg() = default;

@@ -23,6 +23,11 @@ public:
     TCronTask Task() const;
     // OK: accepts only a valid task whose batch file exists.
     void OkClicked();
+    // The line under the fields: when the task next runs, or what is wrong.
+    QString NextRunText() const;
+
+private slots:
+    void ShowNextRun();
 
 private:
     std::unique_ptr<Ui::CrontabTaskDlg> ui;

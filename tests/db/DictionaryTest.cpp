@@ -2,6 +2,7 @@
 // the metadata rules on canned metadata rows.
 #include "DBConnect.h"
 #include "app/DBObjectFactory.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "dac/DacMetaTable.h"
 #include "dac/DacProvider.h"
@@ -101,14 +102,16 @@ TEST(AccessDBDictionary, TypesNullabilityAndIdGuess) {
     EXPECT_EQ(info->PrimaryKeyFields.Count(), 1u);
 }
 
-TEST(DBFDBDictionary, DescribesFolderWithoutIndexesOrViews) {
+// Types as the DBF declares them; the keys are what the production index
+// holds (a column named Id is no key without a tag over it).
+TEST(DBFDBDictionary, DescribesFolderWithItsOwnTypesAndTags) {
     std::string dir = test::MakeTempDir();
     auto c = test::ConnectTo("DBF", dir, "dfdBaseIV");
     TDacSqlExecutor exec;
     exec.SetConnection(c.get());
     exec.Execute("create table ORDERS (Id numeric(10,0), NAME char(20), PRICE numeric(12,2), CONSTRAINT pk "
                  "PRIMARY KEY(Id))");
-    exec.Execute("create table NOTES (TXT memo)");
+    exec.Execute("create table NOTES (ID numeric(5,0), TXT memo)");
 
     auto dict = TDBObjectFactory::NewDictionary(c.get());
     auto* d = dynamic_cast<TDBFDBDictionary*>(dict.get());
@@ -121,12 +124,17 @@ TEST(DBFDBDictionary, DescribesFolderWithoutIndexesOrViews) {
 
     auto info = d->GetTableInfo("", "ORDERS");
     EXPECT_EQ(info->Fields.Lines(), (std::vector<std::string>{"Id", "NAME", "PRICE"}));
-    EXPECT_EQ(info->FieldTypes.Values("NAME"), "char(20)");
-    EXPECT_EQ(info->FieldTypes.Values("PRICE"), "numeric(12,2)");
+    EXPECT_EQ(info->FieldTypes.Values("Id"), "Numeric(10,0)");
+    EXPECT_EQ(info->FieldTypes.Values("NAME"), "Char(20)");
+    EXPECT_EQ(info->FieldTypes.Values("PRICE"), "Numeric(12,2)");
     EXPECT_TRUE(info->PrimaryKeyFields.BoolValue("ID"));
-    EXPECT_TRUE(info->IndexColumns.Empty()); // the production index is not read for DBF
-    for (size_t i = 0; i < info->IndexKinds.Count(); ++i)
-        EXPECT_EQ(info->IndexKinds.ValueFromIndex(i), "No");
+    ASSERT_EQ(info->IndexColumns.Count(), 1u);
+    EXPECT_TRUE(StartsText("pk", info->IndexColumns.Names(0))) << info->IndexColumns.Names(0);
+    EXPECT_EQ(info->IndexColumns.ValueFromIndex(0), "Id");
+    auto notes = d->GetTableInfo("", "NOTES");
+    EXPECT_EQ(notes->FieldTypes.Values("TXT"), "Memo");
+    EXPECT_FALSE(notes->PrimaryKeyFields.BoolValue("ID"));
+    EXPECT_TRUE(notes->IndexColumns.Empty());
     EXPECT_EQ(d->GetUniqueIndexFields("", "ORDERS"), (std::vector<std::string>{"Id"}));
     EXPECT_TRUE(d->GetUniqueIndexFields("", "NOTES").empty());
 }

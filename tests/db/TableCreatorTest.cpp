@@ -122,7 +122,7 @@ TEST(DBFTableCreator, TypedTablesWithNamesTheFlavourHolds) {
         EXPECT_EQ(names.Values("Größe"), "Größe");
         EXPECT_EQ(names.Values("#Hash & Amp"), "Hash___Amp");
         EXPECT_EQ(created->FieldTypes.Values(names.Values("Unit Price ($)")),
-                  std::string(format) == "dfVisualFoxPro" ? "money" : "numeric(20,4)");
+                  std::string(format) == "dfVisualFoxPro" ? "Currency" : "Numeric(20,4)");
 
         // What some values lose: the time of day where only dates are held,
         // and text beyond 254 characters.
@@ -265,7 +265,7 @@ TEST(DBFTableCreator, ConfiguredDefaultTypeAppliesToEveryColumn) {
     auto created = dest.GetTableInfo("", table);
     ASSERT_EQ(created->Fields.Count(), 3u);
     for (const auto& f : created->Fields)
-        EXPECT_EQ(created->FieldTypes.Values(f), "text") << f;
+        EXPECT_EQ(created->FieldTypes.Values(f), "Memo") << f;
 }
 
 TEST(TableCreateHelper, FieldListsForTheDialog) {
@@ -295,14 +295,14 @@ TEST(CreateDestTableCommand, FieldListTablesAndReadOnlyAccess) {
     EXPECT_EQ(names, (TStringList{"Unit Price ($)=Unit_Price_", "Order=Order_1", "Year=Year"}));
     TDBFDBDictionary dest;
     dest.SetConnection(dbf.get());
-    EXPECT_EQ(dest.GetTableInfo("", "Sales_by_Year")->FieldTypes.Values("Year"), "char(254)");
+    EXPECT_EQ(dest.GetTableInfo("", "Sales_by_Year")->FieldTypes.Values("Year"), "Char(254)");
 
     // A saved query (a view) describes its columns as well.
     EXPECT_EQ(cmd.CreateFromSource("Access", "", "Quarterly Orders", "", "DBF", "Quarterly Orders"),
               "Quarterly_Orders");
     EXPECT_EQ(
         dest.GetTableInfo("", "Quarterly_Orders")->FieldTypes,
-        (TStringList{"CustomerID=char(5)", "CompanyName=char(40)", "City=char(15)", "Country=char(15)"}));
+        (TStringList{"CustomerID=Char(5)", "CompanyName=Char(40)", "City=Char(15)", "Country=Char(15)"}));
 
     // A source table that is not there.
     try {

@@ -89,8 +89,34 @@ TEST(RunMode, HelpVersionAndNoDisplay) {
     TRun help = RunProgram(root, "--help");
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Output.find("Usage: velmora [name=value ...]"), std::string::npos) << help.Output;
-    EXPECT_NE(help.Output.find("Example:"), std::string::npos);
-    EXPECT_NE(help.Output.find("dbf_database=FOLDER"), std::string::npos);
+    EXPECT_NE(help.Output.find("Examples:"), std::string::npos);
+    // Every argument the program reads is in the help.
+    for (const char* arg : {"workspace=",
+                            "session=",
+                            "source_sql=",
+                            "dest_sql=",
+                            "  sql=",
+                            "tables=",
+                            "query=",
+                            "list=",
+                            "dest_table=",
+                            "load=",
+                            "key=",
+                            "skip=",
+                            "take=",
+                            "errors=",
+                            "save_session=",
+                            "access_database=",
+                            "access_username=",
+                            "access_password=",
+                            "access_unicode=",
+                            "dbf_database=",
+                            "dbf_format=",
+                            "dbf_username=",
+                            "dbf_password=",
+                            "dbf_unicode=",
+                            "logfile="})
+        EXPECT_NE(help.Output.find(arg), std::string::npos) << arg;
     TRun version = RunProgram(root, "--version");
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Output.rfind("velmora ", 0), 0u) << version.Output;

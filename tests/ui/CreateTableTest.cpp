@@ -200,3 +200,86 @@ TEST_F(CreateTable, BrowserDropsWithConfirmation) {
         EXPECT_EQ(view->TablesNode()->childCount(), c.left);
     }
 }
+
+// "View Table Struct" on two tables in turn: nothing of the first (its SQL
+// view) stays; the DBF's own types come back with length and decimals; the
+// keys are what the index file holds, so a column named id without an index
+// is no key.
+TEST_F(CreateTable, StructOfTwoTablesInTurn) {
+    auto* exec = sides.Dest.SqlExecutorAs<TSqlExecutor>();
+    exec->Execute("create table t1 (id integer, qty numeric(5,0), notes memo)");
+    exec->Execute("create table t2 (code char(8) primary key, price numeric(10,2))");
+    TMainForm form(&sides.Source, &sides.Dest);
+    form.RefreshLogonState();
+    TDBObjectView* view = form.TargetView();
+    auto* tree = form.findChild<QTreeWidget*>("tvTarget");
+    auto select = [&](const QString& name) {
+        for (int i = 0; i < view->TablesNode()->childCount(); ++i)
+            if (view->TablesNode()->child(i)->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+                tree->setCurrentItem(view->TablesNode()->child(i));
+                view->TablesNode()->child(i)->setSelected(true);
+            }
+    };
+    struct Row {
+        QString name, type;
+        bool key;
+    };
+    auto rows = [](TCreateTableDlg* d) {
+        std::vector<Row> out;
+        QTableWidget* g = d->Columns();
+        for (int r = 0; r < g->rowCount(); ++r)
+            out.push_back({g->item(r, 0)->text(),
+                           qobject_cast<QComboBox*>(g->cellWidget(r, 1))->currentText(),
+                           g->item(r, 4)->checkState() == Qt::Checked});
+        return out;
+    };
+    TCreateTableDlg* d = view->StructDialog();
+
+    select("t1");
+    std::vector<Row> first;
+    AnswerNextModal([&](QWidget* w) {
+        if (w != d) {
+            ADD_FAILURE() << "unexpected window " << w->windowTitle().toStdString();
+            return w->close(), void();
+        }
+        first = rows(d);
+        d->ViewSql();
+        d->reject();
+    });
+    view->ViewTableStruct();
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].type, "Integer");
+    EXPECT_FALSE(first[0].key) << "a column named id without an index is no key";
+    EXPECT_EQ(first[1].type, "Numeric(5,0)");
+    EXPECT_EQ(first[2].type, "Memo");
+
+    select("t2");
+    d->setProperty("answered", false); // the same dialog is shown again
+    std::vector<Row> second;
+    QString sqlShown;
+    int indexRows = -1;
+    QString tag;
+    AnswerNextModal([&](QWidget* w) {
+        if (w != d) {
+            ADD_FAILURE() << "unexpected window " << w->windowTitle().toStdString();
+            return w->close(), void();
+        }
+        second = rows(d);
+        sqlShown = d->SqlViewText();
+        indexRows = d->Indexes()->rowCount();
+        if (indexRows > 0) tag = d->Indexes()->item(0, 0)->text();
+        d->reject();
+    });
+    view->ViewTableStruct();
+    EXPECT_TRUE(sqlShown.isEmpty()) << sqlShown.toStdString();
+    EXPECT_TRUE(d->findChild<QWidget*>("pnlDesign")->isVisibleTo(d));
+    EXPECT_TRUE(d->windowTitle().contains("t2", Qt::CaseInsensitive));
+    ASSERT_EQ(second.size(), 2u);
+    EXPECT_EQ(second[0].type, "Char(8)");
+    EXPECT_TRUE(second[0].key);
+    EXPECT_EQ(second[1].type, "Numeric(10,2)");
+    EXPECT_FALSE(second[1].key);
+    EXPECT_EQ(indexRows, 1);
+    EXPECT_TRUE(tag.startsWith("pk", Qt::CaseInsensitive)) << tag.toStdString();
+    EXPECT_TRUE(d->findChild<QTabWidget*>("pcTable")->isTabVisible(1));
+}

@@ -54,6 +54,55 @@ private:
     bool FWasActive;
 };
 
+// The column's type as the table declares it, the way CREATE TABLE takes it:
+// "Char(20)", "Numeric(5,0)", "Memo".
+std::string DeclaredType(const TVirtualFieldDesc& f, bool visualFoxPro) {
+    auto sized = [&](const char* name) { return std::string(name) + "(" + std::to_string(f.Length) + ")"; };
+    auto scaled = [&](const char* name) {
+        return std::string(name) + "(" + std::to_string(f.Length) + "," + std::to_string(f.Scale) + ")";
+    };
+    switch (f.FieldType) {
+    case 'C':
+        return sized("Char");
+    case 'V':
+        return sized("Varchar");
+    case 'Q':
+        return sized("Varbinary");
+    case 'N':
+        return scaled("Numeric");
+    case 'F':
+        return scaled("Float");
+    case 'M':
+        return "Memo";
+    case 'G':
+        return "General";
+    case 'B':
+        return visualFoxPro ? "Double" : "Binary";
+    case 'O':
+        return "Double";
+    case 'I':
+        return "Integer";
+    case '+':
+        return "Autoinc";
+    case '@':
+        return "TimeStamp";
+    case 'T':
+        return "DateTime";
+    case 'Y':
+        return "Currency";
+    case 'D':
+        return "Date";
+    case 'L':
+        return "Logical";
+    case 'W':
+        return "Blob";
+    case 'P':
+        return "Picture";
+    default:
+        return std::string(1, f.FieldType);
+    }
+}
+
 } // namespace
 
 TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptions& r) {
@@ -76,6 +125,9 @@ TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptio
          indexes = SameText(kind, DacMeta::Indexes), indexColumns = SameText(kind, DacMeta::IndexColumns);
     if (!tables && !columns && !indexes && !indexColumns) throw EDacError("Unsupported metadata kind");
     TDacMetaTable t = DacMeta::NewMetaTable(kind);
+    // The gateway's SQL names lose the DBF type (N(5,0) reads as BIGINT), so
+    // the declared type goes along for those who show the table as it is.
+    if (columns) t.AddColumn("DBF_TYPE");
     const std::string catalog = FConnection.Database();
     const std::string tableR = r.Values("TABLE_NAME");
     for (auto& reg : FConnection.Tables()) {
@@ -115,7 +167,8 @@ TDacMetaTable TDBFMetaData::GetMetaData(const std::string& kind, const TDacOptio
                 if (dBase7 && !f.DefaultValue.empty()) def = Text(f.DefaultValue);
                 t.AddRow({Text(catalog), Text(""), Text(reg->Name), Text(f.Name), Int(i + 1),
                           Text(DBFSqlTypeName(f)), length, precision, scale,
-                          Int(foxPro && file->GetFieldNullable(i) ? 1 : 0), def});
+                          Int(foxPro && file->GetFieldNullable(i) ? 1 : 0), def,
+                          Text(DeclaredType(f, foxPro))});
             }
             continue;
         }
