@@ -112,10 +112,11 @@ private:
 // source whose count is unknown or wrong.
 class TPartRowDataReader : public TFilterDataReader {
 public:
-    // The start row may lie past the last row an int counts (skipping every
-    // row there is): the window then holds no row.
+    // The start row may lie past the last row the inner reader counts (an
+    // int): the window then holds no row.
     TPartRowDataReader(TDataReader* inner, long long startRow, long long maxRows)
-        : TFilterDataReader(inner), FStartRow(startRow < 1 ? 1 : startRow), FMaxRows(maxRows) {}
+        : TFilterDataReader(inner), FStartRow(std::clamp<long long>(startRow, 1, INT_MAX + 1LL)),
+          FMaxRows(maxRows) {}
 
     long long StartRow() const { return FStartRow; }
     long long MaxRows() const { return FMaxRows; }

@@ -3,7 +3,7 @@
 // counts and load types. A value that would make the run do something other
 // than it says is refused when the session loads, naming the key.
 //
-//   long long skip = ReadRowCount(keys, "SkipRows");   // 0 when missing or no number
+//   long long skip = ReadRowCount(keys, "SkipRows"); // 0 when missing or no number
 //   std::string type = ReadLoadType(keys, TableLoadTypeNumbers()); // "" when missing
 #include "session/DataConvertModel.h"
 
@@ -12,8 +12,9 @@
 
 namespace velmora {
 
-// The largest row count the engine's row counter holds.
-constexpr long long kMaxRowCount = 2147483647;
+// The largest row count a session holds (the row window takes any count up
+// to it: a table has fewer rows than that).
+constexpr long long kMaxRowCount = 9223372036854775807LL;
 
 // A row count: 0 when the key is missing or its value is no number; a
 // number below 0 or above kMaxRowCount raises, naming the key.

@@ -266,26 +266,26 @@ TEST_F(TOptionFiles, RowSelectionAndMiscDefaults) {
     EXPECT_EQ(rows.LoadRows, 0);
     EXPECT_EQ(rows.SkipRows, 0);
     EXPECT_FALSE(rows.IsPart());
-    // Numbers the row counter cannot hold fail the load, naming the key.
+    // Negative numbers and numbers past a 64-bit count fail the load, naming the key.
     struct {
         const char* Lines;
         const char* Error;
     } refused[] = {
         {"SkipRows=-10\r\n", "SkipRows=-10"},
         {"LoadRows=-5\r\n", "LoadRows=-5"},
-        {"SkipRows=2147483648\r\n", "SkipRows=2147483648"},
-        {"SkipRows=4294967296\r\n", "SkipRows=4294967296"},
+        {"SkipRows=9223372036854775808\r\n", "SkipRows=9223372036854775808"},
         {"LoadRows=99999999999999999999999\r\n", "LoadRows=99999999999999999999999"},
         {"LoadRows=-99999999999999999999999\r\n", "LoadRows=-99999999999999999999999"},
     };
     for (const auto& c : refused)
         EXPECT_EQ(ErrorOf([&] { rows.LoadFromFile(Load(c.Lines), "Load"); }),
                   std::string("The session value ") + c.Error +
-                      " is out of range: use a whole number from 0 to 2147483647")
+                      " is out of range: use a whole number from 0 to 9223372036854775807")
             << c.Lines;
-    rows.LoadFromFile(Load("LoadRowsType=Part\r\nLoadRows=2147483647\r\nSkipRows=2147483647\r\n"), "Load");
-    EXPECT_EQ(rows.LoadRows, 2147483647);
-    EXPECT_EQ(rows.SkipRows, 2147483647);
+    rows.LoadFromFile(Load("LoadRowsType=Part\r\nLoadRows=9223372036854775807\r\nSkipRows=4294967296\r\n"),
+                      "Load");
+    EXPECT_EQ(rows.LoadRows, 9223372036854775807LL);
+    EXPECT_EQ(rows.SkipRows, 4294967296LL);
     rows.LoadFromFile(Load("LoadRowsType=PART\r\nLoadRows=5\r\nSkipRows=10\r\n"), "Load");
     EXPECT_TRUE(rows.IsPart());
     EXPECT_EQ(rows.LoadRows, 5);
