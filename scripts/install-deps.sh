@@ -5,7 +5,7 @@ set -eu
 
 PACKAGES="
   build-essential cmake pkg-config ninja-build clang-format
-  libsqlite3-dev
+  libsqlite3-dev nlohmann-json3-dev
   mdbtools mdbtools-dev
   libpcre2-dev
   nettle-dev libexpat1-dev

@@ -2,6 +2,7 @@
 
 #include "core/TextUtils.h"
 #include "db/LogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextFile.h"
 #include "session/MyIniFile.h"
@@ -17,10 +18,14 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 std::string CommandLineUsage() {
+    std::string formats;
+    for (const TDBFFlavourInfo& f : kDBFFlavours)
+        formats += (formats.empty() ? "" : "|") + std::string(f.ShortName);
     return "Usage: velmora [name=value ...]\n"
            "Without arguments the main window opens. With arguments the program runs without a window,\n"
            "logs on to the Access source and the DBF destination, runs what is asked and ends with\n"
-           "exit status 0 when all of it succeeded, 1 otherwise.\n"
+           "exit status 0 when all of it succeeded, 1 otherwise, 130 or 143 when SIGINT or SIGTERM\n"
+           "stopped it (the rows written so far stay; a second signal ends at once).\n"
            "\n"
            "What to run (the first one given counts):\n"
            "  workspace=FILE        a text file listing session files, one per line\n"
@@ -45,11 +50,15 @@ std::string CommandLineUsage() {
            "  access_database=FILE  the .mdb or .accdb file (also database=)\n"
            "  access_username=NAME  access_password=TEXT  access_unicode=True|False\n"
            "  dbf_database=FOLDER   the folder of the DBF tables\n"
-           "  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"
+           "  dbf_format=" +
+           formats +
+           "\n"
            "  dbf_username=NAME  dbf_password=TEXT  dbf_unicode=True|False\n"
-           "Log:\n"
+           "Log and report:\n"
            "  logfile=FILE          where the run writes what it did and why it failed;\n"
            "                        without it, failures are written to standard error\n"
+           "  report=FILE.json      at the end of any run, a JSON document for scripts: status,\n"
+           "                        exit code, and per item its rows, warnings and bad-row file\n"
            "\n"
            "Examples:\n"
            "  velmora access_database=nwind.mdb dbf_database=out dbf_format=VisualFoxPro \\\n"

@@ -118,8 +118,12 @@ bool TDBConvertCmdLineProcessor::Logon() {
     if (!FSourceDBObjectFactory && !FDestDBObjectFactory) return true;
     bool useParams = HasLogonParams();
     bool shared = FSourceDBObjectFactory == FDestDBObjectFactory;
+    // A listing needs only the side it lists.
+    std::string list = LowerCase(ParamValue("list"));
+    bool needSource = list != "dest" || shared;
+    bool needDest = list != "source";
 
-    if (FSourceDBObjectFactory) {
+    if (FSourceDBObjectFactory && needSource) {
         bool ok;
         if (useParams) {
             ok = LogonSide(FSourceDBObjectFactory, true, "");
@@ -134,7 +138,7 @@ bool TDBConvertCmdLineProcessor::Logon() {
         if (!ok) return false;
     }
 
-    if (FDestDBObjectFactory && !shared) {
+    if (FDestDBObjectFactory && !shared && needDest) {
         if (useParams) return LogonSide(FDestDBObjectFactory, true, "");
         if (SessionHasSection("TargetDB")) return LogonSide(FDestDBObjectFactory, false, "TargetDB");
         Logger().Error("Can not logon Target DB, no cmd params, no ini values.");

@@ -39,7 +39,7 @@ TCreateDestTableCommand::CreateFromSource(const std::string& sourceType, const s
     FCreator->BuildAndCreate();
     if (DBFamilyOf(destType) == "dbf" && DBFamilyOf(sourceType) == "access" &&
         ConfiguredDefaultFieldType().empty()) {
-        TDBFTypeMap dbf(DBFFlavourOf(format));
+        TDBFTypeMap dbf(ParseDBFFormat(format));
         TStringList names = FieldNameMap();
         for (size_t i = 0; i < names.Count(); ++i)
             FNarrowed.SetValue(names.ValueFromIndex(i), dbf.NarrowingOf(sourceTypes.Values(names.Names(i))));

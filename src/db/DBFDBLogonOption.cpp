@@ -25,7 +25,9 @@ bool TDBFDBLogonOption::Validate() {
 
 void TDBFDBLogonOption::LoadFromRegistry(const std::string& entryName) {
     TDBLogonOption::LoadFromRegistry(entryName);
-    DBFFormat = TRegistryStore().ReadString(EntryKey(entryName), "DBFFormat").value_or("dfdBaseVII");
+    DBFFormat = TRegistryStore()
+                    .ReadString(EntryKey(entryName), "DBFFormat")
+                    .value_or(std::string(kDefaultDBFFormatName));
 }
 
 void TDBFDBLogonOption::SaveToRegistry(const std::string& entryName) const {
@@ -35,7 +37,7 @@ void TDBFDBLogonOption::SaveToRegistry(const std::string& entryName) const {
 
 void TDBFDBLogonOption::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
     TDBLogonOption::LoadFromIni(ini, section);
-    DBFFormat = ini.ReadString(section, "DBFFormat", "dfdBaseVII");
+    DBFFormat = ini.ReadString(section, "DBFFormat", std::string(kDefaultDBFFormatName));
 }
 
 void TDBFDBLogonOption::SaveToIni(TCustomIniFile& ini, const std::string& section) const {

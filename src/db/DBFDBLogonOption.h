@@ -1,12 +1,13 @@
 #pragma once
 #include "db/DBLogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 
 namespace velmora {
 
 // Logon settings of a DBF destination folder (Database).
 class TDBFDBLogonOption : public TDBLogonOption {
 public:
-    std::string DBFFormat = "dfdBaseVII"; // "df" + format name
+    std::string DBFFormat{kDefaultDBFFormatName}; // a flavour's EnumName: "df" + its ShortName
 
     bool Validate() override;
     void LoadFromRegistry(const std::string& entryName) override;

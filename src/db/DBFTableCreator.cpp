@@ -9,7 +9,6 @@
 #include "platform/Utf8.h"
 
 #include <cctype>
-#include <cstring>
 #include <sqlite3.h>
 
 namespace velmora {
@@ -34,30 +33,6 @@ std::string CutToBytes(const std::string& name, size_t bytes, const TCodePageCon
     return cut;
 }
 
-// Production index key limits: MDX keys hold 100 bytes, CDX keys 240.
-int KeyLimit(TDBFFlavour f) {
-    return f == dflFoxPro2 || f == dflVisualFoxPro ? 240 : 100;
-}
-
-bool HasIndexFile(TDBFFlavour f) {
-    return f != dflIII && f != dflHiPerSix;
-}
-
-// The type letters each flavour can index, as the DBF engine has them.
-const char* IndexableLetters(TDBFFlavour f) {
-    switch (f) {
-    case dflIV:
-    case dflV:
-        return "CDNFO";
-    case dflVII:
-        return "CDN+@I";
-    case dflVisualFoxPro:
-        return "CDNBFIQTVY";
-    default:
-        return "CDN";
-    }
-}
-
 } // namespace
 
 TDBFTableCreator::TDBFTableCreator() {
@@ -76,11 +51,11 @@ void TDBFTableCreator::FillDataTypes() {
     FDefaultType = "Char(254)";
 }
 
-TDBFFlavour TDBFTableCreator::Flavour() const {
+TDBFFormat TDBFTableCreator::Flavour() const {
     if (FFlavour) return *FFlavour;
     if (auto* exec = dynamic_cast<TDacSqlExecutor*>(SqlExecutor()); exec && exec->Connection())
-        return DBFFlavourOf(exec->Connection()->SpecificOptions().Values("DBFFormat"));
-    return dflVII;
+        return ParseDBFFormat(exec->Connection()->SpecificOptions().Values("DBFFormat"));
+    return kDefaultDBFFormat;
 }
 
 namespace {
@@ -144,27 +119,27 @@ char TDBFTableCreator::TypeLetter(const std::string& type) const {
     for (const auto& l : letters)
         if (base == l.Name) {
             // Visual FoxPro keeps doubles in "B" fields.
-            if (Flavour() == dflVisualFoxPro && l.Letter == 'O') return 'B';
+            if (Flavour() == dfVisualFoxPro && l.Letter == 'O') return 'B';
             return l.Letter;
         }
     return 0;
 }
 
 bool TDBFTableCreator::Indexable(const std::string& type, std::string& why) const {
-    TDBFFlavour f = Flavour();
-    if (!HasIndexFile(f)) {
+    const TDBFFlavourInfo& f = DBFFlavour(Flavour());
+    if (f.IndexKind == itNDX) {
         why = "the flavour has no index file";
         return false;
     }
     char letter = TypeLetter(type);
-    if (!letter || !std::strchr(IndexableLetters(f), letter)) {
+    if (!f.Indexes(letter)) {
         why = "a " + type + " column cannot be indexed";
         return false;
     }
     if (letter == 'C' || letter == 'V' || letter == 'Q') {
         int length = std::atoi(TextBetween(type, "(", ")").c_str());
-        if (length > KeyLimit(f)) {
-            why = "the key of " + type + " is longer than " + std::to_string(KeyLimit(f)) + " bytes";
+        if (length > f.MaxKeyBytes) {
+            why = "the key of " + type + " is longer than " + std::to_string(f.MaxKeyBytes) + " bytes";
             return false;
         }
     }
@@ -260,7 +235,7 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     // columns becomes one tag joining them; when they cannot be joined (a
     // column the joined form has no text for, or a key too long) the first
     // column is indexed.
-    if (HasIndexFile(Flavour()))
+    if (DBFFlavour(Flavour()).IndexKind != itNDX)
         for (size_t i = info.PrimaryKeyFields.Count(); i-- > 0;) {
             std::string column = info.PrimaryKeyFields.Names(i);
             if (!TextToBool(info.PrimaryKeyFields.ValueFromIndex(i))) continue;
@@ -282,7 +257,7 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
             int part = JoinedKeyLength(type.empty() ? DefaultType() : type);
             length = part < 0 || length < 0 ? -1 : length + part;
         }
-        if (length >= 0 && length <= KeyLimit(Flavour())) return;
+        if (length >= 0 && length <= DBFFlavour(Flavour()).MaxKeyBytes) return;
     }
     std::string first;
     for (size_t i = 0; i < info.PrimaryKeyFields.Count();) {

@@ -41,12 +41,12 @@ public:
 
     // The flavour to create for; without one it is read from the executor's
     // connection, and dBase VII when there is none.
-    void SetDBFFormat(const std::string& formatText) { FFlavour = DBFFlavourOf(formatText); }
-    TDBFFlavour Flavour() const;
+    void SetDBFFormat(const std::string& formatText) { FFlavour = ParseDBFFormat(formatText); }
+    TDBFFormat Flavour() const;
     // Source column = created column, for the columns of the last build.
     const TStringList& FieldNameMap() const { return FFieldNameMap; }
     // The longest field name of the flavour, in bytes of the DBF code page.
-    int DBFFieldNameLength() const { return Flavour() == dflVII ? 31 : 10; }
+    int DBFFieldNameLength() const { return DBFFlavour(Flavour()).MaxNameBytes; }
     // A cleaned table or tag name that the gateway and SQLite take unquoted.
     std::string DBFName(const std::string& cleaned, const std::string& fallback) const;
     // A cleaned column name of letters of the code page, digits and "_",
@@ -68,7 +68,7 @@ private:
     // -1 when the joined form has no text for it.
     int JoinedKeyLength(const std::string& type) const;
 
-    std::optional<TDBFFlavour> FFlavour;
+    std::optional<TDBFFormat> FFlavour;
     TStringList FFieldNameMap;
 };
 

@@ -1,18 +1,21 @@
 #include "db/DBFTypeMap.h"
 
 #include "core/TextUtils.h"
-#include "platform/Exception.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <string_view>
 
 namespace velmora {
 
 namespace {
 
-// The one table of DBF destination types. Columns: dBase III, dBase IV,
-// dBase V, dBase VII, FoxPro 2, Visual FoxPro, HiPer-Six. "%n" is the size of
-// a text or binary column, "%p,%s" the width and decimals of a numeric.
+// The one table of DBF destination types: one row per source kind, in
+// TDBFSourceKind order, one type per flavour, in TDBFFormat order (dBase III,
+// dBase IV, dBase V, dBase VII, FoxPro 2, Visual FoxPro, HiPer-Six); a row or
+// a table that falls short does not compile. "%n" is the size of a text or
+// binary column, "%p,%s" the width and decimals of a numeric.
 //
 // - Four-byte integers are written "Int", never "Integer": the gateway makes
 //   an INTEGER primary key auto-incrementing, and the source's numbers must
@@ -29,10 +32,10 @@ namespace {
 //   Blob types are unknown to most readers.
 struct TKindRow {
     TDBFSourceKind Kind;
-    const char* Types[dflCount];
+    TPerFlavour<std::string_view> Types;
 };
 
-const TKindRow KindTable[] = {
+constexpr std::array<TKindRow, skCount> KindTable = {{
     {skText, {"Char(%n)", "Char(%n)", "Char(%n)", "Char(%n)", "Char(%n)", "Char(%n)", "Char(%n)"}},
     {skMemo, {"Memo", "Memo", "Memo", "Memo", "Memo", "Memo", "Memo"}},
     {skGuid, {"Char(38)", "Char(38)", "Char(38)", "Char(38)", "Char(38)", "Char(38)", "Char(38)"}},
@@ -63,7 +66,14 @@ const TKindRow KindTable[] = {
     {skBoolean, {"Logical", "Logical", "Logical", "Logical", "Logical", "Logical", "Logical"}},
     {skBinary, {"Memo", "Binary", "Binary", "Binary", "Memo", "General", "Memo"}},
     {skBlob, {"Memo", "General", "General", "General", "Memo", "General", "Memo"}},
-};
+}};
+
+constexpr bool KindRowsInOrder() {
+    for (size_t i = 0; i < KindTable.size(); ++i)
+        if (KindTable[i].Kind != static_cast<TDBFSourceKind>(i)) return false;
+    return true;
+}
+static_assert(KindRowsInOrder(), "KindTable: one row per TDBFSourceKind, in its order");
 
 int NumberIn(const std::string& s) {
     int v = 0;
@@ -85,20 +95,8 @@ void SizeOf(const std::string& suffix, int& first, int& second) {
 
 } // namespace
 
-TDBFFlavour DBFFlavourOf(const std::string& formatText) {
-    static const char* names[dflCount] = {"dfdBaseIII", "dfdBaseIV",      "dfdBaseV",  "dfdBaseVII",
-                                          "dfFoxPro2",  "dfVisualFoxPro", "dfHiPerSix"};
-    std::string t = Trim(formatText);
-    if (t.empty()) return dflVII;
-    for (int i = 0; i < dflCount; ++i)
-        if (SameText(t, names[i]) || SameText(t, std::string(names[i]).substr(2))) return TDBFFlavour(i);
-    throw Exception("Unknown DBFFormat " + t);
-}
-
 std::string TDBFTypeMap::TypeFor(TDBFSourceKind kind, int size, int precision, int scale) const {
-    const TKindRow* row = std::find_if(std::begin(KindTable), std::end(KindTable),
-                                       [&](const TKindRow& r) { return r.Kind == kind; });
-    std::string type = row->Types[FFlavour];
+    std::string type(KindTable[kind].Types[FFlavour]);
     if (type.find("%n") != std::string::npos) {
         // Text(255), the Access default, and unknown sizes take the widest field.
         int n = size <= 0 || size > MaxCharLength ? MaxCharLength : size;

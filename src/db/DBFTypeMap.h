@@ -10,17 +10,11 @@
 //
 // The types are written as the DBF SQL gateway reads them in CREATE TABLE.
 #include "dac/DacTypes.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 
 #include <string>
 
 namespace velmora {
-
-// The flavours in the order of the DBF engine's TDBFFormat.
-enum TDBFFlavour { dflIII, dflIV, dflV, dflVII, dflFoxPro2, dflVisualFoxPro, dflHiPerSix, dflCount };
-
-// "dfdBaseIV", "dBaseIV", ... (case ignored); "" is dBase VII, the default
-// flavour. Raises "Unknown DBFFormat <text>" for any other text.
-TDBFFlavour DBFFlavourOf(const std::string& formatText);
 
 // What a source column holds, as far as the DBF type is concerned.
 enum TDBFSourceKind {
@@ -46,8 +40,8 @@ enum TDBFSourceKind {
 
 class TDBFTypeMap {
 public:
-    explicit TDBFTypeMap(TDBFFlavour flavour) : FFlavour(flavour) {}
-    TDBFFlavour Flavour() const { return FFlavour; }
+    explicit TDBFTypeMap(TDBFFormat flavour) : FFlavour(flavour) {}
+    TDBFFormat Flavour() const { return FFlavour; }
 
     // The DBF type of a kind; `size` is the length of text and binary kinds,
     // `precision`/`scale` those of numerics (0 when unknown).
@@ -69,7 +63,7 @@ public:
     static constexpr int MaxNumericLength = 20;
 
 private:
-    TDBFFlavour FFlavour;
+    TDBFFormat FFlavour;
 };
 
 } // namespace velmora

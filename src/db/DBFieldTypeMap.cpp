@@ -242,7 +242,7 @@ void TDBFieldTypeMap::SetDestDBType(const std::string& name) {
 }
 
 void TDBFieldTypeMap::SetDestDBFFormat(const std::string& formatText) {
-    FDBFFlavour = DBFFlavourOf(formatText);
+    FDBFFlavour = ParseDBFFormat(formatText);
 }
 
 TStringList TDBFieldTypeMap::ConvertTypes(const TStringList& types) const {

@@ -58,7 +58,7 @@ private:
     const TTypeList* FDest = nullptr;
     std::string FSourceName, FDestName;
     std::string FSourceFamily, FDestFamily;
-    TDBFFlavour FDBFFlavour = dflVII;
+    TDBFFormat FDBFFlavour = kDefaultDBFFormat;
     int FServerVersion = 12;
 };
 

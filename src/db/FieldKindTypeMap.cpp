@@ -54,7 +54,7 @@ void TFieldKindTypeMap::SelectDBType(const std::string& name, const std::string&
     FSelected = nullptr;
     FDBF.reset();
     if (family == "dbf") {
-        FDBF.emplace(DBFFlavourOf(dbfFormat));
+        FDBF.emplace(ParseDBFFormat(dbfFormat));
         return;
     }
     auto it = FLists.find(family);

@@ -11,6 +11,10 @@
 
 namespace velmora {
 
+std::string WithContext(const std::string& context, const std::string& message) {
+    return context.empty() ? message : context + "\r\n" + message;
+}
+
 TConvertItem::TConvertItem() : FBadFileCreator(std::make_unique<TBadFileCreator>()) {}
 TConvertItem::~TConvertItem() = default;
 
@@ -40,7 +44,7 @@ void TConvertItem::DoAfterDataReaderOpen() {
                       "ReadColumnCount: %d > WriteColumnCount: %d, SourceOptions.SelectedColumnCount: %d, "
                       "SourceOptions.OriginColumnCount: %d. ",
                       r, w, SourceSelectedColumnCount, SourceOriginColumnCount);
-        throw Exception(buf);
+        throw Exception(WithContext(ColumnCountContext(r, w), buf));
     }
 }
 

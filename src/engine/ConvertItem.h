@@ -19,6 +19,9 @@ class TDataReader;
 class TDataWriter;
 class TPartRowDataReader;
 
+// The message with a line of context in front (none when the line is empty).
+std::string WithContext(const std::string& context, const std::string& message);
+
 class TConvertItem : public TObject {
 public:
     TConvertItem();
@@ -32,6 +35,16 @@ public:
     virtual int GetErrorsToAllow() const { return ErrorsToAllow; }
     // Descriptions logged at debug level after Prepare.
     virtual std::string DescribeOptions() const { return {}; }
+    // Lines put in front of a failure of the reader, of the writer, and of
+    // the column-count check: which side, table and database, in the user's
+    // terms. Empty when the item cannot tell.
+    virtual std::string SourceContext() const { return {}; }
+    virtual std::string DestContext() const { return {}; }
+    virtual std::string ColumnCountContext(int readCount, int writeCount) const {
+        (void)readCount;
+        (void)writeCount;
+        return {};
+    }
 
     TDataReader* DataReader() const { return FDataReader; }
     TDataWriter* DataWriter() const { return FDataWriter; }

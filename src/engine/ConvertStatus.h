@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -22,6 +23,7 @@ public:
     std::string Message;               // why the run stopped early
     std::string LastError;
     std::string SourceText, DestText;
+    std::vector<std::string> Warnings; // values that arrived changed, one line per kind with its count
 
     // Milliseconds since StartTick.
     double Elapsed() const;

@@ -20,6 +20,12 @@ namespace velmora {
 
 namespace {
 
+// A statement that failed, as failures of statements are reported: its text,
+// a line break and the database's message.
+std::string StatementFailure(const std::string& sql, const std::exception& e) {
+    return Trim(sql) + "\r\n" + e.what();
+}
+
 void AppendHex(std::string& out, std::string_view bytes) {
     static const char digits[] = "0123456789ABCDEF";
     size_t at = out.size();
@@ -163,7 +169,11 @@ void TDacDBReader::RunScript() {
     NewQuery();
     FQuery->SetUnidirectional(LowerCase(Sql).find("declare ") == std::string::npos);
     FScript->SetSQL(Sql);
-    FScript->Execute();
+    try {
+        FScript->Execute();
+    } catch (const std::exception& e) {
+        throw Exception(StatementFailure(Sql, e));
+    }
     if (!FQuery->Active()) throw Exception("The statement returns no rows: " + Sql);
 }
 
@@ -187,7 +197,11 @@ void TDacDBReader::OpenFirst(int n) {
     NewQuery();
     FQuery->SetUnidirectional(true);
     FQuery->SetSQL(Sql);
-    FQuery->Open();
+    try {
+        FQuery->Open();
+    } catch (const std::exception& e) {
+        throw Exception(StatementFailure(Sql, e));
+    }
     AfterOpen(false);
 }
 

@@ -28,7 +28,10 @@ std::string ExpandFileNameTemplate(const std::string& tmpl, const std::tm& when)
 class TFileWriter : public TDataWriter {
 public:
     std::vector<std::string> GetFieldNames() const override { return FieldNames; }
-    std::string GetDescText() const override { return "To File: " + FileName; }
+    // The file's name once it is worked out (BeforeWork), the template before.
+    std::string GetDescText() const override {
+        return "To File: " + (FileName.empty() ? FileNameTemplate : FileName);
+    }
     void InitFromTable(const TWriteTable& table);
 
     std::string TableName;

@@ -6,6 +6,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
+#include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 
 #include <utility>
@@ -65,6 +66,8 @@ bool TIterativeConverter::Execute() {
 }
 
 bool TIterativeConverter::CanGoOn() {
+    // A signal stops the run as the window's Stop does.
+    if (InterruptSignal() != 0) Stopped = true;
     if (Stopped) return false;
     if (ErrorsToAllow > 0 && FStatus->ErrorCount > ErrorsToAllow) {
         FStatus->Message = "Maxinum error count (" + std::to_string(ErrorsToAllow) + ") exceeded. ";
@@ -105,7 +108,11 @@ void TGridDataConverter::Init() {
     FStatus->DestText = FDataWriter->GetDescText();
     Debug("TGridDataConverter.SetupNeedDebugOnRecordLevel: -1");
     Debug("TGridDataConverter.Init DataReader.Open");
-    FDataReader->Open();
+    try {
+        FDataReader->Open();
+    } catch (const std::exception& e) {
+        throw Exception(WithContext(FConvertItem->SourceContext(), e.what()));
+    }
     FReaderOpened = true;
     Debug("TGridDataConverter.Init ConvertItem.DoAfterDataReaderOpen");
     FConvertItem->DoAfterDataReaderOpen();
@@ -125,6 +132,7 @@ void TGridDataConverter::StartConvert() {
     LoggedErrorCount = 0;
     FStatus->TotalRows = CalcTotalRows();
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
+    FStatus->Warnings.clear();
     FStatus->Message.clear();
     FStatus->LastError.clear();
     FStatus->StartTick = TickCount();
@@ -132,7 +140,13 @@ void TGridDataConverter::StartConvert() {
     try {
         if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
-            FDataWriter->BeforeWork();
+            try {
+                FDataWriter->BeforeWork();
+            } catch (const std::exception& e) {
+                throw Exception(WithContext(FConvertItem->DestContext(), e.what()));
+            }
+            // A file writer works out its file's name only now.
+            FStatus->DestText = FDataWriter->GetDescText();
             if (FConvertItem->SharedDest)
                 FConvertItem->SharedWriterStarted = true;
             else
@@ -256,6 +270,7 @@ void TGridDataConverter::EndConvert() {
                 FDataWriter->AfterWork();
             }
             warnings = FDataWriter->TakeWarnings();
+            FStatus->Warnings = warnings;
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const EStopped& e) {
             // Stopped while the destination built its indexes: the rows are

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "engine/ConvertItem.h"
 #include "engine/Outputer.h"
+#include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 
 namespace velmora {
@@ -61,15 +62,45 @@ void TConvertSessionExecutor::UpdateBatchRow(const std::string& status) {
     FBatchOutputer->SetDestName(FSession->GetDestName());
 }
 
+void TConvertSessionExecutor::RecordResult(const std::string& status, const std::string& message) {
+    TItemResult r;
+    try {
+        r.Source = FSession->GetSourceName();
+        r.Dest = FSession->GetDestName();
+    } catch (const std::exception&) {
+        // An item that failed to configure may have no names to give.
+    }
+    r.Status = status;
+    const TConvertStatus& st = FConverter->Status();
+    // The counters are this item's only when its conversion started.
+    if (st.StartTick >= FItemStartTick) {
+        r.RowsWritten = st.SucceededRows;
+        r.RowsFailed = st.ErrorCount;
+        r.RowsRead = st.SucceededRows + st.ErrorCount;
+        r.Warnings = st.Warnings;
+        r.ElapsedMs = (st.EndTick > 0 ? st.EndTick : TickCount()) - st.StartTick;
+    }
+    TBadFileCreator& bad = FSession->ConvertItem().BadFileCreator();
+    if (bad.HasBadRows()) r.BadFile = bad.FileName();
+    r.Message = message.empty() ? st.Message : message;
+    FResults.push_back(std::move(r));
+}
+
 void TConvertSessionExecutor::ExecuteItems() {
     FTotalRecords = 0;
     FFailed.clear();
+    FResults.clear();
     std::string word = FSession->GetSetItemWord();
     OutputLine("Start Convert");
     TConvertItem& item = FSession->ConvertItem();
     int reached = 0;
     std::string lastName;
     for (int i = 0; i < FItemCount && !FStopping; ++i) {
+        if (InterruptSignal() != 0) {
+            OutputLine("Stopped");
+            break;
+        }
+        FItemStartTick = TickCount();
         reached = i + 1;
         std::string index = "Item on index: " + std::to_string(i);
         try {
@@ -77,6 +108,7 @@ void TConvertSessionExecutor::ExecuteItems() {
         } catch (const std::exception& e) {
             ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
             FFailed.push_back(index);
+            RecordResult("Failed", e.what());
             continue;
         }
         std::string name = FSession->GetItemDisplayName();
@@ -91,6 +123,7 @@ void TConvertSessionExecutor::ExecuteItems() {
                                  " , DataIndex: " + std::to_string(FConverter->LoopCount) + ". ");
             ItemFailed(e, "GridDataConverter.Execute");
             FFailed.push_back(name);
+            RecordResult("Failed", e.what());
             continue;
         }
         try {
@@ -102,6 +135,8 @@ void TConvertSessionExecutor::ExecuteItems() {
         bool partly = FConverter->IsStopped() || FConverter->Status().ErrorCount > 0;
         if (partly) FFailed.push_back(name);
         UpdateBatchRow(partly ? "Partly" : "Success");
+        RecordResult(partly ? "Partly" : "Success",
+                     FConverter->IsStopped() && InterruptSignal() != 0 ? "Stopped" : std::string());
     }
     // A writer shared by the items of a set is finished once, however the
     // last item ended.
@@ -113,9 +148,17 @@ void TConvertSessionExecutor::ExecuteItems() {
         TLog::Global().Info(e.what());
         if (FFailed.empty() || FFailed.back() != lastName) FFailed.push_back(lastName);
         UpdateBatchRow("Partly");
+        if (!FResults.empty()) {
+            FResults.back().Status = "Partly";
+            FResults.back().Message = e.what();
+        }
     } catch (const std::exception& e) {
         ItemFailed(e, "DataWriter.AfterWork");
         FFailed.push_back("Item on index: " + std::to_string(reached - 1));
+        if (!FResults.empty()) {
+            FResults.back().Status = "Failed";
+            FResults.back().Message = e.what();
+        }
     }
     FStopping = false;
     OutputLine("Total Convert Records: " + std::to_string(FTotalRecords));

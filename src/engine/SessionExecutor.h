@@ -42,6 +42,17 @@ public:
     virtual void DumpRecent() {}
 };
 
+// What one item of a run came to, for a report a script reads.
+struct TItemResult {
+    std::string Source, Dest;
+    std::string Status; // "Success", "Partly", "Failed"
+    long long RowsRead = 0, RowsWritten = 0, RowsFailed = 0;
+    std::vector<std::string> Warnings;
+    double ElapsedMs = 0;
+    std::string BadFile; // "" when no row went there
+    std::string Message; // why it failed or stopped early
+};
+
 class TSessionExecutor : public TObject {
 public:
     virtual void SetSession(TExecutableSession* session) { FSession = session; }
@@ -74,6 +85,7 @@ public:
     long long TotalRecords() const { return FTotalRecords; }
     int ItemCount() const { return FItemCount; }
     const std::vector<std::string>& FailedItems() const { return FFailed; }
+    const std::vector<TItemResult>& Results() const { return FResults; }
 
 protected:
     virtual void ExecuteItems();
@@ -81,6 +93,7 @@ protected:
 private:
     void ItemFailed(const std::exception& e, const std::string& place);
     void UpdateBatchRow(const std::string& status);
+    void RecordResult(const std::string& status, const std::string& message);
 
     std::unique_ptr<TGridDataConverter> FConverter;
     TBatchOutputer* FBatchOutputer = nullptr; // not owned
@@ -89,6 +102,8 @@ private:
     bool FStopping = false;
     long long FTotalRecords = 0;
     std::vector<std::string> FFailed;
+    std::vector<TItemResult> FResults;
+    double FItemStartTick = 0;
 };
 
 } // namespace velmora

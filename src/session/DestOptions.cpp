@@ -60,6 +60,13 @@ bool TDestOptions::IsKey(int k) const {
     return false;
 }
 
+std::string TDestOptions::ColumnCountContext(int readCount, int writeCount) const {
+    if (writeCount == 0) return "No destination fields are mapped to the table \"" + GetTableName() + "\".";
+    return "The source gives " + std::to_string(readCount) + " columns, but only " +
+           std::to_string(writeCount) + " destination fields of the table \"" + GetTableName() +
+           "\" are mapped.";
+}
+
 const TDateFormatMatcher& TDestOptions::Matcher() const {
     return *FPlainMatcher;
 }

@@ -41,6 +41,12 @@ public:
     virtual std::string GetTableName() const = 0;
     // One field per field of the table structure, date format "Auto Detect".
     virtual void FillFieldsFromStructure() = 0;
+    // The line in front of a failure to write: which table of which database
+    // (or that the table is not there).
+    virtual std::string FailureContext() const { return "Writing to the destination failed:"; }
+    // The line in front of the reader having more columns than the writer
+    // has fields: what the user can change.
+    virtual std::string ColumnCountContext(int readCount, int writeCount) const;
 
     // Refresh, then ConfigWriter.
     void PrepareConvert();

@@ -55,6 +55,10 @@ void TQuerySourceOptions::RequireSource() const {
     if (ReaderSql().empty()) throw Exception("The session selects no source rows: \"Sql\" is empty.");
 }
 
+std::string TQuerySourceOptions::FailureContext() const {
+    return "Running the source query on " + DatabasePlaceOf(TSide::Source) + " failed:";
+}
+
 void TQuerySourceOptions::ConfigReader() {
     TDBReader* r = Reader();
     r->SourceType = "Query";

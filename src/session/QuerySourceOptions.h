@@ -45,6 +45,7 @@ public:
     void SetItemName(const std::string& name) override;
     // An empty "Sql" would read nothing.
     void RequireSource() const override;
+    std::string FailureContext() const override;
 
     TSourceQueryOptions& QueryOptions() { return *FQueryOptions; }
     const TSourceQueryOptions& QueryOptions() const { return *FQueryOptions; }

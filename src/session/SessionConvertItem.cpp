@@ -35,7 +35,11 @@ void TSessionConvertItem::Prepare() {
         throw Exception("TConvertItem.Prepare: the session has not configured the item.");
     TLogger& log = TLog::Global();
     log.Debug("SourceOptions.PrepareConvert");
-    SourceOptions->PrepareConvert();
+    try {
+        SourceOptions->PrepareConvert();
+    } catch (const std::exception& e) {
+        throw Exception(WithContext(SourceContext(), e.what()));
+    }
     if (std::string notice = SourceOptions->TakeSelectionNotice(); !notice.empty()) Notices.push_back(notice);
     log.Debug("SourceOptions.DataReader");
     SetReader(SourceOptions->DataReader());
@@ -47,7 +51,11 @@ void TSessionConvertItem::Prepare() {
     // A shared destination keeps the writer of the item that prepared it.
     if (!SharedDest || !SharedWriterStarted || !DataWriter()) {
         log.Debug("DestOptions.PrepareConvert");
-        DestOptions->PrepareConvert();
+        try {
+            DestOptions->PrepareConvert();
+        } catch (const std::exception& e) {
+            throw Exception(WithContext(DestContext(), e.what()));
+        }
         log.Debug("DestOptions.DataWriter");
         SetWriter(DestOptions->DataWriter());
     }
@@ -72,6 +80,18 @@ void TSessionConvertItem::Prepare() {
         writer->ReadSourceSample(SourceOptions->SampleRows());
     }
     log.Debug(DescribeOptions());
+}
+
+std::string TSessionConvertItem::SourceContext() const {
+    return SourceOptions ? SourceOptions->FailureContext() : std::string();
+}
+
+std::string TSessionConvertItem::DestContext() const {
+    return DestOptions ? DestOptions->FailureContext() : std::string();
+}
+
+std::string TSessionConvertItem::ColumnCountContext(int readCount, int writeCount) const {
+    return DestOptions ? DestOptions->ColumnCountContext(readCount, writeCount) : std::string();
 }
 
 std::string TSessionConvertItem::DescribeOptions() const {

@@ -22,6 +22,10 @@ public:
 
     void Prepare() override;
     std::string DescribeOptions() const override;
+    // The failure lines of the source and destination options.
+    std::string SourceContext() const override;
+    std::string DestContext() const override;
+    std::string ColumnCountContext(int readCount, int writeCount) const override;
 
     TSourceOptions* SourceOptions = nullptr;
     TDestOptions* DestOptions = nullptr;

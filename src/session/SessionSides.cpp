@@ -4,6 +4,7 @@
 #include "app/ConvertSessionObjectFactory.h"
 #include "app/DBConvertObjectFactory.h"
 #include "app/DBObjectFactory.h"
+#include "core/TextUtils.h"
 #include "dac/DacConnection.h"
 #include "db/DBHelper.h"
 #include "db/DBLogonOption.h"
@@ -47,6 +48,17 @@ std::string DatabaseNameOf(TSide side) {
     // A connection opened without the logon form names its database itself.
     if (name.empty() && f->GetConnection()) name = f->GetConnection()->Database();
     return name;
+}
+
+std::string DatabasePlaceOf(TSide side) {
+    TDBObjectFactory* f = DBFactoryOf(side);
+    std::string name = "\"" + DatabaseNameOf(side) + "\"";
+    if (!f || !SameText(f->GetDBType(), "DBF")) return "the database " + name;
+    // The flavour as the dbf_format argument names it; the connection's default when unset.
+    std::string flavour =
+        f->GetConnection() ? Trim(f->GetConnection()->SpecificOptions().Values("DBFFormat")) : "";
+    if (LowerCase(flavour).rfind("df", 0) == 0) flavour.erase(0, 2);
+    return "the folder " + name + " (" + (flavour.empty() ? std::string("dBaseVII") : flavour) + ")";
 }
 
 std::unique_ptr<TDBHelper> NewHelperOf(TSide side) {

@@ -26,6 +26,9 @@ TDBConvertObjectFactory* ConvertFactoryOf(TSide side);
 TDBConvertObjectFactory& RequireConvertFactory(TSide side);
 // The database (file or folder) the side's logon names; "" when unknown.
 std::string DatabaseNameOf(TSide side);
+// Where the side's data lies, for messages: the folder "..." (dBaseIV) of a
+// DBF destination, the database "..." otherwise.
+std::string DatabasePlaceOf(TSide side);
 // The SQL helper of the side's database type; raises when the side is unknown.
 std::unique_ptr<TDBHelper> NewHelperOf(TSide side);
 

@@ -60,6 +60,9 @@ public:
     virtual void SetItemName(const std::string& name) = 0;
     // Raises, naming the session key, when no source item is chosen.
     virtual void RequireSource() const {}
+    // The line in front of a failure to read the source: which table or query
+    // of which database.
+    virtual std::string FailureContext() const { return "Reading the source failed:"; }
 
     // BeforePrepare, Refresh, the selection checked by range, every column
     // when none is selected, BuildTableStructure, ConfigReader.

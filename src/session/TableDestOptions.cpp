@@ -89,6 +89,7 @@ void TTableDestOptions::ParseDestFields(const std::string& value) {
 
 void TTableDestOptions::Refresh() {
     FTableStruct->Clear();
+    FTableExists = false;
     std::string table = GetTableName();
     if (table.empty()) return;
     TDBObjectFactory* factory = DBFactoryOf(TSide::Dest);
@@ -103,6 +104,7 @@ void TTableDestOptions::Refresh() {
     for (const std::string& t : dictionary->GetTables(Schema()))
         exists = exists || SameText(t, table);
     if (!exists) return;
+    FTableExists = true;
     FTableStruct->FillStruct();
     if (FFieldNames.empty()) return;
     TStringList columns;
@@ -234,6 +236,35 @@ void TTableDestOptions::ConfigWriter() {
     if (!FDBWriter) CreateWriters();
     TRttiUtil::Cast<TDBWriter>(FDBWriter.get())->SetTable(&FWriteTable);
     FWriter = FDBWriter.get();
+}
+
+namespace {
+
+bool WritesSqlFile(const TDestTableOptions& table) {
+    return !Trim(table.SqlFileName).empty();
+}
+
+} // namespace
+
+std::string TTableDestOptions::FailureContext() const {
+    std::string table = "\"" + GetTableName() + "\"";
+    if (WritesSqlFile(*FTableOptions))
+        return "Writing the SQL file \"" + Trim(FTableOptions->SqlFileName) +
+               "\" for the destination table " + table + " failed:";
+    if (!FTableExists)
+        return "The destination table " + table + " does not exist in " + DatabasePlaceOf(TSide::Dest) + ".";
+    return "Writing to the destination table " + table + " in " + DatabasePlaceOf(TSide::Dest) + " failed:";
+}
+
+std::string TTableDestOptions::ColumnCountContext(int readCount, int writeCount) const {
+    // A missing table is the cause whatever the field list says.
+    if (!WritesSqlFile(*FTableOptions) && !FTableExists) return FailureContext();
+    std::string where = WritesSqlFile(*FTableOptions) ? std::string() : " in " + DatabasePlaceOf(TSide::Dest);
+    if (writeCount == 0)
+        return "No destination fields are mapped to the table \"" + GetTableName() + "\"" + where + ".";
+    return "The source gives " + std::to_string(readCount) + " columns, but only " +
+           std::to_string(writeCount) + " destination fields of the table \"" + GetTableName() + "\"" +
+           where + " are mapped.";
 }
 
 std::string TTableDestOptions::GetDestName() const {

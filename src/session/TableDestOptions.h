@@ -40,6 +40,10 @@ public:
     std::string GetDestName() const override;
     std::string GetTableName() const override;
     void FillFieldsFromStructure() override;
+    // That the table does not exist (as the last refresh found), or which
+    // table of which folder (or which SQL file) failed.
+    std::string FailureContext() const override;
+    std::string ColumnCountContext(int readCount, int writeCount) const override;
 
     TDestSchemaOptions& SchemaOptions() { return *FSchemaOptions; }
     TDestTableOptions& TableOptions() { return *FTableOptions; }
@@ -75,6 +79,8 @@ private:
     TWriteTable FWriteTable;
     // Database types read with "DestFields", for fields the structure does not know.
     TStringList FLoadedDBTypes;
+    // Whether the last refresh found the table in the destination database.
+    bool FTableExists = false;
 };
 
 } // namespace velmora

@@ -112,6 +112,11 @@ void TTableSourceOptions::RequireSource() const {
         throw Exception("The session selects no source table: \"SourceTable\" is empty.");
 }
 
+std::string TTableSourceOptions::FailureContext() const {
+    std::string name = Schema().empty() ? TableName() : Schema() + "." + TableName();
+    return "Reading the source table \"" + name + "\" of " + DatabasePlaceOf(TSide::Source) + " failed:";
+}
+
 std::string TTableSourceOptions::Schema() const {
     return Trim(FSchemaOptions->Schema);
 }

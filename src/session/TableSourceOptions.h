@@ -39,6 +39,7 @@ public:
     void SetItemName(const std::string& name) override;
     // An empty "SourceTable" would read nothing.
     void RequireSource() const override;
+    std::string FailureContext() const override;
     virtual std::string GetSelectSql();
 
     TSourceSchemaOptions& SchemaOptions() { return *FSchemaOptions; }

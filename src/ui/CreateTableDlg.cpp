@@ -50,6 +50,7 @@ TCreateTableDlg::TCreateTableDlg(QWidget* parent)
     ui->grdColumns->setColumnWidth(colType, 170);
     ui->grdIndexes->horizontalHeader()->setSectionResizeMode(idxColumns, QHeaderView::Stretch);
     ui->grdIndexes->setColumnWidth(idxName, 180);
+    ui->grdIndexes->setColumnWidth(idxKind, 150); // "NON_UNIQUE" whole
     ui->stkView->setCurrentWidget(ui->pnlDesign);
     ui->lblSchema->hide();
     ui->cbbSchema->hide();

@@ -1,6 +1,7 @@
 #include "ui/DBFLogonForm.h"
 
 #include "db/DBFDBLogonOption.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 #include "ui/UiUtil.h"
 #include "ui_DBFLogonForm.h"
 
@@ -13,7 +14,9 @@ TDBFLogonForm::TDBFLogonForm(QWidget* parent)
     : TDBLogonForm(parent), ui(std::make_unique<Ui::DBFLogonForm>()) {
     ui->setupUi(this);
     BindCommonControls();
-    ui->cbbDBFFormat->setCurrentText("dBaseVII");
+    for (const TDBFFlavourInfo& f : kDBFFlavours)
+        ui->cbbDBFFormat->addItem(QStr(std::string(f.ShortName)));
+    ui->cbbDBFFormat->setCurrentText(QStr(std::string(DBFFlavour(kDefaultDBFFormat).ShortName)));
     connect(ui->btnBrowse, &QToolButton::clicked, this, [this] {
         QString dir = QFileDialog::getExistingDirectory(this, {}, ui->edtDbfPath->text(),
                                                         QFileDialog::DontUseNativeDialog);

@@ -26,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolButton>
@@ -81,7 +82,32 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
     ui->splMain->setSizes({260, 760});
     CreateToolbar();
     ConnectActions();
+    AddShortcuts();
     UpdateActions();
+}
+
+void TMainForm::AddShortcuts() {
+    ui->actSourceSqlQuery->setShortcut(QKeySequence::New);
+    ui->actTargetSqlQuery->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    ui->actLogon->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    ui->actCloseAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_W));
+    ui->actExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    ui->actContent->setShortcut(QKeySequence::HelpContents);
+    // Open Session is a submenu of the kinds: Ctrl+O opens it where the menu is.
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    connect(open, &QShortcut::activated, this, [this] {
+        ui->mnuOpenSession->popup(ui->mnuMain->mapToGlobal(QPoint(0, ui->mnuMain->height())));
+    });
+    auto* closeTab = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
+    connect(closeTab, &QShortcut::activated, this, [this] { ui->mdiArea->closeActiveSubWindow(); });
+    // F5 refreshes the tree that has the focus.
+    for (TDBObjectView* view : {FSourceView.get(), FTargetView.get()}) {
+        view->RefreshAction()->setShortcut(QKeySequence::Refresh);
+        view->RefreshAction()->setShortcutContext(Qt::WidgetShortcut);
+    }
+    ui->tvSource->addAction(FSourceView->RefreshAction());
+    ui->tvTarget->addAction(FTargetView->RefreshAction());
+    AddMnemonics(ui->mnuMain);
 }
 
 TMainForm::~TMainForm() = default;

@@ -70,6 +70,8 @@ private:
     // A wizard command and an open-session command per conversion kind.
     void CreateKindActions();
     void CreateToolbar();
+    // Mnemonics on every menu item and the usual shortcuts.
+    void AddShortcuts();
     void ConnectActions();
     void UpdateActions();
     void FirstShow();

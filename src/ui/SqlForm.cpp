@@ -54,6 +54,7 @@ TSqlForm::TSqlForm(QWidget* parent)
     ui->navSql->SetGrid(ui->SqlGrid);
     ui->navSql->SetEditButtons(true);
     ui->actRunSql->setShortcuts({QKeySequence(Qt::Key_F8), QKeySequence(Qt::Key_F5)});
+    ui->actStop->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F5));
     ui->actStop->setEnabled(false);
     ui->actCountRecords->setEnabled(false);
     ui->SqlStatusBar->setSizeGripEnabled(false);

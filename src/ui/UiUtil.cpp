@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
+#include <QSet>
 #include <QUrl>
 
 namespace velmora {
@@ -108,6 +111,39 @@ void OpenWithShell(QWidget* parent, const QString& fileOrUrl) {
     QUrl url = fileOrUrl.contains("://") || fileOrUrl.startsWith("mailto:") ? QUrl(fileOrUrl)
                                                                             : QUrl::fromLocalFile(fileOrUrl);
     if (!QDesktopServices::openUrl(url)) ShowError(parent, "Can not open \"" + fileOrUrl + "\".");
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+void MnemonicsAmong(const QList<QAction*>& actions) {
+    QSet<QChar> taken;
+    for (QAction* a : actions) {
+        qsizetype at = a->text().indexOf('&');
+        if (at >= 0 && at + 1 < a->text().size()) taken.insert(a->text()[at + 1].toLower());
+    }
+    for (QAction* a : actions) {
+        if (a->isSeparator()) continue;
+        QString text = a->text();
+        if (!text.contains('&'))
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                QChar c = text[i].toLower();
+                if (!c.isLetterOrNumber() || taken.contains(c)) continue;
+                taken.insert(c);
+                a->setText(text.left(i) + '&' + text.mid(i));
+                break;
+            }
+        if (QMenu* sub = a->menu()) MnemonicsAmong(sub->actions());
+    }
+}
+
+} // namespace
+
+void AddMnemonics(QMenuBar* bar) {
+    MnemonicsAmong(bar->actions());
 }
 
 } // namespace velmora

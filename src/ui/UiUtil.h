@@ -13,6 +13,8 @@
 
 #include <string>
 
+class QMenuBar;
+
 namespace velmora {
 
 inline QString QStr(const std::string& s) {
@@ -60,6 +62,10 @@ QString SaveFileName(QWidget* parent, const std::string& filter, const std::stri
 // the source tree while developing). The full path of a topic ("" when the
 // page does not exist).
 QString HelpPagePath(const QString& topic);
+// Gives every item of a menu bar (menus and their actions, submenus too) an
+// Alt mnemonic: the first letter of its caption not yet taken among its
+// siblings; a caption that already holds "&" keeps it.
+void AddMnemonics(QMenuBar* bar);
 // Opens the topic with the desktop's browser; a missing page gets a message.
 void OpenHelpTopic(QWidget* parent, const QString& topic);
 // Opens a file or URL with the desktop's handler; a failure gets a message.

@@ -54,7 +54,7 @@ TEST(DBFTypeMap, AccessTypesPerFlavour) {
     // Columns: dBase III, IV, V, VII, FoxPro 2, Visual FoxPro, HiPer-Six.
     struct {
         const char* Access;
-        std::vector<const char*> Expected;
+        TPerFlavour<const char*> Expected;
     } cases[] = {
         {"varchar(40)", {"Char(40)", "Char(40)", "Char(40)", "Char(40)", "Char(40)", "Char(40)", "Char(40)"}},
         {"varchar(255)",
@@ -86,9 +86,9 @@ TEST(DBFTypeMap, AccessTypesPerFlavour) {
         {"binary", {"Memo", "Binary", "Binary", "Binary", "Memo", "General", "Memo"}},
     };
     for (auto& c : cases)
-        for (int f = 0; f < dflCount; ++f)
-            EXPECT_EQ(TDBFTypeMap(TDBFFlavour(f)).ForAccessType(c.Access), c.Expected[size_t(f)])
-                << c.Access << " flavour " << f;
+        for (const TDBFFlavourInfo& f : kDBFFlavours)
+            EXPECT_EQ(TDBFTypeMap(f.Format).ForAccessType(c.Access), c.Expected[f.Format])
+                << c.Access << " " << f.EnumName;
 
     // The same columns reached through the map, the flavour from the connection's text.
     TDBFieldTypeMap map;

@@ -117,6 +117,9 @@ TEST(RunMode, HelpVersionAndNoDisplay) {
                             "dbf_unicode=",
                             "logfile="})
         EXPECT_NE(help.Output.find(arg), std::string::npos) << arg;
+    EXPECT_NE(
+        help.Output.find("\n  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"),
+        std::string::npos);
     TRun version = RunProgram(root, "--version");
     EXPECT_EQ(version.Status, 0);
     EXPECT_EQ(version.Output.rfind("velmora ", 0), 0u) << version.Output;

@@ -12,6 +12,15 @@ using namespace velmora::test;
 
 namespace {
 
+// A table session of nwind's `source` into `dest` with these "DestFields".
+std::vector<std::string> Table(const std::string& source, const std::string& dest,
+                               const std::string& fields) {
+    return Head("TableToTable", "Table", "Table") +
+           std::vector<std::string>{"Columns=", "SourceTable=" + source, "DestTable=" + dest, "LoadType=0",
+                                    "DestFields=" + fields} +
+           kTail;
+}
+
 // The worked example of a saved table session, byte for byte (CR LF, its key
 // order, a log file of another machine). "SelectedFields" names a column
 // that nwind does not have ("Contact Name"): the positions select columns
@@ -110,6 +119,57 @@ TEST(SessionFileRun, MessagesNameTheProblem) {
              std::vector<std::string>{"SelectedItems=", "LoadType=Replace", "TableMaps="},
          1,
          {"The session selects no source tables: \"SelectedItems\" is empty."}},
+        // The destination table is not there, with and without fields.
+        {"nodest.uld",
+         Table("Shippers", "NOPE", ""),
+         1,
+         {"The destination table \"NOPE\" does not exist in the folder \"%DBF%\" (dBaseIV).\r\n"
+          "ReadColumnCount: 3 > WriteColumnCount: 0, SourceOptions.SelectedColumnCount: 3, "
+          "SourceOptions.OriginColumnCount: 3. "}},
+        {"nodest2.uld",
+         Table("Shippers", "NOPE", "A;;;|B;;;|C;;;"),
+         1,
+         {"The destination table \"NOPE\" does not exist in the folder \"%DBF%\" (dBaseIV).\r\n"
+          "insert into NOPE (A,B,C) ",
+          "\r\nno such table: NOPE"}},
+        // The table is there, its fields are not mapped (or too few).
+        {"nofields.uld",
+         Table("Shippers", "CUSTOMERS", ""),
+         1,
+         {"No destination fields are mapped to the table \"CUSTOMERS\" in the folder \"%DBF%\" (dBaseIV).\r\n"
+          "ReadColumnCount: 3 > WriteColumnCount: 0"}},
+        {"fewfields.uld",
+         Table("Shippers", "CUSTOMERS", "CUSTID;;;|COMPANY;;;"),
+         1,
+         {"The source gives 3 columns, but only 2 destination fields of the table \"CUSTOMERS\" in the "
+          "folder "
+          "\"%DBF%\" (dBaseIV) are mapped.\r\nReadColumnCount: 3 > WriteColumnCount: 2"}},
+        // The engine's texts keep the statement, with the side in front.
+        {"nosource.uld",
+         Table("Nope", "CUSTOMERS", "CUSTID;;;"),
+         1,
+         {"Reading the source table \"Nope\" of the database \"%MDB%\" failed:\r\nselect ",
+          " from [Nope]\r\nno such table: Nope"}},
+        {"badquery.ulq",
+         Head("QueryToTable", "Query", "Table") +
+             std::vector<std::string>{"Sql=select CompanyName Country, from Customers", "DestTable=CUSTOMERS",
+                                      "DestFields=CUSTID;;;"},
+         1,
+         {"Running the source query on the database \"%MDB%\" failed:\r\n"
+          "select CompanyName Country, from Customers\r\n",
+          "syntax error"}},
+        {"baddest.uld",
+         Table("Shippers", "CUSTOMERS", "CUSTID;;;|Contact Name;;;|COMPANY;;;"),
+         1,
+         {"Writing to the destination table \"CUSTOMERS\" in the folder \"%DBF%\" (dBaseIV) failed:\r\n"
+          "insert into CUSTOMERS (CUSTID,Contact Name,COMPANY) ",
+          "\r\nnear \"Name\": syntax error"}},
+        // A script instead of the table: the log names the file written.
+        {"tosql.uld",
+         Table("Shippers", "CUSTOMERS", "CUSTID;;;|COMPANY;;;|CONTACT;;;") +
+             std::vector<std::string>{"SaveToSqlFile=shippers.sql"},
+         0,
+         {"] From Table: Shippers\r\n", "] To File: shippers.sql\r\n", "] 3 records"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -119,7 +179,8 @@ TEST(SessionFileRun, MessagesNameTheProblem) {
         std::string s = r.Session(c.Name, c.Lines);
         EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), c.Status) << r.Log;
         size_t at = 0;
-        for (const std::string& line : c.Expected) {
+        for (std::string line : c.Expected) {
+            line = ReplaceAll(ReplaceAll(line, "%DBF%", r.Dbf()), "%MDB%", r.Access("real/nwind.mdb"));
             size_t found = r.Log.find(line, at);
             EXPECT_NE(found, std::string::npos) << line << "\n" << r.Log;
             if (found != std::string::npos) at = found + line.size();

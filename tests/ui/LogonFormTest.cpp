@@ -130,7 +130,14 @@ TEST_F(LogonForms, CombinedDialogLogsOnBothSidesAndRemembersThem) {
         EXPECT_EQ(text, "Please log on to target DBF");
 
         dlg.DestForm()->findChild<QLineEdit*>("edtDbfPath")->setText(QString::fromStdString(sides.DbfDir));
-        dlg.DestForm()->findChild<QComboBox*>("cbbDBFFormat")->setCurrentText("FoxPro2");
+        auto* formats = dlg.DestForm()->findChild<QComboBox*>("cbbDBFFormat");
+        QStringList items;
+        for (int i = 0; i < formats->count(); ++i)
+            items << formats->itemText(i);
+        EXPECT_EQ(items.join("|").toStdString(),
+                  "dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix");
+        EXPECT_EQ(formats->currentText(), "dBaseVII");
+        formats->setCurrentText("FoxPro2");
         ASSERT_TRUE(dlg.DestForm()->Connect());
         dlg.OkClicked();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);

@@ -19,11 +19,16 @@
 #include <QCommandLinkButton>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QSet>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmora;
 using namespace velmora::test;
@@ -92,7 +97,7 @@ TEST_F(MainWindow, ConversionKindCommands) {
     auto texts = [](const QList<QAction*>& actions) {
         QStringList t;
         for (QAction* a : actions)
-            if (!a->isSeparator()) t << a->text();
+            if (!a->isSeparator()) t << a->text().remove('&');
         return t;
     };
     const QStringList wizards{"Table To Table", "Query To Table", "Tables To Tables",
@@ -240,4 +245,35 @@ TEST_F(MainWindow, LogoffWithPendingGridEdit) {
         EXPECT_EQ(form->Pager()->PageCount(), c.loggedOff ? 0 : 1);
         EXPECT_EQ(PendingModalAnswers(), 0);
     }
+}
+
+// Keyboard: every item of the menu bar, submenus included, has a mnemonic
+// unique among its siblings, and the usual commands have their shortcuts.
+TEST_F(MainWindow, MnemonicsAndShortcutsOnTheMenus) {
+    std::function<void(const QList<QAction*>&, const QString&)> walk = [&](const QList<QAction*>& actions,
+                                                                           const QString& where) {
+        QSet<QChar> seen;
+        for (QAction* a : actions) {
+            if (a->isSeparator()) continue;
+            qsizetype at = a->text().indexOf('&');
+            ASSERT_TRUE(at >= 0 && at + 1 < a->text().size()) << (where + " > " + a->text()).toStdString();
+            QChar key = a->text()[at + 1].toLower();
+            EXPECT_FALSE(seen.contains(key)) << (where + " > " + a->text()).toStdString();
+            seen.insert(key);
+            if (a->menu()) walk(a->menu()->actions(), where + " > " + a->text());
+        }
+    };
+    walk(form->findChild<QMenuBar*>("mnuMain")->actions(), "menu bar");
+    const std::pair<const char*, QKeySequence> shortcuts[] = {
+        {"actSourceSqlQuery", QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {"actExit", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {"actContent", QKeySequence(Qt::Key_F1)},
+    };
+    for (const auto& [name, keys] : shortcuts)
+        EXPECT_EQ(Action(name)->shortcut(), keys) << name;
+    EXPECT_EQ(form->SourceView()->RefreshAction()->shortcut(), QKeySequence(Qt::Key_F5));
+    QStringList keys;
+    for (QShortcut* s : form->findChildren<QShortcut*>())
+        keys << s->key().toString();
+    EXPECT_TRUE(keys.contains("Ctrl+O") && keys.contains("Ctrl+W")) << keys.join(' ').toStdString();
 }

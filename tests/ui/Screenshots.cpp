@@ -198,6 +198,15 @@ int main(int argc, char** argv) {
         view.SetDictionary(dest.DictionaryAs<TDBDictionary>());
         view.LoadTableInfo(*info);
         ShotAndClose(view, "table-structure");
+        // The next table in the same dialog, after View SQL on the first: its
+        // own key and tag, the form view again.
+        view.ViewSql();
+        exec->Execute(
+            "create table orders (code char(8) primary key, qty numeric(5,0), price numeric(10,2))");
+        view.LoadTableInfo(*dest.DictionaryAs<TDBDictionary>()->GetTableInfo("", "orders"));
+        ShotAndClose(view, "table-structure-keyed");
+        view.findChild<QTabWidget*>("pcTable")->setCurrentIndex(1);
+        ShotAndClose(view, "table-structure-tags");
     }
     {
         std::unique_ptr<TObject> access = TDBObjectFactory::NewTableCreator("Access");
@@ -215,6 +224,8 @@ int main(int argc, char** argv) {
         ShotAndClose(cron, "scheduled-tasks");
         cron.TaskDialog()->SetTask(TCronTask{"30", "2", "*", "*", "1-5", script.toStdString()});
         ShotAndClose(*cron.TaskDialog(), "scheduled-task");
+        cron.TaskDialog()->SetTask(TCronTask{"75", "2", "*", "*", "1-5", script.toStdString()});
+        ShotAndClose(*cron.TaskDialog(), "scheduled-task-invalid");
     }
     ShootWizards(source, dest, [](QWidget* w, const QString& name) { Shot(w, name); });
     main.Pager()->CloseAll();

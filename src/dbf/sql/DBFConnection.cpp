@@ -15,17 +15,6 @@
 
 namespace velmora {
 
-TDBFFormat ParseDBFFormat(const std::string& text) {
-    std::string t = Trim(text);
-    if (t.empty()) return dfdBaseVII;
-    for (TDBFFormat f :
-         {dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix}) {
-        std::string name = DBFFormatName(f);
-        if (SameText(t, name) || SameText(t, name.substr(2))) return f;
-    }
-    DbfRaise("Unknown DBFFormat %s", t.c_str());
-}
-
 namespace {
 
 // SELECT, INSERT, UPDATE, DELETE and the catalogue PRAGMAs go to SQLite

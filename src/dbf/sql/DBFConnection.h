@@ -9,10 +9,6 @@
 
 namespace velmora {
 
-// "dBaseVII" or "dfdBaseVII" (any case) to the flavour; empty text gives
-// dfdBaseVII; anything else fails with "Unknown DBFFormat %s".
-TDBFFormat ParseDBFFormat(const std::string& text);
-
 class TDBFConnection : public TDacProviderConnection {
 public:
     TDBFConnection();
@@ -53,7 +49,7 @@ private:
     std::string FDatabase;
     std::string FCollatingSequence;
     bool FDirect = false;
-    TDBFFormat FDBFFormat = dfdBaseVII;
+    TDBFFormat FDBFFormat = kDefaultDBFFormat;
     std::unique_ptr<TDBFDirectConnector> FConnector;
 };
 

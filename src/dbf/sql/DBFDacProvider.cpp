@@ -1,6 +1,7 @@
 #include "dbf/sql/DBFDacProvider.h"
 
 #include "dbf/sql/DBFConnection.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 
 namespace velmora {
 
@@ -11,7 +12,7 @@ std::unique_ptr<TDacProviderConnection> TDBFDacProvider::CreateConnection() {
 TDacOptions TDBFDacProvider::DefaultSpecificOptions() const {
     TDacOptions o;
     o.SetValue("Direct", "False");
-    o.SetValue("DBFFormat", "dfdBaseVII");
+    o.SetValue("DBFFormat", std::string(kDefaultDBFFormatName));
     o.SetValue("UseUnicode", "False");
     o.SetValue("CollatingSequence", "");
     o.SetValue("ColumnWiseBinding", "False");

@@ -1,5 +1,6 @@
-// TDBFDBase itself: flavour names, the header date source, language-driver
-// ids, construction and closing, the descriptor view and the dBase III hooks.
+// TDBFDBase itself: the header date source, language-driver ids,
+// construction and closing, the descriptor view and the hooks every flavour
+// shares or takes from its catalogue row.
 #include "dbf/table/DBFDBase.h"
 
 #include "core/Log.h"
@@ -47,26 +48,6 @@ const struct {
 
 } // namespace
 
-std::string DBFFormatName(TDBFFormat format) {
-    switch (format) {
-    case dfdBaseIII:
-        return "dfdBaseIII";
-    case dfdBaseIV:
-        return "dfdBaseIV";
-    case dfdBaseV:
-        return "dfdBaseV";
-    case dfdBaseVII:
-        return "dfdBaseVII";
-    case dfFoxPro2:
-        return "dfFoxPro2";
-    case dfVisualFoxPro:
-        return "dfVisualFoxPro";
-    case dfHiPerSix:
-        return "dfHiPerSix";
-    }
-    DbfRaise("Unknown DBFFormat %s", std::to_string(static_cast<int>(format)).c_str());
-}
-
 void SetDBFDateSource(TDBFDateSource source) {
     std::lock_guard<std::mutex> lock(gDateSourceLock);
     gDateSource = std::move(source);
@@ -102,8 +83,9 @@ int CodePageOfLanguageDriver(uint8_t id) {
 
 TDBFDBase::TDBFDBase(TDBFFormat format, const std::string& database, const std::string& tableName)
     : FDBFFormat(format), FFileName(DBFTablePath(database, tableName)), FDatabase(database) {
-    FHeaderSize = format == dfdBaseVII ? 68 : 32;
-    FFieldSize = format == dfdBaseVII ? 48 : 32;
+    const TDBFFlavourInfo& flavour = DBFFlavour(format); // refuses values outside the enumeration
+    FHeaderSize = flavour.HeaderSize;
+    FFieldSize = flavour.DescriptorSize;
     FCodePage = DbfCodePage();
 }
 
@@ -241,17 +223,10 @@ std::string TDBFDBase::FromDbfText(const std::string& bytes) const {
     return FConverter->ToUtf8(bytes);
 }
 
-// ---------------------------------------------------------------- flavour hooks (dBase III)
+// ---------------------------------------------------------------- flavour hooks
 
 bool TDBFDBase::IsSystemField(int) const {
     return false;
-}
-
-bool TDBFDBase::IsFieldTypeAllowed(char type) const {
-    return std::strchr("CDLMN", type) && type;
-}
-bool TDBFDBase::IsFieldTypeIndexable(char type) const {
-    return std::strchr("CDN", type) && type;
 }
 
 bool TDBFDBase::VirtualContainsValue(const TVirtualValue& value) const {
@@ -275,6 +250,7 @@ char TDBFDBase::LookupType(const std::string& typeName, const std::string&) cons
 }
 
 int TDBFDBase::DefaultLength(char type) const {
+    if (int fixed = Flavour().FixedLength(type)) return fixed;
     switch (type) {
     case 'N':
     case 'F':
@@ -313,7 +289,6 @@ char TDBFDBase::FillDescriptorBasics(uint8_t* desc, const TColumnInfo& column, i
                  DBFFormatName(FDBFFormat).c_str());
     desc[typeAt] = static_cast<uint8_t>(letter);
     int length = column.Length > 0 ? column.Length : DefaultLength(letter);
-    if (FDBFFormat == dfHiPerSix && letter == 'M' && column.Length <= 0) length = 10;
     if (length <= 0)
         DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(), column.DataType.c_str());
     CheckColumnSize(column.Name, letter, length, column.Scale);
@@ -332,14 +307,17 @@ void TDBFDBase::SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo&) {
 }
 
 void TDBFDBase::SetMemoFlag(bool hasMemo) {
+    const TDBFFlavourInfo& f = Flavour();
+    uint8_t bits = (hasMemo ? f.MemoVersion : f.Version) & f.MemoBits;
+    FHeader[0] = static_cast<uint8_t>((FHeader[0] & ~f.MemoBits) | bits);
     if (hasMemo)
-        FHeader[0] |= 0x80;
+        FHeader[28] |= f.MemoFlag;
     else
-        FHeader[0] &= 0x7F;
+        FHeader[28] &= static_cast<uint8_t>(~f.MemoFlag);
 }
 
 std::unique_ptr<TDBFMemoFile> TDBFDBase::GetMemoClass() const {
-    return std::make_unique<TDBFMemoFile>();
+    return NewDBFMemoFile(Flavour().MemoKind);
 }
 
 char TDBFDBase::GetFieldType(int fieldNo) const {

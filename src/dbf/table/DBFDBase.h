@@ -6,6 +6,7 @@
 // The sources are split by concern (see README.md in this folder).
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/io/DBFFile.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
 #include "dbf/table/TableMembers.h"
 #include "dbf/table/VirtualValue.h"
 
@@ -21,11 +22,6 @@ namespace velmora {
 class TDBFMemoFile;
 class TCodePageConverter;
 class EDBFError;
-
-enum TDBFFormat { dfdBaseIII, dfdBaseIV, dfdBaseV, dfdBaseVII, dfFoxPro2, dfVisualFoxPro, dfHiPerSix };
-
-// Enumeration name ("dfdBaseIII", ...); "Unknown DBFFormat %s" otherwise.
-std::string DBFFormatName(TDBFFormat format);
 
 // Where the update date written into new table headers comes from (the
 // local date by default). Tests set a fixed date.
@@ -77,11 +73,11 @@ public:
     // ---- flavour hooks
     virtual void WriteMemoReference(int fieldNo, int64_t block, int64_t size);
     virtual bool IsSystemField(int fieldNo) const;
-    virtual bool IsFieldTypeAllowed(char type) const;
-    // Types a table of the flavour may hold when other programs wrote it;
-    // the allowed types unless a flavour knows more.
-    virtual bool IsFieldTypeReadable(char type) const { return IsFieldTypeAllowed(type); }
-    virtual bool IsFieldTypeIndexable(char type) const;
+    // The type lists of the flavour's catalogue row.
+    virtual bool IsFieldTypeAllowed(char type) const { return Flavour().Allows(type); }
+    // Types a table of the flavour may hold when other programs wrote it.
+    virtual bool IsFieldTypeReadable(char type) const { return Flavour().Reads(type); }
+    virtual bool IsFieldTypeIndexable(char type) const { return Flavour().Indexes(type); }
     virtual void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset);
     // Name, type letter, length and decimals of a descriptor: the same fields
     // in every flavour, at flavour-specific places (decimals follow length).
@@ -93,10 +89,10 @@ public:
     virtual bool Open();
     virtual void OpenIndexFile();
     virtual std::unique_ptr<TDBFMemoFile> GetMemoClass() const;
-    virtual TIndexFileType GetIndexClass() const { return itNDX; }
+    virtual TIndexFileType GetIndexClass() const { return Flavour().IndexKind; }
     virtual bool VirtualContainsValue(const TVirtualValue& value) const;
-    virtual std::string GetMemoExt() const { return ".DBT"; }
-    virtual std::string GetIndexExt() const { return ""; }
+    virtual std::string GetMemoExt() const { return std::string(Flavour().MemoExt); }
+    virtual std::string GetIndexExt() const { return std::string(Flavour().IndexExt); }
     virtual char GetFieldType(int fieldNo) const;
     virtual int GetFieldDbfType(int fieldNo) const;
     virtual int GetFieldLength(int fieldNo) const;
@@ -122,6 +118,7 @@ public:
 
     // ---- state
     TDBFFormat DBFFormat() const { return FDBFFormat; }
+    const TDBFFlavourInfo& Flavour() const { return kDBFFlavours[FDBFFormat]; }
     const std::string& FileName() const { return FFileName; }
     bool Active() const { return FFileStream.Active(); }
     void Close();
@@ -377,27 +374,18 @@ protected:
 class TDBFDBaseIV : public TDBFDBase {
 public:
     using TDBFDBase::TDBFDBase;
-    void SetMemoFlag(bool hasMemo) override;
-    void OpenIndexFile() override;
-    std::unique_ptr<TDBFMemoFile> GetMemoClass() const override;
-    TIndexFileType GetIndexClass() const override { return itMDX; }
-    std::string GetIndexExt() const override { return ".MDX"; }
     void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint) override;
 };
 
 class TDBFDBaseV : public TDBFDBaseIV {
 public:
     using TDBFDBaseIV::TDBFDBaseIV;
-    bool IsFieldTypeAllowed(char type) const override;
-    bool IsFieldTypeIndexable(char type) const override;
     int GetFieldDbfType(int fieldNo) const override;
 };
 
 class TDBFDBaseVII : public TDBFDBaseIV {
 public:
     TDBFDBaseVII(TDBFFormat format, const std::string& database, const std::string& tableName);
-    bool IsFieldTypeAllowed(char type) const override;
-    bool IsFieldTypeIndexable(char type) const override;
     void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) override;
     void SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint) override;
     bool Open() override;
@@ -422,14 +410,7 @@ private:
 class TDBFFoxPro : public TDBFDBase {
 public:
     using TDBFDBase::TDBFDBase;
-    bool IsFieldTypeReadable(char type) const override { return type == 'F' || IsFieldTypeAllowed(type); }
     void SetFieldIndexFlag(uint8_t*, const TConstraintInfo&) override {}
-    void SetMemoFlag(bool hasMemo) override;
-    void OpenIndexFile() override;
-    std::unique_ptr<TDBFMemoFile> GetMemoClass() const override;
-    TIndexFileType GetIndexClass() const override { return itCDX; }
-    std::string GetMemoExt() const override { return ".FPT"; }
-    std::string GetIndexExt() const override { return ".CDX"; }
 };
 
 class TDBFVisualFoxPro : public TDBFFoxPro {
@@ -437,10 +418,7 @@ public:
     using TDBFFoxPro::TDBFFoxPro;
     void WriteMemoReference(int fieldNo, int64_t block, int64_t size) override;
     bool IsSystemField(int fieldNo) const override;
-    bool IsFieldTypeAllowed(char type) const override;
-    bool IsFieldTypeIndexable(char type) const override;
     void FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) override;
-    void SetMemoFlag(bool hasMemo) override;
     bool Open() override;
     int GetFieldDbfType(int fieldNo) const override;
     uint8_t GetFieldFlags(int fieldNo) const override;
@@ -468,10 +446,6 @@ class TDBFHiPerSix : public TDBFDBase {
 public:
     using TDBFDBase::TDBFDBase;
     void WriteMemoReference(int fieldNo, int64_t block, int64_t size) override;
-    void SetMemoFlag(bool hasMemo) override;
-    void OpenIndexFile() override;
-    std::unique_ptr<TDBFMemoFile> GetMemoClass() const override;
-    std::string GetMemoExt() const override { return ".SMT"; }
     bool GetFieldNull(int fieldNo) override;
     TVirtualValue GetFieldValue(int fieldNo) override;
 

@@ -43,7 +43,7 @@ std::string TDBFDBase::CutFieldName(const std::string& name, size_t maxLen,
 void TDBFDBase::ParseDescriptors() {
     FFieldInfo.assign(FFieldCount, {});
     int running = 1;
-    size_t nameLen = FDBFFormat == dfdBaseVII ? 32 : 11;
+    size_t nameLen = Flavour().NameSize;
     for (int i = 0; i < FFieldCount; ++i) {
         const uint8_t* d = &FFields[i * FFieldSize];
         TDBFFieldInfo& f = FFieldInfo[i];
@@ -74,16 +74,17 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
                             const TTableMembers& members) {
     DBF_ASSERT(!FFileStream.Active(), "FFileStream = nil");
     FHeader.fill(0);
-    static const uint8_t versions[] = {0x03, 0x0B, 0x0B, 0x04, 0x75, 0x30, 0x65};
-    FHeader[0] = versions[FDBFFormat];
+    const TDBFFlavourInfo& flavour = Flavour();
+    FHeader[0] = flavour.Version; // SetMemoFlag below adds the memo bits
     TDBFDate today = DBFToday();
-    FHeader[1] = static_cast<uint8_t>((today.Year - (FDBFFormat == dfVisualFoxPro ? 2000 : 1900)) & 0xFF);
+    FHeader[1] = static_cast<uint8_t>((today.Year - flavour.YearBase) & 0xFF);
     FHeader[2] = static_cast<uint8_t>(today.Month);
     FHeader[3] = static_cast<uint8_t>(today.Day);
     FCodePage = DbfCodePage();
     FConverter = std::make_unique<TCodePageConverter>(FCodePage);
     FHeader[29] = LanguageDriverOfCodePage(FCodePage);
-    if (FDBFFormat == dfdBaseVII) std::memcpy(&FHeader[32], "DBWINUS0", 8);
+    if (!flavour.LanguageDriverName.empty())
+        std::memcpy(&FHeader[32], flavour.LanguageDriverName.data(), flavour.LanguageDriverName.size());
 
     FFileName = DBFTablePath(database, tableName);
     FDatabase = database;
@@ -93,7 +94,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
 
     std::vector<TColumnInfo> columns = members.Columns;
     std::vector<std::string> used;
-    size_t maxName = FDBFFormat == dfdBaseVII ? 31 : 10;
+    size_t maxName = flavour.MaxNameBytes;
     for (auto& c : columns)
         c.Name = CutFieldName(c.Name, maxName, used);
     int count = static_cast<int>(columns.size());
@@ -106,7 +107,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         int before = offset;
         FillFieldDescriptor(desc, column, offset);
         int length = offset - before;
-        char type = FDBFFormat == dfdBaseVII ? static_cast<char>(desc[32]) : static_cast<char>(desc[11]);
+        char type = static_cast<char>(desc[flavour.NameSize]); // the letter follows the name
         std::string rule = LengthRule(FDBFFormat, type, length);
         if (!rule.empty() || length > 255)
             DbfRaise("Field %s type %s: length %d is not allowed, the length %s", column.Name.c_str(),
@@ -160,8 +161,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     FFieldCount = count;
     FFields = block;
     block.push_back(kTerminator);
-    if (FDBFFormat == dfFoxPro2 || FDBFFormat == dfVisualFoxPro)
-        block.resize(((block.size() + 256 + 7) / 8) * 8 + 1, 0);
+    if (flavour.BacklinkArea) block.resize(((block.size() + 256 + 7) / 8) * 8 + 1, 0);
     size_t dataOffset = FHeaderSize + block.size();
     if (dataOffset > 0xFFFF)
         DbfRaise("Table %s: %d columns make the header longer than 65535 bytes", FFileName.c_str(), count);
@@ -266,7 +266,10 @@ bool TDBFDBase::Open() {
             DbfRaise("Error: FileStream.Size %d, readed %d", static_cast<int>(FFileStream.Size()),
                      static_cast<int>(n));
         FHasSqlTableFiles = (FHeader[0] & 0x70) != 0;
-        FHasDbtMemoFiles = (FHeader[0] & 0x80) != 0 || (FDBFFormat == dfVisualFoxPro && (FHeader[28] & 0x02));
+        // A flavour whose version byte has no memo bits tells of the memo in the flags byte.
+        const TDBFFlavourInfo& flavour = Flavour();
+        FHasDbtMemoFiles =
+            (FHeader[0] & 0x80) != 0 || (flavour.MemoBits == 0 && (FHeader[28] & flavour.MemoFlag) != 0);
         int recLen = RecordLength();
         DBF_ASSERT(recLen != 0, "recLen <> 0");
         int dataOffset = DataOffset();

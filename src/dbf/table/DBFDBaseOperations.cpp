@@ -144,7 +144,7 @@ void TDBFDBase::RebuildDamagedIndex() {
     std::vector<TIndexFieldValue> fields;
     // The "indexed" byte of a dBase descriptor (FoxPro descriptors have none).
     int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
-    if (FDBFFormat == dfdBaseIV || FDBFFormat == dfdBaseV || FDBFFormat == dfdBaseVII)
+    if (Flavour().IndexKind == itMDX)
         for (int i = 0; i < FFieldCount; ++i)
             if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)
                 fields.push_back({i, FFieldInfo[i].Name, {}});

@@ -16,13 +16,6 @@ namespace velmora {
 TDBFDBaseVII::TDBFDBaseVII(TDBFFormat format, const std::string& database, const std::string& tableName)
     : TDBFDBaseIV(format, database, tableName) {}
 
-bool TDBFDBaseVII::IsFieldTypeAllowed(char type) const {
-    return type && std::strchr("CDLMN+@BFGIO", type);
-}
-bool TDBFDBaseVII::IsFieldTypeIndexable(char type) const {
-    return type && std::strchr("CDN+@I", type);
-}
-
 void TDBFDBaseVII::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& column, int& offset) {
     char letter = FillDescriptorBasics(desc, column, offset, 32, 32, 33);
     // A "+" column counts from 1 even when the caller did not mark it.

@@ -22,27 +22,26 @@ std::string DBFTablePath(const std::string& database, const std::string& tableNa
 
 std::unique_ptr<TDBFDBase> NewDBFTable(TDBFFormat format, const std::string& database,
                                        const std::string& tableName) {
-    switch (format) {
-    case dfdBaseIII:
+    switch (DBFFlavour(format).TableClass) {
+    case tcDBase:
         return std::make_unique<TDBFDBase>(format, database, tableName);
-    case dfdBaseIV:
-    case dfdBaseV:
+    case tcDBaseV:
         return std::make_unique<TDBFDBaseV>(format, database, tableName);
-    case dfdBaseVII:
+    case tcDBaseVII:
         return std::make_unique<TDBFDBaseVII>(format, database, tableName);
-    case dfFoxPro2:
+    case tcFoxPro:
         return std::make_unique<TDBFFoxPro>(format, database, tableName);
-    case dfVisualFoxPro:
+    case tcVisualFoxPro:
         return std::make_unique<TDBFVisualFoxPro>(format, database, tableName);
-    case dfHiPerSix:
+    case tcHiPerSix:
         return std::make_unique<TDBFHiPerSix>(format, database, tableName);
     }
-    DbfRaise("Unknown DBFFormat %s", std::to_string(static_cast<int>(format)).c_str());
+    DbfRaise("Unknown table class %d", static_cast<int>(DBFFlavour(format).TableClass));
 }
 
 TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     if (!DbfFileExists(fileName)) {
-        DBFFormatName(fallback); // rejects values outside the enumeration
+        DBFFlavour(fallback); // rejects values outside the enumeration
         return fallback;
     }
     TDBFFileStream f;
@@ -52,19 +51,17 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     if (n < 32)
         DbfRaise("Error: FileStream.Size %d, readed %d", static_cast<int>(f.Size()), static_cast<int>(n));
     uint8_t b = head[0];
-    if (b == 0xE5) return dfHiPerSix;
-    if ((b & 0x7F) == 0x75) return dfFoxPro2;
-    if (b >= 0x30 && b <= 0x3F) return dfVisualFoxPro;
-    if ((b & 0x07) == 4) return dfdBaseVII;
-    if (b & 0x08) return dfdBaseV;
+    if (std::optional<TDBFFormat> byVersion = DBFFormatOfVersion(b)) return *byVersion;
     // dBase IV and V tables without memo share 0x03 with dBase III; only they
     // carry a production index, and reading one as dBase III would leave the
     // index behind on every change.
     // FoxPro 2 tables without memo are 0x03 too: their production index is
     // the CDX file.
     if (head[28] & 0x01) {
-        bool cdx = DbfFileExists(CompanionFile(fileName, ".CDX"));
-        return cdx && !DbfFileExists(CompanionFile(fileName, ".MDX")) ? dfFoxPro2 : dfdBaseIV;
+        std::string cdx(DBFFlavour(dfFoxPro2).IndexExt), mdx(DBFFlavour(dfdBaseIV).IndexExt);
+        return DbfFileExists(CompanionFile(fileName, cdx)) && !DbfFileExists(CompanionFile(fileName, mdx))
+                   ? dfFoxPro2
+                   : dfdBaseIV;
     }
     // 0x00: a FoxPro table without memo as some libraries write it.
     if (b != 0x03 && b != 0x00) return dfdBaseIII; // 0x83: dBase III with its own memo format
@@ -83,7 +80,7 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
 std::unique_ptr<TDBFDBase> OpenDBFTable(const std::string& database, const std::string& tableName) {
     std::string path = DBFTablePath(database, tableName);
     if (!DbfFileExists(path)) DbfRaise("Cannot open %s", path.c_str());
-    auto table = NewDBFTable(DetectDBFFormat(path, dfdBaseVII), database, tableName);
+    auto table = NewDBFTable(DetectDBFFormat(path, kDefaultDBFFormat), database, tableName);
     table->Open();
     return table;
 }

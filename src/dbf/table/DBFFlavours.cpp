@@ -1,10 +1,10 @@
-// The flavours that differ from dBase III only in flags, type lists and memo
-// classes: dBase IV and V, FoxPro 2 and HiPer-Six.
+// What dBase IV and V, FoxPro 2 and HiPer-Six do beyond their catalogue rows
+// (DBFFlavourCatalogue.h): key flags in the descriptors, the dBase V binary
+// types, HiPer-Six memo references.
 #include "dbf/table/DBFDBase.h"
 
 #include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
-#include "dbf/table/DBFMemoFile.h"
 
 #include <cstring>
 
@@ -12,30 +12,8 @@ namespace velmora {
 
 // ---------------------------------------------------------------- dBase IV / V
 
-void TDBFDBaseIV::SetMemoFlag(bool hasMemo) {
-    if (hasMemo)
-        FHeader[0] |= 0x88;
-    else
-        FHeader[0] &= 0x77;
-}
-
-void TDBFDBaseIV::OpenIndexFile() {
-    TDBFDBase::OpenIndexFile();
-}
-
-std::unique_ptr<TDBFMemoFile> TDBFDBaseIV::GetMemoClass() const {
-    return std::make_unique<TDBFIVMemo>();
-}
-
 void TDBFDBaseIV::SetFieldIndexFlag(uint8_t* desc, const TConstraintInfo& constraint) {
     desc[31] = constraint.ConstraintType == ctPrimaryKey ? 1 : 0;
-}
-
-bool TDBFDBaseV::IsFieldTypeAllowed(char type) const {
-    return type && std::strchr("CDLMNBFGO", type);
-}
-bool TDBFDBaseV::IsFieldTypeIndexable(char type) const {
-    return type && std::strchr("CDNFO", type);
 }
 
 int TDBFDBaseV::GetFieldDbfType(int fieldNo) const {
@@ -48,26 +26,6 @@ int TDBFDBaseV::GetFieldDbfType(int fieldNo) const {
     default:
         return TDBFDBase::GetFieldDbfType(fieldNo);
     }
-}
-
-// ---------------------------------------------------------------- FoxPro 2
-
-void TDBFFoxPro::SetMemoFlag(bool hasMemo) {
-    if (hasMemo) {
-        FHeader[0] |= 0x80;
-        FHeader[28] |= 0x02;
-    } else {
-        FHeader[0] &= 0x7F;
-        FHeader[28] &= ~0x02;
-    }
-}
-
-void TDBFFoxPro::OpenIndexFile() {
-    TDBFDBase::OpenIndexFile();
-}
-
-std::unique_ptr<TDBFMemoFile> TDBFFoxPro::GetMemoClass() const {
-    return std::make_unique<TDBFFoxProMemo>();
 }
 
 // ---------------------------------------------------------------- HiPer-Six
@@ -89,19 +47,6 @@ TDBFDBase::TMemoRef TDBFHiPerSix::ReadMemoReference(int fieldNo) const {
     if (FFieldInfo[fieldNo].Length != 10 || GetLE16(p) != 1) return {};
     int32_t block = static_cast<int32_t>(GetLE32(p + 6));
     return {block > 0 ? block : 0, static_cast<int64_t>(GetLE32(p + 2))};
-}
-
-void TDBFHiPerSix::SetMemoFlag(bool hasMemo) {
-    TDBFDBase::SetMemoFlag(hasMemo);
-}
-
-void TDBFHiPerSix::OpenIndexFile() {
-    FKeyFields.assign(FFieldCount, false);
-    FIndexFileType = itNDX;
-}
-
-std::unique_ptr<TDBFMemoFile> TDBFHiPerSix::GetMemoClass() const {
-    return std::make_unique<TDBFHiPerSixMemo>();
 }
 
 bool TDBFHiPerSix::GetFieldNull(int fieldNo) {

@@ -513,4 +513,21 @@ void TDBFHiPerSixMemo::Read(std::string& Blob, int64_t Block, int64_t Length) {
     ReadExact(offset, Blob.data() + old, size_t(Length));
 }
 
+// ---------------------------------------------------------------------------
+// The class of each memo kind
+
+std::unique_ptr<TDBFMemoFile> NewDBFMemoFile(TDBFMemoKind kind) {
+    switch (kind) {
+    case mkDBaseIII:
+        return std::make_unique<TDBFMemoFile>();
+    case mkDBaseIV:
+        return std::make_unique<TDBFIVMemo>();
+    case mkFoxPro:
+        return std::make_unique<TDBFFoxProMemo>();
+    case mkHiPerSix:
+        return std::make_unique<TDBFHiPerSixMemo>();
+    }
+    DbfRaise("Unknown memo kind %d", static_cast<int>(kind));
+}
+
 } // namespace velmora

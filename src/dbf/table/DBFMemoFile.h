@@ -5,6 +5,9 @@
 
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
+#include "dbf/table/DBFFlavourCatalogue.h"
+
+#include <memory>
 
 namespace velmora {
 
@@ -173,5 +176,8 @@ protected:
     void LoadHeaderFields() override;
     void CheckValue(std::string_view Bytes, bool IsText) const override;
 };
+
+// A memo file object of the kind a flavour's catalogue row names.
+std::unique_ptr<TDBFMemoFile> NewDBFMemoFile(TDBFMemoKind kind);
 
 } // namespace velmora

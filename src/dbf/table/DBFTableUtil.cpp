@@ -133,6 +133,7 @@ std::string LengthRule(TDBFFormat format, char type, int length) {
         return lo == hi ? "must be " + std::to_string(lo)
                         : "must be " + std::to_string(lo) + " to " + std::to_string(hi);
     };
+    if (int fixed = DBFFlavour(format).FixedLength(type)) return range(fixed, fixed);
     switch (type) {
     case 'C':
     case 'Q':
@@ -152,15 +153,10 @@ std::string LengthRule(TDBFFormat format, char type, int length) {
     case '+':
         return range(4, 4);
     case 'B':
-        return format == dfVisualFoxPro ? range(8, 8) : range(1, 255);
     case 'O':
-        return format == dfdBaseVII ? range(8, 8) : range(1, 255);
     case 'M':
     case 'G':
     case 'W':
-        if (format == dfVisualFoxPro) return range(4, 4);
-        if (format == dfHiPerSix && type == 'M') return range(10, 10);
-        return range(1, 255);
     case '0':
         return range(1, 255);
     default:

@@ -46,7 +46,8 @@ double JoinDateTime(int64_t day, int64_t msOfDay);
 // Cuts text bytes to at most `length`, never in the middle of a character of
 // a multi-byte code page.
 void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter);
-// The length rule of a type letter; "" when the length is fine.
+// The length rule of a type letter (the flavour's fixed lengths first); ""
+// when the length is fine.
 std::string LengthRule(TDBFFormat format, char type, int length);
 // The memo or index file beside a table: the existing spelling (upper- or
 // lower-case extension) when there is one, else the table's own case.

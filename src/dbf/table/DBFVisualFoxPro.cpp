@@ -18,13 +18,6 @@ bool TDBFVisualFoxPro::IsSystemField(int fieldNo) const {
     return fieldNo == FNullMaskFieldIndex || (FFieldInfo[fieldNo].Flags & 0x01);
 }
 
-bool TDBFVisualFoxPro::IsFieldTypeAllowed(char type) const {
-    return type && std::strchr("CDLMN0BFGIPQTVWY", type);
-}
-bool TDBFVisualFoxPro::IsFieldTypeIndexable(char type) const {
-    return type && std::strchr("CDNBFIQTVY", type);
-}
-
 void TDBFVisualFoxPro::CreateTable(const std::string& database, const std::string& tableName,
                                    const TTableMembers& members) {
     FNullableCount = 0;
@@ -69,12 +62,7 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& sou
     std::memcpy(desc, name.data(), std::min<size_t>(name.size(), 11));
     int length = column.Length;
     if (length <= 0) {
-        if (letter == 'M' || letter == 'G' || letter == 'W')
-            length = 4;
-        else if (letter == 'B')
-            length = 8;
-        else
-            length = DefaultLength(letter);
+        length = DefaultLength(letter);
         if (length <= 0)
             DbfRaise("Unknown field length for field %s type %s", column.Name.c_str(),
                      column.DataType.c_str());
@@ -91,13 +79,6 @@ void TDBFVisualFoxPro::FillFieldDescriptor(uint8_t* desc, const TColumnInfo& sou
         desc[23] = 1;
     }
     if (letter == 'B' || letter == 'I' || letter == 'T' || letter == 'Y') desc[18] |= 0x04;
-}
-
-void TDBFVisualFoxPro::SetMemoFlag(bool hasMemo) {
-    if (hasMemo)
-        FHeader[28] |= 0x02;
-    else
-        FHeader[28] &= ~0x02;
 }
 
 bool TDBFVisualFoxPro::Open() {
