@@ -44,6 +44,20 @@ void TBadFileCreator::Configure(TDataReader* reader) {
         FWriter->FieldNames.push_back(reader->GetFieldName(i));
 }
 
+std::string TBadFileCreator::ColumnsText(const std::vector<std::string>& destFields) const {
+    auto join = [](const std::vector<std::string>& names) {
+        std::string text;
+        for (const std::string& name : names)
+            text += (text.empty() ? "" : ", ") + name;
+        return text;
+    };
+    std::string text = "The bad-row file \"" + FFileName + "\" holds the columns " +
+                       join(FWriter->FieldNames) + ", in this order" +
+                       (FWriter->WriteHeader ? " (under a header line)" : " (no header line)");
+    if (!destFields.empty()) text += ", for the destination fields " + join(destFields);
+    return text + ".";
+}
+
 void TBadFileCreator::StartCreate() {
     FHasBadRows = false;
     FOpened = false;

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -24,6 +25,9 @@ public:
     void EndCreate();
 
     const std::string& FileName() const { return FFileName; }
+    // The line that tells which columns the file holds, in order, and the
+    // destination fields they were to go into (when given).
+    std::string ColumnsText(const std::vector<std::string>& destFields = {}) const;
     bool HasBadRows() const { return FHasBadRows; }
     bool Opened() const { return FOpened; }
 

@@ -286,8 +286,10 @@ void TGridDataConverter::EndConvert() {
             throw Exception(e.what());
         }
     }
-    if (FBadFileCreator->HasBadRows())
+    if (FBadFileCreator->HasBadRows()) {
         ReportException("Please see the Bad File: " + FBadFileCreator->FileName() + ".");
+        Notify(FBadFileCreator->ColumnsText(FDataWriter->GetFieldNames()));
+    }
     if (!Stopped && FStatus->ErrorCount == 0 && FStatus->SucceededRows != FStatus->TotalRows)
         FStatus->TotalRows = FStatus->SucceededRows;
     FStatus->EndTick = TickCount();

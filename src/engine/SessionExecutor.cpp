@@ -7,6 +7,8 @@
 #include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 void TSessionExecutor::OutputLine(const std::string& text) {
@@ -86,9 +88,30 @@ void TConvertSessionExecutor::RecordResult(const std::string& status, const std:
     FResults.push_back(std::move(r));
 }
 
+std::string TConvertSessionExecutor::IndexName(int i) {
+    // Which tables the item joins, so that a failure before it had a name can be found.
+    std::string source, dest;
+    FSession->GetItemTables(i, source, dest);
+    std::vector<std::string> parts;
+    if (!source.empty()) parts.push_back("source: " + source);
+    if (!dest.empty()) parts.push_back("destination: " + dest);
+    std::string name = "Item on index: " + std::to_string(i);
+    for (size_t k = 0; k < parts.size(); ++k)
+        name += (k ? ", " : " (") + parts[k] + (k + 1 == parts.size() ? ")" : "");
+    return name;
+}
+
+void TConvertSessionExecutor::MarkFailed(int i, const std::string& name) {
+    // An item counts once, however many of its steps failed.
+    if (std::find(FFailedIndexes.begin(), FFailedIndexes.end(), i) != FFailedIndexes.end()) return;
+    FFailedIndexes.push_back(i);
+    FFailed.push_back(name);
+}
+
 void TConvertSessionExecutor::ExecuteItems() {
     FTotalRecords = 0;
     FFailed.clear();
+    FFailedIndexes.clear();
     FResults.clear();
     std::string word = FSession->GetSetItemWord();
     OutputLine("Start Convert");
@@ -102,17 +125,17 @@ void TConvertSessionExecutor::ExecuteItems() {
         }
         FItemStartTick = TickCount();
         reached = i + 1;
-        std::string index = "Item on index: " + std::to_string(i);
         try {
             FSession->ConfigOne(i);
         } catch (const std::exception& e) {
             ItemFailed(e, "ConvertSession.ConfigOne(" + std::to_string(i) + ")");
-            FFailed.push_back(index);
+            lastName = IndexName(i);
+            MarkFailed(i, lastName);
             RecordResult("Failed", e.what());
             continue;
         }
         std::string name = FSession->GetItemDisplayName();
-        if (name.empty()) name = index;
+        if (name.empty()) name = IndexName(i);
         lastName = name;
         try {
             FConverter->Execute();
@@ -122,7 +145,7 @@ void TConvertSessionExecutor::ExecuteItems() {
             TLog::Global().Debug("MaybeExceptReason: " + reason +
                                  " , DataIndex: " + std::to_string(FConverter->LoopCount) + ". ");
             ItemFailed(e, "GridDataConverter.Execute");
-            FFailed.push_back(name);
+            MarkFailed(i, name);
             RecordResult("Failed", e.what());
             continue;
         }
@@ -133,20 +156,20 @@ void TConvertSessionExecutor::ExecuteItems() {
         }
         FTotalRecords += FConverter->Status().SucceededRows;
         bool partly = FConverter->IsStopped() || FConverter->Status().ErrorCount > 0;
-        if (partly) FFailed.push_back(name);
+        if (partly) MarkFailed(i, name);
         UpdateBatchRow(partly ? "Partly" : "Success");
         RecordResult(partly ? "Partly" : "Success",
                      FConverter->IsStopped() && InterruptSignal() != 0 ? "Stopped" : std::string());
     }
     // A writer shared by the items of a set is finished once, however the
-    // last item ended.
+    // last item ended; its failure is the last item's.
     try {
         item.FinishSharedWriter();
     } catch (const EStopped& e) {
         // The shared destination keeps every row; its index waits for REINDEX.
         OutputLine(e.what());
         TLog::Global().Info(e.what());
-        if (FFailed.empty() || FFailed.back() != lastName) FFailed.push_back(lastName);
+        MarkFailed(reached - 1, lastName);
         UpdateBatchRow("Partly");
         if (!FResults.empty()) {
             FResults.back().Status = "Partly";
@@ -154,7 +177,7 @@ void TConvertSessionExecutor::ExecuteItems() {
         }
     } catch (const std::exception& e) {
         ItemFailed(e, "DataWriter.AfterWork");
-        FFailed.push_back("Item on index: " + std::to_string(reached - 1));
+        MarkFailed(reached - 1, lastName);
         if (!FResults.empty()) {
             FResults.back().Status = "Failed";
             FResults.back().Message = e.what();

@@ -34,6 +34,13 @@ public:
     virtual std::string GetItemDisplayName() = 0;
     virtual std::string GetSourceName() = 0;
     virtual std::string GetDestName() = 0;
+    // The source and destination tables of item i as the session plans them,
+    // also when configuring the item failed.
+    virtual void GetItemTables(int i, std::string& source, std::string& dest) {
+        (void)i;
+        source = GetSourceName();
+        dest = GetDestName();
+    }
     // "tables" for table sets.
     virtual std::string GetSetItemWord() { return "tables"; }
     virtual TConvertItem& ConvertItem() = 0;
@@ -94,6 +101,11 @@ private:
     void ItemFailed(const std::exception& e, const std::string& place);
     void UpdateBatchRow(const std::string& status);
     void RecordResult(const std::string& status, const std::string& message);
+    // "Item on index: " + i + the source and destination tables, for an
+    // item that failed before it had a display name.
+    std::string IndexName(int i);
+    // Lists item i as failed (or partly) unless it is listed already.
+    void MarkFailed(int i, const std::string& name);
 
     std::unique_ptr<TGridDataConverter> FConverter;
     TBatchOutputer* FBatchOutputer = nullptr; // not owned
@@ -102,6 +114,7 @@ private:
     bool FStopping = false;
     long long FTotalRecords = 0;
     std::vector<std::string> FFailed;
+    std::vector<int> FFailedIndexes; // the items of FFailed
     std::vector<TItemResult> FResults;
     double FItemStartTick = 0;
 };

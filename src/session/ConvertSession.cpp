@@ -115,6 +115,10 @@ std::string TConvertSession::GetDestName() {
     return FDestSet->DestOptions().GetTableName();
 }
 
+void TConvertSession::GetItemTables(int i, std::string& source, std::string& dest) {
+    FItemMap->ItemTables(i, source, dest);
+}
+
 std::string TConvertSession::GetSetItemWord() {
     return TConvertSessionObjectFactory::GetSetItemWord(FConvertTypeOptions->SourceType);
 }

@@ -46,6 +46,8 @@ public:
     // The current source item ("Data" for a query) and destination table.
     std::string GetSourceName() override;
     std::string GetDestName() override;
+    // From the item map.
+    void GetItemTables(int i, std::string& source, std::string& dest) override;
     // How the current source names itself in outputs.
     std::string GetItemDisplayName() override;
     // "tables" for table sets, "files" otherwise.

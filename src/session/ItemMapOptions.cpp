@@ -14,6 +14,11 @@ int TItemMapOptions::ItemCount() const {
     return FSourceSet ? FSourceSet->ItemCount() : 0;
 }
 
+void TItemMapOptions::ItemTables(int /*i*/, std::string& source, std::string& dest) const {
+    source = FSourceSet ? FSourceSet->SourceOptions().GetItemName() : std::string();
+    dest = FDestSet ? FDestSet->DestOptions().GetTableName() : std::string();
+}
+
 bool TKeylessItemMapOptions::SameAs(const TDataConvertModel& other) const {
     SameClass(*this, other);
     return true;
@@ -25,6 +30,14 @@ void TNTo1ItemMapOptions::ConfigItem(int i) {
     dest.InNTo1Set = true;
     dest.FirstItem = i == 0;
     dest.LastItem = i + 1 == ItemCount();
+}
+
+void TNTo1ItemMapOptions::ItemTables(int i, std::string& source, std::string& dest) const {
+    TItemMapOptions::ItemTables(i, source, dest);
+    auto* sources = dynamic_cast<const TNItemSourceSetOptions*>(FSourceSet);
+    if (!sources) return;
+    const std::vector<std::string>& items = sources->Choice().SelectedItems();
+    if (i >= 0 && static_cast<size_t>(i) < items.size()) source = items[static_cast<size_t>(i)];
 }
 
 TNToNItemMapOptions::TNToNItemMapOptions(const TClassArgs& args) {
@@ -97,6 +110,17 @@ void TNToNItemMapOptions::ConfigItem(int i) {
     row.DestName = destName;
     FDestSet->ConfigItem(destName);
     FDestColumn->ApplyFieldMap(sourceName);
+}
+
+void TNToNItemMapOptions::ItemTables(int i, std::string& source, std::string& dest) const {
+    source.clear();
+    dest.clear();
+    int seen = 0;
+    for (const TItemMapItem& row : FRows)
+        if (row.Include && seen++ == i) {
+            source = row.SourceName;
+            dest = row.DestName;
+        }
 }
 
 void TNToNItemMapOptions::AfterConvertItem(int /*i*/) {

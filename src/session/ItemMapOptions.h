@@ -39,6 +39,9 @@ public:
     virtual int ItemCount() const;
     virtual void ConfigItem(int i) = 0;
     virtual void AfterConvertItem(int /*i*/) {}
+    // The source and destination tables item i joins, without configuring it:
+    // the current ones here.
+    virtual void ItemTables(int i, std::string& source, std::string& dest) const;
 
     TSourceSetOptions* SourceSet() const { return FSourceSet; }
     TDestSetOptions* DestSet() const { return FDestSet; }
@@ -71,6 +74,8 @@ public:
     // The source set takes item i; the destination learns whether it is the
     // first and whether it is the last of the set.
     void ConfigItem(int i) override;
+    // The i-th chosen table and the one destination.
+    void ItemTables(int i, std::string& source, std::string& dest) const override;
 };
 
 class TNToNItemMapOptions : public TItemMapOptions {
@@ -92,6 +97,8 @@ public:
     // The number of included rows.
     int ItemCount() const override;
     void ConfigItem(int i) override;
+    // The tables of the i-th included row.
+    void ItemTables(int i, std::string& source, std::string& dest) const override;
     // Runs the statements that creating item i's table deferred.
     void AfterConvertItem(int i) override;
 

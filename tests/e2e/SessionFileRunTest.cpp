@@ -164,6 +164,25 @@ TEST(SessionFileRun, MessagesNameTheProblem) {
          {"Writing to the destination table \"CUSTOMERS\" in the folder \"%DBF%\" (dBaseIV) failed:\r\n"
           "insert into CUSTOMERS (CUSTID,Contact Name,COMPANY) ",
           "\r\nnear \"Name\": syntax error"}},
+        // An item that fails before it has a name is listed with its tables.
+        {"missing.uls",
+         Head("TableSetToTable", "TableSet", "Table") +
+             std::vector<std::string>{"SelectedItems=Shippers,Nope", "Columns=", "DestTable=CUSTOMERS",
+                                      "LoadType=0", "DestFields=CUSTID;;;|COMPANY;;;|CONTACT;;;"},
+         1,
+         {"The table \"Nope\" that the session selects is not in the source database.",
+          "] Succeeded 1 tables\r\n", "] Failed (partly) 1 tables\r\n",
+          "] Item on index: 1 (source: Nope, destination: CUSTOMERS)\r\n"}},
+        // Rows that fail go to the bad-row file, whose columns a line names.
+        {"badrows.uld",
+         Head("TableToTable", "Table", "Table") +
+             std::vector<std::string>{"Columns=2|3", "SourceTable=Shippers", "DestTable=BADN", "LoadType=0",
+                                      "DestFields=ID;;;|NAME;;;"},
+         1,
+         {"] On record index 4, Please see the Bad File: %ROOT%/docs/Velmora/shippers_bad.csv.\r\n",
+          "] The bad-row file \"%ROOT%/docs/Velmora/shippers_bad.csv\" holds the columns CompanyName, Phone, "
+          "in "
+          "this order (no header line), for the destination fields ID, NAME.\r\n"}},
         // A script instead of the table: the log names the file written.
         {"tosql.uld",
          Table("Shippers", "CUSTOMERS", "CUSTID;;;|COMPANY;;;|CONTACT;;;") +
@@ -174,13 +193,16 @@ TEST(SessionFileRun, MessagesNameTheProblem) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         TConvertRun r;
-        r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));",
+        r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));\n"
+                       "CREATE TABLE BADN (ID NUMERIC(5,0), NAME CHAR(40));",
                        "real/nwind.mdb");
         std::string s = r.Session(c.Name, c.Lines);
         EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb"), c.Status) << r.Log;
         size_t at = 0;
         for (std::string line : c.Expected) {
-            line = ReplaceAll(ReplaceAll(line, "%DBF%", r.Dbf()), "%MDB%", r.Access("real/nwind.mdb"));
+            line = ReplaceAll(
+                ReplaceAll(ReplaceAll(line, "%DBF%", r.Dbf()), "%MDB%", r.Access("real/nwind.mdb")), "%ROOT%",
+                r.Root);
             size_t found = r.Log.find(line, at);
             EXPECT_NE(found, std::string::npos) << line << "\n" << r.Log;
             if (found != std::string::npos) at = found + line.size();

@@ -145,14 +145,10 @@ TEST(Converter, SkipRowsBeyondAKnownCountFails) {
 
 TEST(Converter, BadRowFileOnlyForSetAndWriteErrors) {
     std::string folder = MakeTempDir();
-    struct TCase {
-        const char* Failure;
-        bool ExpectFile;
-    } cases[] = {{"<read error>", false}, {"<set error>", true}, {"<write error>", true}, {"v", false}};
-    for (const TCase& k : cases) {
-        std::string bad = folder + "/t_bad.csv";
-        std::filesystem::remove(bad);
-        TMemoryReader r({"ID", "V"}, Numbered(5, 2, -1, -1, k.Failure));
+    std::string bad = folder + "/t_bad.csv";
+    // Runs five rows whose second carries `failure`; returns the run's log.
+    auto run = [&](const char* failure) {
+        TMemoryReader r({"ID", "V"}, Numbered(5, 2, -1, -1, failure));
         r.BadFileName = bad;
         TMemoryWriter w(2);
         TTestItem item(&r, &w);
@@ -161,11 +157,26 @@ TEST(Converter, BadRowFileOnlyForSetAndWriteErrors) {
         TLogConvertOutputer out;
         out.SetProgressMonitor(nullptr);
         out.LogFile = folder + "/run.log";
+        std::filesystem::remove(out.LogFile);
         out.Bind(c.Status());
         c.Execute();
+        return ReadFileBytes(out.LogFile);
+    };
+    struct TCase {
+        const char* Failure;
+        bool ExpectFile;
+    } cases[] = {{"<read error>", false}, {"<set error>", true}, {"<write error>", true}, {"v", false}};
+    for (const TCase& k : cases) {
+        std::filesystem::remove(bad);
+        std::string log = run(k.Failure);
         EXPECT_EQ(std::filesystem::exists(bad), k.ExpectFile) << k.Failure;
-        std::string log = ReadFileBytes(out.LogFile);
         EXPECT_EQ(log.find("Please see the Bad File: " + bad + ".") != std::string::npos, k.ExpectFile)
+            << log;
+        // The line that says what the file's columns are, to fix and re-load its rows.
+        EXPECT_EQ(log.find("] The bad-row file \"" + bad +
+                           "\" holds the columns ID, V, in this order (no "
+                           "header line), for the destination fields F0, F1.\r\n") != std::string::npos,
+                  k.ExpectFile)
             << log;
         if (k.ExpectFile) {
             std::string bytes = ReadFileBytes(bad);
@@ -174,8 +185,13 @@ TEST(Converter, BadRowFileOnlyForSetAndWriteErrors) {
         if (std::string(k.Failure) == "<read error>") {
             EXPECT_NE(log.find("Read Data Error, at:  Row 2"), std::string::npos) << log;
         }
-        std::filesystem::remove(out.LogFile);
     }
+    // The next run's file keeps the one before as its one ".bak".
+    WriteFileBytes(bad, "earlier run");
+    WriteFileBytes(bad + ".bak", "older");
+    run("<set error>");
+    EXPECT_EQ(ReadFileBytes(bad + ".bak"), "earlier run");
+    EXPECT_FALSE(std::filesystem::exists(bad + ".bak.bak"));
 }
 
 TEST(Converter, WriteErrorLinesListEveryColumn) {

@@ -70,6 +70,7 @@ public:
     int GetItemCount() override { return static_cast<int>(Readers.size()); }
     void ConfigOne(int i) override {
         Current = i;
+        if (i == FailConfigAt) throw Exception("List index out of bounds (" + std::to_string(i) + ")");
         Item.SharedDest = Shared;
         Item.LastItem = i + 1 == GetItemCount();
         Item.Use(Readers[static_cast<size_t>(i)].get(), &Writer);
@@ -86,6 +87,7 @@ public:
     TItem Item;
     bool Shared = false;
     int Current = -1;
+    int FailConfigAt = -1;
 };
 
 struct TRun {
@@ -268,6 +270,62 @@ TEST(Executor, StopDuringTheIndexBuildMakesTheItemPartly) {
         EXPECT_EQ(Tail(lines, 4),
                   (std::vector<std::string>{"Succeeded 1 tables", "Failed (partly) 1 tables",
                                             "Failed (partly) tables:", "DB: test, Table: T2"}));
+    }
+}
+
+// Each item is listed once, however many of its steps failed: an item that
+// failed before it had a name is listed by its index and its tables, and a
+// shared writer that fails to finish after a last item that failed already
+// adds nothing ("Succeeded" never too low).
+TEST(Executor, FailedItemsAreListedOnceWithTheirTables) {
+    struct TCase {
+        const char* Name;
+        int FailConfigAt;
+        bool LastFailsToOpen, FinishFails;
+        std::vector<std::string> Summary; // from "Succeeded"
+    } cases[] = {
+        {"configuration fails",
+         1,
+         false,
+         false,
+         {"Succeeded 2 tables", "Failed (partly) 1 tables",
+          "Failed (partly) tables:", "Item on index: 1 (source: T2, destination: D)"}},
+        {"last fails, then the finish",
+         -1,
+         true,
+         true,
+         {"Succeeded 2 tables", "Failed (partly) 1 tables",
+          "Failed (partly) tables:", "DB: test, Table: T3"}},
+        {"last configuration fails, then the finish",
+         2,
+         false,
+         true,
+         {"Succeeded 2 tables", "Failed (partly) 1 tables",
+          "Failed (partly) tables:", "Item on index: 2 (source: T3, destination: D)"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeSession s;
+        s.Shared = true;
+        s.FailConfigAt = c.FailConfigAt;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2 && c.LastFailsToOpen)
+                s.Readers.push_back(std::make_unique<TFailingReader>());
+            else
+                s.Readers.push_back(
+                    std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, TRows{{"1", "a"}}));
+        }
+        if (c.FinishFails) s.Writer.OnAfterWork = [] { throw Exception("disk full"); };
+        TRun run(s);
+        EXPECT_FALSE(run.Ex.Execute());
+        EXPECT_EQ(Tail(run.Lines(), c.Summary.size()), c.Summary) << ReadFileBytes(run.Log);
+        EXPECT_EQ(run.Ex.FailedItems().size(), 1u);
+        if (c.FinishFails) {
+            EXPECT_EQ(s.Writer.After, 1);
+            EXPECT_NE(
+                ReadFileBytes(run.Log).find("ConvertSessionExecutor.Convert DataWriter.AfterWork Exception"),
+                std::string::npos);
+        }
     }
 }
 
