@@ -6,7 +6,7 @@
 //   dac_bench [rows]
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
-#include "dac/SqliteVirtualTable.h"
+#include "dac/SqliteVtabModule.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/DBNames.h"
+#include "core/DBSide.h"
 #include "core/RttiUtil.h"
 
 #include <memory>
@@ -17,25 +18,22 @@ class TDacConnection;
 // dictionary, executor, rather than at construction: start-up never connects,
 // and this way the command line can run without a database layer being
 // needed for what it is asked to do.
-class TDBObjectFactory : public TObject {
+//
+// The database layer sees a factory as its IDBSide.
+class TDBObjectFactory : public TObject, public IDBSide {
 public:
     explicit TDBObjectFactory(std::string dbType);
     ~TDBObjectFactory() override;
 
-    virtual std::string GetDBType() const { return FDBType; }
-    virtual TObject* GetDictionary();
-    virtual TObject* GetLogon();
-    virtual TObject* GetSqlExecutor();
-    // The connection held by the logon.
-    TDacConnection* GetConnection();
+    std::string GetDBType() const override { return FDBType; }
+    TObject* GetDictionary() override;
+    TObject* GetLogon() override;
+    TObject* GetSqlExecutor() override;
+    TDacConnection* GetConnection() override;
     // The logon's option object (none when the logon offers none).
     TObject* GetLogonOption();
     // True once the logon exists and its connection is connected.
     bool IsConnected() const;
-
-    template <class T> T* DictionaryAs() { return TRttiUtil::Cast<T>(GetDictionary()); }
-    template <class T> T* LogonAs() { return TRttiUtil::Cast<T>(GetLogon()); }
-    template <class T> T* SqlExecutorAs() { return TRttiUtil::Cast<T>(GetSqlExecutor()); }
 
     // Class-level creators.
     // Role "DBDictionary" of the canonical type of the connection's provider,

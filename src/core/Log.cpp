@@ -1,9 +1,9 @@
 #include "core/Log.h"
 
 #include "core/DebugHelper.h"
+#include "platform/StringUtil.h"
 #include "platform/TextFile.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -32,11 +32,6 @@ TLogTime SystemNow() {
     localtime_r(&secs, &tm);
     return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,          tm.tm_hour,
             tm.tm_min,         tm.tm_sec,     static_cast<int>(ms)};
-}
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
 }
 
 } // namespace
@@ -132,7 +127,7 @@ void TLogger::Log(TLogLevel level, const std::string& text) {
 
 TLogger& TLog::GetLogger(const std::string& name) {
     static std::map<std::string, std::unique_ptr<TLogger>> loggers;
-    std::string key = Lower(name);
+    std::string key = LowerCase(name);
     auto it = loggers.find(key);
     if (it != loggers.end()) return *it->second;
     TLogger& logger = *(loggers[key] = std::make_unique<TLogger>());

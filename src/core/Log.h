@@ -79,7 +79,7 @@ private:
     std::vector<TLogAppender*> FAppenders;
 };
 
-// The process-wide registry of loggers. "Global" is every Part's default
+// The process-wide registry of loggers. "Global" is every folder's default
 // target and carries the debug collector (see DebugHelper.h) from the start.
 class TLog {
 public:

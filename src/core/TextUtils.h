@@ -1,4 +1,8 @@
 #pragma once
+// Cutting, splitting, quoting and replacing text. Case, blanks and the
+// case-blind comparisons come from platform/StringUtil.h, included here.
+#include "platform/StringUtil.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,16 +24,6 @@ void SplitText(const std::string& s, char separator, std::vector<std::string>& l
 std::string Dequote(const std::string& s, char q);
 std::string BytesToHex(std::string_view bytes);
 
-// Small helpers with the usual meaning.
-std::string LowerCase(std::string s);
-std::string UpperCase(std::string s);
-std::string Trim(const std::string& s);
-std::string TrimLeft(const std::string& s);
-std::string TrimRight(const std::string& s);
-bool SameText(std::string_view a, std::string_view b);
-bool ContainsText(const std::string& s, const std::string& sub); // ignores case
-bool StartsText(std::string_view prefix, std::string_view s);    // ignores case
-bool EndsText(std::string_view suffix, std::string_view s);      // ignores case
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to);
 // Digits of number text from its first non-zero digit on ("0012.50" has 4):
 // more than 15 cannot pass through a double unchanged.

@@ -1,6 +1,6 @@
 #include "dac/SqliteDatabase.h"
 
-#include "dac/SqliteVirtualTable.h"
+#include "dac/SqliteVtabModule.h"
 
 #include <utility>
 

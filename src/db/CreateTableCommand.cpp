@@ -1,6 +1,7 @@
 #include "db/CreateTableCommand.h"
 
-#include "app/DBObjectFactory.h"
+#include "core/DBNames.h"
+#include "core/DBSide.h"
 #include "core/RttiUtil.h"
 #include "dac/DacConnection.h"
 #include "db/CreateTableDialog.h"
@@ -13,15 +14,13 @@ namespace velmora {
 
 namespace {
 
-std::string DBFFormatOf(TDBObjectFactory* factory) {
+std::string DBFFormatOf(IDBSide* factory) {
     TDacConnection* c = factory ? factory->GetConnection() : nullptr;
     return c ? c->SpecificOptions().Values("DBFFormat") : std::string();
 }
 
-std::unique_ptr<TTableCreator> CreatorFor(TDBObjectFactory* factory, const std::string& dbType) {
-    auto object = TDBObjectFactory::NewTableCreator(dbType);
-    auto creator = std::unique_ptr<TTableCreator>(TRttiUtil::Cast<TTableCreator>(object.get()));
-    object.release();
+std::unique_ptr<TTableCreator> CreatorFor(IDBSide* factory, const std::string& dbType) {
+    auto creator = TRttiUtil::CreateAs<TTableCreator>(DBClassName(dbType, "TableCreator"));
     creator->SetSqlExecutor(factory->SqlExecutorAs<TSqlExecutor>());
     return creator;
 }
@@ -63,8 +62,7 @@ bool TCreateTableCommand::ShowForFields() {
 
 // ---------------------------------------------------------------- TDestTableCreator
 
-TDestTableCreator::TDestTableCreator(TDBObjectFactory* destFactory, std::string destType,
-                                     std::string destSchema)
+TDestTableCreator::TDestTableCreator(IDBSide* destFactory, std::string destType, std::string destSchema)
     : FDestFactory(destFactory), FDestType(std::move(destType)), FDestSchema(std::move(destSchema)) {}
 
 TDestTableCreator::~TDestTableCreator() = default;

@@ -8,6 +8,7 @@
 //   TDestTableCreator creator(&destFactory, "DBF", "");
 //   creator.SetSource(source);
 //   if (creator.Execute()) use(creator.GetCreatedTableName());
+#include "core/DBSide.h"
 #include "core/StringList.h"
 #include "db/TableCreateHelper.h"
 
@@ -18,7 +19,6 @@ namespace velmora {
 
 class TCreateTableDialog;
 class TDBDictionary;
-class TDBObjectFactory;
 class TTableCreator;
 class TTableInfo;
 
@@ -64,7 +64,7 @@ struct TDestTableSource {
 class TDestTableCreator {
 public:
     // The destination side (not owned), its type and schema.
-    TDestTableCreator(TDBObjectFactory* destFactory, std::string destType, std::string destSchema);
+    TDestTableCreator(IDBSide* destFactory, std::string destType, std::string destSchema);
     ~TDestTableCreator();
 
     void SetSource(const TDestTableSource& source) { FSource = source; }
@@ -73,7 +73,7 @@ public:
     const std::string& GetCreatedTableName() const { return FCreatedTableName; }
 
 private:
-    TDBObjectFactory* FDestFactory;
+    IDBSide* FDestFactory;
     std::string FDestType, FDestSchema;
     TDestTableSource FSource;
     TTableCreateHelper FHelper;
@@ -84,12 +84,12 @@ private:
 // The object browser's "Create Table": an empty dialog for one side.
 class TNewTableCreator {
 public:
-    explicit TNewTableCreator(TDBObjectFactory* factory) : FFactory(factory) {}
+    explicit TNewTableCreator(IDBSide* factory) : FFactory(factory) {}
     bool Execute();
     const std::string& GetCreatedTableName() const { return FCreatedTableName; }
 
 private:
-    TDBObjectFactory* FFactory; // not owned
+    IDBSide* FFactory; // not owned
     std::string FCreatedTableName;
 };
 

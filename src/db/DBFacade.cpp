@@ -7,7 +7,7 @@
 namespace velmora {
 
 TDBLogon* TDBFacade::Logon() const {
-    return FGetLogon ? TRttiUtil::Cast<TDBLogon>(FGetLogon()) : nullptr;
+    return FFactory ? FFactory->LogonAs<TDBLogon>() : nullptr;
 }
 
 bool TDBFacade::IsConnected() const {

@@ -1,7 +1,7 @@
 #pragma once
+#include "core/DBSide.h"
 #include "core/Object.h"
 
-#include <functional>
 #include <string>
 
 namespace velmora {
@@ -9,16 +9,11 @@ namespace velmora {
 class TDBLogon;
 
 // The main window's three questions about one database side. The side is
-// given as its object factory (not owned); the facade only needs the factory's
-// logon, so any type with GetLogon() will do.
+// given as its object factory (not owned); the facade only asks it for the
+// logon.
 class TDBFacade : public TObject {
 public:
-    template <class TFactory> void SetFactory(TFactory* factory) {
-        if (factory)
-            FGetLogon = [factory] { return factory->GetLogon(); };
-        else
-            FGetLogon = nullptr;
-    }
+    void SetFactory(IDBSide* factory) { FFactory = factory; }
     // The side's connection is open.
     bool IsConnected() const;
     // Closes the side's logon; true when it is closed afterwards.
@@ -28,7 +23,7 @@ public:
 
 private:
     TDBLogon* Logon() const;
-    std::function<TObject*()> FGetLogon;
+    IDBSide* FFactory = nullptr;
 };
 
 } // namespace velmora

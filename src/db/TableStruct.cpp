@@ -1,6 +1,5 @@
 #include "db/TableStruct.h"
 
-#include "app/DBObjectFactory.h"
 #include "core/DBNames.h"
 #include "core/Log.h"
 #include "core/RttiUtil.h"
@@ -140,7 +139,7 @@ void TTableStruct::ReadSourceSampleForNToN(const TSampleRows& rows) {
 
 // ---------------------------------------------------------------- TDBTableStruct
 
-void TDBTableStruct::SetFactory(TDBObjectFactory* factory) {
+void TDBTableStruct::SetFactory(IDBSide* factory) {
     FFactory = factory;
     SetDBType(factory ? factory->GetDBType() : std::string());
 }

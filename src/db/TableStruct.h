@@ -9,6 +9,7 @@
 //   s.Schema = ""; s.TableName = "ORDERS";
 //   s.FillStruct();                      // database types + field kinds, no rows read
 //   if (s.IsDateColumn("ORDERDATE")) ...
+#include "core/DBSide.h"
 #include "core/StringList.h"
 #include "dac/DacTypes.h"
 #include "parse/DateFormatMatcher.h"
@@ -21,7 +22,6 @@
 namespace velmora {
 
 class TDateFormatParser;
-class TDBObjectFactory;
 
 // Case-insensitive ordering for name-keyed maps.
 struct TTextLess {
@@ -75,9 +75,10 @@ private:
 // A table structure filled from one side's connection and dictionary.
 class TDBTableStruct : public TTableStruct {
 public:
-    // Stores the factory (not owned) and takes its database type.
-    void SetFactory(TDBObjectFactory* factory);
-    TDBObjectFactory* Factory() const { return FFactory; }
+    // Stores the side (not owned; the application's object factory of that
+    // side) and takes its database type.
+    void SetFactory(IDBSide* factory);
+    IDBSide* Factory() const { return FFactory; }
     // Database types from the dictionary and field kinds from
     // "select * ... where 1=0" of Schema.TableName.
     void FillStruct();
@@ -85,7 +86,7 @@ public:
     void FetchFieldNamesAndTypes(const std::string& sql);
 
 private:
-    TDBObjectFactory* FFactory = nullptr;
+    IDBSide* FFactory = nullptr;
 };
 
 } // namespace velmora

@@ -3,7 +3,7 @@
 namespace velmora {
 
 // Registers the readers, writers, executor and outputer of the conversion
-// engine by their class names, and installs the command line's session run.
+// engine by their class names.
 void RegisterEngineClasses();
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "platform/ConfigIni.h"
 #include "platform/Exception.h"
+#include "platform/StringUtil.h"
 #include "platform/Utf8.h"
 
 #include <algorithm>
@@ -15,17 +16,6 @@ namespace velmora {
 namespace {
 
 std::atomic<int> GCodePage{0};
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    auto b = s.find_first_not_of(" \t\r\n");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
 
 int InitialCodePage() {
     const char* env = std::getenv("VELMORA_DBF_CODEPAGE");
@@ -94,7 +84,7 @@ void* OpenIconv(const std::string& to, const std::string& from) {
 } // namespace
 
 int ParseCodePage(const std::string& text) {
-    std::string t = Lower(Trim(text));
+    std::string t = LowerCase(Trim(text));
     if (t == "utf-8" || t == "utf8") return 65001;
     for (const char* prefix : {"windows-", "cp", "ibm"})
         if (t.rfind(prefix, 0) == 0) {

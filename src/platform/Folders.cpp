@@ -1,12 +1,12 @@
 #include "platform/Folders.h"
 
 #include "platform/Exception.h"
+#include "platform/StringUtil.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
-#include <strings.h>
 #include <unistd.h>
 
 namespace velmora {
@@ -62,7 +62,7 @@ void ForceDirectories(const std::string& path) {
 
 std::string AppDataFolder(const std::string& name) {
     std::string path;
-    if (strcasecmp(name.c_str(), "Velmora") == 0) {
+    if (SameText(name, "Velmora")) {
         path = Env("VELMORA_APPDATA");
         if (path.empty()) path = DataHome() + "/Velmora";
     } else {

@@ -2,6 +2,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Folders.h"
+#include "platform/StringUtil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,15 +25,6 @@ struct TSection {
 };
 
 using TSections = std::vector<TSection>;
-
-std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-bool SameName(const std::string& a, const std::string& b) {
-    return Lower(a) == Lower(b);
-}
 
 // Key paths are written with single backslashes and no leading/trailing one.
 std::string NormalizeKey(std::string key) {
@@ -156,7 +148,7 @@ private:
 
 TSection* Find(TSections& sections, const std::string& key) {
     for (auto& s : sections)
-        if (SameName(s.Name, key)) return &s;
+        if (SameText(s.Name, key)) return &s;
     return nullptr;
 }
 
@@ -166,7 +158,7 @@ const TSection* Find(const TSections& sections, const std::string& key) {
 
 bool IsBelow(const std::string& name, const std::string& key) {
     if (key.empty()) return true;
-    return name.size() > key.size() && name[key.size()] == '\\' && SameName(name.substr(0, key.size()), key);
+    return name.size() > key.size() && name[key.size()] == '\\' && SameText(name.substr(0, key.size()), key);
 }
 
 TSection& Ensure(TSections& sections, const std::string& key) {
@@ -202,7 +194,7 @@ void TRegistryStore::DeleteKey(const std::string& key) {
     auto sections = Load(FFileName);
     std::string k = NormalizeKey(key);
     auto n = sections.size();
-    std::erase_if(sections, [&](const TSection& s) { return SameName(s.Name, k) || IsBelow(s.Name, k); });
+    std::erase_if(sections, [&](const TSection& s) { return SameText(s.Name, k) || IsBelow(s.Name, k); });
     if (sections.size() != n) Save(FFileName, sections);
 }
 
@@ -225,7 +217,7 @@ std::optional<std::string> TRegistryStore::ReadString(const std::string& key, co
     auto sections = Load(FFileName);
     if (const TSection* s = Find(sections, NormalizeKey(key)))
         for (const auto& [n, v] : s->Values)
-            if (SameName(n, name)) return v;
+            if (SameText(n, name)) return v;
     return std::nullopt;
 }
 
@@ -235,7 +227,7 @@ void TRegistryStore::WriteString(const std::string& key, const std::string& name
     auto sections = Load(FFileName);
     TSection& s = Ensure(sections, NormalizeKey(key));
     auto it =
-        std::find_if(s.Values.begin(), s.Values.end(), [&](auto& p) { return SameName(p.first, name); });
+        std::find_if(s.Values.begin(), s.Values.end(), [&](auto& p) { return SameText(p.first, name); });
     if (it != s.Values.end())
         it->second = value;
     else
@@ -249,7 +241,7 @@ void TRegistryStore::DeleteValue(const std::string& key, const std::string& name
     TSection* s = Find(sections, NormalizeKey(key));
     if (!s) return;
     auto n = s->Values.size();
-    std::erase_if(s->Values, [&](auto& p) { return SameName(p.first, name); });
+    std::erase_if(s->Values, [&](auto& p) { return SameText(p.first, name); });
     if (s->Values.size() != n) Save(FFileName, sections);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "dac/DacProvider.h"
-#include "dac/SqliteVirtualTable.h"
+#include "dac/SqliteVtabModule.h"
 
 #include <map>
 #include <memory>

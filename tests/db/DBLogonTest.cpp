@@ -96,10 +96,15 @@ TEST(DBLogon, LogonFromParamsAndIni) {
     EXPECT_EQ(dbf.GetConnectionName(), "u@" + dir);
 
     TDBFacade facade;
-    struct Factory {
+    struct Factory : IDBSide {
+        explicit Factory(TDBLogon* l) : logon(l) {}
         TDBLogon* logon;
-        TObject* GetLogon() { return logon; }
-    } factory{&dbf};
+        std::string GetDBType() const override { return "Dbf"; }
+        TDacConnection* GetConnection() override { return logon->GetConnection(); }
+        TObject* GetLogon() override { return logon; }
+        TObject* GetDictionary() override { return nullptr; }
+        TObject* GetSqlExecutor() override { return nullptr; }
+    } factory(&dbf);
     facade.SetFactory(&factory);
     EXPECT_TRUE(facade.IsConnected());
     EXPECT_EQ(facade.GetDisplayText(), "u@" + dir);

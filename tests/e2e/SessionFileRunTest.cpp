@@ -92,6 +92,80 @@ TEST(SessionFileRun, SimilarTablesTakeThePositionsOfEveryTable) {
     EXPECT_EQ(r.Rows("ALLT.DBF", "ID,V"), expected);
 }
 
+// Session files written by hand in the documented form (any case, blanks
+// around "=", quoted values) and with the keys older versions wrote
+// ("Schema", "Table", "Fields", "UnloadFields", "Tables", "Collections",
+// "TableMaps", "SelectedTables") load and run.
+TEST(SessionFileRun, HandWrittenAndLegacySessionsRun) {
+    VELMORA_REQUIRE_FIXTURES();
+    struct TCase {
+        const char* Name;
+        std::vector<std::string> Lines;
+        const char* Table; // the DBF file the rows go to
+        const char* Columns;
+        size_t Rows;
+        const char* FirstRow;
+    } cases[] = {
+        {"hand.uld",
+         {"[load]", "convertType = TableToTable", "SOURCETABLE=  \"Customers\"", "Columns = 1|2|4",
+          "DestTable='CUSTOMERS'", "LoadType=0",
+          "DestFields=CUSTID;char(10);;NULL|COMPANY;char(40);;NULL|CONTACT;char(30);;NULL"},
+         "CUSTOMERS.DBF",
+         "CUSTID,COMPANY,CONTACT",
+         91,
+         "ALFKI|Alfreds Futterkiste|Sales Representative"},
+        {"legacy.uld",
+         {"[Load]", "ConvertType=TableToTable", "Schema=", "Table=Shippers", "Columns=1|2|3",
+          "UnloadFields=Phone,CompanyName,ShipperID", "LoadType=1", "Fields=ID;;;|NAME;;;|PHONE;;;"},
+         "Shippers.DBF",
+         "ID,NAME,PHONE",
+         3,
+         "1|Speedy Express|(503) 555-9831"},
+        {"tables.uls",
+         {"[Load]", "ConvertType=TableSetToTable", "Tables=Shippers,Suppliers", "Columns=1|2",
+          "Table=SHIPSUP", "LoadType=1", "Fields=ID;;;|NAME;;;"},
+         "SHIPSUP.DBF",
+         "ID,NAME",
+         32,
+         "1|Speedy Express"},
+        {"collections.uls",
+         {"[Load]", "ConvertType=TableSetToTable", "Collections=Suppliers", "Columns=2", "DestTable=SHIPSUP",
+          "LoadType=1", "DestFields=NAME;;;"},
+         "SHIPSUP.DBF",
+         "NAME",
+         29,
+         "Exotic Liquids"},
+        {"maps.uls",
+         {"[Load]", "ConvertType=TableSetToTable", "TableMaps=-1#Shippers#x|0#Customers#y|-1#Suppliers#z",
+          "Columns=2", "DestTable=SHIPSUP", "LoadType=1", "DestFields=NAME;;;"},
+         "SHIPSUP.DBF",
+         "NAME",
+         32,
+         "Speedy Express"},
+        {"tables.ula",
+         {"[Load]", "ConvertType=TableSetToTableSet", "Schema=", "SelectedTables=Shippers",
+          "LoadType=Replace", "TableMaps=-1;Shippers;To Be Created"},
+         "Shippers.DBF",
+         "ShipperID,CompanyNam",
+         3,
+         "1|Speedy Express"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConvertRun r;
+        if (std::string(c.Name) != "tables.ula")
+            r.CreateTables("CREATE TABLE CUSTOMERS (CUSTID CHAR(10), COMPANY CHAR(40), CONTACT CHAR(30));\n"
+                           "CREATE TABLE Shippers (ID NUMERIC(6,0), NAME CHAR(40), PHONE CHAR(24));\n"
+                           "CREATE TABLE SHIPSUP (ID NUMERIC(6,0), NAME CHAR(40));",
+                           "real/nwind.mdb");
+        std::string s = r.Session(c.Name, c.Lines);
+        ASSERT_EQ(r.Run("session=" + s, "real/nwind.mdb"), 0) << r.Log;
+        std::string rows = r.Rows(c.Table, c.Columns);
+        EXPECT_EQ(TConvertRun::LineCount(rows), c.Rows) << rows << r.Log;
+        EXPECT_EQ(rows.substr(0, rows.find('\n')), c.FirstRow) << r.Log;
+    }
+}
+
 // What a failing run says, in the user's terms, in a table of cases: each
 // session runs on nwind into a folder holding CUSTOMERS; the exit status and
 // the lines the log must hold (in this order).

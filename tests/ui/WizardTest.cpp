@@ -1233,4 +1233,62 @@ TEST_F(TWizards, BatchFileScriptRunsTheSession) {
     EXPECT_EQ(TBatchFileCreateDlg::ShellQuote("/a $b/`c`/\\\"d\""), "\"/a \\$b/\\`c\\`/\\\\\\\"d\\\"\"");
 }
 
+// Sessions saved through the wizard's Save, of a table and of similar
+// tables into one, run from the command line as they were built: the file
+// keeps the documented key order, and the rows arrive again.
+TEST_F(TWizards, SavedSessionsRunFromTheCommandLine) {
+    auto one = CustomersAtSummary();
+    std::string uld = Dir + "/cust.uld";
+    one->ChooseSaveFile = [&](const TSessionSaveRequest&, bool&) { return QString::fromStdString(uld); };
+    ASSERT_TRUE(one->SaveSession()) << Warnings.join("\n").toStdString();
+    std::vector<std::string> keys;
+    std::string text = test::ReadFileBytes(uld);
+    for (size_t at = 0, end; at < text.size(); at = end + 2) {
+        end = text.find("\r\n", at);
+        if (end == std::string::npos) end = text.size();
+        keys.push_back(text.substr(at, text.find('=', at) < end ? text.find('=', at) - at : end - at));
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{
+                        "[Load]",     "ConvertType",  "SourceType", "DestType",      "SourceStoreType",
+                        "Columns",    "SourceSchema", "ShowViews",  "SourceTable",   "SelectedFields",
+                        "DestSchema", "DestTable",    "LoadType",   "SaveToSqlFile", "SqlToSqlEncoding",
+                        "DestFields", "LoadRowsType", "LoadRows",   "SkipRows",      "ErrorsToAllow",
+                        "LogFile"}))
+        << text;
+
+    Dbf("create table PEOPLE (COMPANY char(40), CONTACT char(30))");
+    auto set = NewWizard("TableSetToTable");
+    test::SelectTables(*set, {"Customers", "Suppliers"});
+    ASSERT_EQ(set->Next(), "");
+    set->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("PEOPLE");
+    TFieldMapView& map = test::FieldMapOf(*set);
+    map.SelectAll(false);
+    for (auto [r, field] : {std::pair{1, "COMPANY"}, {2, "CONTACT"}}) {
+        map.SetIncluded(r, true);
+        map.SetDestField(r, field);
+    }
+    ASSERT_EQ(set->Next(), "");
+    std::string uls = Dir + "/people.uls";
+    set->ChooseSaveFile = [&](const TSessionSaveRequest&, bool&) { return QString::fromStdString(uls); };
+    ASSERT_TRUE(set->SaveSession()) << Warnings.join("\n").toStdString();
+
+    Dest->GetConnection()->Disconnect(); // another process writes the folder now
+    for (const std::string& file : {uld, uls}) {
+        int code = -1;
+        std::string out =
+            RunShellCommand("env -u DISPLAY '" + ::velmora::test::VelmoraExe() + "' 'session=" + file +
+                                "' 'access_database=" + test::FixturesDir() +
+                                "/access/real/nwind.mdb' 'dbf_database=" + Folder +
+                                "' dbf_format=VisualFoxPro 'logfile=" + Dir + "/run.log'",
+                            Dir, &code);
+        EXPECT_EQ(code, 0) << file << "\n" << out << test::ReadFileBytes(Dir + "/run.log");
+    }
+    Dest->GetConnection()->Connect();
+    EXPECT_EQ(Column("select count(*) from CUST"), std::vector<std::string>{"91"});
+    EXPECT_EQ(Column("select CITY from CUST where CUSTID = 'ALFKI'"), std::vector<std::string>{"Berlin"});
+    EXPECT_EQ(Column("select count(*) from PEOPLE"), std::vector<std::string>{"120"});
+    EXPECT_EQ(Column("select CONTACT from PEOPLE where COMPANY = 'Exotic Liquids'"),
+              std::vector<std::string>{"Charlotte Cooper"});
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 #pragma once
 #include "dac/DacProvider.h"
-#include "dac/SqliteVirtualTable.h"
 #include "dac/access/MdbDatabase.h"
 
 #include <map>
@@ -10,7 +9,8 @@
 namespace velmora {
 
 // The "Access" provider: an .mdb/.accdb file read through libmdb, every user
-// table a read-only SQLite virtual table, every saved select query a view.
+// table a read-only SQLite virtual table (AccessVirtualTable.h), every saved
+// select query a view.
 class TAccessDacProvider : public TDacProvider {
 public:
     std::string GetProviderName() const override { return "Access"; }
@@ -50,16 +50,5 @@ private:
     std::map<std::string, std::string> FBrokenViews; // lower-case name -> message
     std::map<std::string, std::string> FViewNames;   // lower-case name -> name
 };
-
-// Field type, SQL type name and size of an Access column, as the provider
-// reports them ("VARCHAR", "LONGCHAR", "COUNTER", ...).
-struct TAccessColumnType {
-    TFieldType DataType = ftUnknown;
-    std::string TypeName;
-    int Size = 0;
-    int Precision = 0;
-    int Scale = 0;
-};
-TAccessColumnType AccessColumnType(const TMdbColumnInfo& col);
 
 } // namespace velmora

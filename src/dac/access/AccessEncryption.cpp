@@ -1,6 +1,7 @@
 #include "dac/access/AccessEncryption.h"
 
 #include "dac/access/AccessAgileDescriptor.h"
+#include "platform/ByteOrder.h"
 
 #include <iconv.h>
 #include <nettle/arcfour.h>
@@ -37,16 +38,17 @@ const uint32_t kFlagCryptoApi = 0x04;
 const uint32_t kFlagAes = 0x20;
 
 uint32_t Le32(std::string_view b, size_t at) {
-    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
-           uint32_t(uint8_t(b[at + 3])) << 24;
+    return GetLE32(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 uint16_t Le16(std::string_view b, size_t at) {
-    return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8);
+    return GetLE16(reinterpret_cast<const uint8_t*>(b.data()) + at);
 }
 
 std::string Le32Bytes(uint32_t v) {
-    return {char(v & 0xff), char((v >> 8) & 0xff), char((v >> 16) & 0xff), char(v >> 24)};
+    std::string s(4, '\0');
+    PutLE32(ByteData(s), v);
+    return s;
 }
 
 [[noreturn]] void Damaged(const std::string& what) {

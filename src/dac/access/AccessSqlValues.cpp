@@ -1,6 +1,7 @@
 #include "dac/access/AccessSqlValues.h"
 
 #include "dac/DacTypes.h"
+#include "platform/StringUtil.h"
 #include "platform/Utf8.h"
 
 #include <charconv>
@@ -105,11 +106,7 @@ std::string FoldCase(const std::string& s) {
     bool ascii = true;
     for (char c : s)
         if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
-    if (!ascii) return Encode(MapCase(Decode(s), false));
-    std::string r = s;
-    for (auto& c : r)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return r;
+    return ascii ? LowerCase(s) : Encode(MapCase(Decode(s), false));
 }
 
 bool LooksLikeDate(sqlite3_value* v) {

@@ -1,6 +1,6 @@
 #include "dac/access/MdbValueDecoder.h"
 
-#include "dbf/io/DBFByteOrder.h"
+#include "platform/ByteOrder.h"
 
 #include <charconv>
 #include <cmath>

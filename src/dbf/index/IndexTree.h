@@ -5,7 +5,7 @@
 #include "dbf/index/IndexExpression.h"
 #include "dbf/index/IndexKeySorter.h"
 #include "dbf/index/IndexPacker.h"
-#include "dbf/io/DBFByteOrder.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstdint>

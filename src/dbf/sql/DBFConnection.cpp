@@ -8,7 +8,7 @@
 #include "dbf/sql/DBFDirectInsert.h"
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/sql/DBFMetaData.h"
-#include "dbf/sql/SQLiteVirtualTable.h"
+#include "dbf/sql/DBFVirtualTable.h"
 #include "platform/Exception.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dac/SqliteDatabase.h"
-#include "dac/SqliteVirtualTable.h"
+#include "dac/SqliteVtabModule.h"
 #include "dbf/sql/DBFSqlParser.h"
 #include "dbf/sql/VirtualConnection.h"
 #include "dbf/table/DBFData.h"
@@ -48,7 +48,7 @@ bool ParseInsert(const std::string& sql, std::string& table, std::vector<std::st
 }
 
 // The value as SQLite hands a bound parameter to the virtual table (see
-// AssignFromSqlite in SQLiteVirtualTable.cpp); a NaN binds as null there.
+// AssignFromSqlite in DBFVirtualTable.cpp); a NaN binds as null there.
 void AssignBound(TVirtualValue& out, const TDacValueView& v) {
     switch (v.Kind) {
     case TDacValueKind::Integer:

@@ -5,7 +5,7 @@
 
 #include "dbf/index/IndexTree.h"
 #include "dbf/io/DBFError.h"
-#include "dbf/sql/SQLiteVirtualTable.h"
+#include "dbf/sql/DBFVirtualTable.h"
 #include "dbf/sql/VirtualConnection.h"
 #include <memory>
 

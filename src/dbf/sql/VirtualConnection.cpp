@@ -4,7 +4,7 @@
 #include "core/TextUtils.h"
 #include "dac/DacSqlText.h"
 #include "dbf/io/DBFError.h"
-#include "dbf/sql/SQLiteVirtualTable.h"
+#include "dbf/sql/DBFVirtualTable.h"
 
 namespace velmora {
 

@@ -9,11 +9,11 @@
 #include "core/TextUtils.h"
 #include "dbf/index/DBFIndexFile.h"
 #include "dbf/index/IndexTree.h"
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFEngine.h"
 #include "dbf/table/DBFMemoFile.h"
 #include "dbf/table/DBFTableUtil.h"
+#include "platform/ByteOrder.h"
 #include "platform/CodePage.h"
 
 #include <cstring>

@@ -6,10 +6,10 @@
 #include "core/TextUtils.h"
 #include "dbf/index/IndexBuildProgress.h"
 #include "dbf/index/IndexTree.h"
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
 #include "dbf/table/DBFTableUtil.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,10 +5,10 @@
 #include "dbf/index/CDXFile.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/index/MDXFile.h"
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFMemoFile.h"
 #include "dbf/table/DBFTableUtil.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <climits>

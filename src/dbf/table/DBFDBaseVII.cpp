@@ -2,9 +2,9 @@
 // and defaults), and the binary I, +, O and @ columns.
 #include "dbf/table/DBFDBase.h"
 
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFTableUtil.h"
+#include "platform/ByteOrder.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,8 @@
 // types, HiPer-Six memo references.
 #include "dbf/table/DBFDBase.h"
 
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
+#include "platform/ByteOrder.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include "dbf/table/DBFMemoFile.h"
 
-#include "dbf/io/DBFByteOrder.h"
+#include "platform/ByteOrder.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>

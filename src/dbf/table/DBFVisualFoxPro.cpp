@@ -2,9 +2,9 @@
 // columns, the variable-length V and Q columns and 4-byte memo references.
 #include "dbf/table/DBFDBase.h"
 
-#include "dbf/io/DBFByteOrder.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFTableUtil.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cmath>

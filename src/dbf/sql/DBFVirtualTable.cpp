@@ -1,4 +1,4 @@
-#include "dbf/sql/SQLiteVirtualTable.h"
+#include "dbf/sql/DBFVirtualTable.h"
 
 #include "core/TextUtils.h"
 #include "dac/DacSqlText.h"

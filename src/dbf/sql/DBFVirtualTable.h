@@ -1,7 +1,7 @@
 #pragma once
 // A DBF table as an SQLite virtual table: declaration, planning, scans and
 // changes through the table's TDBFData.
-#include "dac/SqliteVirtualTable.h"
+#include "dac/SqliteVtabModule.h"
 #include "dbf/table/DBFData.h"
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "dac/SqliteVirtualTable.h"
+#include "dac/SqliteVtabModule.h"
 
 #include <new>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Little- and big-endian integers and the bits of a double, read from and
-// written to raw bytes. Table headers and records, memo blocks, index nodes
-// and the Access reader all use these.
+// written to raw bytes. DBF table headers and records, memo blocks, index
+// nodes and the Access file reader all use these.
 //
 //   uint32_t count = GetLE32(header + 4);
 //   PutBE32(block, nextFree);

@@ -1,4 +1,16 @@
 #pragma once
+// C++ side of an SQLite virtual-table module. A provider derives a module, a
+// table and a cursor; the callbacks in SqliteVtabModule.cpp turn every
+// exception raised by them into an SQLite error carrying the exception's text,
+// so the statement fails with the engine's message and the process lives on.
+//
+//   class TMyModule : public TSqliteModule { ... Connect(...) returns a TMyTable };
+//   TMyModule module;                         // outlives the connection
+//   db.CreateModule("my_module", &module);    // TSqliteDatabase
+//   db.Exec("create virtual table t using my_module(arg)");
+//
+// The Access provider (dac/access/AccessVirtualTable.h) and the DBF gateway
+// (dbf/sql/DBFVirtualTable.h) are the two modules built on it.
 #include "dac/SqliteDatabase.h"
 
 #include <memory>
@@ -6,11 +18,6 @@
 #include <string_view>
 
 namespace velmora {
-
-// C++ side of an SQLite virtual-table module. A provider derives a module, a
-// table and a cursor; the trampolines in SqliteVirtualTable.cpp turn every
-// exception raised by them into an SQLite error carrying the exception's text,
-// so the statement fails with the engine's message and the process lives on.
 
 // Raised by a callback that wants a particular SQLite result code (for
 // example SQLITE_CONSTRAINT for a value that does not convert).
