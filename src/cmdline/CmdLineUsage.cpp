@@ -54,6 +54,9 @@ std::string CommandLineUsage() {
            formats +
            "\n"
            "  dbf_username=NAME  dbf_password=TEXT  dbf_unicode=True|False\n"
+           "  dbf_codepage=CP       code page of DBF text: 1252, 1251, cp866, UTF-8, ...; it\n"
+           "                        wins over [TargetDB] CodePage of a session (default:\n"
+           "                        VELMORA_DBF_CODEPAGE, then config.ini [DBF] CodePage, 1252)\n"
            "Log and report:\n"
            "  logfile=FILE          where the run writes what it did and why it failed;\n"
            "                        without it, failures are written to standard error\n"

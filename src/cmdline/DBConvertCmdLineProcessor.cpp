@@ -107,7 +107,8 @@ bool TDBConvertCmdLineProcessor::LogonSide(TDBObjectFactory* factory, bool usePa
             return logon->LogonFromParams(FParams);
         }
         TMyIniFile ini(FSessionFile);
-        return logon->LogonFromIni(ini, section);
+        // A setting the command line gives (dbf_codepage) wins over the section's.
+        return logon->LogonFromIni(ini, section, FParams);
     } catch (const std::exception& e) {
         Logger().Error(e.what());
         return false;

@@ -58,6 +58,8 @@ public:
     bool InTransaction() const { return FInTransaction; }
     // See TDacProviderConnection::FinishWrites; raises when not connected.
     std::vector<std::string> FinishWrites() { return CheckConnected().FinishWrites(); }
+    // See TDacProviderConnection::TableCodePage; raises when not connected.
+    int TableCodePage(const std::string& table) { return CheckConnected().TableCodePage(table); }
 
     std::string ServerVersion() const; // raises when not connected
     std::string ClientVersion() const;

@@ -112,6 +112,14 @@ public:
     // (for example a plain table select); -1 otherwise.
     virtual std::int64_t KnownRecordCount(const std::string& sql);
 
+    // The code page a table's text is stored in, for a provider that stores
+    // text in one (Windows code page number, 65001 for UTF-8); 0 when text
+    // keeps every character (the default) or the table is not known.
+    virtual int TableCodePage(const std::string& table) {
+        (void)table;
+        return 0;
+    }
+
     // Cached updates are refused with this message when not empty.
     virtual std::string ReadOnlyMessage() const { return {}; }
 

@@ -28,21 +28,25 @@ void TDBFDBLogonOption::LoadFromRegistry(const std::string& entryName) {
     DBFFormat = TRegistryStore()
                     .ReadString(EntryKey(entryName), "DBFFormat")
                     .value_or(std::string(kDefaultDBFFormatName));
+    CodePage = TRegistryStore().ReadString(EntryKey(entryName), "CodePage").value_or("");
 }
 
 void TDBFDBLogonOption::SaveToRegistry(const std::string& entryName) const {
     TDBLogonOption::SaveToRegistry(entryName);
     TRegistryStore().WriteString(EntryKey(entryName), "DBFFormat", DBFFormat);
+    TRegistryStore().WriteString(EntryKey(entryName), "CodePage", CodePage);
 }
 
 void TDBFDBLogonOption::LoadFromIni(const TCustomIniFile& ini, const std::string& section) {
     TDBLogonOption::LoadFromIni(ini, section);
     DBFFormat = ini.ReadString(section, "DBFFormat", std::string(kDefaultDBFFormatName));
+    CodePage = Trim(ini.ReadString(section, "CodePage", ""));
 }
 
 void TDBFDBLogonOption::SaveToIni(TCustomIniFile& ini, const std::string& section) const {
     TDBLogonOption::SaveToIni(ini, section);
     ini.WriteString(section, "DBFFormat", DBFFormat);
+    ini.WriteString(section, "CodePage", CodePage);
 }
 
 void TDBFDBLogonOption::LoadFromParams(const TParamList& params) {
@@ -51,23 +55,31 @@ void TDBFDBLogonOption::LoadFromParams(const TParamList& params) {
     Database = ParamValue(params, "dbf_database");
     DBFFormat = ParamValue(params, "dbf_format");
     UseUnicode = UnicodeParam(ParamValue(params, "dbf_unicode"));
+    CodePage = ParamValue(params, "dbf_codepage");
+}
+
+void TDBFDBLogonOption::OverrideFromParams(const TParamList& params) {
+    if (HasParam(params, "dbf_codepage")) CodePage = ParamValue(params, "dbf_codepage");
 }
 
 std::string TDBFDBLogonOption::GetCommandLine() const {
     return CommandPair("dbf_username", Username) + CommandPair("dbf_password", Password) +
            CommandPair("dbf_database", Database) + CommandPair("dbf_format", DBFFormat) +
-           CommandPair("dbf_unicode", UseUnicode);
+           CommandPair("dbf_unicode", UseUnicode) +
+           (Trim(CodePage).empty() ? std::string() : CommandPair("dbf_codepage", CodePage));
 }
 
 void TDBFDBLogonOption::ReadConnection(const TDacConnection& connection) {
     TDBLogonOption::ReadConnection(connection);
     DBFFormat = connection.SpecificOptions().Values("DBFFormat");
+    CodePage = connection.SpecificOptions().Values("CodePage");
 }
 
 void TDBFDBLogonOption::WriteConnection(TDacConnection& connection) const {
     WriteLogon(connection);
     connection.SpecificOptions().SetValue("DBFFormat", DBFFormat);
     connection.SpecificOptions().SetValue("UseUnicode", UseUnicode);
+    connection.SpecificOptions().SetValue("CodePage", Trim(CodePage));
     connection.SpecificOptions().SetValue("Direct", "True");
 }
 

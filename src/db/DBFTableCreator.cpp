@@ -84,8 +84,14 @@ std::string KeepNameChars(const std::string& cleaned, const TCodePageConverter& 
 
 } // namespace
 
+int TDBFTableCreator::CodePage() const {
+    if (auto* exec = dynamic_cast<TDacSqlExecutor*>(SqlExecutor()); exec && exec->Connection())
+        if (int cp = ParseCodePage(exec->Connection()->SpecificOptions().Values("CodePage"))) return cp;
+    return DbfCodePage();
+}
+
 std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::string& fallback) const {
-    std::string out = KeepNameChars(cleaned, TCodePageConverter(DbfCodePage()), false);
+    std::string out = KeepNameChars(cleaned, TCodePageConverter(CodePage()), false);
     if (out.empty()) out = fallback;
     if (std::isdigit(static_cast<unsigned char>(out[0]))) out = "F" + out;
     return out;
@@ -94,7 +100,7 @@ std::string TDBFTableCreator::DBFName(const std::string& cleaned, const std::str
 std::string TDBFTableCreator::DBFFieldName(const std::string& cleaned, const std::string& fallback) const {
     // dBase and FoxPro take letters, digits and "_" in a field name, and a
     // letter first.
-    std::string out = KeepNameChars(cleaned, TCodePageConverter(DbfCodePage()), true);
+    std::string out = KeepNameChars(cleaned, TCodePageConverter(CodePage()), true);
     if (out.empty()) out = fallback;
     if (!IsUnicodeLetter(Utf8CodePoint(out))) out = "F_" + out;
     return out;
@@ -177,7 +183,7 @@ void TDBFTableCreator::AdaptTableInfo(TTableInfo& info) {
     // Column names: cleaned, cut to the flavour's limit in code-page bytes and
     // made unique with "_1", "_2", ... the way the DBF engine does; SQL words
     // count as taken so that no statement needs quoting.
-    TCodePageConverter converter(DbfCodePage());
+    TCodePageConverter converter(CodePage());
     const size_t limit = static_cast<size_t>(DBFFieldNameLength());
     std::vector<std::string> used;
     auto taken = [&](const std::string& n) {

@@ -45,6 +45,9 @@ public:
     TDBFFormat Flavour() const;
     // Source column = created column, for the columns of the last build.
     const TStringList& FieldNameMap() const { return FFieldNameMap; }
+    // The code page tables are created in: the executor's connection's
+    // (option "CodePage"), else the process setting.
+    int CodePage() const;
     // The longest field name of the flavour, in bytes of the DBF code page.
     int DBFFieldNameLength() const { return DBFFlavour(Flavour()).MaxNameBytes; }
     // A cleaned table or tag name that the gateway and SQLite take unquoted.

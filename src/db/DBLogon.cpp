@@ -72,8 +72,10 @@ bool TDBLogon::Logon(const std::string& how) {
     return FConnection->Connected();
 }
 
-bool TDBLogon::LogonFromIni(const TCustomIniFile& ini, const std::string& section) {
+bool TDBLogon::LogonFromIni(const TCustomIniFile& ini, const std::string& section,
+                            const TParamList& overrides) {
     FLogonOption->LoadFromIni(ini, section);
+    FLogonOption->OverrideFromParams(overrides);
     return Logon("ini");
 }
 

@@ -32,7 +32,10 @@ public:
 
     // Loads the section, applies it and connects; raises "Can not via ini
     // login database <db>. <cause>" on failure. Returns whether it is open.
-    bool LogonFromIni(const TCustomIniFile& ini, const std::string& section);
+    // Command-line pairs in `overrides` win over the section's settings
+    // (TLogonOption::OverrideFromParams).
+    bool LogonFromIni(const TCustomIniFile& ini, const std::string& section,
+                      const TParamList& overrides = {});
     // The same from command-line pairs ("Can not via cmd login database ...").
     bool LogonFromParams(const TParamList& params);
     // Runs the helper's test statement (or looks at the open state) and opens

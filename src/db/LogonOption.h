@@ -39,6 +39,9 @@ public:
     virtual void SaveToIni(TCustomIniFile& ini, const std::string& section) const;
     virtual std::string GetKindName() const = 0;
     virtual void LoadFromParams(const TParamList& params) = 0;
+    // Settings a command line gives over those loaded from elsewhere (a
+    // session file's logon section); none unless a database has some.
+    virtual void OverrideFromParams(const TParamList& params) { (void)params; }
     // " key=\"value\"" pairs for a batch file, values in clear text.
     virtual std::string GetCommandLine() const = 0;
 

@@ -7,6 +7,7 @@
 #include "dac/DacQuery.h"
 #include "db/DBHelper.h"
 #include "parse/ParseError.h"
+#include "platform/CodePage.h"
 
 #include <cerrno>
 #include <charconv>
@@ -36,6 +37,12 @@ size_t Utf8Length(const std::string& s) {
     for (unsigned char c : s)
         n += (c & 0xC0) != 0x80;
     return n;
+}
+
+bool IsAscii(const std::string& s) {
+    for (unsigned char c : s)
+        if (c >= 0x80) return false;
+    return true;
 }
 
 bool ParseInt64(const std::string& s, long long& v) {
@@ -107,6 +114,12 @@ void TDacDBWriter::BeforeWork() {
     // The statement is ready before anything is deleted: a run that cannot
     // write leaves the destination as it was.
     Prepare();
+    try {
+        FCodePage = FConnection->TableCodePage(FTable->TableName);
+        FConverter = FCodePage ? std::make_unique<TCodePageConverter>(FCodePage) : nullptr;
+    } catch (const std::exception& e) {
+        RaiseStatement("code page of " + FTable->TableName, e);
+    }
     if (SameText(LoadType(), "replace")) {
         std::string sql = FSqlCreator->BuildDeleteSql();
         try {
@@ -217,10 +230,7 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         p.SetDataType(t);
         return;
     }
-    size_t k = static_cast<size_t>(i);
-    if (k < FTable->TextLengths.size() && FTable->TextLengths[k] > 0 &&
-        Utf8Length(text) > static_cast<size_t>(FTable->TextLengths[k]))
-        NoteAltered(i, vcTextCut);
+    NoteTextChanges(i, text);
     if (FUseUnicode)
         p.SetAsWideString(text);
     else
@@ -242,6 +252,22 @@ void TDacDBWriter::SetValue(int i, const std::string& text) {
 
 void TDacDBWriter::NoteAltered(int i, TValueChange change) {
     FRowAltered.emplace_back(i, change);
+}
+
+void TDacDBWriter::NoteTextChanges(int i, const std::string& text) {
+    const size_t k = static_cast<size_t>(i);
+    const size_t length = k < FTable->TextLengths.size() && FTable->TextLengths[k] > 0
+                              ? static_cast<size_t>(FTable->TextLengths[k])
+                              : 0;
+    // ASCII is the same in every code page.
+    if (!FConverter || IsAscii(text)) {
+        if (length && (FConverter ? text.size() : Utf8Length(text)) > length) NoteAltered(i, vcTextCut);
+        return;
+    }
+    size_t bad = 0;
+    FConverted = FConverter->FromUtf8(text, &bad);
+    if (bad) NoteAltered(i, vcUnconvertible);
+    if (length && FConverted.size() > length) NoteAltered(i, vcTextCut);
 }
 
 void TDacDBWriter::RoundForField(int i, std::string& number) {
@@ -266,9 +292,16 @@ std::vector<std::string> TDacDBWriter::TakeWarnings() {
         if (n[vcTimeDropped])
             lines.push_back(head + std::to_string(n[vcTimeDropped]) +
                             " values lost their time of day (the field holds dates only)");
+        if (n[vcUnconvertible])
+            lines.push_back(head + std::to_string(n[vcUnconvertible]) +
+                            " values held characters that code page " + CodePageName(FCodePage) +
+                            " cannot hold; they were written as ?");
+        // A field of a multi-byte code page holds its length in bytes:
+        // fewer characters where they take more than one byte each.
         if (n[vcTextCut])
             lines.push_back(head + std::to_string(n[vcTextCut]) + " values were cut to " +
-                            std::to_string(FTable->TextLengths[k]) + " characters");
+                            std::to_string(FTable->TextLengths[k]) +
+                            (FCodePage && !IsSingleByteCodePage(FCodePage) ? " bytes" : " characters"));
         if (n[vcRounded] || n[vcRoundedToFit]) {
             std::string line = head + std::to_string(n[vcRounded] + n[vcRoundedToFit]) +
                                " values were rounded to " + std::to_string(FTable->NumberDecimals[k]) +

@@ -18,6 +18,7 @@
 
 namespace velmora {
 
+class TCodePageConverter;
 class TDacConnection;
 class TDacParam;
 class TDacQuery;
@@ -93,13 +94,29 @@ protected:
     std::string FDateLog;
     std::string FBytes; // decode buffer
     // Values that arrive changed, per field: counted once their row is written.
-    enum TValueChange { vcTimeDropped, vcTextCut, vcRounded, vcRoundedToFit, vcMidnightEmpty, vcCount };
+    enum TValueChange {
+        vcTimeDropped,
+        vcTextCut,
+        vcRounded,
+        vcRoundedToFit,
+        vcMidnightEmpty,
+        vcUnconvertible,
+        vcCount
+    };
     void NoteAltered(int i, TValueChange change);
     // Rounds number text for a fixed-point field to what it holds.
     void RoundForField(int i, std::string& number);
+    // Notes what text loses in the destination: characters its code page
+    // cannot hold, and the bytes beyond a text field's length.
+    void NoteTextChanges(int i, const std::string& text);
     std::vector<std::array<long long, vcCount>> FChanges;
     std::vector<std::pair<int, TValueChange>> FRowAltered;
     std::string FRounded; // rounding buffer
+    // The code page the destination table stores text in (0: text is kept
+    // as it is) and a converter to it, so that text is measured as stored.
+    int FCodePage = 0;
+    std::unique_ptr<TCodePageConverter> FConverter;
+    std::string FConverted;
 };
 
 // The writers of the two database types of this product; upserts are the

@@ -100,6 +100,16 @@ std::string CodePageCharset(int codePage) {
     return "CP" + std::to_string(codePage);
 }
 
+std::string CodePageName(int codePage) {
+    return codePage == 65001 ? std::string("UTF-8") : std::to_string(codePage);
+}
+
+bool IsSingleByteCodePage(int codePage) {
+    for (int multi : {65001, 932, 936, 949, 950, 1361, 54936})
+        if (codePage == multi) return false;
+    return true;
+}
+
 int DbfCodePage() {
     int cp = GCodePage.load();
     if (cp == 0) {

@@ -16,6 +16,11 @@ void SetDbfCodePage(int codePage);
 int ParseCodePage(const std::string& text);
 // The iconv name of a code page ("CP1252", "UTF-8", ...).
 std::string CodePageCharset(int codePage);
+// The code page as users name it: "1252", "UTF-8".
+std::string CodePageName(int codePage);
+// Whether every character of the code page takes one byte (not so for
+// UTF-8 and the East Asian double-byte code pages).
+bool IsSingleByteCodePage(int codePage);
 
 // Converts between UTF-8 and one code page. Characters the target cannot hold
 // become "?" and are counted; nothing else is dropped. Pure ASCII text passes

@@ -2,6 +2,7 @@
 
 #include "db/DBFDBLogonOption.h"
 #include "dbf/table/DBFFlavourCatalogue.h"
+#include "platform/CodePage.h"
 #include "ui/UiUtil.h"
 #include "ui_DBFLogonForm.h"
 
@@ -17,6 +18,10 @@ TDBFLogonForm::TDBFLogonForm(QWidget* parent)
     for (const TDBFFlavourInfo& f : kDBFFlavours)
         ui->cbbDBFFormat->addItem(QStr(std::string(f.ShortName)));
     ui->cbbDBFFormat->setCurrentText(QStr(std::string(DBFFlavour(kDefaultDBFFormat).ShortName)));
+    // Empty: the process setting (VELMORA_DBF_CODEPAGE, config.ini, 1252).
+    ui->cbbCodePage->addItems({"", "1250", "1251", "1252", "1253", "1254", "1255", "1256", "1257", "437",
+                               "850", "852", "866", "UTF-8"});
+    ui->cbbCodePage->lineEdit()->setPlaceholderText(QStr("Default (" + CodePageName(DbfCodePage()) + ")"));
     connect(ui->btnBrowse, &QToolButton::clicked, this, [this] {
         QString dir = QFileDialog::getExistingDirectory(this, {}, ui->edtDbfPath->text(),
                                                         QFileDialog::DontUseNativeDialog);
@@ -38,6 +43,20 @@ bool TDBFLogonForm::ValidateInput() {
         ui->edtDbfPath->setFocus();
         return false;
     }
+    const QString codePage = ui->cbbCodePage->currentText().trimmed();
+    if (!codePage.isEmpty()) {
+        bool known = ParseCodePage(StdStr(codePage)) != 0;
+        try {
+            if (known) TCodePageConverter check(ParseCodePage(StdStr(codePage)));
+        } catch (const std::exception&) {
+            known = false;
+        }
+        if (!known) {
+            ShowMessage(this, "Unknown code page \"" + codePage + "\": give a number such as 1251 or UTF-8.");
+            ui->cbbCodePage->setFocus();
+            return false;
+        }
+    }
     return true;
 }
 
@@ -51,6 +70,7 @@ void TDBFLogonForm::ShowOption(const TDBLogonOption& option) {
     size_t at = o.DBFFormat.find("df");
     int index = at == std::string::npos ? -1 : ui->cbbDBFFormat->findText(QStr(o.DBFFormat.substr(at + 2)));
     if (index >= 0) ui->cbbDBFFormat->setCurrentIndex(index);
+    ui->cbbCodePage->setCurrentText(QStr(o.CodePage));
 }
 
 void TDBFLogonForm::StoreOption(TDBLogonOption& option) {
@@ -61,6 +81,7 @@ void TDBFLogonForm::StoreOption(TDBLogonOption& option) {
     o.SavePassword = ui->chkSavePassword->isChecked();
     o.UseUnicode = ui->chkUseUnicode->isChecked() ? "True" : "False";
     o.DBFFormat = "df" + StdStr(ui->cbbDBFFormat->currentText());
+    o.CodePage = StdStr(ui->cbbCodePage->currentText().trimmed());
 }
 
 } // namespace velmora

@@ -85,6 +85,7 @@ TEST(LogonOptionIni, SessionSectionKeepsEncipheredPasswordAndIsPrivate) {
         opt.Password = "pw";
         opt.SavePassword = false;
         opt.DBFFormat = "dfFoxPro2";
+        opt.CodePage = "1251";
         TMyIniFile ini(file);
         opt.SaveToIni(ini, "TargetDB");
     }
@@ -96,6 +97,7 @@ TEST(LogonOptionIni, SessionSectionKeepsEncipheredPasswordAndIsPrivate) {
     EXPECT_EQ(ini.ReadString("TargetDB", "PasswordEncrypted", ""), "1");
     EXPECT_EQ(ini.ReadString("TargetDB", "DBType", ""), "DBF");
     EXPECT_EQ(ini.ReadString("TargetDB", "UseUnicode", ""), "1");
+    EXPECT_EQ(ini.ReadString("TargetDB", "CodePage", ""), "1251");
 
     TDBFDBLogonOption back;
     back.LoadFromIni(ini, "targetdb");
@@ -103,6 +105,14 @@ TEST(LogonOptionIni, SessionSectionKeepsEncipheredPasswordAndIsPrivate) {
     EXPECT_EQ(back.Database, "/data/dbf");
     EXPECT_EQ(back.DBFFormat, "dfFoxPro2");
     EXPECT_EQ(back.UseUnicode, "True");
+    EXPECT_EQ(back.CodePage, "1251");
+    // A command line's dbf_codepage wins over the section's; without one the
+    // section's stays.
+    back.OverrideFromParams({"dbf_database=/elsewhere"});
+    EXPECT_EQ(back.CodePage, "1251");
+    back.OverrideFromParams({"DBF_CODEPAGE=utf-8"});
+    EXPECT_EQ(back.CodePage, "utf-8");
+    EXPECT_EQ(back.Database, "/data/dbf");
 }
 
 TEST(LogonOptionIni, DefaultsOfAHandWrittenSection) {
@@ -114,6 +124,7 @@ TEST(LogonOptionIni, DefaultsOfAHandWrittenSection) {
     EXPECT_EQ(opt.DBFFormat, "dfdBaseVII");
     EXPECT_EQ(opt.Password, "plain"); // not flagged as enciphered
     EXPECT_EQ(opt.UseUnicode, "False");
+    EXPECT_EQ(opt.CodePage, ""); // the process setting
     // A session without a password does not change the file's mode.
     EXPECT_NE(std::filesystem::status(file).permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
@@ -169,11 +180,17 @@ TEST(LogonOptionParams, CommandLineFragments) {
     EXPECT_EQ(d.GetCommandLine(),
               " dbf_username=\"\" dbf_password=\"\" dbf_database=\"/out\" dbf_format=\"dfdBaseIV\""
               " dbf_unicode=\"False\"");
+    d.CodePage = "866";
+    EXPECT_EQ(d.GetCommandLine(),
+              " dbf_username=\"\" dbf_password=\"\" dbf_database=\"/out\" dbf_format=\"dfdBaseIV\""
+              " dbf_unicode=\"False\" dbf_codepage=\"866\"");
     // What a batch line carries logs on to the same settings.
     TDBFDBLogonOption back;
-    back.LoadFromParams({"dbf_database=/out", "dbf_format=dfdBaseIV", "dbf_unicode=False"});
+    back.LoadFromParams(
+        {"dbf_database=/out", "dbf_format=dfdBaseIV", "dbf_unicode=False", "dbf_codepage=866"});
     EXPECT_EQ(back.Database, d.Database);
     EXPECT_EQ(back.DBFFormat, d.DBFFormat);
+    EXPECT_EQ(back.CodePage, d.CodePage);
 }
 
 TEST(LogonOptionConnection, WriteAndReadConnection) {
@@ -198,8 +215,10 @@ TEST(LogonOptionConnection, WriteAndReadConnection) {
     dbf.Password = "p";
     dbf.DBFFormat = "dfVisualFoxPro";
     dbf.UseUnicode = "False";
+    dbf.CodePage = " UTF-8 ";
     TDacConnection conn;
     dbf.WriteConnection(conn);
+    EXPECT_EQ(conn.SpecificOptions().Values("CodePage"), "UTF-8");
     EXPECT_EQ(conn.SpecificOptions().Values("Direct"), "True");
     EXPECT_EQ(conn.SpecificOptions().Values("DBFFormat"), "dfVisualFoxPro");
     EXPECT_EQ(conn.SpecificOptions().Values("UseUnicode"), "False");
@@ -210,6 +229,7 @@ TEST(LogonOptionConnection, WriteAndReadConnection) {
     EXPECT_EQ(back.Password, "p");
     EXPECT_EQ(back.DBFFormat, "dfVisualFoxPro");
     EXPECT_EQ(back.UseUnicode, "False");
+    EXPECT_EQ(back.CodePage, "UTF-8");
 
     EXPECT_EQ(dbf.GetConnectionName(conn), "u@/out");
     EXPECT_EQ(TDBLogonOption::ConnectionName("", "", 0, "/a.mdb"), "/a.mdb");

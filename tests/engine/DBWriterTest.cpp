@@ -157,6 +157,62 @@ TEST(DBWriter, ChangedValuesAreCountedPerField) {
                                               "1899-12-30"}));
 }
 
+// Text is measured as the table stores it: characters its code page cannot
+// hold are counted (they are written as "?"), and a field holds its length
+// in bytes of that code page, cut between characters.
+TEST(DBWriter, TextIsCountedInTheCodePageOfTheTable) {
+    const struct Case {
+        const char* CodePage;
+        std::vector<std::string> Names; // as read back
+        std::vector<std::string> Warnings;
+    } cases[] = {
+        {"1252",
+         {"???", "ääää", "?????", "Ab"},
+         {"Warning: field NAME: 2 values held characters that code page 1252 cannot hold; they were written "
+          "as ?",
+          "Warning: field NAME: 1 values were cut to 5 characters",
+          "Warning: field NOTES: 1 values held characters that code page 1252 cannot hold; they were written "
+          "as ?"}},
+        {"UTF-8", {"Ми", "ää", "漢", "Ab"}, {"Warning: field NAME: 3 values were cut to 5 bytes"}},
+        {"1251",
+         {"Мир", "????", "?????", "Ab"},
+         {"Warning: field NAME: 2 values held characters that code page 1251 cannot hold; they were written "
+          "as ?",
+          "Warning: field NAME: 1 values were cut to 5 characters",
+          "Warning: field NOTES: 1 values held characters that code page 1251 cannot hold; they were written "
+          "as ?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.CodePage);
+        TDbfFolder db("dBaseIV", c.CodePage);
+        db.Exec("create table T (ID numeric(5,0), NAME char(5), NOTES memo)");
+        TWriteTable table;
+        table.DBType = "DBF";
+        table.TableName = "T";
+        table.FieldNames = {"ID", "NAME", "NOTES"};
+        table.FieldTypes = {ftInteger, ftString, ftMemo};
+        table.TextLengths = {0, 5, 0};
+        TDBFWriter writer;
+        writer.SetConnection(&db.Connection);
+        writer.SetTable(&table);
+        writer.BeforeWork();
+        const TRows rows = {
+            {"1", "Мир", "Мир"}, {"2", "ääää", "ääkkösiä"}, {"3", "漢字仮名交じり文", ""}, {"4", "Ab", "Ab"}};
+        for (const auto& row : rows) {
+            writer.BeginRecord();
+            for (size_t i = 0; i < row.size(); ++i)
+                writer.SetValue(static_cast<int>(i), row[i]);
+            writer.Write();
+        }
+        writer.AfterWork();
+        EXPECT_EQ(writer.TakeWarnings(), c.Warnings);
+        std::vector<std::string> names;
+        for (const auto& row : db.Rows("select NAME from T order by ID"))
+            names.push_back(row[0]);
+        EXPECT_EQ(names, c.Names);
+    }
+}
+
 // The width of a number field leaves fewer decimals to values with many
 // integer digits; the warning says so.
 TEST(DBWriter, RoundedToFitTheWidth) {

@@ -16,11 +16,13 @@ extern "C" void VelmoraTestRegisterClasses() {
 
 namespace velmora::test {
 
-TDbfFolder::TDbfFolder(const std::string& format) : Folder(MakeTempDir("velmora-engine")) {
+TDbfFolder::TDbfFolder(const std::string& format, const std::string& codePage)
+    : Folder(MakeTempDir("velmora-engine")) {
     Connection.SetProviderName("DBF");
     Connection.SetDatabase(Folder);
     Connection.SpecificOptions().SetValue("Direct", "True");
     Connection.SpecificOptions().SetValue("DBFFormat", format);
+    Connection.SpecificOptions().SetValue("CodePage", codePage);
     Connection.Connect();
 }
 

@@ -17,7 +17,8 @@ using TRows = std::vector<std::vector<std::string>>;
 
 // A DBF folder opened through the "DBF" provider.
 struct TDbfFolder {
-    explicit TDbfFolder(const std::string& format = "dBaseVII");
+    // codePage: the connection's option "CodePage" ("" for the process setting).
+    explicit TDbfFolder(const std::string& format = "dBaseVII", const std::string& codePage = "");
     std::int64_t Exec(const std::string& sql) { return Connection.ExecSQL(sql); }
     // Every value as text, null as "<null>".
     TRows Rows(const std::string& sql);

@@ -63,6 +63,17 @@ TEST_F(LogonForms, ValidationMessages) {
         EXPECT_EQ(text.toStdString(), c.message);
         EXPECT_FALSE(f.IsConnected());
     }
+    // A code page this system cannot convert.
+    TDBObjectFactory f("Dbf");
+    std::unique_ptr<TDBLogonForm> form(NewLogonForm("Dbf", nullptr));
+    form->SetLogon(f.LogonAs<TDBLogon>(), "Dest");
+    form->findChild<QLineEdit*>("edtDbfPath")->setText(QString::fromStdString(sides.DbfDir));
+    form->findChild<QComboBox*>("cbbCodePage")->setCurrentText("klingon");
+    QString text;
+    ClickOnNextBox("OK", &text);
+    EXPECT_FALSE(form->Connect());
+    EXPECT_EQ(text.toStdString(), "Unknown code page \"klingon\": give a number such as 1251 or UTF-8.");
+    EXPECT_FALSE(f.IsConnected());
 }
 
 // An encrypted file opens with the password typed into the form; without it
@@ -138,12 +149,14 @@ TEST_F(LogonForms, CombinedDialogLogsOnBothSidesAndRemembersThem) {
                   "dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix");
         EXPECT_EQ(formats->currentText(), "dBaseVII");
         formats->setCurrentText("FoxPro2");
+        dlg.DestForm()->findChild<QComboBox*>("cbbCodePage")->setCurrentText("1251");
         ASSERT_TRUE(dlg.DestForm()->Connect());
         dlg.OkClicked();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_TRUE(dlg.BothConnected());
     }
     EXPECT_EQ(dest->GetConnection()->SpecificOptions().Values("DBFFormat"), "dfFoxPro2");
+    EXPECT_EQ(dest->GetConnection()->SpecificOptions().Values("CodePage"), "1251");
 
     // A fresh pair of sides lists and preselects the last logons of each role.
     TTwoSides next;
@@ -151,6 +164,7 @@ TEST_F(LogonForms, CombinedDialogLogsOnBothSidesAndRemembersThem) {
     EXPECT_EQ(dlg.SourceForm()->findChild<QLineEdit*>("edtAccessFile")->text().toStdString(), sides.Nwind());
     EXPECT_EQ(dlg.DestForm()->findChild<QLineEdit*>("edtDbfPath")->text().toStdString(), sides.DbfDir);
     EXPECT_EQ(dlg.DestForm()->findChild<QComboBox*>("cbbDBFFormat")->currentText(), "FoxPro2");
+    EXPECT_EQ(dlg.DestForm()->findChild<QComboBox*>("cbbCodePage")->currentText(), "1251");
     EXPECT_EQ(dlg.SourceForm()->findChild<QComboBox*>("cbbRecentDatabases")->currentText().toStdString(),
               sides.Nwind());
     EXPECT_EQ(Status(dlg.SourceForm()), "Not Connected.");

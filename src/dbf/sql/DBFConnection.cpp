@@ -9,6 +9,7 @@
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/sql/DBFMetaData.h"
 #include "dbf/sql/DBFVirtualTable.h"
+#include "platform/CodePage.h"
 #include "platform/Exception.h"
 #include "platform/Incomplete.h"
 
@@ -17,6 +18,21 @@
 namespace velmora {
 
 namespace {
+
+// The option "CodePage": empty for the process setting, else a code page
+// this system converts ("1251", "cp866", "windows-1250", "UTF-8").
+int ParseCodePageOption(const std::string& option) {
+    const std::string text = Trim(option);
+    if (text.empty()) return 0;
+    const int codePage = ParseCodePage(text);
+    try {
+        if (codePage == 0) throw EPlatformError("not a code page name or number");
+        TCodePageConverter check(codePage);
+    } catch (const EPlatformError& e) {
+        throw EDacError("Unknown code page \"" + text + "\" in option CodePage: " + e.what());
+    }
+    return codePage;
+}
 
 // SELECT, INSERT, UPDATE, DELETE and the catalogue PRAGMAs go to SQLite
 // without a look from the DBF-only parser.
@@ -58,9 +74,10 @@ void TDBFConnection::Connect(const TDacConnectParams& params) {
     FCollatingSequence = params.SpecificOptions.Values("CollatingSequence");
     FDirect = params.SpecificOptions.AsBoolean("Direct", false);
     FDBFFormat = ParseDBFFormat(params.SpecificOptions.Values("DBFFormat"));
+    FCodePage = ParseCodePageOption(params.SpecificOptions.Values("CodePage"));
     if (!FConnector) FConnector = std::make_unique<TDBFDirectConnector>(this);
     try {
-        FConnector->Connect(FDatabase, FDBFFormat, FSqlite);
+        FConnector->Connect(FDatabase, FDBFFormat, FSqlite, FCodePage);
     } catch (...) {
         FConnector->Disconnect();
         if (FSqlite.IsOpen()) FSqlite.Close();
@@ -73,6 +90,14 @@ void TDBFConnection::Connect(const TDacConnectParams& params) {
 void TDBFConnection::Disconnect() {
     if (FConnector) FConnector->Disconnect();
     if (FSqlite.IsOpen()) FSqlite.Close();
+}
+
+int TDBFConnection::TableCodePage(const std::string& table) {
+    TRegisteredTable* reg = Internal().FindTable(table);
+    if (!reg) return 0;
+    TDBFDBase* file = reg->Data->File();
+    if (!file->Active() && !file->Open()) DbfRaise("Cannot open %s", file->FileName().c_str());
+    return file->CodePage();
 }
 
 bool TDBFConnection::IsOwnStatement(const std::string& sql) {

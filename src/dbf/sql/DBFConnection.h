@@ -33,6 +33,9 @@ public:
     std::string ServerVersion() const override { return "direct access"; }
     std::string ClientVersion() const override { return "direct access"; }
     TDacMetaTable GetMetaData(const std::string& kind, const TDacOptions& restrictions) override;
+    // The code page the table's file names (header, code page file), else
+    // the connection's; opens the table.
+    int TableCodePage(const std::string& table) override;
     void DescribeColumn(const TSqliteStatement& stmt, int col, TDacColumnDesc& desc) override;
 
     const std::string& Database() const { return FDatabase; }
@@ -40,6 +43,9 @@ public:
     // Stored as given; this program always serves the folder directly.
     bool Direct() const { return FDirect; }
     TDBFFormat DBFFormat() const { return FDBFFormat; }
+    // Option "CodePage": the code page of new tables and of tables whose
+    // files name none; 0 (option empty): the process setting (DbfCodePage).
+    int CodePage() const { return FCodePage; }
     int MaxStringSize() const { return 254; }
     TDBFDirectConnector* Connector() const { return FConnector.get(); }
 
@@ -50,6 +56,7 @@ private:
     std::string FCollatingSequence;
     bool FDirect = false;
     TDBFFormat FDBFFormat = kDefaultDBFFormat;
+    int FCodePage = 0;
     std::unique_ptr<TDBFDirectConnector> FConnector;
 };
 

@@ -14,6 +14,7 @@ TDacOptions TDBFDacProvider::DefaultSpecificOptions() const {
     o.SetValue("Direct", "False");
     o.SetValue("DBFFormat", std::string(kDefaultDBFFormatName));
     o.SetValue("UseUnicode", "False");
+    o.SetValue("CodePage", "");
     o.SetValue("CollatingSequence", "");
     o.SetValue("ColumnWiseBinding", "False");
     o.SetValue("ConnectionTimeout", "15");

@@ -70,6 +70,7 @@ void TDBFDirectCommand::CreateTable() {
         }
     {
         auto table = NewDBFTable(vc.DBFFormat(), folder, fileName);
+        table->SetCodePage(vc.CodePage());
         table->CreateTable(folder, fileName, FMembers);
         table->Close();
     }
@@ -105,6 +106,7 @@ void TDBFDirectCommand::ActOnTable() {
             if (FTableAction != taDrop) throw; // a file too damaged to read is still dropped
         }
         auto table = NewDBFTable(format, folder, fileName);
+        table->SetCodePage(vc.CodePage());
         // Dropping deletes the files without reading them: a table whose
         // memo is missing or whose index is damaged goes too.
         if (FTableAction != taDrop && !table->Open()) DbfRaise("Cannot open %s", path.c_str());

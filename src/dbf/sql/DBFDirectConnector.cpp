@@ -18,7 +18,8 @@ TDBFDirectConnector::~TDBFDirectConnector() {
     Disconnect();
 }
 
-void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format, TSqliteDatabase& sqlite) {
+void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format, TSqliteDatabase& sqlite,
+                                  int codePage) {
     Disconnect();
     struct stat st {};
     if (database.empty() || stat(database.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -26,6 +27,7 @@ void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format
     FDatabaseName = database;
     FDatabase = std::make_unique<TDBFDatabase>(database);
     auto conn = std::make_unique<TVirtualConnection>(sqlite, database, format);
+    conn->SetCodePage(codePage);
     std::vector<std::string> files;
     FDatabase->GetTableNames(files);
     // A fixed order keeps table lists the same from one connect to the next.

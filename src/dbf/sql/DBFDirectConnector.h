@@ -33,7 +33,8 @@ public:
 
     // Checks the folder, registers every "*.dbf" file as a table named by the
     // file name without extension, opens SQLite with the module.
-    void Connect(const std::string& database, TDBFFormat format, TSqliteDatabase& sqlite);
+    // codePage: see TVirtualConnection::CodePage.
+    void Connect(const std::string& database, TDBFFormat format, TSqliteDatabase& sqlite, int codePage = 0);
     void Disconnect();
 
     const std::string& DatabaseName() const { return FDatabaseName; }

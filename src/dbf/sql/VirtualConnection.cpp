@@ -51,7 +51,7 @@ TRegisteredTable& TVirtualConnection::RegisterTable(const std::string& name, con
     auto t = std::make_unique<TRegisteredTable>();
     t->Name = name;
     t->FileName = fileName;
-    t->Data = std::make_unique<TDBFData>(FDatabase, FDBFFormat, fileName);
+    t->Data = std::make_unique<TDBFData>(FDatabase, FDBFFormat, fileName, FCodePage);
     FTables.push_back(std::move(t));
     ++FGeneration;
     return *FTables.back();

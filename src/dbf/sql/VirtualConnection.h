@@ -38,6 +38,10 @@ public:
 
     const std::string& Database() const { return FDatabase; }
     TDBFFormat DBFFormat() const { return FDBFFormat; }
+    // The code page of the tables it creates and of those whose files name
+    // none; 0: the process setting. Set before tables are registered.
+    int CodePage() const { return FCodePage; }
+    void SetCodePage(int codePage) { FCodePage = codePage; }
     TSqliteDatabase& Sqlite() { return FSqlite; }
 
     // "Table name cannot be empty", "Table %s already registered".
@@ -72,6 +76,7 @@ private:
     TSqliteDatabase& FSqlite;
     std::string FDatabase;
     TDBFFormat FDBFFormat;
+    int FCodePage = 0;
     std::unique_ptr<TDBFModule> FModule;
     std::vector<std::unique_ptr<TRegisteredTable>> FTables;
     int FCreationMode = 0;

@@ -91,6 +91,10 @@ TDBFDBase::TDBFDBase(TDBFFormat format, const std::string& database, const std::
     FCodePage = DbfCodePage();
 }
 
+int TDBFDBase::DefaultCodePage() const {
+    return FDefaultCodePage ? FDefaultCodePage : DbfCodePage();
+}
+
 TDBFDBase::~TDBFDBase() {
     try {
         Close();

@@ -151,6 +151,12 @@ public:
         return w;
     }
     int CodePage() const { return FCodePage; }
+    // The code page of text in a table this object creates, and in one whose
+    // header and code page file (.cpg) name none; the process setting
+    // (DbfCodePage) while 0. A code page the header cannot name is written
+    // into a code page file beside a new table.
+    void SetCodePage(int codePage) { FDefaultCodePage = codePage; }
+    int DefaultCodePage() const;
     // Values cut to fit a C, V or Q field, per column, since the table object
     // was made; text characters the code page cannot hold, per column.
     const std::vector<int64_t>& CutValueCounts() const { return FCutCounts; }
@@ -434,6 +440,7 @@ protected:
     int FLastReadRecNo = -2;
     int FAppendFirst = 0; // record number of the first buffered record
     int FCodePage = 1252;
+    int FDefaultCodePage = 0;
     std::unique_ptr<TCodePageConverter> FConverter;
     std::vector<int64_t> FCutCounts;
     std::vector<int64_t> FUnconvertibleCounts;

@@ -122,8 +122,12 @@ void TDBFDBase::RebuildTable(const TTableMembers& members, const std::vector<int
     TDBFDBase& nt = *target;
     TTableMembers plain;
     plain.Columns = members.Columns;
+    // Text bytes are copied as they are: the new file keeps the code page,
+    // and the table's own code page file stays where it is.
+    nt.SetCodePage(FCodePage);
     nt.CreateTable(dir, tmpTable, plain);
     temp.Add(DBFTablePath(dir, tmpTable));
+    DbfDeleteFile(CompanionFile(DBFTablePath(dir, tmpTable), ".CPG"));
     std::string tmpMemo = nt.FMemo ? nt.FMemo->FileName() : std::string();
     if (!tmpMemo.empty()) temp.Add(tmpMemo);
     // Autoincrement counters carry over.

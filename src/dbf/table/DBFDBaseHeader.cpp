@@ -81,7 +81,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     FHeader[1] = static_cast<uint8_t>((today.Year - flavour.YearBase) & 0xFF);
     FHeader[2] = static_cast<uint8_t>(today.Month);
     FHeader[3] = static_cast<uint8_t>(today.Day);
-    FCodePage = DbfCodePage();
+    FCodePage = DefaultCodePage();
     FConverter = std::make_unique<TCodePageConverter>(FCodePage);
     FHeader[29] = LanguageDriverOfCodePage(FCodePage);
     if (!flavour.LanguageDriverName.empty())
@@ -185,7 +185,15 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
     // refused before any of its files is touched.
     FFileStream.Create(FFileName);
     bool memoStarted = false, indexStarted = false;
+    const std::string cpgName = CompanionFile(FFileName, ".CPG");
     try {
+        // A code page the header byte cannot name (UTF-8) goes into a code
+        // page file, as GIS programs write and read it; a file left by an
+        // earlier table of that name would override the header, so it goes.
+        if (FHeader[29] == 0)
+            WriteCodePageFile(cpgName, FCodePage);
+        else
+            DbfDeleteFile(cpgName);
         memoStarted = FHasDbtMemoFiles;
         if (FHasDbtMemoFiles) CreateMemo();
         indexStarted = indexClass != nullptr;
@@ -210,6 +218,7 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         }
         if (memoStarted) DbfDeleteFile(memoName);
         if (indexStarted) DbfDeleteFile(indexName);
+        if (FHeader[29] == 0) DbfDeleteFile(cpgName);
         throw;
     }
 }
@@ -284,7 +293,7 @@ bool TDBFDBase::Open() {
         if (GetRecordCount() < 0)
             DbfRaise("Table %s: record count %d is not valid", FFileName.c_str(), GetRecordCount());
         int cp = CodePageOfLanguageDriver(FHeader[29]);
-        FCodePage = cp ? cp : DbfCodePage();
+        FCodePage = cp ? cp : DefaultCodePage();
         // A code page file beside the table (as GIS programs write it) names
         // the code page its text was written in, over the header's driver.
         std::string cpgName = CompanionFile(FFileName, ".CPG");
@@ -305,7 +314,7 @@ bool TDBFDBase::Open() {
         } catch (const std::exception& e) {
             // A code page this system cannot convert: read with the setting.
             TLog::Global().Info(FFileName + ": " + e.what() + "; using the DBF code page setting");
-            FCodePage = DbfCodePage();
+            FCodePage = DefaultCodePage();
             FConverter = std::make_unique<TCodePageConverter>(FCodePage);
         }
 

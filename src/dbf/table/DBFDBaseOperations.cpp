@@ -277,6 +277,7 @@ void TDBFDBase::DropTable() {
     std::string name = FFileName;
     Close();
     DbfDeleteFile(name);
+    DbfDeleteFile(CompanionFile(name, ".CPG"));
 }
 
 } // namespace velmora

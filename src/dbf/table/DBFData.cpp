@@ -12,10 +12,12 @@
 
 namespace velmora {
 
-TDBFData::TDBFData(const std::string& database, TDBFFormat dbfFormat, const std::string& tableName)
+TDBFData::TDBFData(const std::string& database, TDBFFormat dbfFormat, const std::string& tableName,
+                   int codePage)
     : FDatabase(database), FTableName(tableName) {
     TDBFFormat format = DetectDBFFormat(DBFTablePath(database, tableName), dbfFormat);
     FFile = NewDBFTable(format, database, tableName);
+    FFile->SetCodePage(codePage);
 }
 
 TDBFData::~TDBFData() = default;

@@ -23,8 +23,10 @@ struct TDBFIndexedSearchList {
 
 class TDBFData {
 public:
-    // The flavour comes from the file when it exists, else from DBFFormat.
-    TDBFData(const std::string& database, TDBFFormat dbfFormat, const std::string& tableName);
+    // The flavour comes from the file when it exists, else from DBFFormat;
+    // codePage is the table's default code page (TDBFDBase::SetCodePage).
+    TDBFData(const std::string& database, TDBFFormat dbfFormat, const std::string& tableName,
+             int codePage = 0);
     ~TDBFData();
 
     bool Active() const { return FFile->Active(); }

@@ -212,4 +212,11 @@ void ReportIndexDamage(const std::string& indexFile, const std::string& reason) 
                      "; REINDEX rebuilds it");
 }
 
+void WriteCodePageFile(const std::string& fileName, int codePage) {
+    TDBFFileStream cpg;
+    cpg.Create(fileName);
+    cpg.WriteAt(0, codePage == 65001 ? std::string("UTF-8") : std::to_string(codePage));
+    cpg.Close();
+}
+
 } // namespace velmora

@@ -56,6 +56,9 @@ std::string CompanionFile(const std::string& tableFile, const std::string& ext);
 // The code page a code page file (.cpg beside a table) names: "UTF-8",
 // "1252", "CP1251", "ANSI 1252", "OEM 866", "LDID/87"; 0 when not understood.
 int CodePageOfCpgText(const std::string& text);
+// Writes a code page file naming the code page on its one line ("UTF-8",
+// "1258"), as GIS programs write it.
+void WriteCodePageFile(const std::string& fileName, int codePage);
 
 // Logs a damaged file as an error, each text once per process however often
 // the table is opened.

@@ -253,6 +253,58 @@ TEST(DBFGateway, DeleteMarksPackAndZapKeepTheTable) {
     EXPECT_NE(ErrorOf([&] { f.Rows("SELECT * FROM T"); }).find("no such table"), std::string::npos);
 }
 
+// The connection's code page: tables are created in it, a code page the
+// header cannot name goes into a code page file (.CPG) that the table keeps
+// through ALTER, PACK and ZAP and loses with DROP; text is cut between
+// characters.
+TEST(DBFGateway, CodePageOptionAndCodePageFiles) {
+    {
+        TGatewayFolder f("dBaseIV");
+        f.Connection.SpecificOptions().SetValue("CodePage", "UTF-8");
+        f.Connect();
+        f.Exec("CREATE TABLE T (A CHAR(5), M MEMO)");
+        EXPECT_EQ(f.Bytes("T.CPG"), "UTF-8");
+        EXPECT_EQ(f.Bytes("T.DBF")[29], 0); // no language driver names UTF-8
+        EXPECT_EQ(f.Connection.TableCodePage("T"), 65001);
+        f.Exec("INSERT INTO T VALUES ('ääää', 'Мир')");
+        const int at = DataOffsetOf(f.Bytes("T.DBF")) + 1;
+        EXPECT_EQ(f.Bytes("T.DBF").substr(static_cast<size_t>(at), 5), "ää ");
+        f.Exec("ALTER TABLE T ADD COLUMN B CHAR(3)");
+        f.Exec("DELETE FROM T");
+        f.Exec("INSERT INTO T VALUES ('ü', '漢字', 'x')");
+        f.Exec("PACK T");
+        EXPECT_EQ(f.Rows("SELECT A, M, B FROM T"), (TRows{{"ü", "漢字", "x"}}));
+        f.Exec("ZAP T");
+        EXPECT_EQ(f.Bytes("T.CPG"), "UTF-8");
+        EXPECT_FALSE(DbfFileExists(f.Path("T.TMP.CPG")));
+        f.Connection.Disconnect();
+        // A connection with another code page reads the table in its own.
+        f.Connection.SpecificOptions().SetValue("CodePage", "1252");
+        f.Connect();
+        EXPECT_EQ(f.Connection.TableCodePage("T"), 65001);
+        f.Exec("DROP TABLE T");
+        EXPECT_FALSE(DbfFileExists(f.Path("T.CPG")));
+    }
+    {
+        // A code page the header names needs no code page file; one left
+        // from an earlier table of that name would override the header.
+        TGatewayFolder f("FoxPro2");
+        WriteFileBytes(f.Path("U.cpg"), "UTF-8");
+        f.Connection.SpecificOptions().SetValue("CodePage", "windows-1251");
+        f.Connect();
+        f.Exec("CREATE TABLE U (A CHAR(5))");
+        EXPECT_FALSE(DbfFileExists(f.Path("U.cpg")));
+        EXPECT_EQ(static_cast<unsigned char>(f.Bytes("U.DBF")[29]), 0xC9);
+        f.Exec("INSERT INTO U VALUES ('Мир')");
+        EXPECT_EQ(f.Bytes("U.DBF").substr(static_cast<size_t>(DataOffsetOf(f.Bytes("U.DBF"))) + 1, 5),
+                  "\xCC\xE8\xF0  ");
+    }
+    TGatewayFolder bad;
+    bad.Connection.SpecificOptions().SetValue("CodePage", "klingon");
+    EXPECT_EQ(ErrorOf([&] { bad.Connect(); }).rfind("Unknown code page \"klingon\" in option CodePage", 0),
+              0u);
+}
+
 TEST(DBFGateway, AlterTable) {
     TGatewayFolder f("VisualFoxPro");
     f.Connect();
