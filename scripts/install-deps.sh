@@ -12,6 +12,7 @@ PACKAGES="
   qt6-base-dev libqscintilla2-qt6-dev
   libgtest-dev libgmock-dev
   python3 python3-dbfread python3-dbf pgdbf libdbd-xbase-perl gdal-bin
+  libreoffice-calc-nogui libreoffice-base-drivers
   odbc-mdbtools time
   libshp-dev
   clang libclang-rt-14-dev

@@ -17,6 +17,19 @@ namespace velmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string IndentLines(const std::string& text, const std::string& indent) {
+    std::string out = indent;
+    for (char c : text) {
+        out += c;
+        if (c == '\n') out += indent;
+    }
+    return out;
+}
+
+} // namespace
+
 std::string CommandLineUsage() {
     std::string formats;
     for (const TDBFFlavourInfo& f : kDBFFlavours)
@@ -51,7 +64,7 @@ std::string CommandLineUsage() {
            "  access_username=NAME  access_password=TEXT  access_unicode=True|False\n"
            "  dbf_database=FOLDER   the folder of the DBF tables\n"
            "  dbf_format=" +
-           formats +
+           formats + "\n" + IndentLines(std::string(kDBFFlavourReaderHint), "                        ") +
            "\n"
            "  dbf_username=NAME  dbf_password=TEXT  dbf_unicode=True|False\n"
            "  dbf_codepage=CP       code page of DBF text: 1252, 1251, cp866, UTF-8, ...; it\n"

@@ -18,6 +18,7 @@ TDBFLogonForm::TDBFLogonForm(QWidget* parent)
     for (const TDBFFlavourInfo& f : kDBFFlavours)
         ui->cbbDBFFormat->addItem(QStr(std::string(f.ShortName)));
     ui->cbbDBFFormat->setCurrentText(QStr(std::string(DBFFlavour(kDefaultDBFFormat).ShortName)));
+    ui->cbbDBFFormat->setToolTip(QStr(std::string(kDBFFlavourReaderHint)));
     // Empty: the process setting (VELMORA_DBF_CODEPAGE, config.ini, 1252).
     ui->cbbCodePage->addItems({"", "1250", "1251", "1252", "1253", "1254", "1255", "1256", "1257", "437",
                                "850", "852", "866", "UTF-8"});

@@ -55,9 +55,9 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     // dBase IV and V tables without memo share 0x03 with dBase III; only they
     // carry a production index, and reading one as dBase III would leave the
     // index behind on every change.
-    // FoxPro 2 tables without memo are 0x03 too: their production index is
-    // the CDX file. A table whose index flag is down (a load killed before
-    // its tags were built) still has the file beside it.
+    // FoxPro 2 and HiPer-Six tables without memo are 0x03 too; a FoxPro 2
+    // production index is the CDX file. A table whose index flag is down (a
+    // load killed before its tags were built) still has the file beside it.
     const std::string cdxExt(DBFFlavour(dfFoxPro2).IndexExt), mdxExt(DBFFlavour(dfdBaseIV).IndexExt);
     const bool cdx = DbfFileExists(CompanionFile(fileName, cdxExt));
     const bool mdx = DbfFileExists(CompanionFile(fileName, mdxExt));
@@ -67,7 +67,8 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     // Without memo they read alike: a connection of those flavours keeps its
     // own (so that CREATE INDEX gives the table an index file), and Float
     // columns, which dBase III does not have, make it dBase IV.
-    if (fallback == dfdBaseIV || fallback == dfdBaseV || fallback == dfFoxPro2) return fallback;
+    if (fallback == dfdBaseIV || fallback == dfdBaseV || fallback == dfFoxPro2 || fallback == dfHiPerSix)
+        return fallback;
     int dataOffset = head[8] | head[9] << 8;
     uint8_t desc[32];
     for (int64_t pos = 32; pos + 32 <= dataOffset && f.ReadAt(pos, desc, 32) == 32 && desc[0] != 0x0D;

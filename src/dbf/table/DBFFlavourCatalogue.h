@@ -141,7 +141,10 @@ inline constexpr std::array<TDBFFlavourInfo, kFlavourCount> kDBFFlavours = {{
      .LanguageDriverName = "DBWINUS0"},
     {.Format = dfFoxPro2, .EnumName = "dfFoxPro2", .ShortName = "FoxPro2", .DisplayName = "FoxPro 2",
      .TableClass = tcFoxPro,
-     .Version = 0x75, .MemoVersion = 0xF5, .MemoBits = 0x80, .MemoFlag = 0x02,
+     // Without a memo FoxPro 2 writes the dBase III byte, which every reader
+     // knows; 0x75, which older files of ours carry, still opens as FoxPro 2.
+     // The memo bits turn 0x03 into 0xF5 and back.
+     .Version = 0x03, .MemoVersion = 0xF5, .MemoBits = 0xF6, .MemoFlag = 0x02,
      .AcceptMask = 0x7F, .AcceptValue = 0x75, .YearBase = 1900,
      .MemoKind = mkFoxPro, .MemoExt = ".FPT", .IndexKind = itCDX, .IndexExt = ".CDX", .MaxKeyBytes = 240,
      .AllowedTypes = "CDLMN", .IndexableTypes = "CDN", .AlsoReadTypes = "F",
@@ -156,8 +159,10 @@ inline constexpr std::array<TDBFFlavourInfo, kFlavourCount> kDBFFlavours = {{
      .HeaderSize = 32, .DescriptorSize = 32, .NameSize = 11, .MaxNameBytes = 10, .BacklinkArea = true},
     {.Format = dfHiPerSix, .EnumName = "dfHiPerSix", .ShortName = "HiPerSix", .DisplayName = "HiPer-Six",
      .TableClass = tcHiPerSix,
-     .Version = 0x65, .MemoVersion = 0xE5, .MemoBits = 0x80,
-     .AcceptMask = 0xFF, .AcceptValue = 0xE5, .YearBase = 1900,
+     // Likewise 0x03 without a memo and 0xE5 with one; 0x65, which older
+     // files of ours carry, still opens as HiPer-Six.
+     .Version = 0x03, .MemoVersion = 0xE5, .MemoBits = 0xE6,
+     .AcceptMask = 0x7F, .AcceptValue = 0x65, .YearBase = 1900,
      .MemoKind = mkHiPerSix, .MemoExt = ".SMT",
      .AllowedTypes = "CDLMN", .IndexableTypes = "CDN", .FixedLengths = {{{'M', 10}}},
      .HeaderSize = 32, .DescriptorSize = 32, .NameSize = 11, .MaxNameBytes = 10},
@@ -193,6 +198,12 @@ static_assert(flavourcheck::RowsInOrder(),
               "kDBFFlavours: one complete row per TDBFFormat member, in its order");
 
 inline constexpr std::string_view kDefaultDBFFormatName = kDBFFlavours[kDefaultDBFFormat].EnumName;
+
+// Which flavour suits which reader, for the usage text and the logon form.
+inline constexpr std::string_view kDBFFlavourReaderHint =
+    "dBase III, dBase IV and Visual FoxPro tables open in most programs (LibreOffice, GIS tools,\n"
+    "Python's dbfread and dbf); FoxPro 2 and dBase V tables too. dBase VII, the default, and\n"
+    "HiPer-Six tables with memo fields are read by few other programs.";
 
 // The row of a flavour; "Unknown DBFFormat %s" for a value outside the enumeration.
 const TDBFFlavourInfo& DBFFlavour(TDBFFormat format);

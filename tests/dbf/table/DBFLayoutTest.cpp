@@ -97,8 +97,8 @@ TEST_F(DBFLayoutTest, VersionBytesAndDetectionPerFlavour) {
     } cases[] = {
         {dfdBaseIII, 0x03, 0x83, dfdBaseIII, ".DBT"}, {dfdBaseIV, 0x03, 0x8B, dfdBaseV, ".DBT"},
         {dfdBaseV, 0x03, 0x8B, dfdBaseV, ".DBT"},     {dfdBaseVII, 0x04, 0x8C, dfdBaseVII, ".DBT"},
-        {dfFoxPro2, 0x75, 0xF5, dfFoxPro2, ".FPT"},   {dfVisualFoxPro, 0x30, 0x30, dfVisualFoxPro, ".FPT"},
-        {dfHiPerSix, 0x65, 0xE5, dfHiPerSix, ".SMT"},
+        {dfFoxPro2, 0x03, 0xF5, dfFoxPro2, ".FPT"},   {dfVisualFoxPro, 0x30, 0x30, dfVisualFoxPro, ".FPT"},
+        {dfHiPerSix, 0x03, 0xE5, dfHiPerSix, ".SMT"},
     };
     for (auto& c : cases) {
         std::string fmt = DBFFormatName(c.Format);
@@ -127,6 +127,19 @@ TEST_F(DBFLayoutTest, VersionBytesAndDetectionPerFlavour) {
         EXPECT_EQ(t->GetFieldValue(1).AsText(), "memo text") << fmt;
     }
     EXPECT_EQ(DetectDBFFormat(Path("missing.DBF"), dfFoxPro2), dfFoxPro2);
+
+    // Tables that older versions wrote with a byte of their own still open
+    // as their flavour, whatever flavour the connection has.
+    for (auto [byte, format] : {std::pair{0x75, dfFoxPro2}, std::pair{0x65, dfHiPerSix}}) {
+        std::string name = "Old" + DBFFormatName(format);
+        TTableMembers plain;
+        plain.Add("A", "CHAR", 5);
+        Create(format, name, plain)->Close();
+        std::string bytes = File(name + ".DBF");
+        bytes[0] = static_cast<char>(byte);
+        WriteFileBytes(Path(name + ".DBF"), bytes);
+        EXPECT_EQ(DetectDBFFormat(Path(name + ".DBF"), dfdBaseIII), format) << byte;
+    }
 }
 
 TEST_F(DBFLayoutTest, ColumnDescriptions) {
