@@ -27,6 +27,9 @@ public:
     bool Execute();
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
+    // The rows all arrived, but the destination could not finish (an index
+    // not built): the item ends "Partly".
+    bool IsIncomplete() const { return Incomplete; }
 
     TConvertStatus& Status() const { return *FStatus; }
     int LoopCount = 0;
@@ -36,6 +39,8 @@ public:
     // The row loop ended because the source had no more rows (not by a
     // Stop or the error limit).
     bool ReachedEnd = false;
+    bool Incomplete = false;
+    std::string IncompleteReason;
 
     // Called after every row so that a window stays responsive (and a Stop
     // click arrives); the window layer installs it, throttled to its taste.
@@ -91,6 +96,8 @@ private:
     int FFieldCount = 0;
     bool FReaderOpened = false;
     bool FWriterStarted = false; // a writer of its own, started and not yet ended
+    bool FEnded = false;         // EndConvert finished: the run did not fail
+    long long FKeptBase = 0;     // the writer's kept rows before this item (a shared writer)
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 // Replace as the program runs it: the table ends with exactly the new rows
 // and no memo blocks of the old ones, however often it runs; a row window
-// that selects none of the source's rows leaves the table as it was.
+// that selects none of the source's rows leaves the table as it was; a pack
+// that fails ends the item partly.
 #include "ConvertRunSupport.h"
 
 #include <filesystem>
@@ -133,4 +134,40 @@ TEST(ReplaceRun, WindowThatSelectsNoRowLeavesTheTable) {
     EXPECT_EQ(r.Run("session=" + query("select ID from Parent where ID < 0", "1"), "generated/types.mdb"), 0)
         << r.Log;
     EXPECT_EQ(Census(r, "PW.DBF", "ID"), "0 0 \n");
+}
+
+// A pack that finds the disk full (the new memo file, the new table) ends
+// the item partly: the new rows are all there, the old ones stay marked
+// deleted beside them, no temporary file is left, and the next Replace that
+// has room packs them all.
+TEST(ReplaceRun, PackOnAFullDiskEndsTheItemPartly) {
+    VELMORA_REQUIRE_FIXTURES();
+    const std::vector<std::string> session =
+        Head("TableSetToTableSet", "TableSet", "TableSet") +
+        std::vector<std::string>{"SourceSchema=", "ShowViews=0",      "SelectedItems=Employees",
+                                 "DestSchema=",   "LoadType=Replace", "TableMaps=-1;Employees;To Be Created",
+                                 "FieldsMaps="} +
+        kTail;
+    for (const char* full : {".PKM", ".PACK.TMP"}) {
+        SCOPED_TRACE(full);
+        TConvertRun r;
+        const std::string s = r.Session("e.ula", session);
+        ASSERT_EQ(r.Run("session=" + s, "real/nwind.mdb", "FoxPro2"), 0) << r.Log;
+        setenv("VELMORA_DBF_WRITE_LIMIT", (std::string("0,") + full).c_str(), 1);
+        EXPECT_EQ(r.Run("session=" + s + " report=" + r.Root + "/report.json", "real/nwind.mdb", "FoxPro2"),
+                  1);
+        unsetenv("VELMORA_DBF_WRITE_LIMIT");
+        EXPECT_NE(
+            r.Log.find("] The rows of Employees were replaced, but the old rows stay in its files, marked "
+                       "deleted: PACK Employees\r\n"),
+            std::string::npos)
+            << r.Log;
+        EXPECT_NE(r.Log.find("No space left on device"), std::string::npos) << r.Log;
+        EXPECT_NE(ReadFileBytes(r.Root + "/report.json").find("\"status\": \"Partly\""), std::string::npos);
+        EXPECT_EQ(Census(r, "Employees.DBF", "EmployeeID"), "18 9 1,2,3,4,5,6,7,8,9\n");
+        for (const auto& e : std::filesystem::directory_iterator(r.Dbf()))
+            EXPECT_EQ(e.path().filename().string().find(".P"), std::string::npos) << e.path();
+        ASSERT_EQ(r.Run("session=" + s, "real/nwind.mdb", "FoxPro2"), 0) << r.Log;
+        EXPECT_EQ(Census(r, "Employees.DBF", "EmployeeID"), "9 0 1,2,3,4,5,6,7,8,9\n");
+    }
 }

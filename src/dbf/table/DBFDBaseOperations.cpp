@@ -35,8 +35,9 @@ struct TPackFiles {
 // them over the old ones, in an order that leaves, whenever the process is
 // killed, either the old files or the new ones:
 // 1. The new memo file (T.PKM) and the new table (T.PACK.TMP) are written,
-//    streaming record by record, and flushed to the disk. The new header
-//    has its index flag down: the index file holds the old record numbers.
+//    streaming record by record, and flushed to the disk. Without its
+//    deleted records the new header has its index flag down: the index file
+//    holds the old record numbers.
 // 2. T.PACK.TMP becomes T.PACK.NEW and the folder is flushed. From here on
 //    the new files are complete and the pack goes forward.
 // 3. T.PKM is renamed over the memo file, then T.PACK.NEW over the table
@@ -44,7 +45,7 @@ struct TPackFiles {
 //    folder is flushed. The renames happen while this object still holds
 //    the old table locked, so no other opener comes in between.
 // 4. The index is rebuilt with its flag down and the flag raised once its
-//    tags are on the disk (ReindexTable).
+//    tags are written (ReindexTable).
 // Killed before 2: the old files are untouched; the temporary ones are
 // left, and the next pack overwrites them. Killed during 3: opening the
 // table finishes 3 first (FinishInterruptedPack), so this program never
@@ -53,10 +54,12 @@ struct TPackFiles {
 // table opens without its index until REINDEX or the next pack builds it.
 void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
-    FinishBulkIndex();
+    CheckWritable();
+    if (packDbf) CheckTagsMaintainable();
     Commit();
     const bool memo = packMemo && FMemo;
     if (!packDbf && !memo) return;
+    const bool tagsDeferred = FBulkIndex; // their flag is down: they are built below
     const TPackFiles files(FFileName);
     std::vector<int> memoFields;
     if (memo)
@@ -68,14 +71,15 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         // What lies beside the new table as T.PKM is taken for its memo file.
         DbfDeleteFile(files.Memo);
         std::unique_ptr<TDBFMemoFile> newMemo;
+        // Guarded before they are made: making them writes already.
         if (memo) {
+            temp.Add(files.Memo);
             newMemo = GetMemoClass();
             newMemo->Create(files.Memo, true);
-            temp.Add(files.Memo);
         }
         TDBFFileStream out;
-        out.Create(files.Writing);
         temp.Add(files.Writing);
+        out.Create(files.Writing);
         std::string head(static_cast<size_t>(dataOffset), '\0');
         size_t got = FFileStream.ReadAt(0, head.data(), head.size());
         if (got < head.size()) DbfRaise("error: read %d", static_cast<int>(got));
@@ -111,7 +115,7 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
         out.WriteAt(outPos, chunk);
         std::memcpy(head.data(), FHeader.data(), static_cast<size_t>(FHeaderSize));
         PutLE32(reinterpret_cast<uint8_t*>(head.data()) + 4, static_cast<uint32_t>(kept));
-        if (!GetIndexExt().empty()) head[28] = static_cast<char>(head[28] & ~0x01);
+        if (packDbf && !GetIndexExt().empty()) head[28] = static_cast<char>(head[28] & ~0x01);
         out.WriteAt(0, head);
         out.Close();
         DbfSyncFile(files.Writing);
@@ -130,7 +134,8 @@ void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
     // The old files go with the handles; nothing is left to write to them.
     CloseFiles();
     if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
-    ReindexTable();
+    // A memo-only pack keeps the record numbers the tags hold.
+    if (packDbf || tagsDeferred) ReindexTable();
 }
 
 bool TDBFDBase::FinishInterruptedPack() {
@@ -146,66 +151,89 @@ bool TDBFDBase::FinishInterruptedPack() {
 
 void TDBFDBase::ZapTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    PrepareWrite();
     FAppendBuffer.clear();
     FReadAheadCount = 0;
     SetRecordCount(0);
-    // Deferred keys go with the records: the empty tags agree with the table.
-    if (FBulkIndex) FHeader[28] = FBulkIndexFlags;
+    // Deferred keys go with the records: the emptied tags agree with the table.
     FBulkIndex = false;
+    if (FIndexFile) IndexWriting();
     WriteHeader();
     FFileStream.Truncate(DataOffset());
     if (FDBFFormat != dfVisualFoxPro) FFileStream.WriteAt(DataOffset(), &kEof, 1);
-    if (FIndexFile) FIndexFile->ZapIndex();
+    if (FIndexFile) {
+        try {
+            FIndexFile->ZapIndex();
+        } catch (const EDBFError& e) {
+            if (!IndexFailure(e)) throw;
+        }
+    }
     if (FMemo) FMemo->ZapMemo();
     FCurrentRecNo = -1;
     ClearTransactionData();
+    SettleIndex();
+    WriteHeader();
 }
 
 void TDBFDBase::RebuildDamagedIndex() {
-    std::vector<TIndexFieldValue> fields;
-    // The "indexed" byte of a dBase descriptor (FoxPro descriptors have none).
-    int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
-    if (Flavour().IndexKind == itMDX)
+    std::string name = CompanionFile(FFileName, GetIndexExt());
+    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+    // The tags whose definitions the damaged file still gives, else one per
+    // column a dBase descriptor marks as indexed (FoxPro descriptors have none).
+    std::vector<TIndexFieldValue> fields =
+        cls ? SalvageIndexTags(GetIndexClass(), name, *this) : std::vector<TIndexFieldValue>{};
+    if (fields.empty() && Flavour().IndexKind == itMDX) {
+        int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
         for (int i = 0; i < FFieldCount; ++i)
             if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)
                 fields.push_back({i, FFieldInfo[i].Name, {}});
-    std::string name = CompanionFile(FFileName, GetIndexExt());
-    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
-    DbfDeleteFile(name);
-    FIndexDamaged = false;
+    }
     if (fields.empty() || !cls) {
         TLog::Global().Error("The tags of the damaged index file " + name + " are not known: " + FFileName +
                              " goes on without an index file");
+        DbfDeleteFile(name);
+        FIndexDamaged = false;
         FHeader[28] &= ~0x01;
         WriteHeader();
         return;
     }
-    FIndexFile = (*cls)(this, name, fields, true);
+    MarkIndexIncomplete();
+    DbfDeleteFile(name);
+    FIndexDamaged = false;
+    AdoptIndexFile((*cls)(this, name, fields, true));
     FIndexFileType = GetIndexClass();
     NoteIndexTags(false);
     TLog::Global().Info("Index file " + name + " built again with " + std::to_string(fields.size()) +
                         " tags");
 }
 
+bool TDBFDBase::IndexNeedsRebuild() const {
+    if (!Active() || FIndexFile || GetIndexExt().empty() || !FindDBFIndexClass(GetIndexClass())) return false;
+    return FIndexDamaged || DbfFileExists(CompanionFile(FFileName, GetIndexExt()));
+}
+
 void TDBFDBase::ReindexTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
-    // An index file whose flag was cleared (a load or a pack killed before
-    // its tags were built, a pack) is taken up again.
+    CheckWritable();
+    Commit();
+    // An index file whose flag was cleared (a load killed or stopped before
+    // its tags were built) is taken up again; the flag stays down on disk
+    // until the tags are built.
     if (!FIndexFile && !FIndexDamaged && (GetIndexClass() == itMDX || GetIndexClass() == itCDX) &&
         DbfFileExists(CompanionFile(FFileName, GetIndexExt()))) {
-        FHeader[28] |= 0x01;
+        MarkIndexIncomplete();
         OpenIndexFile();
+        try {
+            CheckTagsMaintainable();
+        } catch (...) {
+            SetIndexAside();
+            throw;
+        }
     }
     if (FIndexDamaged) RebuildDamagedIndex();
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
-    Commit();
-    // The tags are built with the flag down in the file and the flag goes up
-    // once they are on the disk: a process killed in between leaves a table
-    // that opens without its index, not one whose index misses records.
-    const uint8_t flags = FBulkIndex ? FBulkIndexFlags : static_cast<uint8_t>(FHeader[28] | 0x01);
-    FHeader[28] &= ~0x01;
-    WriteHeader();
-    FFileStream.Sync();
+    CheckTagsMaintainable();
+    MarkIndexIncomplete();
     try {
         FIndexFile->ZapIndex();
         TDBFIndexTree* tree = FBulkIndexOn ? FIndexFile->Tree() : nullptr;
@@ -225,7 +253,6 @@ void TDBFDBase::ReindexTable() {
         FCurrentRecNo = -1;
         if (tree) tree->FinishBulkLoad();
         FIndexFile->Flush();
-        DbfSyncFile(FIndexFile->FileName());
     } catch (...) {
         // Failed or stopped half way: the tags hold some records only.
         FCurrentRecNo = -1;
@@ -233,7 +260,8 @@ void TDBFDBase::ReindexTable() {
         throw;
     }
     FBulkIndex = false;
-    FHeader[28] = flags;
+    FIndexIncomplete = false;
+    RaiseIndexFlag();
     WriteHeader();
 }
 
@@ -252,6 +280,8 @@ void TDBFDBase::DropMemoFile() {
 void TDBFDBase::DropIndexFile() {
     if (GetIndexExt().empty()) return;
     std::string name = FIndexFile ? FIndexFile->FileName() : CompanionFile(FFileName, GetIndexExt());
+    FIndexDirty = false;
+    FIndexIncomplete = false;
     if (Active()) {
         FHeader[28] &= ~0x01;
         WriteHeader();
