@@ -5,6 +5,7 @@
 #include "dbf/table/DBFFlavourCatalogue.h"
 #include "platform/SystemInfo.h"
 #include "platform/TextFile.h"
+#include "session/MyIniFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -108,6 +109,48 @@ bool SameFile(const std::string& a, const std::string& b) {
     return fs::weakly_canonical(fs::absolute(a, ec), ec) == fs::weakly_canonical(fs::absolute(b, ec), ec);
 }
 
+// The folder the run writes its DBF tables into: "dbf_database", or the
+// "Database" of the session's [TargetDB] section (the logon takes one of
+// them; both are looked at, so neither can be missed).
+std::vector<std::string> DBFFolders(const std::vector<std::string>& args) {
+    std::vector<std::string> folders;
+    std::string given = ParamValue(args, "dbf_database");
+    if (!given.empty()) folders.push_back(given);
+    const std::string session = ParamValue(args, "session");
+    std::error_code ec;
+    if (!session.empty() && fs::is_regular_file(session, ec)) {
+        try {
+            std::string target = Trim(TMyIniFile(session).ReadString("TargetDB", "Database", ""));
+            if (!target.empty()) folders.push_back(target);
+        } catch (const std::exception&) {
+            // An unreadable session is reported when the run gets to it.
+        }
+    }
+    return folders;
+}
+
+// The files a DBF folder's tables are made of: tables, memo files, index
+// files and the code-page files read with them.
+bool IsTableFileName(const fs::path& file) {
+    const std::string ext = UpperCase(file.extension().string());
+    for (const char* e : {".DBF", ".DBT", ".FPT", ".SMT", ".MDX", ".CDX", ".CPG"})
+        if (ext == e) return true;
+    return false;
+}
+
+// Whether the log file is (or would become) one of the folder's table files.
+bool IsTableFileOf(const std::string& log, const std::string& folder) {
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) return false;
+    fs::path path = fs::absolute(log, ec);
+    if (IsTableFileName(path) && fs::equivalent(path.parent_path(), folder, ec)) return true;
+    // A link or another name for one of them.
+    if (!fs::exists(log, ec)) return false;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (IsTableFileName(entry.path()) && SameFile(log, entry.path().string())) return true;
+    return false;
+}
+
 } // namespace
 
 std::string LogFileProblem(const std::vector<std::string>& args) {
@@ -136,6 +179,10 @@ std::string LogFileProblem(const std::vector<std::string>& args) {
         if (SameFile(log, file))
             return "The log file \"" + log + "\" is an input of this run (" + name +
                    "); nothing was run: choose another log file.";
+    for (const std::string& folder : DBFFolders(args))
+        if (IsTableFileOf(log, folder))
+            return "The log file \"" + log + "\" is a table, memo or index file of the DBF folder \"" +
+                   folder + "\"; nothing was run: choose another log file.";
     if (fs::is_directory(log, ec))
         return "Cannot write the log file \"" + log + "\": it is a directory; nothing was run.";
     int fd = ::open(log.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);

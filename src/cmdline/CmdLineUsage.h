@@ -17,7 +17,9 @@ std::string CommandLineUsage();
 bool AnswerInfoArguments(const std::vector<std::string>& args, std::ostream& out);
 // Why the "logfile" of these arguments cannot serve: it names one of the
 // run's input files (the database, the session, a workspace or a session it
-// lists, an SQL file) or it cannot be written. Empty when it can (or when
+// lists, an SQL file), a table, memo or index file of the DBF folder (one
+// there or one that a name in the folder would become), or it cannot be
+// written. Empty when it can (or when
 // no log file is given). The file is created empty when it did not exist.
 std::string LogFileProblem(const std::vector<std::string>& args);
 

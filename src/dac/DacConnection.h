@@ -57,7 +57,7 @@ public:
     void Rollback();
     bool InTransaction() const { return FInTransaction; }
     // See TDacProviderConnection::FinishWrites; raises when not connected.
-    void FinishWrites() { CheckConnected().FinishWrites(); }
+    std::vector<std::string> FinishWrites() { return CheckConnected().FinishWrites(); }
     // See TDacProviderConnection::TableCodePage; raises when not connected.
     int TableCodePage(const std::string& table) { return CheckConnected().TableCodePage(table); }
 

@@ -92,8 +92,9 @@ public:
     virtual void Commit();
     virtual void Rollback();
     // A run of writes has ended (all its rows committed): work the provider
-    // put off while the rows came is done now. Nothing in the default.
-    virtual void FinishWrites() {}
+    // put off while the rows came is done now. Returns lines worth telling
+    // the user (what was repaired on the way); nothing in the default.
+    virtual std::vector<std::string> FinishWrites() { return {}; }
 
     virtual std::string ServerVersion() const; // default: SQLite's version
     virtual std::string ClientVersion() const;

@@ -7,13 +7,15 @@
 namespace velmora {
 
 TSqliteStatement::TSqliteStatement(TSqliteStatement&& o) noexcept
-    : FDb(std::exchange(o.FDb, nullptr)), FStmt(std::exchange(o.FStmt, nullptr)) {}
+    : FDb(std::exchange(o.FDb, nullptr)), FStmt(std::exchange(o.FStmt, nullptr)),
+      FGuard(std::move(o.FGuard)) {}
 
 TSqliteStatement& TSqliteStatement::operator=(TSqliteStatement&& o) noexcept {
     if (this != &o) {
         Finalize();
         FDb = std::exchange(o.FDb, nullptr);
         FStmt = std::exchange(o.FStmt, nullptr);
+        FGuard = std::move(o.FGuard);
     }
     return *this;
 }
@@ -26,6 +28,7 @@ void TSqliteStatement::Finalize() {
     if (FStmt) sqlite3_finalize(FStmt);
     FStmt = nullptr;
     FDb = nullptr;
+    FGuard.reset();
 }
 
 bool TSqliteStatement::Step() {
@@ -36,6 +39,7 @@ bool TSqliteStatement::Step() {
     std::string msg = sqlite3_errmsg(FDb);
     int code = sqlite3_extended_errcode(FDb);
     sqlite3_reset(FStmt);
+    if (FGuard) msg = FGuard->Explain(code, std::move(msg));
     throw ESqliteError(code, msg);
 }
 
@@ -154,12 +158,15 @@ void TSqliteDatabase::Open(const std::string& fileName) {
         throw ESqliteError(rc, msg);
     }
     sqlite3_extended_result_codes(db, 1);
+    // Off by default; said here so that no build option turns it on.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
     FDb = db;
 }
 
 void TSqliteDatabase::Close() {
     if (FDb) sqlite3_close_v2(FDb);
     FDb = nullptr;
+    FGuard.reset();
 }
 
 TSqliteStatement TSqliteDatabase::Prepare(std::string_view sql, std::string_view* tailOut) {
@@ -173,7 +180,7 @@ TSqliteStatement TSqliteDatabase::Prepare(std::string_view sql, std::string_view
     if (tailOut)
         *tailOut = tail ? std::string_view(tail, static_cast<size_t>(sql.data() + sql.size() - tail))
                         : std::string_view();
-    return TSqliteStatement(FDb, stmt);
+    return TSqliteStatement(FDb, stmt, FGuard);
 }
 
 void TSqliteDatabase::Exec(const std::string& sql) {
@@ -183,6 +190,7 @@ void TSqliteDatabase::Exec(const std::string& sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errmsg(FDb);
         sqlite3_free(err);
+        if (FGuard) msg = FGuard->Explain(rc, std::move(msg));
         throw ESqliteError(rc, msg);
     }
 }
@@ -197,7 +205,15 @@ std::string TSqliteDatabase::ErrorMessage() const {
 }
 
 void TSqliteDatabase::RaiseError(int code) const {
-    throw ESqliteError(code, ErrorMessage());
+    std::string msg = ErrorMessage();
+    if (FGuard) msg = FGuard->Explain(code, std::move(msg));
+    throw ESqliteError(code, msg);
+}
+
+void TSqliteDatabase::SetGuard(TSqliteGuardRules rules) {
+    if (!FDb) throw EDacError("Connection is not active");
+    FGuard = std::make_shared<TSqliteGuard>(std::move(rules));
+    sqlite3_set_authorizer(FDb, TSqliteGuard::Authorize, FGuard.get());
 }
 
 void TSqliteDatabase::CreateModule(const std::string& name, TSqliteModule* module) {

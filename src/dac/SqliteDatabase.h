@@ -1,5 +1,6 @@
 #pragma once
 #include "dac/DacTypes.h"
+#include "dac/SqliteGuard.h"
 
 #include <sqlite3.h>
 
@@ -29,7 +30,8 @@ private:
 class TSqliteStatement {
 public:
     TSqliteStatement() = default;
-    TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt) : FDb(db), FStmt(stmt) {}
+    TSqliteStatement(sqlite3* db, sqlite3_stmt* stmt, std::shared_ptr<TSqliteGuard> guard = nullptr)
+        : FDb(db), FStmt(stmt), FGuard(std::move(guard)) {}
     TSqliteStatement(TSqliteStatement&& o) noexcept;
     TSqliteStatement& operator=(TSqliteStatement&& o) noexcept;
     TSqliteStatement(const TSqliteStatement&) = delete;
@@ -100,6 +102,7 @@ private:
 
     sqlite3* FDb = nullptr;
     sqlite3_stmt* FStmt = nullptr;
+    std::shared_ptr<TSqliteGuard> FGuard; // explains refusals
 };
 
 // Owns one sqlite3 connection (normally ":memory:") and the virtual-table
@@ -112,6 +115,7 @@ public:
     TSqliteDatabase(const TSqliteDatabase&) = delete;
     TSqliteDatabase& operator=(const TSqliteDatabase&) = delete;
 
+    // Extension loading is switched off on every connection.
     void Open(const std::string& fileName = ":memory:");
     // Closes the connection; statements still alive are finalized by their
     // owners later (sqlite3_close_v2 keeps the handle until then).
@@ -137,9 +141,13 @@ public:
     // owned and must outlive the connection (or be registered again after
     // reopening).
     void CreateModule(const std::string& name, TSqliteModule* module);
+    // Keeps statements inside this database from now on (see SqliteGuard.h)
+    // until the connection closes.
+    void SetGuard(TSqliteGuardRules rules);
 
 private:
     sqlite3* FDb = nullptr;
+    std::shared_ptr<TSqliteGuard> FGuard;
 };
 
 } // namespace velmora

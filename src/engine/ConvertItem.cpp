@@ -6,6 +6,7 @@
 #include "engine/DataWriter.h"
 #include "platform/Exception.h"
 
+#include <climits>
 #include <cstdio>
 
 namespace velmora {
@@ -28,7 +29,8 @@ void TConvertItem::Prepare() {
         if (count > 0 && count <= SkipRows)
             throw Exception("Error: Skip rows (" + std::to_string(SkipRows) + ") >= Total rows (" +
                             std::to_string(count) + ")");
-        FRowWindow = std::make_unique<TPartRowDataReader>(FBaseReader, SkipRows + 1, LoadRows);
+        FRowWindow = std::make_unique<TPartRowDataReader>(
+            FBaseReader, SkipRows < LLONG_MAX ? SkipRows + 1 : SkipRows, LoadRows);
         FDataReader = FRowWindow.get();
     }
 }

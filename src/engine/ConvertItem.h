@@ -62,8 +62,8 @@ public:
     // Row settings: LoadRowsType "Part" converts LoadRows rows from row
     // SkipRows + 1.
     std::string LoadRowsType = "All";
-    int SkipRows = 0;
-    int LoadRows = 0;
+    long long SkipRows = 0;
+    long long LoadRows = 0;
     int ErrorsToAllow = 0;
     int SourceSelectedColumnCount = 0;
     int SourceOriginColumnCount = 0;

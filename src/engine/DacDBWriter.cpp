@@ -9,7 +9,9 @@
 #include "parse/ParseError.h"
 #include "platform/CodePage.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <sys/statvfs.h>
 
 namespace velmora {
@@ -98,6 +100,9 @@ void TDacDBWriter::BeforeWork() {
     FProviderName = LowerCase(FConnection->ProviderName());
     FDateLog.clear();
     FRowCount = FUncommitted = 0;
+    FWrittenRows = FCommittedRows = 0;
+    FDestinationFailed = false;
+    FNotes.clear();
     FChanges.assign(FTable->FieldNames.size(), {});
     FRowAltered.clear();
     FCommitInterval = FSqlCreator->Helper().CommitInterval();
@@ -311,6 +316,8 @@ std::vector<std::string> TDacDBWriter::TakeWarnings() {
                             " values of 1899-12-30 00:00 were written empty");
     }
     FChanges.assign(FChanges.size(), {});
+    lines.insert(lines.end(), FNotes.begin(), FNotes.end());
+    FNotes.clear();
     return lines;
 }
 
@@ -327,10 +334,12 @@ void TDacDBWriter::Write() {
         if (FRowCount <= 20 && !FDateLog.empty())
             TLog::Global().Error("In TDacDBWriter.Write, All Date: " + FDateLog);
         FDateLog.clear();
-        if (DestinationFull())
+        if (DestinationFull(e)) {
+            FDestinationFailed = true;
             throw EDestinationFailed("No space is left for the destination " + FConnection->Database() +
-                                     "; the rows committed before stay.\r\n" + running->SQL() + "\r\n" +
-                                     e.what());
+                                     "; the " + std::to_string(FCommittedRows) +
+                                     " rows committed before stay.\r\n" + running->SQL() + "\r\n" + e.what());
+        }
         FRowAltered.clear();
         RaiseStatement(running->SQL(), e);
     }
@@ -338,11 +347,18 @@ void TDacDBWriter::Write() {
         ++FChanges[static_cast<size_t>(field)][change];
     FRowAltered.clear();
     FDateLog.clear();
+    ++FWrittenRows;
+    // An upsert's statements commit on their own.
+    if (FUpsert) FCommittedRows = FWrittenRows;
     if (++FUncommitted >= FCommitInterval) Commit();
 }
 
-bool TDacDBWriter::DestinationFull() const {
-    // A folder destination whose file system has (almost) no room left.
+bool TDacDBWriter::DestinationFull(const std::exception& e) const {
+    // The files' own failure says so (the device, or the user's quota), or
+    // the folder's file system has (almost) no room left.
+    std::string text = e.what();
+    if (text.find(strerror(ENOSPC)) != std::string::npos || text.find(strerror(EDQUOT)) != std::string::npos)
+        return true;
     struct statvfs st {};
     const std::string& folder = FConnection->Database();
     if (folder.empty() || statvfs(folder.c_str(), &st) != 0) return false;
@@ -354,8 +370,15 @@ void TDacDBWriter::Commit() {
     try {
         FConnection->Commit();
         FUncommitted = 0;
+        FCommittedRows = FWrittenRows;
         FConnection->StartTransaction();
     } catch (const std::exception& e) {
+        if (DestinationFull(e)) {
+            FDestinationFailed = true;
+            throw EDestinationFailed("No space is left for the destination " + FConnection->Database() +
+                                     "; the " + std::to_string(FCommittedRows) +
+                                     " rows committed before stay.\r\ncommit\r\n" + e.what());
+        }
         RaiseStatement("commit", e);
     }
 }
@@ -363,6 +386,7 @@ void TDacDBWriter::Commit() {
 void TDacDBWriter::Finish() {
     if (FConnection && FConnection->InTransaction()) FConnection->Commit();
     FUncommitted = 0;
+    FCommittedRows = FWrittenRows;
 }
 
 void TDacDBWriter::EndTransaction() {
@@ -374,6 +398,14 @@ void TDacDBWriter::EndTransaction() {
 void TDacDBWriter::AfterWork() {
     if (!FStarted) return;
     FStarted = false;
+    if (FDestinationFailed) {
+        // What the destination took since the last commit goes: the rows
+        // committed before stay, as the failure said.
+        EndTransaction();
+        FDateLog.clear();
+        if (FConnection && FConnection->Connected()) FNotes = FConnection->FinishWrites();
+        return;
+    }
     try {
         Finish();
     } catch (const std::exception& e) {
@@ -386,7 +418,7 @@ void TDacDBWriter::AfterWork() {
     FDateLog.clear();
     // Indexes a destination put off while the rows came are built now, as
     // part of the item (not later, when the connection closes).
-    if (FConnection && FConnection->Connected()) FConnection->FinishWrites();
+    if (FConnection && FConnection->Connected()) FNotes = FConnection->FinishWrites();
 }
 
 } // namespace velmora

@@ -57,6 +57,7 @@ public:
     void Write() override;
     std::string GetDescText() const override;
     std::vector<std::string> TakeWarnings() override;
+    long long KeptRows() const override { return FCommittedRows; }
 
     virtual void Prepare();
     virtual void Finish();
@@ -71,7 +72,8 @@ protected:
     void Bind(TDacParam& p, int i, const std::string& text);
     [[noreturn]] void RaiseStatement(const std::string& sql, const std::exception& e) const;
     void Commit();
-    bool DestinationFull() const;
+    // The failure says the destination's file system is full (or it is).
+    bool DestinationFull(const std::exception& e) const;
 
     TDacConnection* FConnection = nullptr;
     std::unique_ptr<TDacQuery> FQuery;       // INSERT, UPDATE, or the UPDATE of an upsert
@@ -85,6 +87,10 @@ protected:
     bool FUseUnicode = false;
     bool FUpsert = false;
     bool FStarted = false;
+    bool FDestinationFailed = false; // no later row can be written: AfterWork rolls back
+    long long FWrittenRows = 0;      // rows the statements took
+    long long FCommittedRows = 0;    // of them, committed
+    std::vector<std::string> FNotes; // what the destination repaired as the writes ended
     std::string FDateLog;
     std::string FBytes; // decode buffer
     // Values that arrive changed, per field: counted once their row is written.

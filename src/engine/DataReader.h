@@ -9,6 +9,8 @@
 //   reader.Close();
 #include "core/Object.h"
 
+#include <algorithm>
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,23 +112,30 @@ private:
 // source whose count is unknown or wrong.
 class TPartRowDataReader : public TFilterDataReader {
 public:
-    TPartRowDataReader(TDataReader* inner, int startRow, int maxRows)
-        : TFilterDataReader(inner), FStartRow(startRow < 1 ? 1 : startRow), FMaxRows(maxRows) {}
+    // The start row may lie past the last row the inner reader counts (an
+    // int): the window then holds no row.
+    TPartRowDataReader(TDataReader* inner, long long startRow, long long maxRows)
+        : TFilterDataReader(inner), FStartRow(std::clamp<long long>(startRow, 1, INT_MAX + 1LL)),
+          FMaxRows(maxRows) {}
 
-    int StartRow() const { return FStartRow; }
-    int MaxRows() const { return FMaxRows; }
+    long long StartRow() const { return FStartRow; }
+    long long MaxRows() const { return FMaxRows; }
     // Inner count + 1 - StartRow, capped at MaxRows, never below 0; -1 when
     // the inner count is unknown.
     long long GetRecordCount() const override;
-    void GotoIndex(int n) override { FInner->GotoIndex(n + FStartRow - 1); }
-    int GetRowIndex() const override { return FInner->GetRowIndex() - FStartRow + 1; }
+    void GotoIndex(int n) override {
+        FInner->GotoIndex(static_cast<int>(std::min<long long>(n + FStartRow - 1, INT_MAX)));
+    }
+    int GetRowIndex() const override {
+        return static_cast<int>(std::max<long long>(FInner->GetRowIndex() - FStartRow + 1, INT_MIN));
+    }
     bool HasNext() const override {
         return FInner->HasNext() && GetRowIndex() >= 1 && (FMaxRows < 0 || GetRowIndex() <= FMaxRows);
     }
 
 private:
-    int FStartRow;
-    int FMaxRows; // below 0: no limit
+    long long FStartRow;
+    long long FMaxRows; // below 0: no limit
 };
 
 } // namespace velmora

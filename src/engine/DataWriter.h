@@ -39,6 +39,9 @@ public:
     // Lines on values the destination altered during the last run (cut
     // texts, dropped times of day), one per column, counted; emptied by the call.
     virtual std::vector<std::string> TakeWarnings() { return {}; }
+    // Rows the destination keeps since BeforeWork (committed), -1 when the
+    // writer cannot tell.
+    virtual long long KeptRows() const { return -1; }
     virtual bool NeedInitBySourceTableStruct() const { return true; }
     virtual void InitBySourceTableStruct(TTableStruct* tableStruct) { (void)tableStruct; }
     virtual bool NeedReadSourceSample() const { return false; }

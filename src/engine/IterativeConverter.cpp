@@ -8,6 +8,9 @@
 #include "engine/DataWriter.h"
 #include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
+#include "platform/Incomplete.h"
+
+#include <algorithm>
 
 #include <utility>
 
@@ -93,6 +96,11 @@ void TGridDataConverter::Init() {
     if (!FConvertItem) throw Exception("TGridDataConverter: no convert item");
     FReaderOpened = false;
     FWriterStarted = false;
+    FEnded = false;
+    Incomplete = false;
+    IncompleteReason.clear();
+    FKeptBase = 0;
+    FStatus->SucceededRows = FStatus->ErrorCount = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     FConvertItem->Prepare();
     for (const std::string& line : std::exchange(FConvertItem->Notices, {}))
@@ -152,6 +160,7 @@ void TGridDataConverter::StartConvert() {
             else
                 FWriterStarted = true;
         }
+        FKeptBase = std::max(0LL, FDataWriter->KeptRows());
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
@@ -279,6 +288,13 @@ void TGridDataConverter::EndConvert() {
             TLog::Global().Info(e.what());
             FStatus->Message = e.what();
             FStatus->FireMessage();
+        } catch (const EIncomplete& e) {
+            // The rows are all there but an index could not be built.
+            Incomplete = true;
+            IncompleteReason = e.what();
+            TLog::Global().Error(e.what());
+            FStatus->Message = e.what();
+            FStatus->FireMessage();
         } catch (const std::exception& e) {
             // The rows since the last commit did not reach the destination:
             // the item failed.
@@ -293,6 +309,7 @@ void TGridDataConverter::EndConvert() {
     if (!Stopped && FStatus->ErrorCount == 0 && FStatus->SucceededRows != FStatus->TotalRows)
         FStatus->TotalRows = FStatus->SucceededRows;
     FStatus->EndTick = TickCount();
+    FEnded = true;
     if (!warnings.empty()) FStatus->Message = warnings.back();
     FStatus->FireEnd();
     // The warnings of values that arrived changed follow the item's lines
@@ -315,6 +332,9 @@ void TGridDataConverter::DoneConvert() {
             TLog::Global().Error(e.what());
         }
     }
+    // A failed run counts the rows the destination kept, not the rows it took.
+    long long kept = !FEnded && FDataWriter ? FDataWriter->KeptRows() : -1;
+    if (kept >= 0) FStatus->SucceededRows = std::max(0LL, kept - FKeptBase);
     if (FBadFileCreator) FBadFileCreator->EndCreate();
     if (FDataReader && FReaderOpened) FDataReader->Close();
     FReaderOpened = false;

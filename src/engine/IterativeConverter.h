@@ -27,12 +27,17 @@ public:
     bool Execute();
     void Stop() { Stopped = true; }
     bool IsStopped() const { return Stopped; }
+    // The rows all arrived, but the destination could not finish (an index
+    // not built): the item ends "Partly".
+    bool IsIncomplete() const { return Incomplete; }
 
     TConvertStatus& Status() const { return *FStatus; }
     int LoopCount = 0;
     std::string CurrentStep;
     int ErrorsToAllow = 0; // 0: no limit
     bool Stopped = false;
+    bool Incomplete = false;
+    std::string IncompleteReason;
 
     // Called after every row so that a window stays responsive (and a Stop
     // click arrives); the window layer installs it, throttled to its taste.
@@ -88,6 +93,8 @@ private:
     int FFieldCount = 0;
     bool FReaderOpened = false;
     bool FWriterStarted = false; // a writer of its own, started and not yet ended
+    bool FEnded = false;         // EndConvert finished: the run did not fail
+    long long FKeptBase = 0;     // the writer's kept rows before this item (a shared writer)
 };
 
 } // namespace velmora

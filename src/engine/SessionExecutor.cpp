@@ -6,6 +6,7 @@
 #include "engine/Outputer.h"
 #include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
+#include "platform/Incomplete.h"
 
 #include <algorithm>
 
@@ -147,6 +148,8 @@ void TConvertSessionExecutor::ExecuteItems() {
             ItemFailed(e, "GridDataConverter.Execute");
             MarkFailed(i, name);
             RecordResult("Failed", e.what());
+            // The rows the destination kept before the failure.
+            FTotalRecords += FConverter->Status().SucceededRows;
             continue;
         }
         try {
@@ -155,11 +158,14 @@ void TConvertSessionExecutor::ExecuteItems() {
             TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
         }
         FTotalRecords += FConverter->Status().SucceededRows;
-        bool partly = FConverter->IsStopped() || FConverter->Status().ErrorCount > 0;
+        bool partly =
+            FConverter->IsStopped() || FConverter->IsIncomplete() || FConverter->Status().ErrorCount > 0;
         if (partly) MarkFailed(i, name);
         UpdateBatchRow(partly ? "Partly" : "Success");
         RecordResult(partly ? "Partly" : "Success",
-                     FConverter->IsStopped() && InterruptSignal() != 0 ? "Stopped" : std::string());
+                     FConverter->IsStopped() && InterruptSignal() != 0 ? "Stopped"
+                     : FConverter->IsIncomplete()                      ? FConverter->IncompleteReason
+                                                                       : std::string());
     }
     // A writer shared by the items of a set is finished once, however the
     // last item ended; its failure is the last item's.
@@ -169,6 +175,16 @@ void TConvertSessionExecutor::ExecuteItems() {
         // The shared destination keeps every row; its index waits for REINDEX.
         OutputLine(e.what());
         TLog::Global().Info(e.what());
+        MarkFailed(reached - 1, lastName);
+        UpdateBatchRow("Partly");
+        if (!FResults.empty()) {
+            FResults.back().Status = "Partly";
+            FResults.back().Message = e.what();
+        }
+    } catch (const EIncomplete& e) {
+        // The shared destination keeps every row; an index could not be built.
+        OutputLine(e.what());
+        TLog::Global().Error(e.what());
         MarkFailed(reached - 1, lastName);
         UpdateBatchRow("Partly");
         if (!FResults.empty()) {

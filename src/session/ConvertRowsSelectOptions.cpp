@@ -1,6 +1,7 @@
 #include "session/ConvertRowsSelectOptions.h"
 
 #include "core/TextUtils.h"
+#include "session/SessionValues.h"
 
 namespace velmora {
 
@@ -14,8 +15,8 @@ void TConvertRowsSelectOptions::SaveToFile(const std::string& fileName, const st
 void TConvertRowsSelectOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSessionKeys keys(fileName, section);
     LoadRowsType = keys.Read("LoadRowsType");
-    LoadRows = keys.ReadInt("LoadRows", 0);
-    SkipRows = keys.ReadInt("SkipRows", 0);
+    LoadRows = ReadRowCount(keys, "LoadRows");
+    SkipRows = ReadRowCount(keys, "SkipRows");
 }
 
 bool TConvertRowsSelectOptions::SameAs(const TDataConvertModel& other) const {

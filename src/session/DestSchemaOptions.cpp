@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "session/SessionSides.h"
+#include "session/SessionValues.h"
 
 namespace velmora {
 
@@ -33,8 +34,9 @@ bool TDestSchemaOptions::SameAs(const TDataConvertModel& other) const {
 void TDestTableOptions::SaveToFile(const std::string& fileName, const std::string& section) {
     if (LoadType.empty()) LoadType = "Replace";
     int number = 0;
-    for (int i = 0; i < 4; ++i)
-        if (SameText(LoadType, LoadTypes[i])) number = i;
+    const auto& names = TableLoadTypeNumbers();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (SameText(LoadType, names[i])) number = static_cast<int>(i);
     TSessionKeys keys(fileName, section);
     keys.Write("DestTable", TableName);
     keys.WriteInt("LoadType", number);
@@ -46,8 +48,8 @@ void TDestTableOptions::SaveToFile(const std::string& fileName, const std::strin
 void TDestTableOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSessionKeys keys(fileName, section);
     TableName = keys.ReadFirst({"DestTable", "Table"});
-    long long number = keys.ReadInt("LoadType", 0);
-    if (number >= 0 && number < 4) LoadType = LoadTypes[number];
+    LoadType = ReadLoadType(keys, TableLoadTypeNumbers());
+    if (LoadType.empty()) LoadType = "Append";
     UpdateKey = keys.Read("UpdateKey");
     SqlFileName = keys.Read("SaveToSqlFile");
     SqlFileEncoding = keys.Read("SqlToSqlEncoding");

@@ -1,8 +1,9 @@
 #pragma once
 // The schema and table of a destination:
 //   TDestSchemaOptions: "DestSchema" (legacy "Schema").
-//   TDestTableOptions: "DestTable" (legacy "Table"), "LoadType" (0 Append,
-//     1 Replace, 2 Update, 3 Upsert), "UpdateKey" (written for Update and
+//   TDestTableOptions: "DestTable" (legacy "Table"), "LoadType" (written as
+//     0 Append, 1 Replace, 2 Update, 3 Upsert; read as those numbers or the
+//     names, anything else refused), "UpdateKey" (written for Update and
 //     Upsert only), "SaveToSqlFile", "SqlToSqlEncoding".
 #include "session/DataConvertModel.h"
 
@@ -25,9 +26,6 @@ class TDestTableOptions : public TDataConvertModel {
 public:
     TDestTableOptions() = default;
     explicit TDestTableOptions(const TClassArgs&) {}
-
-    // The load types in the order of their "LoadType" numbers.
-    static constexpr const char* LoadTypes[] = {"Append", "Replace", "Update", "Upsert"};
 
     std::string Schema; // copy of the schema options'
     std::string TableName;

@@ -5,6 +5,7 @@
 #include "core/TextUtils.h"
 #include "db/DBDictionary.h"
 #include "session/SessionSides.h"
+#include "session/SessionValues.h"
 #include "session/TableDestOptions.h"
 
 namespace velmora {
@@ -21,10 +22,8 @@ bool TDestBatchDBOptions::UsesUpdateKey() const {
 
 void TDestBatchDBOptions::LoadFromFile(const std::string& fileName, const std::string& section) {
     TSessionKeys keys(fileName, section);
-    LoadType = keys.Read("LoadType");
+    LoadType = ReadLoadType(keys, BatchLoadTypeNumbers());
     UpdateKey = keys.Read("UpdateKey");
-    if (LoadType == "0") LoadType = "Replace";
-    if (LoadType == "1") LoadType = "Append";
     // Without a load type the tables would get none at all; adding rows is
     // the choice that loses nothing.
     if (LoadType.empty()) {

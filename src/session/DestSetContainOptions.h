@@ -1,9 +1,10 @@
 #pragma once
 // Where the tables of an N-to-N set go:
 //   TDestBatchDBOptions: the load type of every table, "LoadType" as the text
-//     "Replace", "Append", "Update" or "Upsert" (legacy "0" reads as
-//     "Replace", "1" as "Append"); "UpdateKey" names the key field that
-//     Update and Upsert find each table's rows by.
+//     "Replace", "Append", "Update" or "Upsert"; read as those names in any
+//     case or the legacy numbers "0" (Replace) and "1" (Append), anything
+//     else refused; "UpdateKey" names the key field that Update and Upsert
+//     find each table's rows by.
 //   TSchemaContainOptions: a destination schema and the batch load type; knows
 //     the tables the schema holds, so it can tell which must be created.
 #include "session/DestSchemaOptions.h"

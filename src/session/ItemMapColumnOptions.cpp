@@ -115,8 +115,10 @@ std::string TTableItemMapDestColumnOptions::ResolveDestName(const std::string& d
         return FCreateCommand->CreateFromSource(source->GetDBType(), table->Schema(), name, destSchema,
                                                 dest->GetDBType(), table->TableName());
     } catch (const std::exception& e) {
+        // The item fails with the reason (a full disk, a type the flavour
+        // refuses), not later with a table that is not there.
         TLog::Global().Error("TTableItemMapDestColumnOptions.ResolveDestName " + name + ": " + e.what());
-        return destName;
+        throw Exception("Table " + name + " cannot be created: " + e.what());
     }
 }
 

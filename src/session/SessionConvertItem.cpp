@@ -61,8 +61,8 @@ void TSessionConvertItem::Prepare() {
     }
 
     LoadRowsType = RowsSelectOptions->LoadRowsType;
-    SkipRows = ClampInt(RowsSelectOptions->SkipRows);
-    LoadRows = ClampInt(RowsSelectOptions->LoadRows);
+    SkipRows = RowsSelectOptions->SkipRows;
+    LoadRows = RowsSelectOptions->LoadRows;
     ErrorsToAllow = ClampInt(MiscOptions->ErrorsToAllow);
     TConvertItem::Prepare();
 

@@ -53,6 +53,14 @@ TEST(AccessSqlTranslator, Spellings) {
          "select x from T where a between acc_add(b, 1) and acc_sub(c, 1) order by acc_mul(a, 2) desc"},
         {"select case when a = 1 then b + 1 else c end as k from T",
          "select case when a = 1 then acc_add(b, 1) else c end as k from T"},
+        // ^ first, then * / Mod backslash, then + -, each from the left.
+        {"select 2 ^ 3 ^ 2 * a % b - c \\ d + -e as x from T",
+         "select acc_add(acc_sub((acc_mul(acc_pow(acc_pow(2, 3), 2), a) % b), acc_idiv(c, d)), -e) as x from "
+         "T"},
+        {"select (((a + b) * (c - d))) / 2 as y from T",
+         "select acc_div(((acc_mul((acc_add(a, b)), (acc_sub(c, d))))), 2) as y from T"},
+        {"select a & b, c & (d & e) as f, (select top 1 g from U) from T where n like 'x#' and m like :p",
+         R"(select acc_concat(a, b) AS "Expr1000", acc_concat(c, (acc_concat(d, e))) as f, (select   g from U LIMIT 1) AS "Expr1001" from T where acc_lcase(n) GLOB 'x[0-9]' and m like acc_likepattern(:p) ESCAPE '\')"},
         // DISTINCTROW narrows only when the fields shown come from some of the joined tables.
         {"select distinctrow C.id, C.name from C right join O on C.id = O.cid",
          "select DISTINCT C.id, C.name from C right join O on C.id = O.cid"},
@@ -83,6 +91,27 @@ TEST(AccessSqlTranslator, Refusals) {
     };
     for (const char* sql : bad)
         EXPECT_THROW(TranslateAccessSql(sql), EAccessSqlError) << sql;
+}
+
+TEST(AccessSqlTranslator, NestingDepthIsLimited) {
+    auto nest = [](int depth, const std::string& inner) {
+        return std::string(size_t(depth), '(') + inner + std::string(size_t(depth), ')');
+    };
+    // 1,000 levels translate, also many times over; parentheses in strings and names do not count.
+    std::string deep = nest(1000, "a + 1");
+    EXPECT_EQ(TranslateAccessSql("select " + deep + " as x from T"),
+              "select " + nest(1000, "acc_add(a, 1)") + " as x from T");
+    EXPECT_NO_THROW(TranslateAccessSql("select " + deep + " + " + deep + " as x from T"));
+    EXPECT_NO_THROW(TranslateAccessSql("select '" + std::string(5000, '(') + "', [" + std::string(5000, '(') +
+                                       "] from T"));
+    for (int depth : {1001, 20000, 100000}) {
+        try {
+            TranslateAccessSql("select " + nest(depth, "1") + " from T");
+            ADD_FAILURE() << depth;
+        } catch (const EAccessSqlError& e) {
+            EXPECT_STREQ(e.what(), "The statement nests parentheses more than 1000 levels deep") << depth;
+        }
+    }
 }
 
 TEST(AccessSqlTranslator, StatementClassification) {

@@ -1,5 +1,9 @@
 // A conversion killed with SIGKILL at random moments leaves tables that open,
-// holding the rows of the last commit (a multiple of the commit interval).
+// holding the rows of the last commit (a multiple of the commit interval),
+// whose index flag is set only over tags holding every live record; a full
+// destination ends the run with its real cause and the rows it kept.
+#include "../dbf/index/IndexTestUtil.h"
+#include "core/TextUtils.h"
 #include "platform/ConsoleCommand.h"
 #include "support/TestEnv.h"
 
@@ -10,6 +14,88 @@
 #include <random>
 
 using namespace velmora;
+
+namespace {
+
+const char* const kNwindTables[] = {"Order Details", "Orders",    "Products",  "Shippers", "Categories",
+                                    "Customers",     "Employees", "Suppliers", "Umsätze"};
+
+// The program with a home of its own under root, the Access file and a DBF
+// folder; extra environment settings go first.
+struct TProgram {
+    std::string Root, Access, Dbf;
+    std::string Command(const std::string& args, const std::string& flavour,
+                        const std::string& env = {}) const {
+        return "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
+               "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs " + env + " '" +
+               ::velmora::test::VelmoraExe() + "' " + args + " 'access_database=" + Access +
+               "' dbf_database=" + Dbf + " dbf_format=" + flavour + " logfile=" + Root + "/run.log";
+    }
+    int Run(const std::string& args, const std::string& flavour, const std::string& env = {}) const {
+        std::filesystem::remove(Root + "/run.log");
+        int status = -1;
+        RunShellCommand(Command(args, flavour, env), Root, &status);
+        return status;
+    }
+    std::string Log() const {
+        return std::filesystem::exists(Root + "/run.log") ? test::ReadFileBytes(Root + "/run.log") : "";
+    }
+};
+
+// Every nwind table into a table of its own, created with its key.
+std::string NwindSession(const std::string& root) {
+    std::string selected, maps;
+    for (const std::string t : kNwindTables) {
+        selected += (selected.empty() ? "" : ",") + (t.find(' ') != std::string::npos ? "\"" + t + "\"" : t);
+        maps += (maps.empty() ? "" : "|") + std::string("-1;") + t + ";To Be Created";
+    }
+    test::WriteFileBytes(root + "/all.ula",
+                         "[Load]\r\nConvertType=TableSetToTableSet\r\nSourceType=TableSet\r\n"
+                         "DestType=TableSet\r\nSourceStoreType=\r\nSourceSchema=\r\nShowViews=0\r\n"
+                         "SelectedItems=" +
+                             selected + "\r\nDestSchema=\r\nLoadType=Replace\r\nTableMaps=" + maps +
+                             "\r\nFieldsMaps=\r\nLoadRowsType=All\r\nLoadRows=0\r\nSkipRows=0\r\n"
+                             "ErrorsToAllow=0\r\nLogFile=\r\n");
+    return root + "/all.ula";
+}
+
+struct TFolderCheck {
+    int Tables = 0;        // tables opened
+    int Keyed = 0;         // of them with an index file
+    size_t Agreements = 0; // (tag, live record) pairs found in the tags of flagged tables
+};
+
+// Opens every table of the folder: it opens and may be written, and when
+// its index flag is set every tag holds every live record. With `whole`,
+// every table with an index file must have it complete (flag set).
+TFolderCheck CheckFolder(const std::string& folder, bool whole) {
+    TFolderCheck c;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (LowerCase(e.path().extension().string()) != ".dbf") continue;
+        std::string name = e.path().stem().string();
+        SCOPED_TRACE(e.path().string());
+        // Killed while the table was being created (its file is written
+        // last, after its memo and index files): the next run makes it again.
+        if (!whole && std::filesystem::file_size(e.path()) < 32) continue;
+        auto t = OpenDBFTable(folder, name);
+        ++c.Tables;
+        EXPECT_EQ(t->WriteRefusal(), "");
+        EXPECT_FALSE(t->IndexDamaged());
+        bool hasIndexFile = false;
+        for (const char* ext : {".MDX", ".CDX", ".mdx", ".cdx"})
+            hasIndexFile |= std::filesystem::exists(folder + "/" + name + ext);
+        c.Keyed += hasIndexFile;
+        if (t->HeaderBytes()[28] & 0x01) {
+            EXPECT_TRUE(t->IndexFile() != nullptr);
+            if (t->IndexFile()) c.Agreements += test::ExpectTagsHoldLiveRecords(*t);
+        } else if (whole) {
+            EXPECT_FALSE(hasIndexFile) << "an index file whose flag is down after a whole run";
+        }
+    }
+    return c;
+}
+
+} // namespace
 
 TEST(ConvertCrash, KilledRunsLeaveTablesOnACommitBoundary) {
     VELMORA_REQUIRE_FIXTURES();
@@ -102,4 +188,97 @@ TEST(ConvertCrash, AFullFileSystemEndsTheItemAndKeepsTheCommittedRows) {
     EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 60) << log;
     EXPECT_NE(out.find(" True"), std::string::npos) << out;
     EXPECT_GE(std::atol(out.c_str()), 1000) << out;
+}
+
+// A whole-database run of nwind, every table created with its key, killed
+// 50 times at moments drawn from the measured run time (into the four
+// flavours with index files in turn): after each kill every table opens and
+// a set index flag means whole tags; a re-run of the session then leaves
+// every index complete, its flag set.
+TEST(ConvertCrash, KilledWholeDatabaseRunsKeepTheIndexFlagTrue) {
+    VELMORA_REQUIRE_FIXTURES();
+    TProgram p{test::MakeTempDir("velmora-nwind-crash"), test::FixturesDir() + "/access/real/nwind.mdb", ""};
+    p.Dbf = p.Root + "/dbf";
+    std::string session = NwindSession(p.Root);
+    const char* const flavours[] = {"dBaseIV", "dBaseVII", "FoxPro2", "VisualFoxPro"};
+    std::filesystem::create_directories(p.Dbf);
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(p.Run("session=" + session, "dBaseIV"), 0) << p.Log();
+    auto whole =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(20260523);
+    int kills = 0, killedMidway = 0;
+    TFolderCheck afterKills, afterReruns;
+    for (int round = 0; round < 50; ++round) {
+        const char* flavour = flavours[round % 4];
+        SCOPED_TRACE(std::string(flavour) + " round " + std::to_string(round));
+        // A fresh folder every fourth round; the others kill a run over what
+        // the last one left.
+        if (round % 4 == 0) {
+            std::filesystem::remove_all(p.Dbf);
+            std::filesystem::create_directories(p.Dbf);
+        }
+        int ms = static_cast<int>(whole.count() * (3 + random() % 97) / 100);
+        int status = -1;
+        RunShellCommand(p.Command("session=" + session, flavour) + " & pid=$!; sleep " +
+                            std::to_string(ms / 1000.0) +
+                            "; kill -9 $pid 2>/dev/null && echo killed; wait $pid",
+                        p.Root, &status);
+        ++kills;
+        killedMidway += status != 0;
+        TFolderCheck k = CheckFolder(p.Dbf, false);
+        afterKills.Tables += k.Tables;
+        afterKills.Keyed += k.Keyed;
+        afterKills.Agreements += k.Agreements;
+        if (testing::Test::HasFailure()) return;
+        ASSERT_EQ(p.Run("session=" + session, flavour), 0) << p.Log();
+        EXPECT_NE(p.Log().find("] Total Convert Records: 4032\r\n"), std::string::npos) << p.Log();
+        TFolderCheck r = CheckFolder(p.Dbf, true);
+        EXPECT_EQ(r.Tables, 9);
+        EXPECT_GE(r.Keyed, 8);
+        afterReruns.Tables += r.Tables;
+        afterReruns.Keyed += r.Keyed;
+        afterReruns.Agreements += r.Agreements;
+        if (testing::Test::HasFailure()) return;
+    }
+    std::printf(
+        "%d kills over a %d ms run (%d mid-run); after the kills %d tables opened, %d with index files, "
+        "%zu index/record agreements; after the re-runs %d tables, %d with index files, %zu agreements\n",
+        kills, static_cast<int>(whole.count()), killedMidway, afterKills.Tables, afterKills.Keyed,
+        afterKills.Agreements, afterReruns.Tables, afterReruns.Keyed, afterReruns.Agreements);
+    EXPECT_GT(killedMidway, 25);
+}
+
+// The destination fills up (the file layer's write limit, which needs no
+// root): each item says so with the file, items after it give the same
+// reason (not a syntax error or a missing table), and the totals count the
+// rows the tables kept.
+TEST(ConvertCrash, AFullDestinationNamesTheCauseAndCountsTheKeptRows) {
+    VELMORA_REQUIRE_FIXTURES();
+    TProgram p{test::MakeTempDir("velmora-nwind-full"), test::FixturesDir() + "/access/real/nwind.mdb", ""};
+    p.Dbf = p.Root + "/dbf";
+    std::string session = NwindSession(p.Root);
+    for (const char* flavour : {"dBaseIV", "VisualFoxPro", "dBaseIII"})
+        for (int budget : {30000, 300000}) {
+            SCOPED_TRACE(std::string(flavour) + " with " + std::to_string(budget) + " bytes");
+            std::filesystem::remove_all(p.Dbf);
+            std::filesystem::create_directories(p.Dbf);
+            EXPECT_EQ(
+                p.Run("session=" + session, flavour, "VELMORA_DBF_WRITE_LIMIT=" + std::to_string(budget)), 1);
+            std::string log = p.Log();
+            EXPECT_NE(log.find("No space left on device"), std::string::npos) << log;
+            EXPECT_EQ(log.find("syntax error"), std::string::npos) << log;
+            EXPECT_EQ(log.find("no such table"), std::string::npos) << log;
+            // The total is what the tables hold.
+            test::WriteFileBytes(
+                p.Root + "/count.py",
+                "import dbfread, glob, sys\n"
+                "print(sum(sum(1 for _ in dbfread.DBF(f, ignore_missing_memofile=True, "
+                "char_decode_errors='replace')) for f in glob.glob(sys.argv[1] + '/*.DBF')))\n");
+            std::string kept =
+                Trim(RunShellCommand("/usr/bin/python3 " + p.Root + "/count.py " + p.Dbf, p.Root));
+            EXPECT_NE(log.find("] Total Convert Records: " + kept + "\r\n"), std::string::npos)
+                << kept << "\n"
+                << log;
+        }
 }

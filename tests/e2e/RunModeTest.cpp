@@ -171,3 +171,42 @@ TEST(RunMode, CommandLineRefusals) {
     // The database named as the log file was not touched.
     EXPECT_EQ(std::filesystem::file_size(root + "/db.mdb"), size);
 }
+
+// A log file never lands in a table, memo or index file of the DBF folder,
+// whether the folder comes from the arguments or from the session.
+TEST(RunMode, LogFileIsNoTableFile) {
+    VELMORA_REQUIRE_FIXTURES();
+    std::string root = test::MakeTempDir();
+    std::filesystem::create_directories(root + "/dbf");
+    std::string logon =
+        "access_database='" + test::FixturesDir() + "/access/real/nwind.mdb' dbf_database=dbf ";
+    test::WriteFileBytes(root + "/create.sql", "CREATE TABLE Shippers (ID INTEGER, NOTE MEMO, CONSTRAINT pk "
+                                               "PRIMARY KEY (ID));\nINSERT INTO Shippers VALUES (1, 'n');\n");
+    test::WriteFileBytes(root + "/count.sql", "SELECT count(*) FROM Shippers;\n");
+    ASSERT_EQ(RunProgram(root, logon + "dbf_format=VisualFoxPro dest_sql=create.sql logfile=run.log").Status,
+              0);
+    const char* files[] = {"Shippers.DBF", "Shippers.FPT", "Shippers.CDX"};
+    std::vector<std::string> before;
+    for (const char* f : files)
+        before.push_back(test::ReadFileBytes(root + "/dbf/" + f));
+    test::WriteFileBytes(root + "/s.uld", "[Load]\r\nConvertType=TableToTable\r\n[TargetDB]\r\nDBType=DBF\r\n"
+                                          "Database=" +
+                                              root + "/dbf\r\n");
+    std::filesystem::create_symlink(root + "/dbf/Shippers.DBF", root + "/link.log");
+    const std::string refused = "is a table, memo or index file of the DBF folder";
+    for (const std::string& args :
+         {logon + "dest_sql=count.sql logfile=dbf/Shippers.DBF",
+          logon + "dest_sql=count.sql logfile=dbf/shippers.fpt",
+          logon + "dest_sql=count.sql logfile=" + root + "/dbf/Shippers.CDX",
+          logon + "dest_sql=count.sql logfile=dbf/New.dbf", logon + "dest_sql=count.sql logfile=link.log",
+          std::string("session=s.uld logfile=dbf/Shippers.DBF")}) {
+        TRun r = RunProgram(root, args);
+        EXPECT_EQ(r.Status, 1) << args;
+        EXPECT_NE(r.Output.find(refused), std::string::npos) << args << ": " << r.Output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(root + "/dbf/New.dbf"));
+    for (size_t i = 0; i < std::size(files); ++i)
+        EXPECT_EQ(test::ReadFileBytes(root + "/dbf/" + files[i]), before[i]) << files[i];
+    // Other files of the folder can take the log.
+    EXPECT_EQ(RunProgram(root, logon + "dest_sql=count.sql logfile=dbf/run.log").Status, 0);
+}

@@ -7,6 +7,7 @@
 #include "engine/IterativeConverter.h"
 #include "engine/Outputer.h"
 
+#include <climits>
 #include <filesystem>
 
 namespace velmora::test {
@@ -83,14 +84,21 @@ TEST(Converter, ErrorAllowanceStopsBeforeTheRowAfterTheLimit) {
 
 TEST(Converter, RowWindow) {
     struct TCase {
-        int Rows, Skip, Take;
+        int Rows;
+        long long Skip, Take;
         long long ExpectFirst, ExpectCount;
         long long DeclaredCount; // -1: unknown
     } cases[] = {
-        {100, 10, 5, 11, 5, 100}, {12, 10, 5, 11, 2, 12},
+        {100, 10, 5, 11, 5, 100},
+        {12, 10, 5, 11, 2, 12},
         {8, 10, 5, 0, 0, 8},     // window beyond the rows: nothing, no error
         {100, 10, 5, 11, 5, -1}, // unknown count: the window still ends at 5 rows
         {30, 0, 5, 1, 5, 3},     // a count that is too small does not cut the window
+        // Counts past what a row number holds: the first row lies past every row.
+        {8, INT_MAX, 5, 0, 0, -1},
+        {8, 4294967296LL, 5, 0, 0, -1},
+        {8, LLONG_MAX, LLONG_MAX, 0, 0, -1},
+        {8, 2, LLONG_MAX, 3, 6, 8},
     };
     for (const TCase& k : cases) {
         TMemoryReader r({"ID", "V"}, Numbered(k.Rows), k.DeclaredCount);

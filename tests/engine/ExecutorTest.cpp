@@ -7,7 +7,9 @@
 #include "engine/DataWriter.h"
 #include "engine/Outputer.h"
 #include "engine/SessionExecutor.h"
+#include "platform/Incomplete.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,11 +29,13 @@ public:
         if (OnAfterWork) OnAfterWork();
     }
     std::string GetDescText() const override { return "To Table: MEM"; }
+    long long KeptRows() const override { return Kept; }
     void Write() override {
         ++Written;
         if (OnWrite) OnWrite(Written);
     }
     int Before = 0, After = 0, Written = 0;
+    long long Kept = -1;
     std::function<void(int)> OnWrite;
     std::function<void()> OnAfterWork;
 };
@@ -243,34 +247,62 @@ TEST(Executor, SharedWriterStartsWithTheFirstItemThatGetsThereAndEndsOnce) {
     EXPECT_EQ(ok.Writer.After, 1);
 }
 
-TEST(Executor, StopDuringTheIndexBuildMakesTheItemPartly) {
+TEST(Executor, StoppedOrFailedIndexBuildMakesTheItemPartly) {
     // The writer's AfterWork (where a destination builds the indexes it put
-    // off) is stopped: the rows are kept, the item ends "Partly", not failed,
-    // whether each item has its own writer or the items share one.
-    for (bool shared : {false, true}) {
-        SCOPED_TRACE(shared ? "shared writer" : "own writer");
-        TFakeSession s;
-        s.Shared = shared;
-        for (int i = 0; i < 2; ++i)
-            s.Readers.push_back(std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"},
-                                                                Numbered(2, -1, -1, -1, "")));
-        TRun run(s);
-        TStatusRows grid;
-        run.Ex.SetBatchOutputer(&grid);
-        s.Writer.OnAfterWork = [&] {
-            if (s.Current == 1) throw EStopped("T.DBF: Index build stopped; the table keeps its rows");
-        };
-        EXPECT_FALSE(run.Ex.Execute());
-        EXPECT_EQ(grid.Statuses, (std::vector<std::string>{"T1: Success", "T2: Partly"}));
-        EXPECT_EQ(run.Ex.TotalRecords(), 4);
-        std::string log = ReadFileBytes(run.Log);
-        EXPECT_NE(log.find("T.DBF: Index build stopped; the table keeps its rows"), std::string::npos);
-        EXPECT_EQ(log.find("Convert Failed"), std::string::npos);
-        auto lines = run.Lines();
-        EXPECT_EQ(Tail(lines, 4),
-                  (std::vector<std::string>{"Succeeded 1 tables", "Failed (partly) 1 tables",
-                                            "Failed (partly) tables:", "DB: test, Table: T2"}));
-    }
+    // off, or rebuilds one that missed records) is stopped or cannot build
+    // it: the rows are kept, the item ends "Partly", not failed, whether each
+    // item has its own writer or the items share one.
+    for (bool shared : {false, true})
+        for (bool stopped : {true, false}) {
+            SCOPED_TRACE(std::string(shared ? "shared writer" : "own writer") +
+                         (stopped ? ", stopped" : ", failed"));
+            TFakeSession s;
+            s.Shared = shared;
+            for (int i = 0; i < 2; ++i)
+                s.Readers.push_back(std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"},
+                                                                    Numbered(2, -1, -1, -1, "")));
+            TRun run(s);
+            TStatusRows grid;
+            run.Ex.SetBatchOutputer(&grid);
+            const std::string why = stopped ? "T.DBF: Index build stopped; the table keeps its rows"
+                                            : "T.DBF: Write FPageSize exception: \"T.CDX\": No space left on "
+                                              "device; the table keeps its rows, REINDEX builds its index";
+            s.Writer.OnAfterWork = [&] {
+                if (s.Current != 1) return;
+                if (stopped) throw EStopped(why);
+                throw EIncomplete(why);
+            };
+            EXPECT_FALSE(run.Ex.Execute());
+            EXPECT_EQ(grid.Statuses, (std::vector<std::string>{"T1: Success", "T2: Partly"}));
+            EXPECT_EQ(run.Ex.TotalRecords(), 4);
+            std::string log = ReadFileBytes(run.Log);
+            EXPECT_NE(log.find(why), std::string::npos);
+            EXPECT_EQ(log.find("Convert Failed"), std::string::npos);
+            auto lines = run.Lines();
+            EXPECT_EQ(Tail(lines, 4),
+                      (std::vector<std::string>{"Succeeded 1 tables", "Failed (partly) 1 tables",
+                                                "Failed (partly) tables:", "DB: test, Table: T2"}));
+        }
+}
+
+TEST(Executor, AFullDestinationCountsTheRowsItKept) {
+    // The destination fills up at row 5; the 3 rows of its last commit stay:
+    // they are the item's rows and the run's total.
+    TFakeSession s;
+    s.Readers.push_back(
+        std::make_unique<TMemoryReader>(std::vector<std::string>{"ID", "V"}, Numbered(10, -1, -1, -1, "")));
+    TRun run(s);
+    s.Writer.Kept = 0;
+    s.Writer.OnWrite = [&](int n) {
+        if (n == 4) s.Writer.Kept = 3;
+        if (n == 5)
+            throw EDestinationFailed(
+                "No space is left for the destination /d; the 3 rows committed before stay.");
+    };
+    EXPECT_FALSE(run.Ex.Execute());
+    EXPECT_EQ(run.Ex.TotalRecords(), 3);
+    auto lines = run.Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 3"), lines.end());
 }
 
 // Each item is listed once, however many of its steps failed: an item that

@@ -2,6 +2,7 @@
 // back (legacy keys, defaults, malformed values) and what SameAs compares.
 #include "app/DBConvertObjectFactory.h"
 #include "core/Environment.h"
+#include "core/TextUtils.h"
 #include "session/ConvertMiscOptions.h"
 #include "session/ConvertRowsSelectOptions.h"
 #include "session/DestSetContainOptions.h"
@@ -184,22 +185,39 @@ TEST_F(TOptionFiles, DestFieldsGrammar) {
 }
 
 TEST_F(TOptionFiles, LoadTypesAndTheUpdateKeyLine) {
+    // Names in any case and the numbers of each kind (the table-set kind's
+    // older files number them otherwise); anything else fails the load.
     struct {
-        const char* Lines;
-        const char* LoadType;
+        const char* Value;
+        const char* Table; // nullptr: refused
+        const char* Batch;
     } cases[] = {
-        {"", "Append"},
-        {"LoadType=1\r\n", "Replace"},
-        {"LoadType=2\r\n", "Update"},
-        {"LoadType=3\r\n", "Upsert"},
-        {"LoadType=9\r\n", "Upsert"}, // unknown numbers keep the type
-        {"LoadType=x\r\n", "Append"},
+        {"", "Append", "Append"},          {"0", "Append", "Replace"},     {"1", "Replace", "Append"},
+        {"2", "Update", nullptr},          {"3", "Upsert", nullptr},       {"replace", "Replace", "Replace"},
+        {" APPEND ", "Append", "Append"},  {"Update", "Update", "Update"}, {"upSERT", "Upsert", "Upsert"},
+        {"9", nullptr, nullptr},           {"-1", nullptr, nullptr},       {"x", nullptr, nullptr},
+        {"Replace all", nullptr, nullptr}, {"1.0", nullptr, nullptr},
     };
-    TTableDestOptions dest;
-    dest.TableOptions().LoadType = "Upsert";
     for (const auto& c : cases) {
-        dest.LoadFromFile(Load(c.Lines), "Load");
-        EXPECT_EQ(dest.TableOptions().LoadType, c.LoadType) << c.Lines;
+        std::string file = Load(std::string("LoadType=") + c.Value + "\r\n");
+        std::string shown = Trim(c.Value);
+        TTableDestOptions dest;
+        std::string error = ErrorOf([&] { dest.LoadFromFile(file, "Load"); });
+        if (c.Table)
+            EXPECT_EQ(dest.TableOptions().LoadType, c.Table) << c.Value << ": " << error;
+        else
+            EXPECT_EQ(error, "The session value LoadType=" + shown +
+                                 " is not a load type: use Append, Replace, Update or Upsert (or 0 Append, 1 "
+                                 "Replace, 2 Update, 3 Upsert)");
+        TDestBatchDBOptions batch;
+        error = ErrorOf([&] { batch.LoadFromFile(file, "Load"); });
+        if (c.Batch)
+            EXPECT_EQ(batch.LoadType, c.Batch) << c.Value << ": " << error;
+        else
+            EXPECT_EQ(error,
+                      "The session value LoadType=" + shown +
+                          " is not a load type: use Append, Replace, Update or Upsert (or 0 Replace, 1 "
+                          "Append)");
     }
     // Never set: written as Replace.
     std::string out = Dir + "/d.uld";
@@ -220,20 +238,6 @@ TEST_F(TOptionFiles, LoadTypesAndTheUpdateKeyLine) {
     EXPECT_EQ(back.TableOptions().LoadType, "Append");
     EXPECT_EQ(back.TableOptions().UpdateKey, "ID");
     EXPECT_TRUE(back.SameAs(fresh)); // the update key only counts for Update and Upsert
-
-    // The table-set form: text, legacy numbers, and Append when missing.
-    struct {
-        const char* Lines;
-        const char* LoadType;
-    } batch[] = {{"LoadType=Replace\r\n", "Replace"},
-                 {"LoadType=0\r\n", "Replace"},
-                 {"LoadType=1\r\n", "Append"},
-                 {"", "Append"}};
-    for (const auto& c : batch) {
-        TDestBatchDBOptions b;
-        b.LoadFromFile(Load(c.Lines), "Load");
-        EXPECT_EQ(b.LoadType, c.LoadType) << c.Lines;
-    }
 }
 
 TEST_F(TOptionFiles, DestSameAsSeesDateFormatsAndNullTexts) {
@@ -262,6 +266,26 @@ TEST_F(TOptionFiles, RowSelectionAndMiscDefaults) {
     EXPECT_EQ(rows.LoadRows, 0);
     EXPECT_EQ(rows.SkipRows, 0);
     EXPECT_FALSE(rows.IsPart());
+    // Negative numbers and numbers past a 64-bit count fail the load, naming the key.
+    struct {
+        const char* Lines;
+        const char* Error;
+    } refused[] = {
+        {"SkipRows=-10\r\n", "SkipRows=-10"},
+        {"LoadRows=-5\r\n", "LoadRows=-5"},
+        {"SkipRows=9223372036854775808\r\n", "SkipRows=9223372036854775808"},
+        {"LoadRows=99999999999999999999999\r\n", "LoadRows=99999999999999999999999"},
+        {"LoadRows=-99999999999999999999999\r\n", "LoadRows=-99999999999999999999999"},
+    };
+    for (const auto& c : refused)
+        EXPECT_EQ(ErrorOf([&] { rows.LoadFromFile(Load(c.Lines), "Load"); }),
+                  std::string("The session value ") + c.Error +
+                      " is out of range: use a whole number from 0 to 9223372036854775807")
+            << c.Lines;
+    rows.LoadFromFile(Load("LoadRowsType=Part\r\nLoadRows=9223372036854775807\r\nSkipRows=4294967296\r\n"),
+                      "Load");
+    EXPECT_EQ(rows.LoadRows, 9223372036854775807LL);
+    EXPECT_EQ(rows.SkipRows, 4294967296LL);
     rows.LoadFromFile(Load("LoadRowsType=PART\r\nLoadRows=5\r\nSkipRows=10\r\n"), "Load");
     EXPECT_TRUE(rows.IsPart());
     EXPECT_EQ(rows.LoadRows, 5);

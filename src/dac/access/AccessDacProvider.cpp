@@ -39,45 +39,6 @@ TAccessProviderConnection::~TAccessProviderConnection() {
     Disconnect();
 }
 
-namespace {
-
-// Refuses every change to the in-memory database except the provider's own
-// declarations; the statement check in TranslateSql gives the clear message.
-int Authorize(void* self, int action, const char*, const char*, const char*, const char*) {
-    if (*static_cast<bool*>(self)) return SQLITE_OK;
-    switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_TEMP_INDEX:
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_TEMP_INDEX:
-    case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_TRIGGER:
-    case SQLITE_DROP_TEMP_VIEW:
-    case SQLITE_DROP_TRIGGER:
-    case SQLITE_DROP_VIEW:
-    case SQLITE_ALTER_TABLE:
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
-    }
-}
-
-} // namespace
-
 void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
     if (Trim(params.Database).empty()) throw EDacError("Access database file name is empty");
     int codePage = 0;
@@ -94,7 +55,9 @@ void TAccessProviderConnection::Connect(const TDacConnectParams& params) {
         RegisterAccessSqlFunctions(FSqlite.Handle());
         DeclareTables();
         DeclareViews();
-        sqlite3_set_authorizer(FSqlite.Handle(), Authorize, &FDeclaring);
+        // From here on only the user's statements run: they read, and the
+        // statement check in TranslateSql gives writes their clear message.
+        FSqlite.SetGuard({"SQL on the Access database \"" + params.Database + "\"", ReadOnlyMessage()});
     } catch (...) {
         Disconnect();
         throw;
@@ -114,10 +77,8 @@ void TAccessProviderConnection::Disconnect() {
 }
 
 void TAccessProviderConnection::DeclareTables() {
-    FDeclaring = true;
     for (const auto& name : FDb->TableNames())
         FSqlite.Exec("CREATE VIRTUAL TABLE " + DacSql::QuoteIdentifier(name) + " USING access_table");
-    FDeclaring = false;
 }
 
 void TAccessProviderConnection::DeclareViews() {
@@ -150,7 +111,6 @@ void TAccessProviderConnection::DeclareViews() {
     }
     // Views may use views declared later in the catalog: repeat while some
     // view becomes readable.
-    FDeclaring = true;
     bool progress = true;
     while (progress && !pending.empty()) {
         progress = false;
@@ -172,7 +132,6 @@ void TAccessProviderConnection::DeclareViews() {
             }
         }
     }
-    FDeclaring = false;
     for (const auto& p : pending)
         FBrokenViews[LowerCase(p.Name)] = "View \"" + p.Name + "\" cannot be read: " + p.Error;
 }

@@ -49,7 +49,6 @@ private:
     std::vector<std::string> FViews;                 // select queries, catalog order
     std::map<std::string, std::string> FBrokenViews; // lower-case name -> message
     std::map<std::string, std::string> FViewNames;   // lower-case name -> name
-    bool FDeclaring = false;
 };
 
 } // namespace velmora

@@ -33,123 +33,195 @@ bool EndsArithmetic(const TSqlToken& t) {
     return false;
 }
 
-struct TPiece {
-    std::string Text;
-    enum { Space, Operand, Operator } Kind;
-};
+// Renders the arithmetic of a token range into one output text. Every token
+// is looked at once per level and written once: a parenthesised group is
+// found through the matching parenthesis computed up front, and a chain of
+// operators is written as its calls' openings, then each operand once.
+class TArithmeticRenderer {
+public:
+    explicit TArithmeticRenderer(const std::vector<TSqlToken>& t) : FTokens(t), FMatch(t.size(), npos) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (IsSym(t[i], "(")) open.push_back(i);
+            if (IsSym(t[i], ")") && !open.empty()) {
+                FMatch[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
 
-// One run of operands and operators between two boundaries: the binary
-// operators ^ + - * / and backslash become acc_pow, acc_add, acc_sub,
-// acc_mul, acc_div and acc_idiv calls, folded from the left; ^ first, then
-// * / backslash Mod, then + -.
-std::string RenderTerms(const std::vector<TPiece>& pieces) {
-    size_t b = 0, e = pieces.size();
-    while (b < e && pieces[b].Kind == TPiece::Space)
-        ++b;
-    while (e > b && pieces[e - 1].Kind == TPiece::Space)
-        --e;
-    std::string lead, trail, all;
-    for (size_t i = 0; i < b; ++i)
-        lead += pieces[i].Text;
-    for (size_t i = e; i < pieces.size(); ++i)
-        trail += pieces[i].Text;
-    // Factors and the binary operators between them.
-    std::vector<std::string> factors(1), ops;
-    bool operand = false;
-    for (size_t i = b; i < e; ++i) {
-        const TPiece& p = pieces[i];
-        if (p.Kind == TPiece::Operator && operand) {
-            ops.push_back(p.Text);
-            factors.emplace_back();
-            operand = false;
-            continue;
-        }
-        if (p.Kind == TPiece::Space) {
-            if (!factors.back().empty()) factors.back() += p.Text;
-            continue;
-        }
-        factors.back() += p.Text;
-        operand = p.Kind == TPiece::Operand && p.Text != ".";
+    std::string Render(size_t b, size_t e) {
+        FOut.clear();
+        Range(b, e);
+        return std::move(FOut);
     }
-    for (auto& f : factors)
-        while (!f.empty() && f.back() == ' ')
-            f.pop_back();
-    if (ops.empty() || factors.back().empty()) {
-        for (size_t i = b; i < e; ++i)
-            all += pieces[i].Text;
-        return lead + all + trail;
-    }
-    auto call = [](const char* fn, const std::string& a, const std::string& x) {
-        return std::string(fn) + "(" + a + ", " + x + ")";
+
+private:
+    static constexpr size_t npos = size_t(-1);
+
+    // A token, or a parenthesised group of tokens (Token is its "(").
+    struct TPiece {
+        enum { Space, Operand, Operator } Kind;
+        size_t Token;
+        size_t GroupEnd = npos; // the group's ")" or the end of its range
+        bool Closed = false;    // the group has its ")"
+        bool IsGroup() const { return GroupEnd != npos; }
     };
-    // ^ binds tightest: its runs become single factors first.
-    for (size_t k = 0; k < ops.size();) {
-        if (ops[k] != "^") {
-            ++k;
-            continue;
-        }
-        factors[k] = call("acc_pow", factors[k], factors[k + 1]);
-        factors.erase(factors.begin() + long(k) + 1);
-        ops.erase(ops.begin() + long(k));
-    }
-    std::string sum, term = factors[0];
-    const char* pending = nullptr;
-    auto closeTerm = [&](const char* next) {
-        sum = pending ? call(pending, sum, term) : term;
-        pending = next;
+
+    // Pieces [Begin, End) of a run between two binary operators.
+    struct TFactor {
+        size_t Begin, End;
+        bool Empty = true;
     };
-    for (size_t k = 0; k < ops.size(); ++k) {
-        const std::string& op = ops[k];
-        const std::string& f = factors[k + 1];
-        if (op == "*")
-            term = call("acc_mul", term, f);
-        else if (op == "/")
-            term = call("acc_div", term, f);
-        else if (op == "\\")
-            term = call("acc_idiv", term, f);
-        else if (op == "%")
-            term = "(" + term + " % " + f + ")";
-        else {
-            closeTerm(op == "+" ? "acc_add" : "acc_sub");
-            term = f;
+
+    const std::string& Text(const TPiece& p) const { return FTokens[p.Token].Text; }
+
+    void Write(const TPiece& p) {
+        if (!p.IsGroup()) {
+            FOut += Text(p);
+            return;
+        }
+        FOut += '(';
+        Range(p.Token + 1, p.GroupEnd);
+        if (p.Closed) FOut += ')';
+    }
+
+    // Tokens [b, e), rewriting the arithmetic of every level.
+    void Range(size_t b, size_t e) {
+        std::vector<TPiece> run;
+        for (size_t i = b; i < e; ++i) {
+            const TSqlToken& k = FTokens[i];
+            if (IsSym(k, "(")) {
+                size_t j = FMatch[i] < e ? FMatch[i] : e;
+                run.push_back({TPiece::Operand, i, j, j < e});
+                i = j;
+            } else if (k.Kind == TSqlTokenKind::Space || k.Text.empty()) {
+                run.push_back({TPiece::Space, i});
+            } else if (IsArithmeticOperator(k)) {
+                // * after a qualifier ("t.*") names columns.
+                bool star = k.Text == "*" && !run.empty() && !run.back().IsGroup() && Text(run.back()) == ".";
+                run.push_back({star ? TPiece::Operand : TPiece::Operator, i});
+            } else if (EndsArithmetic(k)) {
+                Terms(run);
+                run.clear();
+                FOut += k.Text;
+            } else {
+                run.push_back({TPiece::Operand, i});
+            }
+        }
+        Terms(run);
+    }
+
+    // One run of operands and operators between two boundaries: the binary
+    // operators ^ + - * / and backslash become acc_pow, acc_add, acc_sub,
+    // acc_mul, acc_div and acc_idiv calls, folded from the left; ^ first,
+    // then * / backslash Mod, then + -.
+    void Terms(const std::vector<TPiece>& pieces) {
+        size_t b = 0, e = pieces.size();
+        while (b < e && pieces[b].Kind == TPiece::Space)
+            ++b;
+        while (e > b && pieces[e - 1].Kind == TPiece::Space)
+            --e;
+        // Factors and the binary operators between them.
+        std::vector<TFactor> factors{{b, b}};
+        std::vector<const std::string*> ops;
+        bool operand = false;
+        for (size_t i = b; i < e; ++i) {
+            const TPiece& p = pieces[i];
+            if (p.Kind == TPiece::Operator && operand) {
+                ops.push_back(&Text(p));
+                factors.back().End = i;
+                factors.push_back({i + 1, i + 1});
+                operand = false;
+                continue;
+            }
+            if (p.Kind == TPiece::Space) continue;
+            factors.back().Empty = false;
+            operand = p.Kind == TPiece::Operand && (p.IsGroup() || Text(p) != ".");
+        }
+        factors.back().End = e;
+        for (size_t i = 0; i < b; ++i)
+            Write(pieces[i]);
+        if (ops.empty() || factors.back().Empty) {
+            for (size_t i = b; i < e; ++i)
+                Write(pieces[i]);
+        } else {
+            Sum(pieces, factors.data(), ops.data(), ops.size());
+        }
+        for (size_t i = e; i < pieces.size(); ++i)
+            Write(pieces[i]);
+    }
+
+    // A factor: its pieces without the blanks before the first one and
+    // after the last one.
+    void Factor(const std::vector<TPiece>& pieces, const TFactor& f) {
+        size_t start = FOut.size();
+        bool any = false;
+        for (size_t i = f.Begin; i < f.End; ++i) {
+            if (pieces[i].Kind == TPiece::Space && !any) continue;
+            any = true;
+            Write(pieces[i]);
+        }
+        while (FOut.size() > start && FOut.back() == ' ')
+            FOut.pop_back();
+    }
+
+    static bool IsSumOp(const std::string& op) { return op == "+" || op == "-"; }
+
+    void Sum(const std::vector<TPiece>& pieces, const TFactor* factors, const std::string* const* ops,
+             size_t n) {
+        // Terms split at + and -.
+        std::vector<size_t> cuts{0};
+        for (size_t k = 0; k < n; ++k)
+            if (IsSumOp(*ops[k])) cuts.push_back(k + 1);
+        cuts.push_back(n + 1);
+        for (size_t k = cuts.size() - 2; k-- > 0;)
+            FOut += *ops[cuts[k + 1] - 1] == "+" ? "acc_add(" : "acc_sub(";
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            if (k > 0) FOut += ", ";
+            Term(pieces, factors, ops, cuts[k], cuts[k + 1] - 1);
+            if (k > 0) FOut += ')';
         }
     }
-    closeTerm(nullptr);
-    return lead + sum + trail;
-}
+
+    // Factors first .. last joined by * / backslash Mod (and ^ inside).
+    void Term(const std::vector<TPiece>& pieces, const TFactor* factors, const std::string* const* ops,
+              size_t first, size_t last) {
+        std::vector<size_t> cuts{first};
+        for (size_t k = first; k < last; ++k)
+            if (*ops[k] != "^") cuts.push_back(k + 1);
+        cuts.push_back(last + 1);
+        for (size_t k = cuts.size() - 2; k-- > 0;) {
+            const std::string& op = *ops[cuts[k + 1] - 1];
+            FOut += op == "*" ? "acc_mul(" : op == "/" ? "acc_div(" : op == "\\" ? "acc_idiv(" : "(";
+        }
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            if (k > 0) FOut += *ops[cuts[k] - 1] == "%" ? " % " : ", ";
+            Power(pieces, factors, cuts[k], cuts[k + 1] - 1);
+            if (k > 0) FOut += ')';
+        }
+    }
+
+    // Factors first .. last joined by ^.
+    void Power(const std::vector<TPiece>& pieces, const TFactor* factors, size_t first, size_t last) {
+        for (size_t k = first; k < last; ++k)
+            FOut += "acc_pow(";
+        for (size_t k = first; k <= last; ++k) {
+            if (k > first) FOut += ", ";
+            Factor(pieces, factors[k]);
+            if (k > first) FOut += ')';
+        }
+    }
+
+    const std::vector<TSqlToken>& FTokens;
+    std::vector<size_t> FMatch; // index of the matching ")" of each "("
+    std::string FOut;
+};
 
 } // namespace
 
-// Renders tokens [b, e), rewriting the arithmetic of every level.
 std::string RenderArithmetic(const std::vector<TSqlToken>& t, size_t b, size_t e) {
-    std::string out;
-    std::vector<TPiece> run;
-    for (size_t i = b; i < e; ++i) {
-        const TSqlToken& k = t[i];
-        if (IsSym(k, "(")) {
-            size_t j = i + 1;
-            for (int depth = 0; j < e; ++j) {
-                if (IsSym(t[j], "(")) ++depth;
-                if (IsSym(t[j], ")") && depth-- == 0) break;
-            }
-            std::string inner = "(" + RenderArithmetic(t, i + 1, j) + (j < e ? ")" : "");
-            run.push_back({inner, TPiece::Operand});
-            i = j;
-        } else if (k.Kind == TSqlTokenKind::Space || k.Text.empty()) {
-            run.push_back({k.Text, TPiece::Space});
-        } else if (IsArithmeticOperator(k)) {
-            // * after a qualifier ("t.*") names columns.
-            bool star = k.Text == "*" && !run.empty() && run.back().Text == ".";
-            run.push_back({k.Text, star ? TPiece::Operand : TPiece::Operator});
-        } else if (EndsArithmetic(k)) {
-            out += RenderTerms(run);
-            run.clear();
-            out += k.Text;
-        } else {
-            run.push_back({k.Text, TPiece::Operand});
-        }
-    }
-    return out + RenderTerms(run);
+    return TArithmeticRenderer(t).Render(b, e);
 }
 
 // Access names unnamed expression columns Expr1000, Expr1001, ...: every
@@ -262,9 +334,19 @@ void NameExpressions(std::vector<TSqlToken>& t) {
         }
         finish();
     }
+    if (inserts.empty()) return;
+    // All inserts in one pass over the tokens.
     std::sort(inserts.begin(), inserts.end());
-    for (auto it = inserts.rbegin(); it != inserts.rend(); ++it)
-        t.insert(t.begin() + long(it->At), it->Tokens.begin(), it->Tokens.end());
+    std::vector<TSqlToken> out;
+    out.reserve(t.size() + 4 * inserts.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= t.size(); ++i) {
+        for (; next < inserts.size() && inserts[next].At == i; ++next)
+            for (auto& k : inserts[next].Tokens)
+                out.push_back(std::move(k));
+        if (i < t.size()) out.push_back(std::move(t[i]));
+    }
+    t = std::move(out);
 }
 
 // DISTINCTROW keeps one row per distinct record of the tables whose fields

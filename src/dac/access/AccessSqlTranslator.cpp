@@ -143,10 +143,49 @@ size_t OperandEnd(const std::vector<TSqlToken>& t, size_t op) {
     return end;
 }
 
+// The rewrites below make one pass each: what comes before the current token
+// is already in `out`, where a rewrite may wrap the operand just written
+// (moving only that operand), and what a rewrite adds further on waits in a
+// list of inserts by input position. So their time follows the statement's
+// length, not the number of rewrites times the length.
+
+// Tokens waiting to go in front of input token At (or at the end).
+struct TPendingInsert {
+    size_t At;
+    std::vector<TSqlToken> Tokens;
+};
+
+// Moves the tokens of `at` in front of the input token being copied.
+void EmitInserts(std::vector<TSqlToken>& out, std::vector<TPendingInsert>& pending, size_t i) {
+    // The last pushed first: a later rewrite's ")" closes inside an earlier one's.
+    while (!pending.empty() && pending.back().At == i) {
+        for (auto& k : pending.back().Tokens)
+            out.push_back(std::move(k));
+        pending.pop_back();
+    }
+}
+
+void InsertAt(std::vector<TSqlToken>& out, size_t at, std::initializer_list<TSqlToken> tokens) {
+    out.insert(out.begin() + long(at), tokens);
+}
+
 void RewriteConcatenation(std::vector<TSqlToken>& t) {
+    std::vector<TSqlToken> out;
+    out.reserve(t.size());
+    std::vector<TPendingInsert> closes; // innermost (earliest) last
+    std::vector<char> chainOp(t.size(), 0), clearSpace(t.size(), 0);
     for (size_t i = 0; i < t.size(); ++i) {
-        if (!IsSym(t[i], "&")) continue;
-        size_t start = OperandStart(t, i);
+        EmitInserts(out, closes, i);
+        if (chainOp[i]) {
+            out.push_back(Make(TSqlTokenKind::Symbol, ","));
+            continue;
+        }
+        if (!IsSym(t[i], "&")) {
+            out.push_back(std::move(t[i]));
+            if (clearSpace[i]) out.back().Text.clear();
+            continue;
+        }
+        size_t start = OperandStart(out, out.size());
         // Collect the chain a & b & c at this level.
         std::vector<size_t> ops{i};
         size_t end = OperandEnd(t, i);
@@ -161,25 +200,36 @@ void RewriteConcatenation(std::vector<TSqlToken>& t) {
                 break;
             }
         }
-        if (start == i || end == ops.back() + 1)
+        if (start == out.size() || end == ops.back() + 1)
             throw EAccessSqlError("Operator & needs an operand on both sides");
         // Access concatenation treats NULL as empty text.
         for (size_t op : ops) {
-            t[op] = Make(TSqlTokenKind::Symbol, ",");
-            if (op > 0 && IsSpace(t[op - 1])) t[op - 1].Text.clear();
+            chainOp[op] = 1;
+            if (op > i && IsSpace(t[op - 1])) clearSpace[op - 1] = 1;
         }
-        t.insert(t.begin() + long(end), Make(TSqlTokenKind::Symbol, ")"));
-        t.insert(t.begin() + long(start), Make(TSqlTokenKind::Symbol, "("));
-        t.insert(t.begin() + long(start), Make(TSqlTokenKind::Word, "acc_concat", "acc_concat"));
-        i = start + 1;
+        if (IsSpace(out.back())) out.back().Text.clear();
+        InsertAt(out, start,
+                 {Make(TSqlTokenKind::Word, "acc_concat", "acc_concat"), Make(TSqlTokenKind::Symbol, "(")});
+        out.push_back(Make(TSqlTokenKind::Symbol, ","));
+        closes.push_back({end, {Make(TSqlTokenKind::Symbol, ")")}});
     }
+    EmitInserts(out, closes, t.size());
+    t = std::move(out);
 }
 
 // Access wildcards: * ? # [list] [!list]. Without # and lists the pattern
 // becomes a LIKE pattern; otherwise a GLOB over lower-case text.
 void RewriteLike(std::vector<TSqlToken>& t) {
+    std::vector<TSqlToken> out;
+    out.reserve(t.size());
+    std::vector<TPendingInsert> pending;
+    size_t plainUntil = 0; // a pattern known at run time is copied as it stands
     for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].IsWord("LIKE")) continue;
+        EmitInserts(out, pending, i);
+        if (i < plainUntil || !t[i].IsWord("LIKE")) {
+            out.push_back(std::move(t[i]));
+            continue;
+        }
         size_t p = i + 1;
         while (p < t.size() && IsSpace(t[p]))
             ++p;
@@ -187,89 +237,123 @@ void RewriteLike(std::vector<TSqlToken>& t) {
         if (t[p].Kind != TSqlTokenKind::String) {
             // A pattern known only at run time is converted by a function.
             size_t end = OperandEnd(t, i);
-            t.insert(t.begin() + long(end), Make(TSqlTokenKind::Symbol, " ESCAPE '\\'"));
-            t.insert(t.begin() + long(end), Make(TSqlTokenKind::Symbol, ")"));
-            t.insert(t.begin() + long(p), Make(TSqlTokenKind::Symbol, "("));
-            t.insert(t.begin() + long(p), Make(TSqlTokenKind::Word, "acc_likepattern", "acc_likepattern"));
-            i = end + 2;
+            TSqlToken fn = Make(TSqlTokenKind::Word, "acc_likepattern", "acc_likepattern");
+            TSqlToken open = Make(TSqlTokenKind::Symbol, "("), close = Make(TSqlTokenKind::Symbol, ")");
+            TSqlToken escape = Make(TSqlTokenKind::Symbol, " ESCAPE '\\'");
+            if (end > p) {
+                pending.push_back({end, {close, escape}});
+                pending.push_back({p, {fn, open}});
+            } else if (end + 2 < p) {
+                // No pattern operand: the call lands among the blanks before
+                // the next token, where SQLite then says what is wrong.
+                pending.push_back({p - 2, {fn, open}});
+                pending.push_back({end, {close, escape}});
+            } else {
+                pending.push_back({end, end == p       ? std::vector<TSqlToken>{fn, open, close, escape}
+                                        : end + 1 == p ? std::vector<TSqlToken>{close, fn, open, escape}
+                                                       : std::vector<TSqlToken>{close, escape, fn, open}});
+            }
+            plainUntil = end;
+            out.push_back(std::move(t[i]));
             continue;
         }
         const std::string& pat = t[p].Value;
         bool glob = pat.find('#') != std::string::npos || pat.find('[') != std::string::npos;
-        std::string out;
         if (!glob) {
             t[p].Text = QuoteString(DacSql::LikePattern(pat)) + " ESCAPE '\\'";
+            out.push_back(std::move(t[i]));
             continue;
         }
         // Both sides in lower case: the pattern here, the value by acc_lcase.
+        std::string pattern;
         const std::string folded = accsql::FoldCase(pat);
         for (size_t k = 0; k < folded.size(); ++k) {
             char c = folded[k];
             if (c == '#') {
-                out += "[0-9]";
+                pattern += "[0-9]";
             } else if (c == '[') {
                 size_t close = folded.find(']', k + 1);
                 if (close == std::string::npos)
                     throw EAccessSqlError("Unclosed [ in LIKE pattern '" + pat + "'");
                 std::string list = folded.substr(k + 1, close - k - 1);
                 if (!list.empty() && list[0] == '!') list[0] = '^';
-                out += "[" + list + "]";
+                pattern += "[" + list + "]";
                 k = close;
             } else {
-                out += c;
+                pattern += c;
             }
         }
+        t[p].Text = QuoteString(pattern);
         // NOT LIKE keeps its NOT in front of GLOB.
-        size_t likeAt = i;
-        t[p].Text = QuoteString(out);
-        t[likeAt].Text = "GLOB";
-        size_t operandEnd = likeAt;
-        size_t before = SkipSpaceBack(t, likeAt - 1);
-        if (before != size_t(-1) && t[before].IsWord("NOT")) operandEnd = before;
-        size_t start = OperandStart(t, operandEnd);
+        size_t operandEnd = out.size();
+        size_t before = SkipSpaceBack(out, operandEnd - 1);
+        if (before != size_t(-1) && out[before].IsWord("NOT")) operandEnd = before;
+        size_t start = OperandStart(out, operandEnd);
         if (start >= operandEnd) throw EAccessSqlError("LIKE needs a value to compare");
-        t.insert(t.begin() + long(SkipSpaceBack(t, operandEnd - 1) + 1), Make(TSqlTokenKind::Symbol, ")"));
-        t.insert(t.begin() + long(start), Make(TSqlTokenKind::Symbol, "("));
-        t.insert(t.begin() + long(start), Make(TSqlTokenKind::Word, "acc_lcase", "acc_lcase"));
-        i += 3;
+        InsertAt(out, SkipSpaceBack(out, operandEnd - 1) + 1, {Make(TSqlTokenKind::Symbol, ")")});
+        InsertAt(out, start,
+                 {Make(TSqlTokenKind::Word, "acc_lcase", "acc_lcase"), Make(TSqlTokenKind::Symbol, "(")});
+        out.push_back(std::move(t[i]));
+        out.back().Text = "GLOB";
     }
+    EmitInserts(out, pending, t.size());
+    t = std::move(out);
 }
 
 void RewriteTop(std::vector<TSqlToken>& t) {
+    // The end of a select: the closing parenthesis of its level, a ";" on
+    // its level or the end. Each level keeps the LIMITs (by TOP position)
+    // waiting for it.
+    using TLimit = std::pair<size_t, std::string>;
+    std::vector<std::vector<TLimit>> waiting(1);
+    std::vector<TPendingInsert> inserts;
+    auto endLevel = [&](size_t at) {
+        for (auto& limit : waiting.back())
+            inserts.push_back({at, {Make(TSqlTokenKind::Symbol, limit.second)}});
+        waiting.back().clear();
+    };
     for (size_t i = 0; i < t.size(); ++i) {
-        if (!t[i].IsWord("TOP")) continue;
-        size_t n = i + 1;
-        while (n < t.size() && IsSpace(t[n]))
-            ++n;
-        if (n >= t.size() || t[n].Kind != TSqlTokenKind::Number)
-            throw EAccessSqlError("TOP needs a row count");
-        size_t after = n + 1;
-        while (after < t.size() && IsSpace(t[after]))
-            ++after;
-        if (after < t.size() && t[after].IsWord("PERCENT"))
-            throw EAccessSqlError("TOP " + t[n].Text + " PERCENT is not supported");
-        std::string count = t[n].Text;
-        t[i].Text.clear();
-        t[n].Text.clear();
-        // The end of this select: the closing parenthesis of its level or the end.
-        int depth = 0;
-        size_t end = t.size();
-        for (size_t k = n + 1; k < t.size(); ++k) {
-            if (IsSym(t[k], "(")) ++depth;
-            if (IsSym(t[k], ")")) {
-                if (depth == 0) {
-                    end = k;
-                    break;
-                }
-                --depth;
-            }
-            if (depth == 0 && IsSym(t[k], ";")) {
-                end = k;
-                break;
-            }
+        if (IsSym(t[i], "(")) {
+            waiting.emplace_back();
+        } else if (IsSym(t[i], ")")) {
+            endLevel(i);
+            if (waiting.size() > 1) waiting.pop_back();
+        } else if (IsSym(t[i], ";")) {
+            endLevel(i);
+        } else if (t[i].IsWord("TOP")) {
+            size_t n = i + 1;
+            while (n < t.size() && IsSpace(t[n]))
+                ++n;
+            if (n >= t.size() || t[n].Kind != TSqlTokenKind::Number)
+                throw EAccessSqlError("TOP needs a row count");
+            size_t after = n + 1;
+            while (after < t.size() && IsSpace(t[after]))
+                ++after;
+            if (after < t.size() && t[after].IsWord("PERCENT"))
+                throw EAccessSqlError("TOP " + t[n].Text + " PERCENT is not supported");
+            waiting.back().push_back({i, " LIMIT " + t[n].Text});
+            t[i].Text.clear();
+            t[n].Text.clear();
+            i = n;
         }
-        t.insert(t.begin() + long(end), Make(TSqlTokenKind::Symbol, " LIMIT " + count));
     }
+    // Selects still open end with the statement, in the order of their TOPs.
+    std::vector<TLimit> open;
+    for (auto& level : waiting)
+        open.insert(open.end(), level.begin(), level.end());
+    std::sort(open.begin(), open.end());
+    waiting.assign(1, std::move(open));
+    endLevel(t.size());
+    if (inserts.empty()) return;
+    std::vector<TSqlToken> out;
+    out.reserve(t.size() + inserts.size());
+    size_t next = 0;
+    for (size_t i = 0; i <= t.size(); ++i) {
+        for (; next < inserts.size() && inserts[next].At == i; ++next)
+            out.push_back(std::move(inserts[next].Tokens[0]));
+        if (i < t.size()) out.push_back(std::move(t[i]));
+    }
+    t = std::move(out);
 }
 
 int MonthFromName(const std::string& s) {
@@ -303,6 +387,7 @@ const std::vector<std::string>& AccessSqlFunctions() {
 std::vector<TSqlToken> TokenizeAccessSql(const std::string& sql) {
     std::vector<TSqlToken> out;
     size_t i = 0, n = sql.size();
+    int depth = 0;
     auto at = [&](size_t k) -> unsigned char { return k < n ? static_cast<unsigned char>(sql[k]) : 0; };
     while (i < n) {
         unsigned char c = at(i);
@@ -383,6 +468,11 @@ std::vector<TSqlToken> TokenizeAccessSql(const std::string& sql) {
                 if (two == s) isTwo = true;
             i += isTwo ? 2 : 1;
             out.push_back(Make(TSqlTokenKind::Symbol, sql.substr(start, i - start)));
+            // The rewrites go down one level per parenthesis.
+            if (c == '(' && ++depth > kMaxAccessSqlNesting)
+                throw EAccessSqlError("The statement nests parentheses more than " +
+                                      std::to_string(kMaxAccessSqlNesting) + " levels deep");
+            if (c == ')' && depth > 0) --depth;
         }
     }
     return out;

@@ -23,8 +23,13 @@ struct TSqlToken {
     bool IsWord(const char* upper) const; // a bare word, ignoring case
 };
 
+// Parentheses nested deeper than this are refused.
+constexpr int kMaxAccessSqlNesting = 1000;
+
 // Splits Access SQL into tokens: '..' and ".." strings, [names], #dates#,
 // :params, -- and /* */ comments (as Space), numbers, words and symbols.
+// Raises EAccessSqlError for parentheses nested more than
+// kMaxAccessSqlNesting levels deep.
 std::vector<TSqlToken> TokenizeAccessSql(const std::string& sql);
 
 // Access SQL to the SQLite dialect of the provider: [names], "strings",

@@ -471,6 +471,41 @@ void TCDXFile::Open() {
         FIndexInfos.push_back(info);
         FExpressions.push_back(expr);
     }
+    // The roots: a file cut short or pointing past its end is damaged now,
+    // not at the first search.
+    for (int i = 0; i < GetIndexCount(); ++i)
+        GetNode(i, FIndexInfos[static_cast<size_t>(i)].RootNode);
+}
+
+std::vector<TIndexFieldValue> TCDXFile::TagDefinitions() {
+    std::vector<TIndexFieldValue> out;
+    std::vector<std::pair<std::string, uint32_t>> tags;
+    try {
+        FFileSize = FFileStream.Size();
+        FHeader.assign(kHeaderSize, '\0');
+        if (FFileStream.ReadAt(0, FHeader.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize)) return out;
+        int dirKeyLen = GetLE16(ByteData(FHeader) + 12);
+        if (dirKeyLen < 1 || dirKeyLen > kMaxKeyLength) return out;
+        WalkTag(kDirectory, [&](const std::string& key, uint32_t recNo) {
+            if (tags.size() <= 4096) tags.emplace_back(key, recNo);
+        });
+    } catch (const EDBFError&) {
+        // The tags found before the damage are still known.
+    }
+    for (auto& [key, offset] : tags) {
+        std::string th(kHeaderSize, '\0');
+        if (FFileStream.ReadAt(offset, th.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize)) continue;
+        std::string name = key;
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\0'))
+            name.pop_back();
+        int exprLen = GetLE16(ByteData(th) + 504);
+        std::string expr;
+        if (exprLen > 1) expr.assign(th.data() + 512, std::min(exprLen - 1, 512));
+        expr.resize(strnlen(expr.c_str(), expr.size()));
+        if (!name.empty()) SalvagedTag(name, expr, out);
+    }
+    ClearCache();
+    return out;
 }
 
 void TCDXFile::Close() {

@@ -36,7 +36,9 @@ public:
              bool isNew);
     ~TCDXFile() override;
 
+    void SetBeforeWrite(std::function<void()> hook) override { FFileStream.SetBeforeWrite(std::move(hook)); }
     void Open() override;
+    std::vector<TIndexFieldValue> TagDefinitions() override;
     void Close() override;
     void ZapIndex() override;
     int GetIndexCount() const override { return static_cast<int>(FIndexInfos.size()); }

@@ -30,4 +30,15 @@ const TDBFIndexClass* FindDBFIndexClass(TIndexFileType type) {
     return it == classes.end() ? nullptr : &it->second;
 }
 
+std::vector<TIndexFieldValue> SalvageIndexTags(TIndexFileType type, const std::string& fileName,
+                                               TDBFDBase& table) {
+    const TDBFIndexClass* cls = FindDBFIndexClass(type);
+    if (!cls) return {};
+    try {
+        return (*cls)(&table, fileName, {}, false)->TagDefinitions();
+    } catch (const EDBFError&) {
+        return {};
+    }
+}
+
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "dbf/io/DBFError.h"
 #include "dbf/table/VirtualValue.h"
 
 namespace velmora {
@@ -22,6 +23,13 @@ struct TIndexFieldValue {
     std::string Expression;
 };
 
+// An index file whose bytes make no sense (found while reading it): the
+// table goes on without it.
+class EDBFIndexDamaged : public EDBFError {
+public:
+    using EDBFError::EDBFError;
+};
+
 // Comparisons a search condition can ask an index for.
 enum TDBFCompareOp { coEqual, coGreater, coLess, coGreaterEqual, coLessEqual, coNotEqual, coOther };
 
@@ -37,6 +45,8 @@ public:
     // The file as a tree of nodes (MDX, CDX); nullptr for a file without one.
     virtual TDBFIndexTree* Tree() { return nullptr; }
 
+    // Called before every write to the file (see TDBFFileStream::SetBeforeWrite).
+    virtual void SetBeforeWrite(std::function<void()> /*hook*/) {}
     virtual void Open() {}
     virtual void Close() {}
     virtual void ZapIndex() {}
@@ -66,6 +76,10 @@ public:
         key.clear();
         return false;
     }
+    // The tags a file that cannot be opened (Open failed) still describes:
+    // name and expression of each tag whose header can be read and whose
+    // expression can be evaluated, as AddIndex takes them.
+    virtual std::vector<TIndexFieldValue> TagDefinitions() { return {}; }
     // Record numbers (1-based, index order) that may satisfy "column op key";
     // may hold more than match, never fewer.
     virtual void FillCandidates(int /*idxNo*/, TDBFCompareOp /*op*/, const std::string& /*key*/,
@@ -88,5 +102,9 @@ void RegisterDBFIndexClass(TIndexFileType type, TDBFIndexClass factory);
 void RegisterDBFIndexFormats();
 // nullptr while no class of that type is registered.
 const TDBFIndexClass* FindDBFIndexClass(TIndexFileType type);
+// TagDefinitions of the damaged index file of a table (none when the file
+// cannot even be opened).
+std::vector<TIndexFieldValue> SalvageIndexTags(TIndexFileType type, const std::string& fileName,
+                                               TDBFDBase& table);
 
 } // namespace velmora

@@ -101,44 +101,66 @@ struct TCall {
     std::vector<int32_t> Args;
 };
 
-bool ReadCall(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table, TCall& call) {
-    if (e - b < 4 || t[b].kind != TToken::Name || t[b + 1].text != "(" || t[b + 2].kind != TToken::Name ||
-        t[e - 1].text != ")")
+// The first failure met while reading an expression.
+struct TFailure {
+    std::string Text;
+    bool Fail(std::string text) {
+        if (Text.empty()) Text = std::move(text);
         return false;
+    }
+};
+
+bool ReadCall(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table, TCall& call,
+              TFailure& f) {
+    if (e - b < 2 || t[b].kind != TToken::Name || t[b + 1].text != "(")
+        return f.Fail(DbfFormat("Unknown expression value %s", b < e ? t[b].text.c_str() : ""));
+    if (e - b < 3 || t[b + 2].kind != TToken::Name)
+        return f.Fail(DbfFormat("Unknown expression FieldName %s", e - b < 3 ? "" : t[b + 2].text.c_str()));
     call.Function = UpperCase(t[b].text);
     call.FieldNo = FieldByName(table, t[b + 2].text);
-    for (size_t p = b + 3; p < e - 1; p += 2) {
-        if (t[p].text != "," || p + 1 >= e - 1 || t[p + 1].kind != TToken::Number) return false;
+    if (call.FieldNo < 0) return f.Fail(DbfFormat("Unknown expression FieldName %s", t[b + 2].text.c_str()));
+    size_t p = b + 3;
+    for (; p + 1 < e && t[p].text == "," && t[p + 1].kind == TToken::Number; p += 2) {
+        if (call.Args.size() == 2)
+            return f.Fail(
+                DbfFormat("Expression values index %d too high", static_cast<int>(call.Args.size())));
         call.Args.push_back(NumberArg(t[p + 1].text));
     }
-    return call.FieldNo >= 0;
+    if (p + 1 != e || t[p].text != ")")
+        return f.Fail(DbfFormat("Unknown expression value %s", p < e ? t[p].text.c_str() : ""));
+    return true;
 }
 
 // One part of a joined key: a character column, STR() of a number column,
 // DTOS() of a date column.
 bool ReadPart(const std::vector<TToken>& t, size_t b, size_t e, const TDBFDBase& table,
-              TDBFExpressionPart& part) {
+              TDBFExpressionPart& part, TFailure& f) {
     if (e - b == 1 && t[b].kind == TToken::Name) {
         part.FieldNo = FieldByName(table, t[b].text);
-        if (part.FieldNo < 0 || table.Field(part.FieldNo).Type != 'C') return false;
+        if (part.FieldNo < 0) return f.Fail(DbfFormat("Unknown expression FieldName %s", t[b].text.c_str()));
+        if (table.Field(part.FieldNo).Type != 'C')
+            return f.Fail(DbfFormat("Unknown expression value %s", t[b].text.c_str()));
         part.Kind = TDBFExpressionPart::pkText;
         part.Length = table.Field(part.FieldNo).Length;
         return true;
     }
     TCall call;
-    if (!ReadCall(t, b, e, table, call)) return false;
+    if (!ReadCall(t, b, e, table, call, f)) return false;
     part.FieldNo = call.FieldNo;
     char type = table.Field(call.FieldNo).Type;
     if (call.Function == "DTOS") {
         part.Kind = TDBFExpressionPart::pkDtos;
         part.Length = 8;
-        return type == 'D' && call.Args.empty();
+        if (type == 'D' && call.Args.empty()) return true;
+        return f.Fail(DbfFormat("Unknown expression value %s", t[b].text.c_str()));
     }
-    if (call.Function != "STR" || !std::strchr("NFIBYO+", type) || call.Args.size() > 2) return false;
     part.Kind = TDBFExpressionPart::pkStr;
     part.Length = call.Args.empty() ? 10 : call.Args[0];
     part.Decimals = call.Args.size() < 2 ? 0 : call.Args[1];
-    return part.Length >= 1 && part.Length <= 255 && part.Decimals >= 0 && part.Decimals < part.Length;
+    if (call.Function == "STR" && std::strchr("NFIBYO+", type) && part.Length >= 1 && part.Length <= 255 &&
+        part.Decimals >= 0 && part.Decimals < part.Length)
+        return true;
+    return f.Fail(DbfFormat("Unknown expression value %s", t[b].text.c_str()));
 }
 
 } // namespace
@@ -154,9 +176,16 @@ TDBFExpressionValue ParseIndexExpression(const std::string& text, const TDBFDBas
     TDBFExpressionValue r;
     if (text.find('(') == std::string::npos && text.find('+') == std::string::npos) {
         r.FieldNo = FieldByName(table, Trim(text));
+        if (r.FieldNo < 0) r.Error = DbfFormat("Unknown expression FieldName %s", Trim(text).c_str());
         return r;
     }
-    const TDBFExpressionValue unknown;
+    TFailure failure;
+    auto unknown = [&] {
+        TDBFExpressionValue u;
+        u.Error =
+            failure.Text.empty() ? DbfFormat("Unknown expression value %s", text.c_str()) : failure.Text;
+        return u;
+    };
     std::vector<TToken> t = Lex(text);
     // The parts joined by "+" outside parentheses.
     std::vector<std::pair<size_t, size_t>> parts;
@@ -165,26 +194,35 @@ TDBFExpressionValue ParseIndexExpression(const std::string& text, const TDBFDBas
     for (size_t i = 0; i < t.size(); ++i) {
         if (t[i].kind != TToken::Symbol) continue;
         depth += t[i].text == "(" ? 1 : t[i].text == ")" ? -1 : 0;
-        if (depth < 0) return unknown;
+        if (depth < 0) {
+            failure.Fail(DbfFormat("Unknown expression value %s", t[i].text.c_str()));
+            return unknown();
+        }
         if (depth == 0 && t[i].text == "+") {
             parts.emplace_back(from, i);
             from = i + 1;
         }
     }
     parts.emplace_back(from, t.size());
-    if (depth != 0) return unknown;
+    if (depth != 0) {
+        failure.Fail(DbfFormat("Unknown expression value %s", "("));
+        return unknown();
+    }
     if (parts.size() == 1) {
         TCall call;
-        if (!ReadCall(t, 0, t.size(), table, call)) return unknown;
+        if (!ReadCall(t, 0, t.size(), table, call, failure)) return unknown();
         if (call.Function == "STR" || call.Function == "DTOS") {
             TDBFExpressionPart part;
-            if (!ReadPart(t, 0, t.size(), table, part)) return unknown;
+            if (!ReadPart(t, 0, t.size(), table, part, failure)) return unknown();
             r.Parts.push_back(part);
             return r;
         }
         for (auto& f : kFunctions)
             if (call.Function == f.name) r.DbfExpression = f.expr;
-        if (r.DbfExpression == deNONE || call.Args.size() > 2) return unknown;
+        if (r.DbfExpression == deNONE) {
+            failure.Fail(DbfFormat("Unknown expression value %s", t[0].text.c_str()));
+            return unknown();
+        }
         r.FieldNo = call.FieldNo;
         for (size_t i = 0; i < call.Args.size(); ++i)
             r.Args[i] = call.Args[i];
@@ -192,7 +230,11 @@ TDBFExpressionValue ParseIndexExpression(const std::string& text, const TDBFDBas
     }
     for (auto [b, e] : parts) {
         TDBFExpressionPart part;
-        if (b >= e || !ReadPart(t, b, e, table, part)) return unknown;
+        if (b >= e) {
+            failure.Fail(DbfFormat("Unknown expression value %s", "+"));
+            return unknown();
+        }
+        if (!ReadPart(t, b, e, table, part, failure)) return unknown();
         r.Parts.push_back(part);
     }
     return r;

@@ -47,6 +47,10 @@ struct TDBFExpressionValue {
     int FieldNo = -1; // 0-based column; -1 for a joined key or an expression that cannot be evaluated
     int32_t Args[2] = {0, 0};
     std::vector<TDBFExpressionPart> Parts; // a joined key (a text key), in order
+    // Why the expression cannot be evaluated ("Unknown expression FieldName
+    // X", "Expression values index 2 too high", "Unknown expression value
+    // X"); empty when it can.
+    std::string Error;
 
     bool Evaluable() const { return FieldNo >= 0 || !Parts.empty(); }
     int JoinedLength() const;
@@ -54,7 +58,7 @@ struct TDBFExpressionValue {
 
 // Reads an expression against the columns of `table` (names compared
 // ignoring case). A text without "(" or "+" is a plain column name; an
-// expression outside the forms above comes back not Evaluable.
+// expression outside the forms above comes back not Evaluable, with Error.
 TDBFExpressionValue ParseIndexExpression(const std::string& text, const TDBFDBase& table);
 
 // The text of a joined key for the current record of `table` (bytes in the

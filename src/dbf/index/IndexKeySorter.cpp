@@ -3,6 +3,7 @@
 #include "dbf/index/IndexBuildProgress.h"
 
 #include "dbf/io/DBFError.h"
+#include "dbf/io/DBFWriteLimit.h"
 
 #include <algorithm>
 #include <array>
@@ -32,15 +33,12 @@ int OpenSpillFile(const std::string& folder) {
     return fd;
 }
 
-void WriteAll(int fd, uint64_t offset, const char* data, size_t count) {
-    while (count > 0) {
-        ssize_t n = ::pwrite(fd, data, count, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) DbfRaise("Cannot write the sort file: %s", strerror(n < 0 ? errno : ENOSPC));
-        data += n;
-        count -= static_cast<size_t>(n);
-        offset += static_cast<uint64_t>(n);
-    }
+void WriteAll(int fd, const std::string& folder, uint64_t offset, const char* data, size_t count) {
+    int err = 0;
+    size_t done = DbfWriteFully(fd, folder + "/sort file", static_cast<int64_t>(offset), data, count, err);
+    if (done < count)
+        throw EDBFWriteError(DbfFormat("Cannot write the sort file in %s: %s", folder.c_str(), strerror(err)),
+                             static_cast<int64_t>(done), err);
 }
 
 size_t ReadSome(int fd, uint64_t offset, char* data, size_t count) {
@@ -70,7 +68,9 @@ TIndexKeySorter::TIndexKeySorter(size_t keyLength, size_t memoryBudget, std::str
       FFolder(std::move(spillFolder)), FCompare(std::move(compare)), FOrderKind(order) {}
 
 TIndexKeySorter::~TIndexKeySorter() {
-    if (FSpill >= 0) ::close(FSpill);
+    if (FSpill < 0) return;
+    ::close(FSpill);
+    DbfNoteShrink(FFolder + "/sort file", static_cast<int64_t>(FSpillEnd), 0);
 }
 
 void TIndexKeySorter::CloseSpill() {
@@ -83,6 +83,7 @@ void TIndexKeySorter::CloseSpill() {
         IndexBuildTick(kIndexBuildTickKeys);
     }
     ::close(FSpill);
+    DbfNoteShrink(FFolder + "/sort file", static_cast<int64_t>(FSpillEnd), 0);
     FSpill = -1;
     FRuns.clear();
     FSpillEnd = 0;
@@ -238,14 +239,14 @@ void TIndexKeySorter::SpillBuffer() {
         if (k + 16 < FOrder.size()) __builtin_prefetch(FBuffer.data() + size_t(FOrder[k + 16].Entry) * size);
         out.append(FBuffer, size_t(FOrder[k].Entry) * size, size);
         if (out.size() >= (1 << 20)) {
-            WriteAll(FSpill, FSpillEnd, out.data(), out.size());
+            WriteAll(FSpill, FFolder, FSpillEnd, out.data(), out.size());
             FSpillEnd += out.size();
             out.clear();
             if (FTicking) IndexBuildTick(static_cast<unsigned>(k + 1 - written));
             written = k + 1;
         }
     }
-    WriteAll(FSpill, FSpillEnd, out.data(), out.size());
+    WriteAll(FSpill, FFolder, FSpillEnd, out.data(), out.size());
     FSpillEnd += out.size();
     FRuns.push_back(run);
     FInOrder = true;

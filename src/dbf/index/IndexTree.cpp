@@ -1,5 +1,6 @@
 #include "dbf/index/IndexTree.h"
 
+#include "core/Log.h"
 #include "dbf/index/IndexBuildProgress.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
@@ -67,7 +68,15 @@ TIndexNodePtr TDBFIndexTree::GetNode(int idxNo, uint32_t blockNo) {
         memo = it->second;
         return it->second;
     }
-    auto node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
+    TIndexNodePtr node;
+    try {
+        node = std::make_shared<TIndexNode>(DecodeNode(idxNo, blockNo));
+    } catch (const EDBFIndexDamaged&) {
+        throw;
+    } catch (const EDBFError& e) {
+        // A node that cannot be read or makes no sense: the file is damaged.
+        throw EDBFIndexDamaged(e.what());
+    }
     ++FNodeReads;
     // Bounded: write what changed and start over rather than track ages;
     // the hot path (root and current branch) comes back with a few reads.
@@ -552,6 +561,22 @@ bool TDBFIndexTree::AddTextKeys(int fieldNo, int recNo, const uint8_t* bytes, in
 bool TDBFIndexTree::Present(const TVirtualValue& v) const {
     if (v.IsNull()) return false;
     if ((v.ValueType == vtText || v.ValueType == vtBlob) && v.Text.empty()) return false;
+    return true;
+}
+
+bool TDBFIndexTree::SalvagedTag(const std::string& name, const std::string& expression,
+                                std::vector<TIndexFieldValue>& out) {
+    TCodePageConverter converter(FDBF->CodePage());
+    std::string tag = converter.ToUtf8(name), expr = converter.ToUtf8(expression);
+    TDBFExpressionValue e = ParseIndexExpression(expr, *FDBF);
+    if (!e.Evaluable()) {
+        TLog::Global().Error("Tag " + tag + " of the damaged index file " + FFileName +
+                             " is not built again: " + e.Error);
+        return false;
+    }
+    // A plain column keeps the column's own name as its expression.
+    bool plain = e.FieldNo >= 0 && e.DbfExpression == deNONE && e.Parts.empty();
+    out.push_back({e.FieldNo >= 0 ? e.FieldNo : e.Parts[0].FieldNo, tag, plain ? std::string() : expr});
     return true;
 }
 

@@ -100,6 +100,11 @@ public:
     // The most nodes kept decoded (tests run it small to trim often).
     void SetCacheLimit(size_t nodes) { FCacheLimit = std::max<size_t>(nodes, 4); }
 
+    // A tag definition read from a damaged file (ANSI name and expression):
+    // false, with a log line, when the expression cannot be evaluated.
+    bool SalvagedTag(const std::string& name, const std::string& expression,
+                     std::vector<TIndexFieldValue>& out);
+
     // Bulk loading, for appends to tags that are empty: Add collects the
     // keys (sorted in runs within memoryBudget bytes, spilled beside the
     // file beyond it) and FinishBulkLoad builds each tag from them in tag

@@ -383,6 +383,32 @@ void TMDXFile::Open() {
         FTags.push_back(std::move(t));
         FExpressions.push_back(ParseIndexExpression(expr, *FDBF));
     }
+    // The roots: a file cut short or pointing past its end is damaged now,
+    // not at the first search.
+    for (int i = 0; i < used; ++i)
+        GetNode(i, RootPage(i));
+}
+
+std::vector<TIndexFieldValue> TMDXFile::TagDefinitions() {
+    std::vector<TIndexFieldValue> out;
+    if (FFileStream.ReadAt(0, FHeader.data(), FHeader.size()) < FHeader.size()) return out;
+    int tagSize = FHeader[26] == 32 || FHeader[26] == 43 ? FHeader[26] : FTagSize;
+    uint32_t headerPages = tagSize == 43 ? 6 : 4;
+    int used = std::min<int>(GetLE16(&FHeader[28]), kMaxTags);
+    for (int i = 0; i < used; ++i) {
+        std::string entry(tagSize, '\0'), header(kIndexHeaderSize, '\0');
+        if (FFileStream.ReadAt(kPageSize + static_cast<int64_t>(i + 1) * tagSize, entry.data(),
+                               entry.size()) < entry.size())
+            break;
+        uint32_t hp = GetLE32(ByteData(entry));
+        if (hp < headerPages || FFileStream.ReadAt(static_cast<int64_t>(hp) * kPageSize, header.data(),
+                                                   header.size()) < header.size())
+            continue;
+        std::string name(entry.data() + 4, strnlen(entry.data() + 4, tagSize == 43 ? 33 : 11));
+        std::string expr(header.data() + 24, strnlen(header.data() + 24, 220));
+        if (!name.empty()) SalvagedTag(name, expr, out);
+    }
+    return out;
 }
 
 void TMDXFile::Close() {

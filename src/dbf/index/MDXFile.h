@@ -29,10 +29,12 @@ public:
              bool isNew);
     ~TMDXFile() override;
 
+    void SetBeforeWrite(std::function<void()> hook) override { FFileStream.SetBeforeWrite(std::move(hook)); }
     void Open() override;
     void Close() override;
     void Flush() override;
     void ZapIndex() override;
+    std::vector<TIndexFieldValue> TagDefinitions() override;
     int GetIndexCount() const override { return static_cast<int>(FTags.size()); }
     std::string GetIndexName(int idxNo) const override;
     bool GetIndexIsValid(int idxNo) const override { return idxNo >= 0 && idxNo < GetIndexCount(); }

@@ -1,5 +1,6 @@
 #include "dbf/io/DBFError.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 
@@ -31,6 +32,10 @@ void EDBFError::AddContext(const std::string& fileName, const std::string& field
     if (FileName.empty()) FileName = fileName;
     if (FieldName.empty()) FieldName = fieldName;
     if (RecordNo == 0) RecordNo = recordNo;
+}
+
+bool EDBFWriteError::DeviceFull() const {
+    return ErrorCode == ENOSPC || ErrorCode == EDQUOT;
 }
 
 void DbfRaise(const char* format, ...) {

@@ -25,6 +25,17 @@ public:
     void AddContext(const std::string& fileName, const std::string& fieldName, int64_t recordNo);
 };
 
+// A write that did not reach the file whole: the bytes that did, and the
+// system's error number (ENOSPC or EDQUOT: the device is full).
+class EDBFWriteError : public EDBFError {
+public:
+    EDBFWriteError(const std::string& message, int64_t written, int errorCode)
+        : EDBFError(message), Written(written), ErrorCode(errorCode) {}
+    int64_t Written;
+    int ErrorCode;
+    bool DeviceFull() const;
+};
+
 // A broken internal rule or an impossible file layout; the text names the
 // rule and where it was checked.
 class EDBFAssertion : public EDBFError {

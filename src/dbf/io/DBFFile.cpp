@@ -1,6 +1,7 @@
 #include "dbf/io/DBFFile.h"
 
 #include "dbf/io/DBFError.h"
+#include "dbf/io/DBFWriteLimit.h"
 
 #include <cerrno>
 #include <cstring>
@@ -44,11 +45,13 @@ void TDBFFileStream::Create(const std::string& fileName) {
     // never emptied under them.
     FHandle = OpenLocked(fileName, O_RDWR | O_CREAT);
     FFileName = fileName;
+    int64_t before = Size();
     if (::ftruncate(FHandle, 0) != 0) {
         int err = errno;
         Close();
         DbfRaise(FKind.Create, fileName.c_str(), strerror(err));
     }
+    DbfNoteShrink(fileName, before, 0);
 }
 
 void TDBFFileStream::Close() {
@@ -76,28 +79,23 @@ size_t TDBFFileStream::ReadAt(int64_t position, void* buffer, size_t count) cons
 void TDBFFileStream::WriteAt(int64_t position, const void* buffer, size_t count) {
     if (FHandle < 0) DbfRaise("File %s is not open", FFileName.c_str());
     if (position < 0) DbfRaise("DBFData seek error");
-    size_t done = 0;
-    auto* p = static_cast<const char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::pwrite(FHandle, p + done, count - done, position + static_cast<int64_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            // The file and the system's reason; a write that makes no
-            // progress is a full device.
-            int err = n < 0 ? errno : ENOSPC;
-            throw EDBFError(
-                DbfFormat(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count)) +
-                " to \"" + FFileName + "\": " + strerror(err));
-        }
-        done += static_cast<size_t>(n);
-    }
+    if (FBeforeWrite) FBeforeWrite();
+    int err = 0;
+    size_t done = DbfWriteFully(FHandle, FFileName, position, buffer, count, err);
+    if (done < count)
+        throw EDBFWriteError(
+            DbfFormat(FKind.ShortWrite, static_cast<long long>(done), static_cast<long long>(count)) +
+                " to \"" + FFileName + "\": " + strerror(err),
+            static_cast<int64_t>(done), err);
 }
 
 void TDBFFileStream::WriteAtOrFail(int64_t position, const void* buffer, size_t count, const char* failure) {
     try {
         WriteAt(position, buffer, count);
-    } catch (const EDBFError&) {
-        throw EDBFError(failure);
+    } catch (const EDBFWriteError& e) {
+        // The caller's words, then the file and the system's reason.
+        throw EDBFWriteError(std::string(failure) + ": \"" + FFileName + "\": " + strerror(e.ErrorCode),
+                             e.Written, e.ErrorCode);
     }
 }
 
@@ -112,7 +110,11 @@ int64_t TDBFFileStream::Size() const {
 }
 
 void TDBFFileStream::Truncate(int64_t size) {
+    if (FHandle < 0) DbfRaise("File %s is not open", FFileName.c_str());
+    if (FBeforeWrite) FBeforeWrite();
+    int64_t before = Size();
     if (::ftruncate(FHandle, size) != 0) DbfRaise(FKind.Resize, FFileName.c_str(), strerror(errno));
+    DbfNoteShrink(FFileName, before, size);
 }
 
 void TDBFFileStream::Sync() {
@@ -120,8 +122,14 @@ void TDBFFileStream::Sync() {
 }
 
 void DbfDeleteFile(const std::string& fileName) {
-    if (::unlink(fileName.c_str()) != 0 && errno != ENOENT)
-        DbfRaise("Cannot delete file, error \"%s\"", strerror(errno));
+    struct stat st {};
+    int64_t size = ::stat(fileName.c_str(), &st) == 0 ? st.st_size : 0;
+    if (::unlink(fileName.c_str()) != 0) {
+        if (errno != ENOENT) DbfRaise("Cannot delete file, error \"%s\"", strerror(errno));
+        return;
+    }
+    // One name among possibly several (a hard link) frees nothing.
+    if (st.st_nlink <= 1) DbfNoteShrink(fileName, size, 0);
 }
 
 void DbfRenameFile(const std::string& from, const std::string& to) {

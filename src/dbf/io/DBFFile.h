@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,11 +57,15 @@ public:
     int64_t Size() const;
     void Truncate(int64_t size);
     void Sync();
+    // Called before every write or resize (the owner of a file that others
+    // trust to be whole marks it as being changed first).
+    void SetBeforeWrite(std::function<void()> hook) { FBeforeWrite = std::move(hook); }
 
 private:
     int OpenLocked(const std::string& fileName, int flags) const;
 
     TDBFFileKind FKind;
+    std::function<void()> FBeforeWrite;
     int FHandle = -1;
     std::string FFileName;
 };

@@ -11,6 +11,7 @@
 #include "dbf/sql/DBFVirtualTable.h"
 #include "platform/CodePage.h"
 #include "platform/Exception.h"
+#include "platform/Incomplete.h"
 
 #include <algorithm>
 
@@ -155,21 +156,34 @@ void TDBFConnection::Commit() {
     if (FSqlite.InTransaction()) FSqlite.Exec("COMMIT");
 }
 
-void TDBFConnection::FinishWrites() {
+std::vector<std::string> TDBFConnection::FinishWrites() {
+    std::vector<std::string> notes;
     for (const auto& table : Internal().Tables()) {
         TDBFData* data = table->Data.get();
-        if (!data || !data->File() || !data->File()->BulkIndexPending()) continue;
+        TDBFDBase* file = data ? data->File() : nullptr;
+        if (!file || !file->Active()) continue;
+        const bool written = file->TakeWritten();
+        const std::string name = file->FileName();
         try {
-            data->Close();
+            if (file->BulkIndexPending()) {
+                // The tags put off while the rows came are built now.
+                data->Close();
+            } else if (written && file->IndexNeedsRebuild()) {
+                // A build that failed, stopped or was killed earlier, or a
+                // damaged file: the tags are made whole again.
+                file->ReindexTable();
+                notes.push_back("The index of " + name + " did not hold every record; it was rebuilt");
+                TLog::Global().Info(notes.back());
+            }
         } catch (const EStopped& e) {
             // Stopped by the user: not a failure of the table, which is whole.
-            throw EStopped(data->File()->FileName() + ": " + e.what() +
-                           "; the table keeps its rows, REINDEX builds its index");
+            throw EStopped(name + ": " + e.what() + "; the table keeps its rows, REINDEX builds its index");
         } catch (const std::exception& e) {
-            DbfRaise("%s: %s; the table keeps its rows, REINDEX builds its index",
-                     data->File()->FileName().c_str(), e.what());
+            throw EIncomplete(name + ": " + e.what() +
+                              "; the table keeps its rows, REINDEX builds its index");
         }
     }
+    return notes;
 }
 
 void TDBFConnection::Rollback() {

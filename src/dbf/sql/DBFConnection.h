@@ -29,7 +29,7 @@ public:
     // Builds the tags that tables loaded while empty put off until they
     // close (see TDBFDBase::SetBulkIndexBuild): the tables are closed, and
     // open again on their next use.
-    void FinishWrites() override;
+    std::vector<std::string> FinishWrites() override;
     std::string ServerVersion() const override { return "direct access"; }
     std::string ClientVersion() const override { return "direct access"; }
     TDacMetaTable GetMetaData(const std::string& kind, const TDacOptions& restrictions) override;

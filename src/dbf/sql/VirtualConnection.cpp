@@ -23,6 +23,8 @@ void TVirtualConnection::Open() {
     if (!FSqlite.IsOpen()) FSqlite.Open(":memory:");
     FModule = std::make_unique<TDBFModule>(*this);
     FSqlite.CreateModule("DBFModule", FModule.get());
+    // SQL on the folder works on its tables and nowhere else.
+    FSqlite.SetGuard({"SQL on the DBF folder \"" + FDatabase + "\"", ""});
 }
 
 void TVirtualConnection::Close() {

@@ -30,7 +30,8 @@ public:
     TVirtualConnection(TSqliteDatabase& sqlite, std::string database, TDBFFormat format);
     ~TVirtualConnection();
 
-    // Opens ":memory:" and registers the module.
+    // Opens ":memory:", registers the module and keeps statements from
+    // reaching other files (SqliteGuard.h).
     void Open();
     // Drops every declared table, forgets the registrations, closes SQLite.
     void Close();

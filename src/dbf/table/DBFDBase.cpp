@@ -13,8 +13,10 @@
 #include "platform/ByteOrder.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <mutex>
 
 namespace velmora {
@@ -118,6 +120,12 @@ void TDBFDBase::ResetState() {
     FIndexFields.clear();
     FIndexFileType = itNDX;
     FIndexDamaged = false;
+    FIndexDirty = false;
+    FIndexIncomplete = false;
+    FDiskIndexFlag = false;
+    FWriteRefusal.clear();
+    FWritten = false;
+    FMemoChecked = false;
     FTailChecked = false;
     FBulkIndex = false;
     FInStatement = false;
@@ -135,13 +143,27 @@ int32_t TDBFDBase::NextAutoIncrement(int fieldNo, int counterAt, int step) {
 }
 
 void TDBFDBase::CloseFiles() {
+    // The index first, while the table can still take its flag down before
+    // changes the index still holds reach its file.
+    std::exception_ptr failure;
+    if (FIndexFile) {
+        try {
+            FIndexFile->Close();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    FIndexFile.reset();
     FFileStream.Close();
     if (FMemo) FMemo->DiscardPending(); // values of records that were not committed
-    if (FMemo) FMemo->Close();
+    try {
+        if (FMemo) FMemo->Close();
+    } catch (...) {
+        if (!failure) failure = std::current_exception();
+    }
     FMemo.reset();
-    if (FIndexFile) FIndexFile->Close();
-    FIndexFile.reset();
     ResetState();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void TDBFDBase::Close() {
@@ -150,8 +172,15 @@ void TDBFDBase::Close() {
             Commit();
             FinishBulkIndex();
         } catch (...) {
+            // Records that did not reach the file are not counted by a header
+            // written on the way out.
+            if (!FAppendBuffer.empty()) SetRecordCount(std::min(GetRecordCount(), FAppendFirst));
             FAppendBuffer.clear();
-            CloseFiles();
+            try {
+                CloseFiles();
+            } catch (...) {
+                // The first failure is the one to report.
+            }
             throw;
         }
     }

@@ -137,6 +137,19 @@ public:
     TIndexFileType IndexFileType() const { return FIndexFileType; }
     // The production index could not be read; the table works without it.
     bool IndexDamaged() const { return FIndexDamaged; }
+    // The table has a production index file that does not hold every record
+    // (its flag is down: a build failed, stopped or was killed, or the file
+    // is damaged): REINDEX builds it.
+    bool IndexNeedsRebuild() const;
+    // Why the table may not be written (its files contradict each other),
+    // empty when it may; reading goes on where it is safe.
+    const std::string& WriteRefusal() const { return FWriteRefusal; }
+    // True once after records were written since the last call.
+    bool TakeWritten() {
+        bool w = FWritten;
+        FWritten = false;
+        return w;
+    }
     int CodePage() const { return FCodePage; }
     // The code page of text in a table this object creates, and in one whose
     // header and code page file (.cpg) name none; the process setting
@@ -154,6 +167,12 @@ public:
     const uint8_t* FieldDescriptor(int fieldNo) const {
         return &FFields[static_cast<size_t>(fieldNo) * FFieldSize];
     }
+
+    // A failure of the index file: a failed write sets the index aside and
+    // goes on (false: the caller raises it); damage found while reading it is
+    // reported once, the table goes on without the index (true), and its flag
+    // goes down with the first write.
+    bool IndexFailure(const EDBFError& e);
 
     // ---- records
     void First();
@@ -218,7 +237,13 @@ protected:
         int64_t Block = 0;
         int64_t Size = 0; // only HiPer-Six keeps it in the record
     };
-    virtual TMemoRef ReadMemoReference(int fieldNo) const;
+    // The memo reference of column fieldNo in a record's bytes.
+    virtual TMemoRef MemoReferenceIn(const uint8_t* record, int fieldNo) const;
+    TMemoRef ReadMemoReference(int fieldNo) const {
+        return MemoReferenceIn(reinterpret_cast<const uint8_t*>(FCurrentRecordBuffer.data()), fieldNo);
+    }
+    // The column keeps a memo reference (memo, general, blob, binary memo).
+    bool HoldsMemoReference(int fieldNo) const;
     virtual int FieldBytesForType(char type) const;
     void CheckFieldNo(int fieldNo) const;
     void CheckOpen() const;
@@ -236,6 +261,16 @@ protected:
     int DefaultLength(char type) const;
     std::string CutFieldName(const std::string& name, size_t maxLen, std::vector<std::string>& used) const;
     void ParseDescriptors();
+    // At open: the header's lengths and count against the descriptors
+    // (recordBytes: 1 + the field lengths) and the file. A header that
+    // counts records past a clean end of the data is repaired; any other
+    // disagreement leaves the table readable as far as its records are whole
+    // and refuses writes (WriteRefusal).
+    void CheckRecordArea(int recordBytes);
+    // Before the first memo value written after opening: the memo file's
+    // next free block must lie past every value a record names, or the new
+    // value would overwrite one (the table is then refused for writing).
+    void CheckMemoNextBlock();
     virtual void AfterOpen() {}
     void AssignNullBits();
     bool GetBit(int bit) const;
@@ -281,6 +316,35 @@ protected:
     // After a failed or stopped build of the tags: the table goes on without
     // its index file, the flag down, so that REINDEX builds it again.
     void SetIndexAside();
+    // The index file is about to change on disk: its flag goes down on disk
+    // first and comes up again (SettleIndex) only once every change is
+    // written, so a table left at any moment never claims tags that miss a
+    // record.
+    void IndexWriting();
+    // The index file is whole again: the flag comes up with the next header
+    // (not while its tags are known to miss records).
+    void RaiseIndexFlag();
+    // The tags are about to be made (a new tag, a new or taken-up file, a
+    // rebuild): the flag goes down and stays down until they are built.
+    void MarkIndexIncomplete();
+    // Writes the index file's changes; the flag may come up with the next
+    // header when every record is on disk too.
+    void SettleIndex();
+    // Before a change that keeps the tags up to date: a tag whose expression
+    // cannot be evaluated would go stale, so the change is refused with the
+    // expression's failure.
+    void CheckTagsMaintainable() const;
+    // Takes an index file object as the table's production index.
+    void AdoptIndexFile(std::unique_ptr<TDBFIndexFile> file);
+    // Refuses a change of a table whose files contradict each other.
+    void CheckWritable() const;
+    // Before a change of records: CheckWritable, and a damaged index's flag
+    // goes down.
+    void PrepareWrite();
+    // After a short write: the records from keep on are not on disk; the
+    // file is cut after the last whole one, ends with 0x1A and the header
+    // counts what is there.
+    void DropUnwrittenRecords(int keep);
     // The value to store for a column: empty text for a number column is null.
     const TVirtualValue& PresentValue(int fieldNo, const TVirtualValue& value) const;
     // Adds or removes every key of the current record buffer.
@@ -330,7 +394,13 @@ protected:
     std::unique_ptr<TDBFMemoFile> FMemo;
     std::unique_ptr<TDBFIndexFile> FIndexFile;
     TIndexFileType FIndexFileType = itNDX;
-    bool FIndexDamaged = false; // the header names an index file that could not be read
+    bool FIndexDamaged = false;    // the header names an index file that could not be read
+    bool FIndexDirty = false;      // the index file is being changed: its flag is down until RaiseIndexFlag
+    bool FIndexIncomplete = false; // the tags miss records until they are built
+    bool FDiskIndexFlag = false;   // the index flag as the header on disk has it
+    std::string FWriteRefusal;     // the table is not written, and why
+    bool FWritten = false;         // records were changed (TakeWritten)
+    bool FMemoChecked = false;     // CheckMemoNextBlock ran since the table was opened
     std::array<uint8_t, 68> FHeader{};
     int FHeaderSize = 32;
     std::vector<uint8_t> FFields; // raw descriptors
@@ -362,12 +432,11 @@ protected:
     bool FHeaderDirty = false;                  // the record count changed since the last header write
     bool FBulkIndexOn = true;                   // empty tables defer their tags while loaded
     size_t FBulkIndexBudget = kBulkIndexBudgetDefault;
-    bool FBulkIndex = false;     // tags deferred, index flag cleared until built
-    uint8_t FBulkIndexFlags = 0; // header byte 28 before it was cleared
-    std::string FAppendBuffer;   // records not yet written
-    std::string FReadAhead;      // records after the last one read in a scan
-    int FReadAheadFirst = 0;     // record number of the first of them
-    int FReadAheadCount = 0;     // 0: no copy
+    bool FBulkIndex = false;   // tags deferred, index flag down until built
+    std::string FAppendBuffer; // records not yet written
+    std::string FReadAhead;    // records after the last one read in a scan
+    int FReadAheadFirst = 0;   // record number of the first of them
+    int FReadAheadCount = 0;   // 0: no copy
     int FLastReadRecNo = -2;
     int FAppendFirst = 0; // record number of the first buffered record
     int FCodePage = 1252;
@@ -440,7 +509,7 @@ public:
                      const TTableMembers& members) override;
 
 protected:
-    TMemoRef ReadMemoReference(int fieldNo) const override;
+    TMemoRef MemoReferenceIn(const uint8_t* record, int fieldNo) const override;
     void AfterOpen() override { AssignNullBits(); }
     TColumnInfo ColumnOfDescriptor(int fieldNo) const override;
     void TakeFieldCounter(int fieldNo, const TDBFDBase& source, int sourceFieldNo) override;
@@ -457,7 +526,7 @@ public:
     TVirtualValue GetFieldValue(int fieldNo) override;
 
 protected:
-    TMemoRef ReadMemoReference(int fieldNo) const override;
+    TMemoRef MemoReferenceIn(const uint8_t* record, int fieldNo) const override;
 };
 
 } // namespace velmora

@@ -299,10 +299,10 @@ void TDBFDBase::AlterTableCreateIndex(const TTableMembers& members) {
     SetFieldIndexFlag(&FFields[fieldNo * FFieldSize], constraint);
     WriteFieldDescriptor(fieldNo);
     std::vector<TIndexFieldValue> fields{{fieldNo, name, {}}};
+    // The flag stays down until ReindexTable fills the tags.
+    MarkIndexIncomplete();
     if (!FIndexFile) {
-        FHeader[28] |= 0x01;
-        FIndexFile = (*cls)(this, IndexFileName(), fields, true);
-        WriteHeader();
+        AdoptIndexFile((*cls)(this, IndexFileName(), fields, true));
     } else {
         FIndexFile->AddIndex(fieldNo, name, "");
     }
@@ -330,12 +330,12 @@ void TDBFDBase::AddJoinedTag(const std::string& name, const std::vector<std::str
         TLog::Global().Info("Tag " + name + " of " + FFileName + " is dropped: " + e.what());
         return;
     }
+    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+    if (!cls) return;
+    // The flag stays down until the rebuild fills the tag.
+    MarkIndexIncomplete();
     if (!FIndexFile) {
-        const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
-        if (!cls) return;
-        FHeader[28] |= 0x01;
-        FIndexFile = (*cls)(this, IndexFileName(), {{key.Columns[0].ColumnIndex, name, expression}}, true);
-        WriteHeader();
+        AdoptIndexFile((*cls)(this, IndexFileName(), {{key.Columns[0].ColumnIndex, name, expression}}, true));
     } else {
         FIndexFile->AddIndex(key.Columns[0].ColumnIndex, name, expression);
     }
@@ -357,6 +357,7 @@ void TDBFDBase::AlterTableDropIndex(const std::vector<std::string>& indexNames) 
         return;
     }
     OpenIndexFile();
+    Commit(); // the remaining tags are whole: the flag comes up again
 }
 
 } // namespace velmora

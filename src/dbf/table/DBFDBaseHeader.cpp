@@ -16,6 +16,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velmora {
@@ -197,19 +198,24 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
         if (FHasDbtMemoFiles) CreateMemo();
         indexStarted = indexClass != nullptr;
         if (indexClass) {
-            FIndexFile = (*indexClass)(this, IndexFileName(), FIndexFields, true);
+            AdoptIndexFile((*indexClass)(this, IndexFileName(), FIndexFields, true));
             FIndexFileType = GetIndexClass();
             NoteIndexTags(false);
         }
         FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
         FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
         FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
+        FDiskIndexFlag = (FHeader[28] & 0x01) != 0;
     } catch (...) {
         // A table that could not be made leaves none of its files.
         FFileStream.Close();
         DbfDeleteFile(FFileName);
         const std::string memoName = MemoFileName(), indexName = IndexFileName();
-        CloseFiles();
+        try {
+            CloseFiles();
+        } catch (...) {
+            // The failure that stopped the table is the one to report.
+        }
         if (memoStarted) DbfDeleteFile(memoName);
         if (indexStarted) DbfDeleteFile(indexName);
         if (FHeader[29] == 0) DbfDeleteFile(cpgName);
@@ -356,18 +362,8 @@ bool TDBFDBase::Open() {
         }
         FCurrentRecordBuffer.assign(recLen, ' ');
         FCurrentRecNo = -1;
-        // A header that counts more records than the file holds, followed by
-        // the end-of-file byte or the end of the file: believe the file.
-        int64_t held = (FFileStream.Size() - dataOffset) / recLen;
-        if (held < 0) held = 0;
-        if (GetRecordCount() > held) {
-            uint8_t next = kEof;
-            FFileStream.ReadAt(dataOffset + held * recLen, &next, 1);
-            if (next == static_cast<uint8_t>(kEof)) {
-                SetRecordCount(static_cast<int>(held));
-                WriteHeader();
-            }
-        }
+        FDiskIndexFlag = (FHeader[28] & 0x01) != 0;
+        CheckRecordArea(running);
         AfterOpen();
         // Some writers leave the memo flag unset although the table has memo
         // columns and its memo file is there.
@@ -377,33 +373,78 @@ bool TDBFDBase::Open() {
         if (FHasDbtMemoFiles) OpenMemo();
         OpenIndexFile();
     } catch (...) {
-        CloseFiles();
+        try {
+            CloseFiles();
+        } catch (...) {
+            // The failure that kept the table closed is the one to report.
+        }
         throw;
     }
     return true;
+}
+
+void TDBFDBase::CheckRecordArea(int recordBytes) {
+    const int64_t size = FFileStream.Size();
+    const int64_t dataOffset = DataOffset(), recLen = RecordLength();
+    const int count = GetRecordCount();
+    const int64_t whole =
+        std::clamp<int64_t>(size >= dataOffset ? (size - dataOffset) / recLen : 0, 0, INT32_MAX);
+    auto refuse = [&](const std::string& what, int64_t readable) {
+        FWriteRefusal = "Table " + FFileName + " is damaged: " + what + "; it is not written";
+        ReportDamageOnce(FWriteRefusal);
+        // In memory only: reads stop at the last whole record.
+        PutLE32(&FHeader[4], static_cast<uint32_t>(std::min<int64_t>(count, readable)));
+    };
+    if (dataOffset > size) {
+        refuse(DbfFormat("its header length %d lies past the end of the file (%lld bytes)",
+                         static_cast<int>(dataOffset), static_cast<long long>(size)),
+               0);
+        return;
+    }
+    if (recLen != recordBytes) {
+        refuse(DbfFormat("its record length %d is not the %d bytes of its fields", static_cast<int>(recLen),
+                         recordBytes),
+               whole);
+        return;
+    }
+    if (count <= whole) return;
+    // More records counted than the file holds. Data that ends on a record
+    // boundary, with the end-of-file byte or the end of the file, is a
+    // header a writer did not get to rewrite: believe the file.
+    uint8_t next = kEof;
+    FFileStream.ReadAt(dataOffset + whole * recLen, &next, 1);
+    if (next == static_cast<uint8_t>(kEof)) {
+        SetRecordCount(static_cast<int>(whole));
+        WriteHeader();
+        return;
+    }
+    refuse(DbfFormat("the file ends inside record %lld of the %d its header counts",
+                     static_cast<long long>(whole + 1), count),
+           whole);
 }
 
 void TDBFDBase::OpenIndexFile() {
     FKeyFields.assign(FFieldCount, false);
     FIndexFileType = itNDX;
     std::string ext = GetIndexExt();
-    if (ext.empty() || !(FHeader[28] & 0x01)) return;
+    if (ext.empty() || (!(FHeader[28] & 0x01) && !FIndexDirty)) return;
     const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
     if (!cls) {
         TLog::Global().Info("Index file of " + FFileName + " is not opened: no index support for " +
                             DBFFormatName(FDBFFormat));
         return;
     }
-    FIndexFile = (*cls)(this, CompanionFile(FFileName, ext), {}, false);
+    std::string name = CompanionFile(FFileName, ext);
+    // A file that cannot be opened (missing, in use) keeps the table closed.
+    AdoptIndexFile((*cls)(this, name, {}, false));
     try {
         FIndexFile->Open();
     } catch (const EDBFError& e) {
         // A damaged index never hides its table: the table is served without
-        // it (searches scan) until REINDEX builds it again.
-        TLog::Global().Error("Index file " + FIndexFile->FileName() +
-                             " is damaged and not used: " + e.what() + "; REINDEX rebuilds it");
+        // it (searches scan), its flag goes down with the first write, and
+        // REINDEX builds it again.
+        IndexFailure(EDBFIndexDamaged(e.what()));
         FIndexFile.reset();
-        FIndexDamaged = true;
         return;
     }
     FIndexFileType = GetIndexClass();
@@ -422,18 +463,26 @@ void TDBFDBase::NoteIndexTags(bool log) {
         } else if (!e.Parts.empty() && tree->GetIndexKeyLength(idx) == e.JoinedLength()) {
             FJoinedTags.push_back(idx);
         } else if (log) {
-            // Written by another program: its keys go stale as records change.
+            // Written by another program: reading goes on, changes of records
+            // are refused (CheckTagsMaintainable) so that the tag never goes stale.
             TLog::Global().Error("Tag " + tree->GetIndexName(idx) + " of " + FIndexFile->FileName() +
-                                 " has an expression this program cannot evaluate; it is not used for "
-                                 "searches and not kept up to date");
+                                 " has an expression this program cannot evaluate (" + e.Error +
+                                 "); it is not used for searches, and records of " + FFileName +
+                                 " cannot be added or changed");
         }
     }
 }
 
 void TDBFDBase::WriteHeader() {
     CheckOpen();
-    FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
-    FHeaderDirty = false;
+    // The header on disk counts only records that are on disk.
+    int onDisk = GetRecordCount();
+    if (!FAppendBuffer.empty()) onDisk = std::min(onDisk, FAppendFirst);
+    std::array<uint8_t, 68> header = FHeader;
+    PutLE32(&header[4], static_cast<uint32_t>(onDisk));
+    FFileStream.WriteAt(0, header.data(), FHeaderSize);
+    FDiskIndexFlag = (header[28] & 0x01) != 0;
+    FHeaderDirty = onDisk != GetRecordCount();
 }
 
 void TDBFDBase::WriteFieldDescriptor(int fieldNo) {

@@ -18,6 +18,8 @@ namespace velmora {
 
 void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    CheckWritable();
+    if (packDbf) CheckTagsMaintainable();
     Commit();
     if (packDbf) {
         int recLen = RecordLength();
@@ -125,60 +127,89 @@ void TDBFDBase::PackMemoFile() {
 
 void TDBFDBase::ZapTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    PrepareWrite();
     FAppendBuffer.clear();
     FReadAheadCount = 0;
     SetRecordCount(0);
-    // Deferred keys go with the records: the empty tags agree with the table.
-    if (FBulkIndex) FHeader[28] = FBulkIndexFlags;
+    // Deferred keys go with the records: the emptied tags agree with the table.
     FBulkIndex = false;
+    if (FIndexFile) IndexWriting();
     WriteHeader();
     FFileStream.Truncate(DataOffset());
     if (FDBFFormat != dfVisualFoxPro) FFileStream.WriteAt(DataOffset(), &kEof, 1);
-    if (FIndexFile) FIndexFile->ZapIndex();
+    if (FIndexFile) {
+        try {
+            FIndexFile->ZapIndex();
+        } catch (const EDBFError& e) {
+            if (!IndexFailure(e)) throw;
+        }
+    }
     if (FMemo) FMemo->ZapMemo();
     FCurrentRecNo = -1;
     ClearTransactionData();
+    SettleIndex();
+    WriteHeader();
 }
 
 void TDBFDBase::RebuildDamagedIndex() {
-    std::vector<TIndexFieldValue> fields;
-    // The "indexed" byte of a dBase descriptor (FoxPro descriptors have none).
-    int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
-    if (Flavour().IndexKind == itMDX)
+    std::string name = CompanionFile(FFileName, GetIndexExt());
+    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
+    // The tags whose definitions the damaged file still gives, else one per
+    // column a dBase descriptor marks as indexed (FoxPro descriptors have none).
+    std::vector<TIndexFieldValue> fields =
+        cls ? SalvageIndexTags(GetIndexClass(), name, *this) : std::vector<TIndexFieldValue>{};
+    if (fields.empty() && Flavour().IndexKind == itMDX) {
+        int flagAt = FDBFFormat == dfdBaseVII ? 37 : 31;
         for (int i = 0; i < FFieldCount; ++i)
             if (FFields[static_cast<size_t>(i) * FFieldSize + flagAt] == 1)
                 fields.push_back({i, FFieldInfo[i].Name, {}});
-    std::string name = CompanionFile(FFileName, GetIndexExt());
-    const TDBFIndexClass* cls = FindDBFIndexClass(GetIndexClass());
-    DbfDeleteFile(name);
-    FIndexDamaged = false;
+    }
     if (fields.empty() || !cls) {
         TLog::Global().Error("The tags of the damaged index file " + name + " are not known: " + FFileName +
                              " goes on without an index file");
+        DbfDeleteFile(name);
+        FIndexDamaged = false;
         FHeader[28] &= ~0x01;
         WriteHeader();
         return;
     }
-    FIndexFile = (*cls)(this, name, fields, true);
+    MarkIndexIncomplete();
+    DbfDeleteFile(name);
+    FIndexDamaged = false;
+    AdoptIndexFile((*cls)(this, name, fields, true));
     FIndexFileType = GetIndexClass();
     NoteIndexTags(false);
     TLog::Global().Info("Index file " + name + " built again with " + std::to_string(fields.size()) +
                         " tags");
 }
 
+bool TDBFDBase::IndexNeedsRebuild() const {
+    if (!Active() || FIndexFile || GetIndexExt().empty() || !FindDBFIndexClass(GetIndexClass())) return false;
+    return FIndexDamaged || DbfFileExists(CompanionFile(FFileName, GetIndexExt()));
+}
+
 void TDBFDBase::ReindexTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
-    // An index file whose flag was cleared (a load killed before its tags
-    // were built) is taken up again.
+    CheckWritable();
+    Commit();
+    // An index file whose flag was cleared (a load killed or stopped before
+    // its tags were built) is taken up again; the flag stays down on disk
+    // until the tags are built.
     if (!FIndexFile && !FIndexDamaged && (GetIndexClass() == itMDX || GetIndexClass() == itCDX) &&
         DbfFileExists(CompanionFile(FFileName, GetIndexExt()))) {
-        FHeader[28] |= 0x01;
+        MarkIndexIncomplete();
         OpenIndexFile();
-        WriteHeader();
+        try {
+            CheckTagsMaintainable();
+        } catch (...) {
+            SetIndexAside();
+            throw;
+        }
     }
     if (FIndexDamaged) RebuildDamagedIndex();
     if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
-    Commit();
+    CheckTagsMaintainable();
+    MarkIndexIncomplete();
     try {
         FIndexFile->ZapIndex();
         TDBFIndexTree* tree = FBulkIndexOn ? FIndexFile->Tree() : nullptr;
@@ -204,11 +235,10 @@ void TDBFDBase::ReindexTable() {
         SetIndexAside();
         throw;
     }
-    if (FBulkIndex) {
-        FBulkIndex = false;
-        FHeader[28] = FBulkIndexFlags;
-        WriteHeader();
-    }
+    FBulkIndex = false;
+    FIndexIncomplete = false;
+    RaiseIndexFlag();
+    WriteHeader();
 }
 
 void TDBFDBase::DropMemoFile() {
@@ -226,6 +256,8 @@ void TDBFDBase::DropMemoFile() {
 void TDBFDBase::DropIndexFile() {
     if (GetIndexExt().empty()) return;
     std::string name = FIndexFile ? FIndexFile->FileName() : CompanionFile(FFileName, GetIndexExt());
+    FIndexDirty = false;
+    FIndexIncomplete = false;
     if (Active()) {
         FHeader[28] &= ~0x01;
         WriteHeader();

@@ -20,12 +20,26 @@ namespace velmora {
 
 void TDBFDBase::FlushAppends() {
     // Memo values first: a record on disk never names a block that is not.
-    if (FMemo) FMemo->Flush();
+    if (FMemo) {
+        try {
+            FMemo->Flush();
+        } catch (const EDBFWriteError&) {
+            // The buffered records name values that did not reach the memo file.
+            if (!FAppendBuffer.empty()) DropUnwrittenRecords(FAppendFirst);
+            throw;
+        }
+    }
     if (FAppendBuffer.empty()) return;
     FReadAheadCount = 0;
     int64_t pos = DataOffset() + static_cast<int64_t>(FAppendFirst) * RecordLength();
     FAppendBuffer.push_back(kEof);
-    FFileStream.WriteAt(pos, FAppendBuffer);
+    try {
+        FFileStream.WriteAt(pos, FAppendBuffer);
+    } catch (const EDBFWriteError& e) {
+        FAppendBuffer.pop_back();
+        DropUnwrittenRecords(FAppendFirst + static_cast<int>(e.Written / RecordLength()));
+        throw;
+    }
     // Record bytes past the count (a writer died before its commit) would be
     // read as rows by readers that go to the end of the file: the first
     // append cuts them.
@@ -37,6 +51,46 @@ void TDBFDBase::FlushAppends() {
     FAppendBuffer.clear();
 }
 
+void TDBFDBase::DropUnwrittenRecords(int keep) {
+    int count = GetRecordCount();
+    keep = std::clamp(keep, 0, count);
+    if (keep < count && FIndexFile) {
+        // The tags must not name records that are gone: their keys come out
+        // (the keys a load collects cannot: its index is set aside).
+        try {
+            if (FBulkIndex) throw EDBFError("keys collected for a load");
+            for (int r = keep; r < count; ++r) {
+                LoadRecordForUndo(r);
+                UpdateRecordKeys(false);
+            }
+        } catch (const EDBFError&) {
+            try {
+                SetIndexAside();
+            } catch (const EDBFError&) {
+                // The failure being reported is the write that came short.
+            }
+        }
+    }
+    FAppendBuffer.clear();
+    FReadAheadCount = 0;
+    FLastReadRecNo = -2;
+    SetRecordCount(keep);
+    if (FCurrentRecNo >= keep) FCurrentRecNo = -1;
+    try {
+        // Cutting gives back the room the end-of-file byte needs.
+        int64_t end = DataOffset() + static_cast<int64_t>(keep) * RecordLength();
+        if (FFileStream.Size() > end) FFileStream.Truncate(end);
+        FFileStream.WriteAt(end, &kEof, 1);
+    } catch (const EDBFError&) {
+        // Readers take a table without its end-of-file byte.
+    }
+    try {
+        WriteHeader();
+    } catch (const EDBFError&) {
+        // A header that cannot be rewritten still counts fewer records.
+    }
+}
+
 void TDBFDBase::CutToRecordCount() {
     int64_t end = DataOffset() + static_cast<int64_t>(GetRecordCount()) * RecordLength();
     FFileStream.Truncate(end);
@@ -45,10 +99,114 @@ void TDBFDBase::CutToRecordCount() {
 
 void TDBFDBase::Commit() {
     if (!FFileStream.Active()) return;
+    // Records, then the tags that name them, then the header that counts
+    // them and says the tags are whole.
     FlushAppends();
-    // A table that was only read is left untouched.
-    if (FHeaderDirty) WriteHeader();
-    if (FIndexFile) FIndexFile->Flush();
+    SettleIndex();
+    // A table that was only read (or is damaged) is left untouched.
+    if (FHeaderDirty && FWriteRefusal.empty()) WriteHeader();
+}
+
+void TDBFDBase::IndexWriting() {
+    if (FIndexDirty || !(FHeader[28] & 0x01)) return;
+    FIndexDirty = true;
+    FHeader[28] &= ~0x01;
+    WriteHeader();
+}
+
+void TDBFDBase::MarkIndexIncomplete() {
+    FIndexIncomplete = true;
+    FIndexDirty = true;
+    if (!(FHeader[28] & 0x01)) return;
+    FHeader[28] &= ~0x01;
+    WriteHeader();
+}
+
+void TDBFDBase::RaiseIndexFlag() {
+    if (!FIndexDirty || FIndexIncomplete) return;
+    FIndexDirty = false;
+    if (!FIndexFile) return;
+    FHeader[28] |= 0x01;
+    FHeaderDirty = true;
+}
+
+void TDBFDBase::SettleIndex() {
+    if (!FIndexFile) return;
+    try {
+        FIndexFile->Flush();
+    } catch (const EDBFError& e) {
+        if (!IndexFailure(e)) throw;
+        return;
+    }
+    if (!FBulkIndex && FAppendBuffer.empty()) RaiseIndexFlag();
+}
+
+bool TDBFDBase::IndexFailure(const EDBFError& e) {
+    if (dynamic_cast<const EDBFWriteError*>(&e)) {
+        // Half written: the flag is down already; REINDEX builds the tags.
+        try {
+            SetIndexAside();
+        } catch (const EDBFError&) {
+            // The write failure is the one to report.
+        }
+        return false;
+    }
+    if (!dynamic_cast<const EDBFIndexDamaged*>(&e)) return false;
+    ReportIndexDamage(FIndexFile ? FIndexFile->FileName() : IndexFileName(), e.what());
+    if (FIndexFile) {
+        try {
+            FIndexFile->Close();
+        } catch (...) {
+            // A damaged file is dropped as it is.
+        }
+    }
+    FIndexFile.reset();
+    FIndexFileType = itNDX;
+    FIndexDirty = false;
+    FIndexIncomplete = false;
+    FBulkIndex = false;
+    std::fill(FKeyFields.begin(), FKeyFields.end(), false);
+    FJoinedTags.clear();
+    FIndexDamaged = true;
+    // In memory only: the header goes down with the first write.
+    FHeader[28] &= ~0x01;
+    return true;
+}
+
+void TDBFDBase::CheckTagsMaintainable() const {
+    TDBFIndexTree* tree = FIndexFile ? FIndexFile->Tree() : nullptr;
+    if (!tree) return;
+    for (int idx = 0; idx < tree->GetIndexCount(); ++idx) {
+        const TDBFExpressionValue& e = tree->GetIndexExpression(idx);
+        std::string why = e.Error;
+        if (why.empty() && !e.Parts.empty() && tree->GetIndexKeyLength(idx) != e.JoinedLength())
+            why = DbfFormat("Tag %s holds keys of %d characters, its expression gives %d",
+                            tree->GetIndexName(idx).c_str(), tree->GetIndexKeyLength(idx), e.JoinedLength());
+        if (why.empty()) continue;
+        EDBFError failure(why);
+        failure.FileName = tree->FileName();
+        throw failure;
+    }
+}
+
+void TDBFDBase::AdoptIndexFile(std::unique_ptr<TDBFIndexFile> file) {
+    FIndexFile = std::move(file);
+    if (FIndexFile) FIndexFile->SetBeforeWrite([this] { IndexWriting(); });
+}
+
+void TDBFDBase::CheckWritable() const {
+    if (FWriteRefusal.empty()) return;
+    EDBFError e(FWriteRefusal);
+    e.FileName = FFileName;
+    throw e;
+}
+
+void TDBFDBase::PrepareWrite() {
+    CheckOpen();
+    CheckWritable();
+    FWritten = true;
+    // No reader may trust the tags of a damaged index once records change.
+    if (FIndexDamaged && FDiskIndexFlag) WriteHeader();
 }
 
 void TDBFDBase::First() {
@@ -100,9 +258,10 @@ bool TDBFDBase::ReadRecord() {
     size_t n = FFileStream.ReadAt(pos, FCurrentRecordBuffer.data(), recLen);
     if (n < static_cast<size_t>(recLen)) {
         if (n == 0 || FCurrentRecordBuffer[0] == kEof) {
-            // The header counts more records than the file holds: believe the file.
+            // The header counts more records than the file holds: believe the
+            // file (a damaged table only in memory: it is never written).
             SetRecordCount(FCurrentRecNo);
-            WriteHeader();
+            if (FWriteRefusal.empty()) WriteHeader();
             std::fill(FCurrentRecordBuffer.begin(), FCurrentRecordBuffer.end(), ' ');
             return false;
         }
@@ -144,6 +303,7 @@ void TDBFDBase::AddUndo(TDBFTransactionAction action) {
 }
 
 void TDBFDBase::SetRecordDeleted(bool deleted) {
+    PrepareWrite();
     if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
     AddUndo(trActionDelete);
     FCurrentRecordBuffer[0] = deleted ? '*' : ' ';
@@ -220,7 +380,8 @@ void TDBFDBase::AppendCurrentRecord() {
 }
 
 void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
-    CheckOpen();
+    PrepareWrite();
+    CheckTagsMaintainable();
     StartNewRecord();
     static const TVirtualValue absent;
     int i = 0;
@@ -235,23 +396,30 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     }
     AddUndo(trActionInsert);
     if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
-        if (FCurrentRecNo == 0 && !FBulkIndex) BeginBulkIndex();
-        TDBFIndexTree* tree = FIndexFile->Tree();
-        for (int i = 0; i < FFieldCount; ++i) {
-            if (!FKeyFields[i]) continue;
-            // Plain text keys come straight from the record bytes.
-            if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
-                !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
-                TVirtualValue stored = GetFieldValue(i);
-                UpdateIndexes(i, nullptr, &stored);
+        try {
+            if (FCurrentRecNo == 0 && !FBulkIndex) BeginBulkIndex();
+            TDBFIndexTree* tree = FIndexFile->Tree();
+            for (int i = 0; i < FFieldCount; ++i) {
+                if (!FKeyFields[i]) continue;
+                // Plain text keys come straight from the record bytes.
+                if (!tree || FFieldInfo[i].Type != 'C' || GetFieldNull(i) ||
+                    !tree->AddTextKeys(i, FCurrentRecNo + 1, FieldPtr(i), FFieldInfo[i].Length)) {
+                    TVirtualValue stored = GetFieldValue(i);
+                    UpdateIndexes(i, nullptr, &stored);
+                }
             }
+            UpdateJoinedKeys(true);
+        } catch (const EDBFError& e) {
+            // Damage: the record goes in without keys, the index is set aside.
+            if (!IndexFailure(e)) throw;
         }
-        UpdateJoinedKeys(true);
     }
     AppendCurrentRecord();
 }
 
 void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
+    PrepareWrite();
+    CheckTagsMaintainable();
     if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
     const std::string before = FCurrentRecordBuffer;
     int n = std::min(FFieldCount, static_cast<int>(values.size()));
@@ -259,10 +427,12 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     try {
         for (; i < n; ++i)
             if (!IsSystemField(i)) SetFieldValue(i, PresentValue(i, values[i]), smUpdate);
+        // New memo values are on disk before keys or the record name them.
+        FlushAppends();
     } catch (EDBFError& e) {
         // A value that does not fit leaves the record and its keys as they were.
         FCurrentRecordBuffer = before;
-        AddErrorContext(e, i);
+        AddErrorContext(e, i < n ? i : -1);
         throw;
     } catch (...) {
         FCurrentRecordBuffer = before;
@@ -271,11 +441,19 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     const std::string after = FCurrentRecordBuffer;
     FCurrentRecordBuffer = before;
     AddUndo(trActionEdit);
-    bool indexed = FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX);
-    if (indexed) UpdateRecordKeys(false);
+    // The record first: keys never name a value the file does not hold.
     FCurrentRecordBuffer = after;
-    if (indexed) UpdateRecordKeys(true);
     WriteRecord();
+    if (!FIndexFile || (FIndexFileType != itMDX && FIndexFileType != itCDX)) return;
+    try {
+        FCurrentRecordBuffer = before;
+        UpdateRecordKeys(false);
+        FCurrentRecordBuffer = after;
+        UpdateRecordKeys(true);
+    } catch (const EDBFError& e) {
+        FCurrentRecordBuffer = after;
+        if (!IndexFailure(e)) throw;
+    }
 }
 
 // ---------------------------------------------------------------- bulk index builds
@@ -287,23 +465,26 @@ void TDBFDBase::SetBulkIndexBuild(bool on, size_t memoryBudget) {
 
 void TDBFDBase::BeginBulkIndex() {
     TDBFIndexTree* tree = FIndexFile ? FIndexFile->Tree() : nullptr;
-    if (!FBulkIndexOn || !tree || tree->GetIndexCount() == 0 || !(FHeader[28] & 0x01)) return;
-    // The flag goes first: no record of the load reaches the file while
+    if (!FBulkIndexOn || !tree || tree->GetIndexCount() == 0 || (!(FHeader[28] & 0x01) && !FIndexDirty))
+        return;
+    // The flag goes down first: no record of the load reaches the file while
     // the header still promises an index that holds it.
-    FBulkIndexFlags = FHeader[28];
-    FHeader[28] &= ~0x01;
-    WriteHeader();
+    IndexWriting();
     FBulkIndex = true;
     tree->BeginBulkLoad(FBulkIndexBudget);
 }
 
 void TDBFDBase::FinishBulkIndex() {
     if (!FBulkIndex) return;
-    FBulkIndex = false;
     TDBFIndexTree* tree = FIndexFile ? FIndexFile->Tree() : nullptr;
-    if (!tree) return;
-    // Records first, then the tags that name them, then the flag.
+    if (!tree) {
+        FBulkIndex = false;
+        return;
+    }
+    // Records first (the flag still down), then the tags that name them,
+    // then the flag.
     Commit();
+    FBulkIndex = false;
     try {
         tree->FinishBulkLoad();
         FIndexFile->Flush();
@@ -313,7 +494,7 @@ void TDBFDBase::FinishBulkIndex() {
         SetIndexAside();
         throw;
     }
-    FHeader[28] = FBulkIndexFlags;
+    RaiseIndexFlag();
     WriteHeader();
 }
 
@@ -327,11 +508,13 @@ void TDBFDBase::SetIndexAside() {
     }
     FIndexFile.reset();
     FIndexFileType = itNDX;
+    FIndexDirty = false;
+    FIndexIncomplete = false;
+    FBulkIndex = false;
     std::fill(FKeyFields.begin(), FKeyFields.end(), false);
-    if (FHeader[28] & 0x01) {
-        FHeader[28] &= ~0x01;
-        WriteHeader();
-    }
+    FJoinedTags.clear();
+    FHeader[28] &= ~0x01;
+    if (FDiskIndexFlag) WriteHeader();
 }
 
 // ---------------------------------------------------------------- transactions
@@ -342,9 +525,11 @@ void TDBFDBase::StartTransaction() {
 }
 
 void TDBFDBase::EndTransaction() {
+    // A commit that fails (a full disk) keeps the undo data for the rollback
+    // that follows.
+    Commit();
     ClearTransactionData();
     FInTransaction = false;
-    Commit();
 }
 
 void TDBFDBase::ClearTransactionData() {
@@ -417,8 +602,8 @@ void TDBFDBase::RollbackTransaction() {
     UndoEntries(0, INT_MAX);
     ClearTransactionData();
     FCurrentRecNo = -1;
+    SettleIndex();
     WriteHeader();
-    if (FIndexFile) FIndexFile->Flush();
 }
 
 // ---------------------------------------------------------------- statements
@@ -457,12 +642,13 @@ void TDBFDBase::RollbackStatement() {
                           : 0;
         FAppendBuffer.resize(std::min(keep, FAppendBuffer.size()));
     }
-    SetRecordCount(FStatementRecords);
+    // Records a failed write dropped stay dropped.
+    SetRecordCount(std::min(FStatementRecords, GetRecordCount()));
     FCurrentRecNo = -1;
     if (FAppendBuffer.empty()) CutToRecordCount();
-    WriteHeader();
     if (FMemo) FMemo->CutBack(FStatementMemoBlock, FStatementMemoSize);
-    if (FIndexFile) FIndexFile->Flush();
+    SettleIndex();
+    WriteHeader();
     if (!FInTransaction) ClearTransactionData();
 }
 

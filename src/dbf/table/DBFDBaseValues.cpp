@@ -194,9 +194,9 @@ void TDBFDBase::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     std::memcpy(p + f.Length - n, digits, n);
 }
 
-TDBFDBase::TMemoRef TDBFDBase::ReadMemoReference(int fieldNo) const {
+TDBFDBase::TMemoRef TDBFDBase::MemoReferenceIn(const uint8_t* record, int fieldNo) const {
     const TDBFFieldInfo& f = FFieldInfo[fieldNo];
-    const uint8_t* p = FieldPtr(fieldNo);
+    const uint8_t* p = record + f.Offset;
     int64_t block = 0;
     bool digits = false;
     for (int i = 0; i < f.Length; ++i) {
@@ -224,11 +224,81 @@ bool TDBFDBase::ReadMemoBytes(int fieldNo, std::string& bytes) {
     return true;
 }
 
+bool TDBFDBase::HoldsMemoReference(int fieldNo) const {
+    char t = FFieldInfo[fieldNo].Type;
+    // B is a binary memo where the flavour has no binary double (whose
+    // length the flavour fixes).
+    return t == 'M' || GetFieldTypeIsMemo(t) || (t == 'B' && Flavour().FixedLength('B') == 0);
+}
+
+void TDBFDBase::CheckMemoNextBlock() {
+    FMemoChecked = true;
+    if (!FMemo || !FMemo->WritesAtNextBlock()) return;
+    std::vector<int> fields;
+    for (int i = 0; i < FFieldCount; ++i)
+        if (HoldsMemoReference(i)) fields.push_back(i);
+    if (fields.empty()) return;
+    // One pass over the records on disk (buffered ones were made here, after
+    // this check) for the value that starts last; deleted records count, an
+    // undelete would bring theirs back.
+    const int recLen = RecordLength();
+    const int onDisk = FAppendBuffer.empty() ? GetRecordCount() : std::min(GetRecordCount(), FAppendFirst);
+    const int chunkRecords = std::max(1, static_cast<int>(kAppendFlushBytes / recLen));
+    std::string chunk;
+    TMemoRef last;
+    int lastRecNo = -1;
+    for (int first = 0; first < onDisk; first += chunkRecords) {
+        int n = std::min(chunkRecords, onDisk - first);
+        chunk.resize(static_cast<size_t>(n) * recLen);
+        size_t got = FFileStream.ReadAt(DataOffset() + static_cast<int64_t>(first) * recLen, chunk.data(),
+                                        chunk.size());
+        int whole = static_cast<int>(got / recLen);
+        for (int k = 0; k < whole; ++k) {
+            const uint8_t* record =
+                reinterpret_cast<const uint8_t*>(chunk.data()) + static_cast<size_t>(k) * recLen;
+            for (int i : fields) {
+                TMemoRef ref = MemoReferenceIn(record, i);
+                if (ref.Block > last.Block) {
+                    last = ref;
+                    lastRecNo = first + k;
+                }
+            }
+        }
+        if (whole < n) break;
+    }
+    if (lastRecNo < 0) return;
+    // The value there: its length tells the blocks it takes (a value that
+    // cannot be read takes its first block at least).
+    uint64_t end = static_cast<uint64_t>(last.Block) + 1;
+    try {
+        std::string value;
+        FMemo->Read(value, last.Block, last.Size);
+        end = static_cast<uint64_t>(last.Block) + FMemo->BlocksFor(value.size());
+    } catch (const EDBFError&) {
+    }
+    if (FMemo->NextBlock() >= end) return;
+    FWriteRefusal = DbfFormat(
+        "Memo file %s is damaged: its next free block %u lies inside the value that record "
+        "%d keeps at blocks %lld to %llu; table %s is not written",
+        FMemo->FileName().c_str(), FMemo->NextBlock(), lastRecNo + 1, static_cast<long long>(last.Block),
+        static_cast<unsigned long long>(end - 1), FFileName.c_str());
+    ReportDamageOnce(FWriteRefusal);
+    CheckWritable();
+}
+
 void TDBFDBase::WriteMemoValueBytes(int fieldNo, std::string_view bytes, bool isText) {
     if (!FMemo)
         DbfRaise("Field %s needs a memo file, but table %s has none", FFieldInfo[fieldNo].Name.c_str(),
                  FFileName.c_str());
-    int64_t block = FMemo->Write(bytes, isText);
+    if (!FMemoChecked) CheckMemoNextBlock();
+    int64_t block = 0;
+    try {
+        block = FMemo->Write(bytes, isText);
+    } catch (const EDBFWriteError&) {
+        // Values of the buffered records may have gone with the failed write.
+        if (!FAppendBuffer.empty()) DropUnwrittenRecords(FAppendFirst);
+        throw;
+    }
     WriteMemoReference(fieldNo, block, static_cast<int64_t>(bytes.size()));
 }
 

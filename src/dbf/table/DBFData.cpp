@@ -115,7 +115,16 @@ bool TDBFData::Next() {
     bool found = false;
     if (FUseIndexedSearch && !FFilter.empty() && FFile->IndexFile() &&
         (FFile->IndexFileType() == itMDX || FFile->IndexFileType() == itCDX)) {
-        if (!FIndexedSearchInitialized) InitIndexedSearch();
+        if (!FIndexedSearchInitialized) {
+            try {
+                InitIndexedSearch();
+            } catch (const EDBFIndexDamaged& e) {
+                // The table goes on without the damaged index: a scan.
+                FFile->IndexFailure(e);
+                FIndexedSearchRecNoLists.clear();
+                FFirstValidKey = -1;
+            }
+        }
         if (FFirstValidKey >= 0) {
             found = NextIndexed();
             FEof = !found;

@@ -56,13 +56,12 @@ TDBFFormat DetectDBFFormat(const std::string& fileName, TDBFFormat fallback) {
     // carry a production index, and reading one as dBase III would leave the
     // index behind on every change.
     // FoxPro 2 and HiPer-Six tables without memo are 0x03 too; a FoxPro 2
-    // production index is the CDX file.
-    if (head[28] & 0x01) {
-        std::string cdx(DBFFlavour(dfFoxPro2).IndexExt), mdx(DBFFlavour(dfdBaseIV).IndexExt);
-        return DbfFileExists(CompanionFile(fileName, cdx)) && !DbfFileExists(CompanionFile(fileName, mdx))
-                   ? dfFoxPro2
-                   : dfdBaseIV;
-    }
+    // production index is the CDX file. A table whose index flag is down (a
+    // load killed before its tags were built) still has the file beside it.
+    const std::string cdxExt(DBFFlavour(dfFoxPro2).IndexExt), mdxExt(DBFFlavour(dfdBaseIV).IndexExt);
+    const bool cdx = DbfFileExists(CompanionFile(fileName, cdxExt));
+    const bool mdx = DbfFileExists(CompanionFile(fileName, mdxExt));
+    if ((head[28] & 0x01) || mdx || cdx) return cdx && !mdx ? dfFoxPro2 : dfdBaseIV;
     // 0x00: a FoxPro table without memo as some libraries write it.
     if (b != 0x03 && b != 0x00) return dfdBaseIII; // 0x83: dBase III with its own memo format
     // Without memo they read alike: a connection of those flavours keeps its

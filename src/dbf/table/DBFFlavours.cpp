@@ -42,8 +42,8 @@ void TDBFHiPerSix::WriteMemoReference(int fieldNo, int64_t block, int64_t size) 
     }
 }
 
-TDBFDBase::TMemoRef TDBFHiPerSix::ReadMemoReference(int fieldNo) const {
-    const uint8_t* p = FieldPtr(fieldNo);
+TDBFDBase::TMemoRef TDBFHiPerSix::MemoReferenceIn(const uint8_t* record, int fieldNo) const {
+    const uint8_t* p = record + FOffsetsAt(fieldNo);
     if (FFieldInfo[fieldNo].Length != 10 || GetLE16(p) != 1) return {};
     int32_t block = static_cast<int32_t>(GetLE32(p + 6));
     return {block > 0 ? block : 0, static_cast<int64_t>(GetLE32(p + 2))};

@@ -84,8 +84,31 @@ void TDBFMemoFile::Open() {
 
 void TDBFMemoFile::WritePending() {
     if (FPending.empty()) return;
-    WriteExact(FPendingAt, FPending.data(), FPending.size());
+    try {
+        WriteExact(FPendingAt, FPending.data(), FPending.size());
+    } catch (const EDBFWriteError&) {
+        // Nothing on disk names the values yet: back to the file as it was.
+        FPending.clear();
+        FNextBlock = FDiskNextBlock;
+        StoreHeaderFields();
+        CutAfterFailedWrite(FDiskSize);
+        throw;
+    }
     FPending.clear();
+}
+
+void TDBFMemoFile::CutAfterFailedWrite(uint64_t size) {
+    try {
+        if (uint64_t(FStream.Size()) > size) FStream.Truncate(int64_t(size));
+        FDiskSize = size;
+    } catch (const EDBFError&) {
+        // The failed write is the one to report.
+    }
+}
+
+uint64_t TDBFMemoFile::BlocksFor(uint64_t valueLength) const {
+    uint64_t used = BlockHeader(size_t(valueLength)).size() + valueLength + Trailer().size();
+    return std::max<uint64_t>(1, (used + FBlockSize - 1) / FBlockSize);
 }
 
 void TDBFMemoFile::Flush() {
@@ -293,11 +316,17 @@ int32_t TDBFMemoFile::AppendBlocks(std::string_view Bytes) {
         FPending.append(padding, '\0');
     } else {
         Flush();
-        WriteExact(offset, head.data(), head.size());
-        WriteExact(offset + head.size(), Bytes.data(), Bytes.size());
-        FBuffer.assign(tail);
-        FBuffer.append(padding, '\0');
-        WriteExact(offset + head.size() + Bytes.size(), FBuffer.data(), FBuffer.size());
+        const uint64_t before = FDiskSize;
+        try {
+            WriteExact(offset, head.data(), head.size());
+            WriteExact(offset + head.size(), Bytes.data(), Bytes.size());
+            FBuffer.assign(tail);
+            FBuffer.append(padding, '\0');
+            WriteExact(offset + head.size() + Bytes.size(), FBuffer.data(), FBuffer.size());
+        } catch (const EDBFWriteError&) {
+            CutAfterFailedWrite(before);
+            throw;
+        }
     }
     FNextBlock = uint32_t(start + blocks);
     StoreHeaderFields();
@@ -488,11 +517,16 @@ int32_t TDBFHiPerSixMemo::Write(std::string_view Bytes, bool IsText) {
         FPending.append(Bytes);
     } else {
         Flush();
-        if (start * FBlockSize > size) {
-            FBuffer.assign(size_t(start * FBlockSize - size), '\0');
-            WriteExact(size, FBuffer.data(), FBuffer.size());
+        try {
+            if (start * FBlockSize > size) {
+                FBuffer.assign(size_t(start * FBlockSize - size), '\0');
+                WriteExact(size, FBuffer.data(), FBuffer.size());
+            }
+            WriteExact(start * FBlockSize, Bytes.data(), Bytes.size());
+        } catch (const EDBFWriteError&) {
+            CutAfterFailedWrite(size);
+            throw;
         }
-        WriteExact(start * FBlockSize, Bytes.data(), Bytes.size());
     }
     FNextBlock = uint32_t((end + FBlockSize - 1) / FBlockSize);
     StoreHeaderFields();

@@ -29,6 +29,9 @@ namespace velmora {
 // with Flush (the table flushes before it writes records, at every commit),
 // when the buffer is full, or at Close; the next-free-block header is written
 // once per Flush (a full buffer goes out without it). Reads flush first.
+// A write that comes short (a full disk) cuts the file back to where it
+// ended before and drops the buffered values: the header still names the
+// old next free block, and no record names the lost values.
 // DiscardPending drops what is buffered (a failed statement, a table closed
 // without commit). The file written equals, byte for byte, the one written
 // value by value.
@@ -71,6 +74,10 @@ public:
     uint32_t NextBlock() const { return FNextBlock; }
     // Length of the file with the buffered values.
     uint64_t Size() const { return FileSize(); }
+    // Blocks a value of valueLength bytes takes.
+    uint64_t BlocksFor(uint64_t valueLength) const;
+    // Values go at the next free block (HiPer-Six puts them at the end of the file).
+    virtual bool WritesAtNextBlock() const { return true; }
     // Back to an earlier state (a failed statement): next free block and
     // file length (as Size gave them) as they were then; buffered values
     // past that length are dropped.
@@ -104,6 +111,8 @@ protected:
     void WriteBuffered(uint64_t Offset, std::string_view Data);
     // Writes the buffered values, not the header.
     void WritePending();
+    // After a write that came short: the file back to size bytes.
+    void CutAfterFailedWrite(uint64_t size);
     void WriteHeader();
     // Byte offset of Block after checking that it lies between the header
     // area and the end of the file.
@@ -165,6 +174,7 @@ protected:
 // record keeps each value's length beside its block number.
 class TDBFHiPerSixMemo : public TDBFMemoFile {
 public:
+    bool WritesAtNextBlock() const override { return false; }
     int32_t Write(std::string_view Bytes, bool IsText) override;
     void Read(std::string& Blob, int64_t Block, int64_t Length = 0) override;
 

@@ -1,5 +1,6 @@
 #include "dbf/table/DBFTableUtil.h"
 
+#include "core/Log.h"
 #include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
 #include "dbf/io/DBFFile.h"
@@ -10,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 namespace velmora {
 
@@ -192,6 +195,21 @@ int CodePageOfCpgText(const std::string& text) {
                    : 0;
     }
     return ParseCodePage(t);
+}
+
+void ReportDamageOnce(const std::string& text) {
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!reported.insert(text).second) return;
+    }
+    TLog::Global().Error(text);
+}
+
+void ReportIndexDamage(const std::string& indexFile, const std::string& reason) {
+    ReportDamageOnce("Index file " + indexFile + " is damaged and not used: " + reason +
+                     "; REINDEX rebuilds it");
 }
 
 void WriteCodePageFile(const std::string& fileName, int codePage) {

@@ -60,4 +60,10 @@ int CodePageOfCpgText(const std::string& text);
 // "1258"), as GIS programs write it.
 void WriteCodePageFile(const std::string& fileName, int codePage);
 
+// Logs a damaged file as an error, each text once per process however often
+// the table is opened.
+void ReportDamageOnce(const std::string& text);
+// Logs that an index file is damaged and not used (once, as above).
+void ReportIndexDamage(const std::string& indexFile, const std::string& reason);
+
 } // namespace velmora

@@ -138,9 +138,9 @@ void TDBFVisualFoxPro::WriteMemoReference(int fieldNo, int64_t block, int64_t) {
     PutLE32(FieldPtr(fieldNo), static_cast<uint32_t>(block > 0 ? block : 0));
 }
 
-TDBFDBase::TMemoRef TDBFVisualFoxPro::ReadMemoReference(int fieldNo) const {
+TDBFDBase::TMemoRef TDBFVisualFoxPro::MemoReferenceIn(const uint8_t* record, int fieldNo) const {
     if (FFieldInfo[fieldNo].Length != 4) return {};
-    int32_t block = static_cast<int32_t>(GetLE32(FieldPtr(fieldNo)));
+    int32_t block = static_cast<int32_t>(GetLE32(record + FOffsetsAt(fieldNo)));
     return {block > 0 ? block : 0, 0};
 }
 

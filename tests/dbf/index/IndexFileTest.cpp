@@ -461,21 +461,7 @@ TEST_F(IndexFileTest, ExpressionAndJoinedTagsFollowTheRecords) {
             t->IndexFile()->AddIndex(0, "J", "NAME+STR(N,5,1)+DTOS(D)");
             t->IndexFile()->AddIndex(0, "ID", "UPPER(ID)");
         }
-        // The tag named like the column gets a function this program does not know.
-        std::string bytes = File(name + ext);
-        size_t at = bytes.find(f == dfdBaseIV || f == dfdBaseVII ? "UPPER(ID)" : "upper(id)");
-        ASSERT_NE(at, std::string::npos);
-        bytes.replace(at, 5, "PADLX");
-        WriteFileBytes(Path(name + ext), bytes);
-
-        TMemoryLogAppender log;
-        TLog::Global().AddAppender(&log);
         auto t = OpenDBFTable(Dir, name);
-        TLog::Global().RemoveAppender(&log);
-        EXPECT_NE(log.GetText().find("Tag ID of " + Path(name + ext) +
-                                     " has an expression this program cannot evaluate"),
-                  std::string::npos)
-            << log.GetText();
         t->InsertRecord({Text("b"), Text("bob"), Float(1.5), Text("2024-05-06")});
         t->InsertRecord({Text("a"), Text("Al"), Float(-2), Text("2023-12-31")});
         t->InsertRecord({Text("c"), Text("cy"), Float(12.5), Null()});
@@ -616,65 +602,160 @@ TEST_F(IndexFileTest, TagExpressions) {
     EXPECT_EQ(ApplyExpressionToNumber(ParseIndexExpression("FLOOR(QTY)", *t), -2.5), -3.0);
 }
 
-// Damaged index files fail with a message, never worse.
-TEST_F(IndexFileTest, DamagedFilesFailCleanly) {
+// A tag whose expression this program cannot evaluate: the table opens and
+// reads, a change that would have to keep the tag up to date is refused
+// with the expression's failure (so the flagged tag never goes stale), and
+// marking a record deleted, which changes no key, goes on.
+TEST_F(IndexFileTest, TagsWithUnknownExpressionsRefuseChanges) {
+    const std::string original = "SUBSTR(ID,  1,  2)"; // the patches keep its length
+    struct Case {
+        std::string Expression, Message;
+    };
+    const Case cases[] = {
+        {"PADLX(ID)         ", "Unknown expression value PADLX"},
+        {"UPPER(NOSUCH)     ", "Unknown expression FieldName NOSUCH"},
+        {"SUBSTR(ID,1,2,3)  ", "Expression values index 2 too high"},
+        {"NOSUCH            ", "Unknown expression FieldName NOSUCH"},
+        {"UPPER(ID) + (     ", "Unknown expression value ("},
+    };
+    int n = 0;
+    for (TDBFFormat f : {dfdBaseIV, dfVisualFoxPro})
+        for (const Case& c : cases) {
+            const std::string name = "X" + std::to_string(n++);
+            const bool cdx = f == dfVisualFoxPro;
+            SCOPED_TRACE(name + " " + c.Expression);
+            {
+                auto t = Create(f, name, KeyedTable("ID", "CHAR", 4, "pk"));
+                t->IndexFile()->AddIndex(0, "SUB", original);
+                t->InsertRecord({Text("ab")});
+                t->InsertRecord({Text("cd")});
+            }
+            // CDX files keep expressions in lower case.
+            auto cased = [&](std::string text) {
+                if (cdx) std::transform(text.begin(), text.end(), text.begin(), ::tolower);
+                return text;
+            };
+            const std::string ext = cdx ? ".CDX" : ".MDX";
+            std::string bytes = File(name + ext);
+            size_t at = bytes.find(cased(original));
+            ASSERT_NE(at, std::string::npos);
+            bytes.replace(at, original.size(), cased(c.Expression));
+            WriteFileBytes(Path(name + ext), bytes);
+            const std::string message = c.Message.substr(0, c.Message.rfind(' ') + 1) +
+                                        cased(c.Message.substr(c.Message.rfind(' ') + 1));
+            const std::string expected = c.Message.find("index") != std::string::npos ? c.Message : message;
+
+            TMemoryLogAppender log;
+            TLog::Global().AddAppender(&log);
+            auto t = OpenDBFTable(Dir, name);
+            TLog::Global().RemoveAppender(&log);
+            EXPECT_NE(log.GetText().find("cannot evaluate (" + expected + ")"), std::string::npos)
+                << log.GetText();
+            t->SetRecno(1);
+            ASSERT_TRUE(t->ReadRecord());
+            EXPECT_EQ(t->GetFieldValue(0).AsText(), "cd");
+            EXPECT_EQ(ErrorOf([&] { t->InsertRecord({Text("ef")}); }), expected);
+            EXPECT_EQ(ErrorOf([&] { t->EditRecord({Text("zz")}); }), expected);
+            EXPECT_EQ(ErrorOf([&] { t->ReindexTable(); }), expected);
+            t->SetRecordDeleted(true);
+            EXPECT_EQ(t->GetRecordCount(), 2);
+            t->Close();
+            EXPECT_EQ(static_cast<uint8_t>(File(name + ".DBF")[28]) & 0x01, 0x01);
+            auto again = OpenDBFTable(Dir, name);
+            EXPECT_EQ(Walk(Tree(*again), again->IndexFile()->GetIndexNo("pk")).size(), 2u);
+        }
+}
+
+// A damaged index file is reported once, with the file and the reason, and
+// treated as absent: searches scan, appends go on, the flag goes down with
+// the first write (no reader trusts stale tags), and REINDEX builds the tags
+// whose definitions can still be read.
+TEST_F(IndexFileTest, DamagedFilesAreSetAsideAndRebuilt) {
     struct Case {
         TDBFFormat format;
         const char* ext;
-        size_t offset;
+        int64_t offset; // -1: the whole file is garbage; -2: cut to `bytes.size()` bytes
         std::string bytes;
+        bool tagsKnown; // the tag's definition survives the damage
     };
+    const std::string garbage(4096, '\x5A');
     const Case cases[] = {
-        {dfdBaseVII, ".MDX", 28, Bytes({0xFF, 0})},                // tag count
-        {dfdBaseVII, ".MDX", 26, Bytes({7})},                      // tag size
-        {dfdBaseVII, ".MDX", 3072 + 12, Bytes({0, 0})},            // key length
-        {dfdBaseVII, ".MDX", 3072, Bytes({0xFF, 0xFF, 0, 0})},     // root page
-        {dfdBaseVII, ".MDX", 4096, Bytes({0xFF, 0, 0, 0})},        // entry count
-        {dfdBaseVII, ".MDX", 4096 + 8 + 14, Bytes({3, 0, 0, 0})},  // child loop
-        {dfVisualFoxPro, ".CDX", 0, Bytes({0xFF, 0xFF, 0, 0})},    // directory root
-        {dfVisualFoxPro, ".CDX", 1024 + 23, Bytes({0})},           // entry width
-        {dfVisualFoxPro, ".CDX", 1048, Bytes({0xFF, 0xFF, 0xFF})}, // tag header offset
-        {dfVisualFoxPro, ".CDX", 2560, Bytes({0, 0, 5, 0})},       // interior node pointing nowhere
-        {dfVisualFoxPro, ".CDX", 2560 + 23, Bytes({1})},           // entries overlap keys
+        {dfdBaseVII, ".MDX", 28, Bytes({0xFF, 0}), true},               // tag count
+        {dfdBaseVII, ".MDX", 26, Bytes({7}), true},                     // tag size
+        {dfdBaseVII, ".MDX", 3072 + 12, Bytes({0, 0}), true},           // key length 0
+        {dfdBaseVII, ".MDX", 3072, Bytes({0xFF, 0xFF, 0, 0}), true},    // root page out of range
+        {dfdBaseVII, ".MDX", 4096, Bytes({0xFF, 0, 0, 0}), true},       // entry count
+        {dfdBaseVII, ".MDX", 4096 + 8 + 14, Bytes({3, 0, 0, 0}), true}, // child loop
+        {dfdBaseVII, ".MDX", -2, std::string(3500, ' '), true},         // cut inside the root
+        {dfdBaseVII, ".MDX", -1, garbage, false}, // garbage: the descriptor marks the key
+        {dfVisualFoxPro, ".CDX", 0, Bytes({0xFF, 0xFF, 0, 0}), false},    // directory root
+        {dfVisualFoxPro, ".CDX", 1024 + 23, Bytes({0}), false},           // entry width
+        {dfVisualFoxPro, ".CDX", 1048, Bytes({0xFF, 0xFF, 0xFF}), false}, // tag header offset
+        {dfVisualFoxPro, ".CDX", 2560, Bytes({0, 0, 5, 0}), true},        // interior node pointing nowhere
+        {dfVisualFoxPro, ".CDX", 2560 + 23, Bytes({1}), true},            // entries overlap keys
+        {dfVisualFoxPro, ".CDX", 1536 + 12, Bytes({0, 0}), true},         // key length 0
+        {dfVisualFoxPro, ".CDX", -2, std::string(2800, ' '), true},       // cut inside the root
+        {dfVisualFoxPro, ".CDX", -1, garbage, false},
     };
     int n = 0;
     for (auto& c : cases) {
         std::string name = "B" + std::to_string(n++);
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(name + c.ext);
         auto t = Create(c.format, name, KeyedTable("ID", "CHAR", 10, "pk"));
         t->InsertRecord({Text("one")});
         t->Commit();
         t->Close();
         std::string bytes = File(name + c.ext);
-        bytes.replace(c.offset, c.bytes.size(), c.bytes);
+        if (c.offset == -1)
+            bytes = c.bytes;
+        else if (c.offset == -2)
+            bytes.resize(c.bytes.size());
+        else
+            bytes.replace(static_cast<size_t>(c.offset), c.bytes.size(), c.bytes);
         WriteFileBytes(Path(name + c.ext), bytes);
-        // Damage seen on opening leaves the table usable without its index;
-        // damage seen later fails the operation with a message.
-        bool damaged = false;
-        std::string err = ErrorOf([&] {
+        auto flag = [&] { return static_cast<uint8_t>(File(name + ".DBF")[28]) & 0x01; };
+
+        TMemoryLogAppender log;
+        TLog::Global().AddAppender(&log);
+        for (int reads = 0; reads < 2; ++reads) {
             TDBFData data(Dir, c.format, name);
             data.Open({{0, coEqual, Text("one")}});
-            damaged = data.File()->IndexDamaged();
-            if (damaged) {
-                EXPECT_FALSE(data.Eof());
-                EXPECT_EQ(data.GetFieldValue(0).AsText(), "one");
-            }
+            ASSERT_FALSE(data.Eof());
+            EXPECT_EQ(data.GetFieldValue(0).AsText(), "one");
+            EXPECT_TRUE(data.File()->IndexDamaged());
+        }
+        EXPECT_EQ(flag(), 0x01) << "reading leaves the file alone";
+        {
+            TDBFData data(Dir, c.format, name);
             data.InsertRecord({Text("two")});
-        });
-        EXPECT_TRUE(damaged || !err.empty());
-        if (damaged) {
-            EXPECT_EQ(err, "");
-            auto r = OpenDBFTable(Dir, name);
-            EXPECT_EQ(r->GetRecordCount(), 2);
-            r->ReindexTable(); // builds the index again where its tags are known
-            EXPECT_FALSE(r->IndexDamaged());
+            EXPECT_EQ(flag(), 0) << "the first write takes the flag down";
+            data.Close();
+        }
+        TLog::Global().RemoveAppender(&log);
+        std::string text = log.GetText();
+        std::string report = "Index file " + Path(name + c.ext) + " is damaged and not used: ";
+        size_t at = text.find(report);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(report, at + 1), std::string::npos) << "reported more than once: " << text;
+
+        auto r = OpenDBFTable(Dir, name);
+        EXPECT_EQ(r->GetRecordCount(), 2);
+        EXPECT_TRUE(r->IndexNeedsRebuild());
+        r->ReindexTable();
+        EXPECT_FALSE(r->IndexDamaged());
+        if (c.tagsKnown || c.format != dfVisualFoxPro) {
+            ASSERT_TRUE(r->IndexFile() != nullptr);
+            EXPECT_EQ(ExpectTagsHoldLiveRecords(*r), 2u);
+            EXPECT_EQ(flag(), 0x01);
+            if (c.tagsKnown) {
+                EXPECT_GE(r->IndexFile()->GetIndexNo("PK"), 0);
+            }
+        } else {
+            // Nothing tells what the tags were: the table goes on without them.
+            EXPECT_TRUE(r->IndexFile() == nullptr);
+            EXPECT_EQ(flag(), 0);
         }
     }
-    // A cut file too: the table still opens.
-    auto t = Create(dfVisualFoxPro, "CUT", KeyedTable("ID", "CHAR", 10, "pk"));
-    t->Close();
-    std::filesystem::resize_file(Path("CUT.CDX"), 700);
-    EXPECT_TRUE(OpenDBFTable(Dir, "CUT")->IndexDamaged());
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "../table/DBFTestUtil.h"
 
 #include "dbf/index/CDXFile.h"
+#include "dbf/index/IndexExpression.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/index/MDXFile.h"
 
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,6 +38,52 @@ inline std::vector<std::pair<std::string, uint32_t>> Walk(TDBFIndexTree& idx, in
     std::vector<std::pair<std::string, uint32_t>> out;
     idx.WalkTag(tag, [&](const std::string& k, uint32_t r) { out.emplace_back(k, r); });
     return out;
+}
+
+// The rule a reader trusting the index flag relies on: every live record
+// of the open table is in every tag, under its key and record number (found
+// by walking the tags here, not through the table's searches). Returns the
+// (tag, record) pairs checked; a miss is a test failure.
+inline size_t ExpectTagsHoldLiveRecords(TDBFDBase& t) {
+    TDBFIndexTree& idx = Tree(t);
+    size_t checked = 0;
+    for (int tag = 0; tag < idx.GetIndexCount(); ++tag) {
+        std::set<std::pair<std::string, uint32_t>> walked;
+        std::set<std::string> keys;
+        idx.WalkTag(tag, [&](const std::string& k, uint32_t r) {
+            walked.emplace(k, r);
+            keys.insert(k);
+        });
+        const TDBFExpressionValue e = idx.GetIndexExpression(tag);
+        for (int r = 0; r < t.GetRecordCount(); ++r) {
+            t.SetRecno(r);
+            if (!t.ReadRecord()) {
+                ADD_FAILURE() << "record " << r + 1 << " of " << t.FileName() << " cannot be read";
+                return checked;
+            }
+            if (t.GetRecordDeleted()) continue;
+            std::string key;
+            bool keyed = false;
+            if (e.FieldNo >= 0) {
+                keyed = t.GetIndexKeyData(t.GetFieldValue(e.FieldNo), e.FieldNo, key, tag);
+            } else {
+                TVirtualValue text;
+                text.ValueType = vtBlob;
+                text.Text = JoinedKeyText(e, t);
+                keyed = idx.BuildKey(text, -1, key, tag);
+            }
+            if (!keyed) continue;
+            // A unique tag keeps the first record of each key only.
+            bool held = idx.GetIndexIsUnique(tag) ? keys.count(key) > 0 : walked.count({key, r + 1}) > 0;
+            if (!held) {
+                ADD_FAILURE() << "tag " << idx.GetIndexName(tag) << " of " << idx.FileName()
+                              << " misses record " << r + 1 << " of " << t.GetRecordCount();
+                return checked;
+            }
+            ++checked;
+        }
+    }
+    return checked;
 }
 
 // A zero-filled image with byte runs placed at offsets.

@@ -5,6 +5,8 @@
 
 #include "dac/DacMetaData.h"
 #include "dbf/index/IndexTree.h"
+#include "dbf/io/DBFWriteLimit.h"
+#include "platform/Incomplete.h"
 
 #include <clocale>
 #include <csignal>
@@ -132,7 +134,12 @@ TEST_P(DBFGatewayFlavours, FailedWritesNameTheFileAndCutItBack) {
     EXPECT_NE(err.find(std::strerror(EFBIG)), std::string::npos) << err;
     EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"3"}}));
     f.Connection.Disconnect();
-    EXPECT_EQ(f.Bytes("T.DBF"), table);
+    // An index file that could not be written may have lost its flag (the
+    // next run of writes rebuilds it); nothing else changed.
+    std::string after = f.Bytes("T.DBF");
+    ASSERT_EQ(after.size(), table.size());
+    after[28] = table[28];
+    EXPECT_EQ(after, table);
 }
 
 // A full file system (a small tmpfs; skipped where it cannot be mounted):
@@ -311,6 +318,61 @@ TEST_P(DBFGatewayFlavours, FinishWritesBuildsTheTagsPutOff) {
     EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = '77'"), (TRows{{"77"}}));
     f.Exec("INSERT INTO T (ID) VALUES ('x')");
     EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = 'x'"), (TRows{{"x"}}));
+}
+
+// A table whose index file is there but does not hold every record (its
+// flag down: a load killed before its tags were built, a build that failed)
+// gets its tags back when a run of writes into it ends, with a line saying
+// so; when they cannot be built the run hears why, and the rows all stay.
+TEST_P(DBFGatewayFlavours, FinishWritesRebuildsAnIndexThatMissesRecords) {
+    TGatewayFolder f(GetParam());
+    f.Connect();
+    f.Exec("CREATE TABLE T (ID CHAR(8), CONSTRAINT pk PRIMARY KEY (ID))");
+    for (int i = 0; i < 20; ++i)
+        f.Exec("INSERT INTO T (ID) VALUES ('" + std::to_string(i) + "')");
+    EXPECT_TRUE(f.Connection.FinishWrites().empty());
+    auto dropFlag = [&] {
+        f.Connection.Disconnect();
+        std::string bytes = f.Bytes("T.DBF");
+        bytes[28] = static_cast<char>(bytes[28] & ~0x01);
+        WriteFileBytes(f.Path("T.DBF"), bytes);
+        f.Connect();
+    };
+    auto indexFlag = [&] { return static_cast<uint8_t>(f.Bytes("T.DBF").at(28)) & 0x01; };
+    dropFlag();
+    f.Exec("INSERT INTO T (ID) VALUES ('x')");
+    std::vector<std::string> notes = f.Connection.FinishWrites();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0], "The index of " + f.Path("T.DBF") + " did not hold every record; it was rebuilt");
+    EXPECT_EQ(indexFlag(), 0x01);
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = 'x'"), (TRows{{"x"}}));
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = '7'"), (TRows{{"7"}}));
+    EXPECT_TRUE(f.Connection.FinishWrites().empty()) << "nothing written since";
+
+    // More keys than the old file had room for.
+    dropFlag();
+    f.Connection.StartTransaction();
+    for (int i = 0; i < 2000; ++i)
+        f.Exec("INSERT INTO T (ID) VALUES ('y" + std::to_string(i) + "')");
+    f.Connection.Commit();
+    const std::string format = GetParam(),
+                      ext = format == "VisualFoxPro" || format == "FoxPro2" ? ".CDX" : ".MDX";
+    SetDBFWriteLimit(0, ext);
+    std::string err;
+    try {
+        f.Connection.FinishWrites();
+    } catch (const EIncomplete& e) {
+        err = e.what();
+    }
+    SetDBFWriteLimit(-1);
+    EXPECT_NE(err.find(f.Path("T")), std::string::npos) << err;
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_EQ(indexFlag(), 0);
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"2021"}}));
+    f.Exec("INSERT INTO T (ID) VALUES ('z')");
+    EXPECT_EQ(f.Connection.FinishWrites().size(), 1u);
+    EXPECT_EQ(indexFlag(), 0x01);
+    EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = 'y1999'"), (TRows{{"y1999"}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Indexed, DBFGatewayFlavours,

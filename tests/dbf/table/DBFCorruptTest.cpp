@@ -99,4 +99,101 @@ TEST_F(DBFCorruptTest, MissingMemoFileIsNamed) {
     EXPECT_NE(err.find("Y.DBT"), std::string::npos) << err;
 }
 
+// A table whose header disagrees with its file is read as far as its
+// records are whole and never written: an append would write past data that
+// is there (header length), write records of a length nobody reads back
+// (record length) or fill a gap with blank rows (a file cut inside a record).
+TEST_F(DBFCorruptTest, InconsistentHeadersAreReadButNotWritten) {
+    TTableMembers m;
+    m.Add("A", "CHAR", 4).Add("B", "NUMERIC", 3);
+    auto t = Create(dfdBaseIII, "G6", m);
+    for (int i = 0; i < 6; ++i)
+        t->InsertRecord({Text("r" + std::to_string(i)), Int(i)});
+    t->Close();
+    const std::string good = File("G6.DBF");
+    struct Case {
+        std::string Bytes;
+        int Readable;
+        std::string Why;
+    };
+    const Case cases[] = {
+        {Patched(good, 8, {0xFF, 0xFF}), 0,
+         "its header length 65535 lies past the end of the file (" + std::to_string(good.size()) + " bytes)"},
+        {Patched(good, 10, {0xFF, 0xFF}), 0, "its record length 65535 is not the 8 bytes of its fields"},
+        {good.substr(0, good.size() - 5), 5, "the file ends inside record 6 of the 6 its header counts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Why);
+        WriteFileBytes(Path("X.DBF"), c.Bytes);
+        auto x = OpenDBFTable(Dir, "X");
+        int n = 0;
+        for (x->First(); !x->Eof(); x->Next(), ++n) {
+            ASSERT_TRUE(x->ReadRecord());
+            EXPECT_EQ(x->GetFieldValue(0).AsText(), "r" + std::to_string(n));
+        }
+        EXPECT_EQ(n, c.Readable);
+        const std::string refusal =
+            "Table " + Path("X.DBF") + " is damaged: " + c.Why + "; it is not written";
+        EXPECT_EQ(x->WriteRefusal(), refusal);
+        EXPECT_EQ(ErrorOf([&] { x->InsertRecord({Text("new"), Int(9)}); }), refusal);
+        EXPECT_EQ(ErrorOf([&] { x->ZapTable(); }), refusal);
+        x->Close();
+        EXPECT_EQ(File("X.DBF"), c.Bytes);
+    }
+}
+
+// A memo header whose next free block lies inside a value that a record
+// names: the next memo write would overwrite that value, so the table is
+// refused for writing. Blocks past the last value a record names (a failed
+// write leaves them) are no damage.
+TEST_F(DBFCorruptTest, MemoNextFreeBlockInsideUsedBlocksRefusesWrites) {
+    struct Case {
+        TDBFFormat Format;
+        const char* Memo;
+        bool BigEndian;   // the header's next free block (at offset 0)
+        uint32_t Damaged; // a next free block inside record 2's value
+        std::string Blocks;
+    };
+    const Case cases[] = {
+        {dfdBaseIV, "M4.DBT", false, 3, "2 to 3"},
+        {dfVisualFoxPro, "MV.FPT", true, 10, "9 to 40"},
+        {dfdBaseIII, "M3.DBT", false, 3, "2 to 5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Memo);
+        std::string name = std::string(c.Memo).substr(0, 2);
+        TTableMembers m;
+        m.Add("A", "CHAR", 4).Add("M", "MEMO");
+        auto t = Create(c.Format, name, m);
+        t->InsertRecord({Text("a"), Text("first")});
+        t->InsertRecord({Text("b"), Text(std::string(2000, 'b'))});
+        t->Close();
+        const std::string memo = File(c.Memo), table = File(name + ".DBF");
+        // Garbage past the last value, as a failed write leaves it: fine.
+        WriteFileBytes(Path(c.Memo), memo + std::string(3000, 'g'));
+        auto ok = OpenDBFTable(Dir, name);
+        ok->InsertRecord({Text("c"), Text("third")});
+        ok->Close();
+        std::string damaged = memo;
+        for (int i = 0; i < 4; ++i)
+            damaged[static_cast<size_t>(c.BigEndian ? 3 - i : i)] = static_cast<char>(c.Damaged >> (8 * i));
+        WriteFileBytes(Path(c.Memo), damaged);
+        WriteFileBytes(Path(name + ".DBF"), table);
+        auto x = OpenDBFTable(Dir, name);
+        x->SetRecno(1);
+        ASSERT_TRUE(x->ReadRecord());
+        EXPECT_EQ(x->GetFieldValue(1).AsText(), std::string(2000, 'b'));
+        std::string err = ErrorOf([&] { x->InsertRecord({Text("c"), Text("third")}); });
+        EXPECT_EQ(err, "Memo file " + Path(c.Memo) + " is damaged: its next free block " +
+                           std::to_string(c.Damaged) +
+                           " lies inside the value that record 2 keeps at blocks " + c.Blocks + "; table " +
+                           Path(name + ".DBF") + " is not written");
+        // A row without a memo value is refused as well: the table is.
+        EXPECT_EQ(ErrorOf([&] { x->InsertRecord({Text("d")}); }), err);
+        x->Close();
+        EXPECT_EQ(File(c.Memo), damaged);
+        EXPECT_EQ(File(name + ".DBF"), table);
+    }
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // A writer killed at any moment leaves a table that opens, counts only
-// committed rows and reads every one of them.
-#include "DBFTestUtil.h"
+// committed rows and reads every one of them, and whose index flag is set
+// only while every tag holds every live record.
+#include "../index/IndexTestUtil.h"
 
 #include "dbf/table/DBFData.h"
 
@@ -70,6 +71,7 @@ TEST_F(DBFCrashTest, KilledWriterLeavesCommittedRows) {
             EXPECT_EQ(n, count);
             if (indexed) {
                 ASSERT_FALSE(t->IndexDamaged()) << "round " << round;
+                if (t->HeaderBytes()[28] & 0x01) ExpectTagsHoldLiveRecords(*t);
                 t->ReindexTable();
                 t->Close();
                 // Every row is found through the tag as by the scan.

@@ -255,13 +255,19 @@ TEST_F(DBFOperationsTest, HeaderCountingTooManyRecordsIsRepaired) {
     EXPECT_EQ(OpenDBFTable(Dir, "RP")->GetRecordCount(), 2);
     WriteFileBytes(Path("RP.DBF"), bytes);
 
-    // A record cut in the middle is an error, not a repair.
+    // A record cut in the middle is damage, not a repair: the whole records
+    // read, nothing is written (an append would fill the gap with blanks).
     bytes = File("RP.DBF");
     bytes[4] = 3;
     WriteFileBytes(Path("RP.DBF"), bytes.substr(0, bytes.size() - 1) + "xyz");
     t = OpenDBFTable(Dir, "RP");
-    t->SetRecno(2);
-    EXPECT_EQ(ErrorOf([&] { t->ReadRecord(); }), "Read 3 bytes instead of 19");
+    EXPECT_EQ(Column(*t, 0), (V{"ann", "bob"}));
+    EXPECT_EQ(ErrorOf([&] { t->InsertRecord({Text("cid")}); }),
+              "Table " + Path("RP.DBF") +
+                  " is damaged: the file ends inside record 3 of the 3 its header counts; "
+                  "it is not written");
+    t->Close();
+    EXPECT_EQ(File("RP.DBF"), bytes.substr(0, bytes.size() - 1) + "xyz");
 }
 
 TEST_F(DBFOperationsTest, DataSearchAndTransactions) {
