@@ -129,12 +129,13 @@ void TDacDBWriter::BeforeWork() {
     if (ReplacesRows()) {
         std::string sql = FSqlCreator->BuildDeleteSql();
         try {
-            // A table that had no rows leaves nothing to compact (a count
-            // the database does not tell, -1, may have).
-            FReplaced = FConnection->ExecSQL(sql) != 0;
+            FConnection->ExecSQL(sql);
         } catch (const std::exception& e) {
             RaiseStatement(sql, e);
         }
+        // Compacted even when it deleted no row: rows an earlier run left
+        // marked deleted go too.
+        FReplaced = true;
     }
     try {
         if (FSqlCreator->Helper().UseTransactions()) FConnection->StartTransaction();

@@ -66,7 +66,8 @@ TEST(DBWriter, LoadTypesAppendReplaceUpdateUpsert) {
 }
 
 // A Replace that ran to its end leaves the new rows only, and a memo file
-// holding only their memos: the files of a table filled once with them.
+// holding only their memos: the files of a table filled once with them,
+// also when the rows it replaces were already marked deleted.
 TEST(DBWriter, CompactedReplaceLeavesOnlyTheNewRows) {
     const TRows first = {{"1", "a", "first memo of a", "1", "", ""},
                          {"2", "b", "first memo of b", "2", "", ""},
@@ -79,6 +80,9 @@ TEST(DBWriter, CompactedReplaceLeavesOnlyTheNewRows) {
         once.Run(next);
         TWriterFixture f("Append", format);
         f.Run(first);
+        // All of them marked deleted, as a Replace killed before its new
+        // rows leaves them: the next one deletes none but compacts.
+        f.Db.Exec("delete from T");
         f.Table.LoadType = "Replace";
         for (int run = 0; run < 2; ++run) {
             f.Run(next);
