@@ -24,6 +24,14 @@ std::mutex& FileLogLock() {
     return m;
 }
 
+// Loggers, their appender lists and the memory appenders are used from the
+// reader thread of a run as well: one lock for all of them. Recursive, for
+// an appender that logs itself.
+std::recursive_mutex& LogLock() {
+    static std::recursive_mutex m;
+    return m;
+}
+
 TLogTime SystemNow() {
     auto now = std::chrono::system_clock::now();
     std::time_t secs = std::chrono::system_clock::to_time_t(now);
@@ -75,6 +83,7 @@ void TFileLogAppender::Append(const std::string& taggedText) {
 }
 
 void TMemoryLogAppender::Append(const std::string& taggedText) {
+    std::lock_guard lock(LogLock());
     FText += FormatLogTime(LogNow());
     FText += '\t';
     FText += taggedText;
@@ -91,6 +100,7 @@ void TMemoryLogAppender::Trim() const {
 }
 
 std::string TMemoryLogAppender::GetText() const {
+    std::lock_guard lock(LogLock());
     Trim();
     return FText;
 }
@@ -109,23 +119,28 @@ std::vector<std::string> TMemoryLogAppender::Lines() const {
 }
 
 void TMemoryLogAppender::Clear() {
+    std::lock_guard lock(LogLock());
     FText.clear();
 }
 
 void TLogger::AddAppender(TLogAppender* appender) {
+    std::lock_guard lock(LogLock());
     FAppenders.push_back(appender);
 }
 
 void TLogger::RemoveAppender(TLogAppender* appender) {
+    std::lock_guard lock(LogLock());
     std::erase(FAppenders, appender);
 }
 
 void TLogger::Log(TLogLevel level, const std::string& text) {
+    std::lock_guard lock(LogLock());
     for (TLogAppender* a : FAppenders)
         if (level >= a->Level) a->Append(std::string(LogLevelTag(level)) + text);
 }
 
 TLogger& TLog::GetLogger(const std::string& name) {
+    std::lock_guard lock(LogLock());
     static std::map<std::string, std::unique_ptr<TLogger>> loggers;
     std::string key = LowerCase(name);
     auto it = loggers.find(key);

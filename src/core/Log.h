@@ -63,7 +63,8 @@ private:
 };
 
 // A named logger: passes each message to its appenders (not owned) in the
-// order they were added.
+// order they were added. Loggers may be used from several threads: messages
+// reach the appenders one at a time.
 class TLogger {
 public:
     void AddAppender(TLogAppender* appender);

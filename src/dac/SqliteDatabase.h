@@ -122,6 +122,10 @@ public:
     void Close();
     bool IsOpen() const { return FDb != nullptr; }
     sqlite3* Handle() const { return FDb; }
+    // Ends the statements running now, from any thread (they fail as interrupted).
+    void Interrupt() {
+        if (FDb) sqlite3_interrupt(FDb);
+    }
 
     // Prepares the first statement of `sql`; `tail` (when given) receives the
     // text after it.

@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "engine/DataReader.h"
 #include "engine/FileWriter.h"
+#include "engine/RowPipeline.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -81,7 +82,7 @@ void TBadFileCreator::OpenFile() {
     FOpened = true;
 }
 
-void TBadFileCreator::WriteRow() {
+void TBadFileCreator::WriteRow(const TRowView& row) {
     if (!FReader || FOpenFailed) return;
     if (!FOpened) {
         try {
@@ -95,7 +96,7 @@ void TBadFileCreator::WriteRow() {
     try {
         FWriter->BeginRecord();
         for (int i = 0; i < FColumnCount; ++i)
-            FWriter->SetValue(i, FReader->GetValue(i));
+            FWriter->SetValue(i, std::string(i < row.Count() ? row.Value(i) : std::string_view()));
         FWriter->Write();
         FHasBadRows = true;
     } catch (const std::exception& e) {

@@ -11,6 +11,7 @@
 namespace velmora {
 
 class TDataReader;
+class TRowView;
 class TTxtWriter;
 
 class TBadFileCreator : public TObject {
@@ -20,8 +21,8 @@ public:
 
     void Configure(TDataReader* reader);
     void StartCreate();
-    // Copies the reader's current row; failures are logged, never raised.
-    void WriteRow();
+    // Copies a row as the reader gave it; failures are logged, never raised.
+    void WriteRow(const TRowView& row);
     void EndCreate();
 
     const std::string& FileName() const { return FFileName; }

@@ -7,6 +7,7 @@
 #include "core/RttiUtil.h"
 #include "core/TextUtils.h"
 #include "dac/DacConnection.h"
+#include "dac/DacProvider.h"
 #include "dac/DacQuery.h"
 #include "dac/DacScript.h"
 #include "db/DBHelper.h"
@@ -259,6 +260,11 @@ void TDacDBReader::AppendValue(std::string& out, int i) const {
     } else {
         f.AppendText(out, v);
     }
+}
+
+void TDacDBReader::Interrupt() {
+    if (FConnection && FConnection->ProviderConnection())
+        FConnection->ProviderConnection()->Sqlite().Interrupt();
 }
 
 std::string TDacDBReader::GetValue(int i) const {

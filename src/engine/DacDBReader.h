@@ -62,6 +62,9 @@ public:
     void Next() override;
     std::string GetValue(int i) const override;
     std::string FilteredValue(int i) const override { return GetValue(i); }
+    void AppendFilteredValue(int i, std::string& out) const override { AppendValue(out, i); }
+    // Ends the statement running on the connection (a read on the reader thread).
+    void Interrupt() override;
 
     TDacQuery& Query() const { return *FQuery; }
 

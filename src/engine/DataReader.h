@@ -38,6 +38,11 @@ public:
     virtual std::string GetValue(int i) const = 0;
     // The value handed to the writer; here GetValue.
     virtual std::string FilteredValue(int i) const { return GetValue(i); }
+    // FilteredValue appended to `out`: a reader that can, spares the copy.
+    virtual void AppendFilteredValue(int i, std::string& out) const { out += FilteredValue(i); }
+    // Asks a read running on another thread to end soon (it then fails);
+    // safe to call from any thread. Nothing here.
+    virtual void Interrupt() {}
     // Total rows; -1 when unknown. A hint for progress only.
     virtual long long GetRecordCount() const = 0;
     virtual int GetFieldCount() const = 0;
@@ -67,6 +72,8 @@ public:
     std::string GetFieldName(int i) const override { return FInner->GetFieldName(i); }
     std::string GetValue(int i) const override { return FInner->GetValue(i); }
     std::string FilteredValue(int i) const override { return FInner->FilteredValue(i); }
+    void AppendFilteredValue(int i, std::string& out) const override { FInner->AppendFilteredValue(i, out); }
+    void Interrupt() override { FInner->Interrupt(); }
     long long GetRecordCount() const override { return FInner->GetRecordCount(); }
     int GetFieldCount() const override { return FInner->GetFieldCount(); }
     std::string GetSourceText() const override { return FInner->GetSourceText(); }
@@ -87,6 +94,9 @@ public:
     std::string GetFieldName(int i) const override { return FInner->GetFieldName(Map(i)); }
     std::string GetValue(int i) const override { return FInner->GetValue(Map(i)); }
     std::string FilteredValue(int i) const override { return FInner->FilteredValue(Map(i)); }
+    void AppendFilteredValue(int i, std::string& out) const override {
+        FInner->AppendFilteredValue(Map(i), out);
+    }
     int GetFieldCount() const override { return static_cast<int>(FColumns.size()); }
     const std::vector<int>& Columns() const { return FColumns; }
 

@@ -6,6 +6,7 @@
 #include "engine/ConvertItem.h"
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
+#include "engine/RowPipeline.h"
 #include "engine/RunInterrupt.h"
 #include "platform/Exception.h"
 #include "platform/Incomplete.h"
@@ -27,12 +28,19 @@ void Debug(const std::string& text) {
     TLog::Global().Debug(text);
 }
 
+std::string PositionText(int rowIndex) {
+    return " Row " + std::to_string(rowIndex);
+}
+
 } // namespace
 
 // --- TIterativeConverter ---
 
 TIterativeConverter::TIterativeConverter() : FStatus(std::make_unique<TConvertStatus>()) {}
 TIterativeConverter::~TIterativeConverter() = default;
+
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
 
 void TIterativeConverter::SetProcessMessages(std::function<void()> f) {
     ProcessMessages() = std::move(f);
@@ -57,7 +65,8 @@ bool TIterativeConverter::Execute() {
     ReachedEnd = false;
     while (CanGoOn()) {
         if (!HasNext()) {
-            ReachedEnd = true;
+            // HasNext may have waited for the source and seen a Stop.
+            ReachedEnd = !Stopped;
             break;
         }
         CurrentStep = "ConvertOneRecord";
@@ -170,6 +179,10 @@ void TGridDataConverter::StartConvert() {
         FKeptBase = std::max(0LL, FDataWriter->KeptRows());
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
+        // From here the reader reads ahead on a thread of its own.
+        FRow = nullptr;
+        FPipeline = std::make_unique<TRowPipeline>(*FDataReader);
+        FPipeline->Start();
         Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
         ReportException(e.what());
@@ -178,33 +191,45 @@ void TGridDataConverter::StartConvert() {
 }
 
 bool TGridDataConverter::HasNext() {
-    return FDataReader->HasNext();
+    // While the reader is behind, the window stays responsive and a Stop or
+    // a signal ends the wait.
+    FRow = FPipeline->Next([this] {
+        if (InterruptSignal() != 0) Stopped = true;
+        if (!Stopped && ProcessMessages()) ProcessMessages()();
+        return !Stopped;
+    });
+    return FRow != nullptr;
 }
 
 void TGridDataConverter::Next() {
-    FDataReader->Next();
+    FRow = nullptr;
 }
 
 int TGridDataConverter::GetCurrentIndex() const {
+    if (FRow) return FRow->Index();
+    if (FPipeline) return FPipeline->NextIndex();
     return FDataReader ? FDataReader->GetRowIndex() : 0;
+}
+
+void TGridDataConverter::StopReading() {
+    if (FPipeline) FPipeline->Stop();
 }
 
 void TGridDataConverter::ConvertOneRecord() {
     FDataWriter->BeginRecord();
+    const int failed = FRow->FailedColumn();
     for (int i = 0; i < FFieldCount; ++i) {
-        std::string v;
-        try {
-            v = FDataReader->FilteredValue(i);
-        } catch (const std::exception& e) {
+        if (i == failed) {
             Debug("TGridDataConverter.ConvertOneRecord DataReader.FilteredValue(" + std::to_string(i) + ")");
-            RecordError(reRead, i, {}, e);
+            RecordError(reRead, i, {}, Exception(*FRow->ReadFailure()));
             return;
         }
+        FValue.assign(FRow->Value(i));
         try {
-            FDataWriter->SetValue(i, v);
+            FDataWriter->SetValue(i, FValue);
         } catch (const std::exception& e) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            RecordError(reSetValue, i, v, e);
+            RecordError(reSetValue, i, FValue, e);
             return;
         }
     }
@@ -216,7 +241,7 @@ void TGridDataConverter::ConvertOneRecord() {
         throw;
     } catch (const std::exception& e) {
         if (FStatus->ErrorCount < 20)
-            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + FDataReader->GetPositionText() +
+            Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write " + PositionText(GetCurrentIndex()) +
                   ": " + e.what());
         else if (FStatus->ErrorCount == 20)
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.Write Error Count>20");
@@ -227,7 +252,7 @@ void TGridDataConverter::ConvertOneRecord() {
 void TGridDataConverter::RecordError(TRowError kind, int col, const std::string& value,
                                      const std::exception& e) {
     ++FStatus->ErrorCount;
-    std::string pos = FDataReader->GetPositionText();
+    std::string pos = PositionText(GetCurrentIndex());
     std::string text;
     switch (kind) {
     case reRead:
@@ -236,20 +261,16 @@ void TGridDataConverter::RecordError(TRowError kind, int col, const std::string&
     case reSetValue:
         text = "Set Value Error, at " + pos + ", Col: " + std::to_string(col) + " [" +
                FDataReader->GetFieldName(col) + "]" + ", Value: " + value;
-        FBadFileCreator->WriteRow();
+        FBadFileCreator->WriteRow(*FRow);
         break;
     case reWrite:
         text = "Write Data Error, at: " + pos + "\r\n";
         for (int i = 0; i < FFieldCount; ++i) {
-            std::string raw;
-            try {
-                raw = Trim(FDataReader->GetValue(i));
-            } catch (const std::exception&) {
-            }
+            std::string raw = Trim(std::string(FRow->Value(i)));
             text += "Col: " + std::to_string(i) + "  Value: " + raw +
                     "  Length: " + std::to_string(raw.size()) + "\r\n";
         }
-        FBadFileCreator->WriteRow();
+        FBadFileCreator->WriteRow(*FRow);
         break;
     }
     FStatus->LastError = text + "\r\n" + e.what();
@@ -274,6 +295,8 @@ void TGridDataConverter::Notify(const std::string& line) {
 }
 
 void TGridDataConverter::EndConvert() {
+    // The rows the reader read past a Stop or the error limit are not needed.
+    StopReading();
     bool finish = !FConvertItem->SharedDest || FConvertItem->LastItem;
     std::vector<std::string> warnings;
     if (finish) {
@@ -338,6 +361,9 @@ void TGridDataConverter::EndConvert() {
 }
 
 void TGridDataConverter::DoneConvert() {
+    // However the item ended, the reader thread is gone before the reader closes.
+    StopReading();
+    FRow = nullptr;
     if (FWriterStarted) {
         // The item ended early by a failure: what was written stays, and the
         // writer is left closed.
@@ -354,6 +380,7 @@ void TGridDataConverter::DoneConvert() {
     if (FBadFileCreator) FBadFileCreator->EndCreate();
     if (FDataReader && FReaderOpened) FDataReader->Close();
     FReaderOpened = false;
+    FPipeline.reset();
 }
 
 } // namespace velmora

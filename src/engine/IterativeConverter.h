@@ -1,6 +1,8 @@
 #pragma once
 // The row converter: runs one item's row loop from a reader into a writer,
 // with the error allowance, the bad-row file, counters and status events.
+// The reader reads ahead on a thread of its own (TRowPipeline); everything
+// else, events included, happens on the thread that calls Execute.
 //
 //   TGridDataConverter c; c.SetConvertItem(&item);
 //   c.Execute();   // raises when the item cannot be prepared, started or ended
@@ -17,6 +19,8 @@ class TConvertItem;
 class TDataReader;
 class TDataWriter;
 class TBadFileCreator;
+class TRowPipeline;
+class TRowView;
 
 class TIterativeConverter : public TObject {
 public:
@@ -67,6 +71,8 @@ protected:
 
 class TGridDataConverter : public TIterativeConverter {
 public:
+    TGridDataConverter();
+    ~TGridDataConverter() override;
     void SetConvertItem(TConvertItem* item) { FConvertItem = item; }
     TConvertItem* ConvertItem() const { return FConvertItem; }
 
@@ -88,11 +94,17 @@ private:
     // One line into the output and the log, without changing the message the
     // end of the item shows.
     void Notify(const std::string& line);
+    // Ends the reader thread and waits for it.
+    void StopReading();
 
     TConvertItem* FConvertItem = nullptr;
     TDataReader* FDataReader = nullptr;
     TDataWriter* FDataWriter = nullptr;
     TBadFileCreator* FBadFileCreator = nullptr;
+    // The rows as the reader thread hands them over; FRow is the row in hand.
+    std::unique_ptr<TRowPipeline> FPipeline;
+    const TRowView* FRow = nullptr;
+    std::string FValue;
     int FFieldCount = 0;
     bool FReaderOpened = false;
     bool FWriterStarted = false; // a writer of its own, started and not yet ended

@@ -48,7 +48,7 @@ void TStatementProgress::Poll() {
 
 int TStatementProgress::Handler(void* self) {
     auto* p = static_cast<TStatementProgress*>(self);
-    p->Poll();
+    if (std::this_thread::get_id() == p->FOwner) p->Poll();
     return p->FStopped ? 1 : 0;
 }
 

@@ -5,8 +5,14 @@
 //
 //   TStatementProgress progress(connection);   // for the run's duration
 //   query.Open();                              // a Stop click interrupts it
+//
+// A statement stepped on another thread (a run's reader thread) only looks
+// at Stop there: events are let through on the thread that made the object.
 #pragma once
 #include <QElapsedTimer>
+
+#include <atomic>
+#include <thread>
 
 struct sqlite3;
 
@@ -36,7 +42,8 @@ private:
     sqlite3* FDb = nullptr;
     TStatementProgress* FOuter = nullptr;
     QElapsedTimer FTick;
-    bool FStopped = false;
+    std::thread::id FOwner = std::this_thread::get_id();
+    std::atomic<bool> FStopped{false};
 };
 
 } // namespace velmora

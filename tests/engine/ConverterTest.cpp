@@ -8,7 +8,9 @@
 #include "engine/Outputer.h"
 
 #include <climits>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 namespace velmora::test {
 
@@ -297,6 +299,57 @@ TEST(Converter, ReaderIsClosedAndWriterEndedWhenAStepFails) {
               "SourceOptions.OriginColumnCount: 0. ");
     EXPECT_EQ(w.BeforeCount, 0); // nothing was started, nothing changed
     EXPECT_EQ(r.CloseCount, 1);
+}
+
+// A Stop while the reader sits in one long read (a filter that passes no
+// row for a while): waiting for it lets the window's events through, the
+// Stop ends the wait, and the reader is asked to give up its read.
+TEST(Converter, StopWhileTheReaderIsInALongRead) {
+    class TStuckReader : public TMemoryReader {
+    public:
+        TStuckReader() : TMemoryReader({"ID", "V"}, Numbered(10)) {}
+        bool HasNext() const override {
+            if (RowIndex == 3) {
+                std::unique_lock lock(FLock);
+                FWake.wait(lock, [this] { return Interrupted; });
+                throw Exception("interrupted");
+            }
+            return TMemoryReader::HasNext();
+        }
+        void Interrupt() override {
+            std::lock_guard lock(FLock);
+            Interrupted = true;
+            FWake.notify_all();
+        }
+        bool Interrupted = false;
+
+    private:
+        mutable std::mutex FLock;
+        mutable std::condition_variable FWake;
+    };
+    TStuckReader r;
+    TMemoryWriter w(2);
+    TTestItem item(&r, &w);
+    TGridDataConverter c;
+    c.SetConvertItem(&item);
+    int calls = 0;
+    // Called after each row written, and while the reader is stuck.
+    TIterativeConverter::SetProcessMessages([&] {
+        if (++calls == 4) c.Stop();
+    });
+    c.Execute();
+    TIterativeConverter::SetProcessMessages(nullptr);
+    EXPECT_TRUE(c.IsStopped());
+    EXPECT_FALSE(c.ReachedEnd);
+    // The rows read before the long read are written when they were handed
+    // over by then, in order; a stopped run gives up the rest.
+    ASSERT_LE(w.Rows.size(), 2u);
+    TRows first = Numbered(2);
+    first.resize(w.Rows.size());
+    EXPECT_EQ(w.Rows, first);
+    EXPECT_TRUE(r.Interrupted);
+    EXPECT_EQ(r.CloseCount, 1);
+    EXPECT_EQ(w.AfterCount, 1);
 }
 
 TEST(Outputers, DurationAndLogLines) {

@@ -305,6 +305,53 @@ TEST(Executor, AFullDestinationCountsTheRowsItKept) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Total Convert Records: 3"), lines.end());
 }
 
+// The reader reads ahead on a thread of its own. A failure of the reader
+// (a damaged page after 700 rows) ends the item once the rows before it are
+// written; a full destination at row 700 ends the reader while it waits
+// for room to read further. Either way nothing hangs, the item fails, the
+// reader is closed and the rows written before stay.
+TEST(Executor, AFailureOnEitherSideOfTheReadAheadEndsTheItem) {
+    class TDamagedReader : public TMemoryReader {
+    public:
+        TDamagedReader(int rows, int failAt)
+            : TMemoryReader({"ID", "V"}, Numbered(rows, -1, -1, -1, "")), FFailAt(failAt) {}
+        void Next() override {
+            if (RowIndex == FFailAt) throw Exception("page 4711 of Sales is damaged");
+            TMemoryReader::Next();
+        }
+
+    private:
+        int FFailAt;
+    };
+    struct TCase {
+        const char* Name;
+        int ReaderFailsAt, WriterFailsAt;
+        int Written;
+        const char* Message;
+    } cases[] = {
+        {"reader", 700, -1, 700, "page 4711 of Sales is damaged"},
+        {"writer", -1, 700, 700,
+         "No space is left for the destination /d; the 0 rows committed before stay."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFakeSession s;
+        auto* reader = new TDamagedReader(100000, c.ReaderFailsAt);
+        s.Readers.emplace_back(reader);
+        TRun run(s);
+        s.Writer.OnWrite = [&](int n) {
+            if (n == c.WriterFailsAt) throw EDestinationFailed(c.Message);
+        };
+        EXPECT_FALSE(run.Ex.Execute());
+        EXPECT_EQ(s.Writer.Written, c.Written);
+        EXPECT_EQ(s.Writer.After, 1);
+        EXPECT_EQ(reader->CloseCount, 1);
+        ASSERT_EQ(run.Ex.Results().size(), 1u);
+        EXPECT_EQ(run.Ex.Results()[0].Status, "Failed");
+        EXPECT_NE(ReadFileBytes(run.Log).find(c.Message), std::string::npos);
+    }
+}
+
 // Each item is listed once, however many of its steps failed: an item that
 // failed before it had a name is listed by its index and its tables, and a
 // shared writer that fails to finish after a last item that failed already
