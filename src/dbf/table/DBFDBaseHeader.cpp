@@ -471,6 +471,7 @@ void TDBFDBase::NoteIndexTags(bool log) {
                                  " cannot be added or changed");
         }
     }
+    NotePrimaryKeyTag();
 }
 
 void TDBFDBase::WriteHeader() {
