@@ -10,9 +10,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,8 +21,12 @@ using namespace velmora;
 
 namespace {
 
+// Processor time of this process: what reading and decrypting cost, also
+// while other programs share the machine.
 double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 std::string ReadFile(const std::string& path) {
@@ -88,16 +92,24 @@ int main(int argc, char** argv) {
                     pages->DecryptPage(uint32_t(p), reinterpret_cast<unsigned char*>(work.data()) + p * 4096,
                                        4096);
             double pagesTime = (Now() - t0) / 3;
+            // The same pages four at a time, as the page stream decrypts a
+            // table read page after page.
+            t0 = Now();
+            for (int pass = 0; pass < 3; ++pass)
+                for (size_t p = 1; p + 4 <= count + 1; p += 4)
+                    pages->DecryptPages(uint32_t(p), 4,
+                                        reinterpret_cast<unsigned char*>(work.data()) + p * 4096, 4096);
+            double batchTime = (Now() - t0) / 3;
             {
                 std::ofstream out(copy, std::ios::binary);
                 out << encrypted;
             }
             long encRows = 0;
             double encRead = ReadTable(copy, "password", table, encRows);
-            std::printf("%-22s password check %.3f s; %zu pages in %.3f s = %.0f pages/s, %.0f MB/s; "
-                        "table read %.3f s (%ld rows) = %.2fx plain\n",
+            std::printf("%-22s password check %.3f s; %zu pages in %.3f s = %.0f pages/s, %.0f MB/s "
+                        "(four at a time %.0f MB/s); table read %.3f s (%ld rows) = %.2fx plain\n",
                         s.Name, open, count, pagesTime, count / pagesTime, count * 4096.0 / pagesTime / 1e6,
-                        encRead, encRows, encRead / plainRead);
+                        count * 4096.0 / batchTime / 1e6, encRead, encRows, encRead / plainRead);
         }
         std::remove(copy.c_str());
         rmdir(dir);

@@ -395,6 +395,9 @@ bool TCreateTableDlg::OkClicked() {
         ShowError(this, QStr(e.what()));
         return false;
     }
+    // The creator may have made the name one the database holds ("Order" -> "Order_"):
+    // callers read the table that exists.
+    if (created) ui->edtTableName->setText(QStr(info.TableName));
     FMessageForm->SetResultText(created ? "Table created." : "Table create failed.", false);
     FMessageForm->SetScript(QStr(FCreator->GetScript()));
     FCreator->SetTableInfo(nullptr);

@@ -57,10 +57,17 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
         menu->setObjectName(source ? "pmSourceTree" : "pmTargetTree");
         QAction* view = menu->addAction("View Table Data", this, [this, source] { ViewTableData(source); });
         view->setObjectName(source ? "actViewSourceData" : "actViewTargetData");
-        qsizetype i = 0;
+        // The tree's wizards start from the selected table.
         for (const TConvertKind& kind : ConvertKinds()) {
-            QAction* wizard = FWizardActions[i++];
-            if (kind.OnTreeMenu) menu->addAction(wizard);
+            if (!kind.OnTreeMenu) continue;
+            std::string type = kind.ConvertType;
+            QAction* wizard = menu->addAction(kind.MenuCaption, this, [this, source, type] {
+                TDBObjectView* view = source ? FSourceView.get() : FTargetView.get();
+                RunNewWizard(this, type,
+                             {source, source ? view->GetSelectedObject() : view->GetSelectedTable()});
+            });
+            wizard->setObjectName(QStr((source ? "actSourceTree" : "actTargetTree") + type));
+            FTreeWizardActions.push_back(wizard);
         }
         return menu;
     };
@@ -243,7 +250,7 @@ bool TMainForm::AnyRunning() const {
 void TMainForm::UpdateActions() {
     bool on = LoggedOn();
     bool running = AnyRunning();
-    for (QAction* a : FWizardActions + FSessionActions)
+    for (QAction* a : FWizardActions + FSessionActions + FTreeWizardActions)
         a->setEnabled(on);
     for (QAction* a : {ui->actSourceSqlQuery, ui->actTargetSqlQuery, ui->actOpenSourceSqlFile,
                        ui->actOpenTargetSqlFile, ui->actCreateBatchFile})

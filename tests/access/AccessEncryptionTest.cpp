@@ -225,3 +225,29 @@ TEST(AccessEncryption, PasswordsHashAsUtf16) {
     EXPECT_EQ(PasswordBytes("\xff"), std::string("\xff\0", 2));   // not UTF-8: bytes as they are
     EXPECT_EQ(PasswordBytes(std::string(300, 'a')).size(), 510u); // 255 characters at most
 }
+
+// Pages decrypted several at once (as a table read page after page is) come
+// out as each decrypted alone; RC4 runs its own four-at-once loop there.
+TEST(AccessEncryption, PagesDecryptAloneAndTogetherAlike) {
+    VELMORA_REQUIRE_FIXTURES();
+    std::string plain = test::ReadFileBytes(Fixture("generated/types.accdb"));
+    for (const auto& how : {test::TAceEncryption::Rc4(128), test::TAceEncryption::Rc4(40),
+                            test::TAceEncryption::Rc4(56), test::TAceEncryption::Agile(128, "SHA1", 10)}) {
+        SCOPED_TRACE(std::to_string(how.KeyBits) + (how.Rc4CryptoApi ? " RC4" : " AES"));
+        std::string encrypted = test::EncryptAce(plain, "pw", how);
+        auto pages = OpenPageDecryptor(DescrambledHeaderPage(encrypted.substr(0, 4096)), "pw");
+        ASSERT_NE(pages, nullptr);
+        const size_t kPage = 4096, kFirst = 3;
+        for (size_t count : {1, 4, 9}) {
+            std::string alone = encrypted.substr(kFirst * kPage, count * kPage);
+            std::string together = alone;
+            for (size_t k = 0; k < count; ++k)
+                pages->DecryptPage(uint32_t(kFirst + k),
+                                   reinterpret_cast<unsigned char*>(alone.data()) + k * kPage, kPage);
+            pages->DecryptPages(uint32_t(kFirst), count, reinterpret_cast<unsigned char*>(together.data()),
+                                kPage);
+            EXPECT_EQ(together, alone) << count;
+            EXPECT_EQ(alone, plain.substr(kFirst * kPage, count * kPage)) << count;
+        }
+    }
+}

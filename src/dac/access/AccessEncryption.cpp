@@ -201,23 +201,107 @@ std::unique_ptr<TAccessPageDecryptor> OpenAgile(std::string_view provider, uint3
 
 class TRc4Decryptor : public TAccessPageDecryptor {
 public:
+    static constexpr size_t kLanes = 8;
     TRc4Decryptor(std::string baseHash, int keyBits, uint32_t encodingKey)
         : FSha1(&nettle_sha1), FBaseHash(std::move(baseHash)), FKeyBits(keyBits), FEncodingKey(encodingKey) {}
     // The cipher for one block; 40-bit keys are padded with zeros to 128
     // bits, as CryptoAPI does.
     arcfour_ctx Cipher(std::string_view blockKey) {
-        std::string key = Fit(FSha1({FBaseHash, blockKey}), size_t(FKeyBits / 8), '\0');
-        if (FKeyBits == 40) key.resize(16, '\0');
+        std::string key = CipherKey(blockKey);
         arcfour_ctx ctx;
         arcfour_set_key(&ctx, key.size(), reinterpret_cast<const uint8_t*>(key.data()));
         return ctx;
     }
+    std::string CipherKey(std::string_view blockKey) {
+        std::string key = Fit(FSha1({FBaseHash, blockKey}), size_t(FKeyBits / 8), '\0');
+        if (FKeyBits == 40) key.resize(16, '\0');
+        return key;
+    }
+    std::string PageKey(uint32_t page) { return CipherKey(BlockKey(FEncodingKey, page)); }
     void DecryptPage(uint32_t page, unsigned char* data, size_t size) override {
         arcfour_ctx ctx = Cipher(BlockKey(FEncodingKey, page));
         arcfour_crypt(&ctx, size, data, data);
     }
+    // Each step of an RC4 keystream waits for the one before, so one stream
+    // leaves most of the processor idle; pages have keys of their own, and
+    // running four streams side by side in one loop takes a third to a half
+    // of the time of running them one after the other. The key schedule stays
+    // nettle's; the loop is the cipher's standard output step.
+    void DecryptPages(uint32_t first, size_t count, unsigned char* data, size_t size) override {
+        size_t k = 0;
+        for (; k + 4 <= count; k += 4) {
+            std::string keys[4];
+            for (size_t l = 0; l < 4; ++l)
+                keys[l] = PageKey(first + uint32_t(k + l));
+            uint8_t S[4][256];
+            Schedule4(keys, S);
+            Crypt4(S, data + k * size, size);
+        }
+        for (; k < count; ++k)
+            DecryptPage(first + uint32_t(k), data + k * size, size);
+    }
 
 private:
+    // The key schedules of four keys of one length, side by side.
+    static void Schedule4(const std::string (&keys)[4], uint8_t (&S)[4][256]) {
+        for (size_t l = 0; l < 4; ++l)
+            for (int n = 0; n < 256; ++n)
+                S[l][n] = uint8_t(n);
+        const size_t len = keys[0].size();
+        const auto* k0 = reinterpret_cast<const uint8_t*>(keys[0].data());
+        const auto* k1 = reinterpret_cast<const uint8_t*>(keys[1].data());
+        const auto* k2 = reinterpret_cast<const uint8_t*>(keys[2].data());
+        const auto* k3 = reinterpret_cast<const uint8_t*>(keys[3].data());
+        uint8_t* __restrict s0 = S[0];
+        uint8_t* __restrict s1 = S[1];
+        uint8_t* __restrict s2 = S[2];
+        uint8_t* __restrict s3 = S[3];
+        uint8_t j0 = 0, j1 = 0, j2 = 0, j3 = 0;
+        auto mix = [](uint8_t* __restrict s, uint8_t& j, size_t n, uint8_t key) {
+            uint8_t sn = s[n];
+            j = uint8_t(j + sn + key);
+            s[n] = s[j];
+            s[j] = sn;
+        };
+        for (size_t n = 0, at = 0; n < 256; ++n, at = at + 1 == len ? 0 : at + 1) {
+            mix(s0, j0, n, k0[at]);
+            mix(s1, j1, n, k1[at]);
+            mix(s2, j2, n, k2[at]);
+            mix(s3, j3, n, k3[at]);
+        }
+    }
+    // One output step of each of four keystreams per byte; the pages follow
+    // one another in `data`. (Four named streams: the compiler keeps their
+    // state in registers, which it does not for arrays of them; eight
+    // streams are no faster.)
+    static void Crypt4(uint8_t (&S)[4][256], unsigned char* data, size_t size) {
+        uint8_t* __restrict s0 = S[0];
+        uint8_t* __restrict s1 = S[1];
+        uint8_t* __restrict s2 = S[2];
+        uint8_t* __restrict s3 = S[3];
+        unsigned char* __restrict d0 = data;
+        unsigned char* __restrict d1 = data + size;
+        unsigned char* __restrict d2 = data + 2 * size;
+        unsigned char* __restrict d3 = data + 3 * size;
+        uint8_t i = 0, j0 = 0, j1 = 0, j2 = 0, j3 = 0;
+        auto step = [&i](uint8_t* __restrict s, uint8_t& j) {
+            uint8_t si = s[i];
+            j = uint8_t(j + si);
+            uint8_t sj = s[j];
+            s[i] = sj;
+            s[j] = si;
+            return s[uint8_t(si + sj)];
+        };
+        for (size_t b = 0; b < size; ++b) {
+            ++i;
+            uint8_t k0 = step(s0, j0), k1 = step(s1, j1), k2 = step(s2, j2), k3 = step(s3, j3);
+            d0[b] ^= k0;
+            d1[b] ^= k1;
+            d2[b] ^= k2;
+            d3[b] ^= k3;
+        }
+    }
+
     THasher FSha1;
     std::string FBaseHash;
     int FKeyBits;

@@ -18,6 +18,7 @@
 //   if (IsEncryptedAce(header)) {
 //       auto pages = OpenPageDecryptor(header, password); // nullptr: wrong password
 //       pages->DecryptPage(7, buffer, 4096);
+//       pages->DecryptPages(8, 4, buffer4, 4096); // pages 8-11 at once
 //   }
 #include "platform/Exception.h"
 
@@ -41,6 +42,13 @@ public:
     virtual ~TAccessPageDecryptor() = default;
     // Decrypts page `page` in place; `size` is the page size, a multiple of 16.
     virtual void DecryptPage(uint32_t page, unsigned char* data, size_t size) = 0;
+    // Decrypts `count` pages from `first` on, laid out one after the other
+    // in `data`. A scheme that gains from doing several pages at once (RC4,
+    // whose keystream is byte-serial) overrides it.
+    virtual void DecryptPages(uint32_t first, size_t count, unsigned char* data, size_t size) {
+        for (size_t k = 0; k < count; ++k)
+            DecryptPage(first + uint32_t(k), data + k * size, size);
+    }
 };
 
 // A copy of the header page with the fixed scrambling from 0x18 undone

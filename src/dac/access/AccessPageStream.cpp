@@ -17,7 +17,11 @@ namespace {
 // libmdb reads the same few pages again and again (a data page, then the
 // long-value page of each memo on it, then the data page again); the last
 // decrypted pages are kept so that each is decrypted once while in use.
-const size_t kCachedPages = 8;
+const size_t kCachedPages = 16;
+// A table is mostly read page after page: a miss that follows the one before
+// reads and decrypts this many pages at once (RC4 decrypts several pages
+// faster together than one by one).
+const size_t kReadAhead = 4;
 
 struct TCachedPage {
     uint32_t Page = 0;
@@ -32,6 +36,8 @@ struct TCookie {
     int64_t Pos = 0;
     uint64_t Clock = 0;
     TCachedPage Cache[kCachedPages];
+    int64_t LastMiss = -1;
+    std::vector<unsigned char> Batch;
 };
 
 // The raw bytes of page `page`, zero-filled past the end of the file.
@@ -55,31 +61,60 @@ bool ReadRawPage(TCookie& c, uint32_t page, unsigned char* out) {
     return true;
 }
 
-// The decrypted page `page`, from the cache or read and decrypted into the
-// least recently used slot; nullptr when it cannot be read.
-const unsigned char* DecryptedPage(TCookie& c, uint32_t page) {
+TCachedPage* CachedPage(TCookie& c, uint32_t page) {
+    for (auto& e : c.Cache)
+        if (e.Used && e.Page == page) return &e;
+    return nullptr;
+}
+
+TCachedPage* LeastRecentSlot(TCookie& c) {
     TCachedPage* slot = &c.Cache[0];
-    for (auto& e : c.Cache) {
-        if (e.Used && e.Page == page) {
-            e.Used = ++c.Clock;
-            return e.Bytes.data();
-        }
+    for (auto& e : c.Cache)
         if (e.Used < slot->Used) slot = &e;
+    return slot;
+}
+
+// The decrypted page `page`, from the cache or read and decrypted (with the
+// pages after it when reading goes page after page) into the least recently
+// used slots; nullptr when it cannot be read.
+const unsigned char* DecryptedPage(TCookie& c, uint32_t page) {
+    if (TCachedPage* hit = CachedPage(c, page)) {
+        hit->Used = ++c.Clock;
+        return hit->Bytes.data();
     }
-    slot->Bytes.resize(c.PageSize);
-    slot->Used = 0;
-    if (!ReadRawPage(c, page, slot->Bytes.data())) return nullptr;
+    int64_t pagesInFile = (c.Source.Size + int64_t(c.PageSize) - 1) / int64_t(c.PageSize);
+    size_t count = 1;
+    if (page != 0 && int64_t(page) == c.LastMiss + 1)
+        while (count < kReadAhead && int64_t(page + count) < pagesInFile &&
+               !CachedPage(c, page + uint32_t(count)))
+            ++count;
+    c.LastMiss = int64_t(page + count - 1);
+    c.Batch.resize(count * c.PageSize);
+    for (size_t k = 0; k < count; ++k) {
+        if (!ReadRawPage(c, page + uint32_t(k), c.Batch.data() + k * c.PageSize)) {
+            if (k == 0) return nullptr;
+            count = k; // the pages read ahead are not needed yet
+            break;
+        }
+    }
     if (page != 0) {
         // Nothing may be thrown through the C library's fread.
         try {
-            c.Pages->DecryptPage(page, slot->Bytes.data(), c.PageSize);
+            c.Pages->DecryptPages(page, count, c.Batch.data(), c.PageSize);
         } catch (...) {
             errno = ENOMEM;
             return nullptr;
         }
     }
-    slot->Page = page;
-    slot->Used = ++c.Clock;
+    // The page asked for goes in last, as the most recently used.
+    TCachedPage* slot = nullptr;
+    for (size_t k = count; k-- > 0;) {
+        slot = LeastRecentSlot(c);
+        const unsigned char* bytes = c.Batch.data() + k * c.PageSize;
+        slot->Bytes.assign(bytes, bytes + c.PageSize);
+        slot->Page = page + uint32_t(k);
+        slot->Used = ++c.Clock;
+    }
     return slot->Bytes.data();
 }
 
@@ -129,7 +164,7 @@ int CookieClose(void* cookie) {
 
 void* OpenDecryptingHandle(const std::string& page0, TAccessPageSource source, size_t pageSize,
                            std::unique_ptr<TAccessPageDecryptor> pages) {
-    auto* cookie = new TCookie{source, pageSize, std::move(pages), 0, 0, {}};
+    auto* cookie = new TCookie{source, pageSize, std::move(pages), 0, 0, {}, -1, {}};
     cookie_io_functions_t io{CookieRead, nullptr, CookieSeek, CookieClose};
     FILE* stream = fopencookie(cookie, "r", io);
     if (!stream) {
