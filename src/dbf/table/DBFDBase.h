@@ -380,8 +380,9 @@ protected:
     // column its descriptor marks as indexed (dBase); without such columns
     // the table loses its index flag.
     void RebuildDamagedIndex();
-    // PACK MEMO: the memo file rewritten with only the values records refer to.
-    void PackMemoFile();
+    // Opening: the renames of a pack that was killed after its new files
+    // were complete (see PackTable); true when it found one.
+    bool FinishInterruptedPack();
     // The column a descriptor stands for, as CreateTable takes it.
     virtual TColumnInfo ColumnOfDescriptor(int fieldNo) const;
     // While a table is rebuilt: takes the autoincrement counter of column

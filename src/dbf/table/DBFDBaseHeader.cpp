@@ -275,6 +275,11 @@ bool TDBFDBase::Open() {
     ResetState();
     FFileStream.Open(FFileName);
     try {
+        // Under the lock of the old table, as the pack itself renames.
+        if (FinishInterruptedPack()) {
+            FFileStream.Close();
+            FFileStream.Open(FFileName);
+        }
         FHeader.fill(0);
         size_t n = FFileStream.ReadAt(0, FHeader.data(), FHeaderSize);
         if (n < static_cast<size_t>(FHeaderSize))
