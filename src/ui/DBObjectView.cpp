@@ -206,6 +206,7 @@ void TDBObjectView::ViewTableStruct() {
     std::unique_ptr<TTableInfo> info = FDictionary->GetTableInfo(GetSchema(), table);
     std::unique_ptr<TObject> object = TDBObjectFactory::NewTableCreator(FFactory->GetDBType());
     auto* creator = TRttiUtil::Cast<TTableCreator>(object.get());
+    creator->SetSqlExecutor(FExecutor.get()); // the side's flavour: its types and keys
     FStructDlg->SetCreator(creator);
     FStructDlg->SetDictionary(FDictionary);
     FStructDlg->LoadTableInfo(*info);

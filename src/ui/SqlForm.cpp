@@ -218,7 +218,7 @@ bool TSqlForm::ApplyEdits() {
         if (own) c->Commit();
     } catch (const std::exception& e) {
         if (own && c->InTransaction()) c->Rollback();
-        AddMemoLine(QStr(e.what()));
+        AddMemoLine(WithFlavourNote(QStr(e.what())));
         AddMemoLine("");
         SetMemoRed(true);
         ui->SqlGrid->Model()->Refresh();
@@ -320,7 +320,7 @@ bool TSqlForm::RunSql() {
         try {
             ExecuteStatement(statement);
         } catch (const std::exception& e) {
-            AddMemoLine(QStr(e.what()));
+            AddMemoLine(WithFlavourNote(QStr(e.what())));
             SetMemoRed(true);
         }
         FProgress = nullptr;
@@ -394,7 +394,7 @@ bool TSqlForm::AskMacros(std::string& text) {
 void TSqlForm::RunScript(const std::string& text) {
     FScript->OnError = [this](TDacScript&, const std::string&, const std::exception& error,
                               TDacErrorAction& action) {
-        AddMemoLine(QStr(Trim(error.what())));
+        AddMemoLine(WithFlavourNote(QStr(Trim(error.what()))));
         AddMemoLine("");
         SetMemoRed(true);
         action = eaAbort;
@@ -428,7 +428,7 @@ void TSqlForm::OpenQuery(const std::string& text) {
     try {
         FQuery->Open();
     } catch (const std::exception& e) {
-        AddMemoLine(QStr(Trim(e.what())));
+        AddMemoLine(WithFlavourNote(QStr(Trim(e.what()))));
         SetMemoRed(true);
         ShowGridPanel(false);
     }
