@@ -15,6 +15,7 @@
 #include "ui/DefinedValuesParser.h"
 #include "ui/SqlEditor.h"
 #include "ui/StatementProgress.h"
+#include "ui/TableListEvents.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
 #include "ui_SqlForm.h"
@@ -307,6 +308,7 @@ bool TSqlForm::RunSql() {
     FElapsed = 0;
     FAffected = 0;
     FAborted = false;
+    FTablesChanged = false;
     QElapsedTimer timer;
     timer.start();
     ui->SqlStatusBar->clearMessage();
@@ -326,6 +328,8 @@ bool TSqlForm::RunSql() {
         FProgress = nullptr;
     }
     SetRunning(false);
+    // The tree of this side lists the tables as they are now.
+    if (FTablesChanged) TTableListEvents::Instance().Changed(FFactory);
     if (FAborted) {
         ui->memInfo->setPlainText("Cancelled.");
         ShowGridPanel(false);
@@ -399,7 +403,8 @@ void TSqlForm::RunScript(const std::string& text) {
         SetMemoRed(true);
         action = eaAbort;
     };
-    FScript->AfterExecute = [this](TDacScript& script, const std::string&, std::int64_t rows) {
+    FScript->AfterExecute = [this](TDacScript& script, const std::string& statement, std::int64_t rows) {
+        FTablesChanged = FTablesChanged || TTableListEvents::ChangesTables(statement);
         if (!FQuery->Active() && rows > 0) {
             std::int64_t before = FAffected;
             FAffected += rows;
