@@ -13,6 +13,7 @@
 #include "ui/ConvertDlg.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/TableListEvents.h"
 #include "ui/ViewDataForm.h"
 #include "ui/WizardLauncher.h"
 #include "ui/WizardSteps.h"
@@ -365,6 +366,8 @@ void TConvertWizard::RunConversion() {
         return;
     }
     FViews->StartConvert();
+    // A run may have created tables and filled others.
+    TTableListEvents::Instance().Changed(AppGlobals().DestDBObjectFactory);
     if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController())) map->ShowResults();
     UpdateButtons();
     if (FCloseAfterRun) {

@@ -16,6 +16,7 @@
 #include "ui/MDIPager.h"
 #include "ui/SqlForm.h"
 #include "ui/StatementProgress.h"
+#include "ui/TableListEvents.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
 #include "ui/WizardLauncher.h"
@@ -83,6 +84,14 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
     FTargetView->OnDoubleClick = [this] {
         if (!FTargetView->GetSelectedObject().empty()) ViewTableData(false);
     };
+
+    // A side whose tables changed elsewhere (a wizard's run, an SQL window)
+    // has its tree read again.
+    connect(&TTableListEvents::Instance(), &TTableListEvents::TablesChanged, this,
+            [this](TDBObjectFactory* side) {
+                if (side == FSource) FSourceView->RefreshTree();
+                if (side == FDest) FTargetView->RefreshTree();
+            });
 
     ui->splMain->setStretchFactor(0, 0);
     ui->splMain->setStretchFactor(1, 1);

@@ -121,8 +121,12 @@ struct TWizards : test::TWizardTest {
 };
 
 // Every Northwind table into an empty folder, each "To Be Created": the
-// tables exist afterwards with the source's row counts, and dbfread agrees.
+// tables exist afterwards with the source's row counts, dbfread agrees, and
+// the main window's target tree lists them without a Refresh.
 TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
+    TMainForm form(Source.get(), Dest.get());
+    form.RefreshLogonState();
+    ASSERT_EQ(form.TargetView()->TablesNode()->childCount(), 0);
     auto w = NewWizard("TableSetToTableSet");
     auto* source = w->StepOf<TSelectSourceDBSchemaDlg>();
     source->findChild<QPushButton*>("btnSelectAll")->click();
@@ -151,10 +155,16 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
 
     QTableWidget* results = w->ConvertStep().ResultGrid();
     ASSERT_EQ(results->rowCount(), tables) << w->ConvertStep().Output()->toPlainText().toStdString();
+    QTreeWidgetItem* tree = form.TargetView()->TablesNode();
+    EXPECT_EQ(tree->childCount(), tables);
     for (int r = 0; r < tables; ++r) {
         std::string source = map->Grid()->item(r, TItemMapUIPackage::ColSource)->text().toStdString();
         std::string dest = map->MapView().DestOf(r).toStdString(); // the created table now
         ASSERT_NE(dest, "To Be Created") << source;
+        EXPECT_FALSE(form.findChild<QTreeWidget*>("tvTarget")
+                         ->findItems(QString::fromStdString(dest), Qt::MatchFixedString | Qt::MatchRecursive)
+                         .isEmpty())
+            << dest;
         EXPECT_EQ(results->item(r, 1)->text(), "Success") << source;
         std::string count = std::to_string(SourceCount(source));
         EXPECT_EQ(Column("select count(*) from " + dest), std::vector<std::string>{count}) << source;

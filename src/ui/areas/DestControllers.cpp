@@ -14,6 +14,7 @@
 #include "session/SourceSetOptions.h"
 #include "session/TableDestOptions.h"
 #include "session/TableSourceOptions.h"
+#include "ui/TableListEvents.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
 
@@ -343,6 +344,7 @@ bool TTableDestController::CreateNewTable(const std::string& name) {
     creator.SetSource(source);
     creator.SetDestTableName(name);
     if (!creator.Execute()) return false;
+    TTableListEvents::Instance().Changed(destFactory);
     FTable.TableView().FillTables();
     {
         TEventsOff off(FTable.View());
