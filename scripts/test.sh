@@ -3,7 +3,7 @@
 # interop, ui). Exits non-zero when anything fails.
 set -eu
 cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh
+sh scripts/install-test-deps.sh
 sh scripts/check-format.sh
 sh scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
