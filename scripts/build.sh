@@ -2,7 +2,8 @@
 # Configures and builds in ./build (or $BUILD_DIR).
 #   sh scripts/build.sh             everything: program, tests, benchmarks
 #   sh scripts/build.sh --program   the program alone (what the demo runs)
-# Further arguments go to cmake's configure step. Uses ccache when it is
+# Further arguments go to cmake's configure step (the demo and the test script
+# add -DVELMORA_UNITY_BUILD=ON, which halves a build from scratch). Uses ccache when it is
 # installed; the cache is keyed on paths relative to the checkout, so several
 # checkouts of the project share it.
 set -eu

@@ -19,7 +19,7 @@ SOURCE="$(realpath "${1:-examples/sample.accdb}")"
 FLAVOUR="${2:-VisualFoxPro}"
 if [ "${VELMORA_DEMO_SKIP_BUILD:-}" != 1 ]; then
   sh scripts/install-deps.sh
-  sh scripts/build.sh --program
+  sh scripts/build.sh --program -DVELMORA_UNITY_BUILD=ON
 fi
 OUT="${OUT:-$ROOT/demo-output}"
 rm -rf "$OUT" && mkdir -p "$OUT/dbf"
