@@ -212,6 +212,20 @@ bool TDBFDBase::IndexNeedsRebuild() const {
     return FIndexDamaged || DbfFileExists(CompanionFile(FFileName, GetIndexExt()));
 }
 
+void TDBFDBase::TakeUpIndexBeforeWrite() {
+    if (FIndexTakenUp || FIndexDamaged || !IndexNeedsRebuild()) return;
+    FIndexTakenUp = true;
+    const int recNo = FCurrentRecNo;
+    try {
+        ReindexTable();
+        FIndexRebuilt = true;
+    } catch (const EDBFError&) {
+        // The table goes on without its index (set aside, flag down); the
+        // rebuild at the end of the run reports why it cannot be built.
+    }
+    FCurrentRecNo = recNo;
+}
+
 void TDBFDBase::ReindexTable() {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     CheckWritable();
