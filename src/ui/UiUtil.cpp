@@ -70,8 +70,8 @@ QString WithDefaultExt(const QString& name, const std::string& ext) {
 namespace {
 
 QString RunFileDialog(QWidget* parent, const std::string& filter, const std::string& ext,
-                      const QString& caption, QFileDialog::AcceptMode mode) {
-    QFileDialog dlg(parent, caption);
+                      const QString& caption, const QString& folder, QFileDialog::AcceptMode mode) {
+    QFileDialog dlg(parent, caption, folder);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
@@ -84,13 +84,13 @@ QString RunFileDialog(QWidget* parent, const std::string& filter, const std::str
 } // namespace
 
 QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption) {
-    return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptOpen);
+                     const QString& caption, const QString& folder) {
+    return RunFileDialog(parent, filter, ext, caption, folder, QFileDialog::AcceptOpen);
 }
 
 QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption) {
-    return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptSave);
+                     const QString& caption, const QString& folder) {
+    return RunFileDialog(parent, filter, ext, caption, folder, QFileDialog::AcceptSave);
 }
 
 QString HelpPagePath(const QString& topic) {

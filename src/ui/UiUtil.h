@@ -56,11 +56,12 @@ QString QtFileFilter(const std::string& filter);
 // `name` with ".<ext>" appended when it has no extension of its own.
 QString WithDefaultExt(const QString& name, const std::string& ext);
 // File dialogs over a "Description|patterns" filter; the default extension is
-// appended to a typed name without one. "" when cancelled.
+// appended to a typed name without one. "" when cancelled. They start in
+// `folder` when one is given.
 QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption = {});
+                     const QString& caption = {}, const QString& folder = {});
 QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption = {});
+                     const QString& caption = {}, const QString& folder = {});
 
 // Help pages live under share/velmora/help beside the program's prefix (or
 // the source tree while developing). The full path of a topic ("" when the

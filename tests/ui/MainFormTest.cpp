@@ -14,6 +14,7 @@
 #include "ui/MDIPager.h"
 #include "ui/MainForm.h"
 #include "ui/PanDBGrid.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/SqlForm.h"
 #include "ui/StartTaskDlg.h"
 
@@ -118,11 +119,12 @@ TEST_F(MainWindow, ConversionKindCommands) {
 
     // Open Session > Similar Tables To 1 Table Session: the kind's open filter and extension.
     QStringList filters;
-    QString suffix;
+    QString suffix, folder;
     AnswerNextModal([&](QWidget* w) {
         if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
             filters = dlg->nameFilters();
             suffix = dlg->defaultSuffix();
+            folder = dlg->directory().absolutePath();
         }
         w->close();
     });
@@ -130,6 +132,9 @@ TEST_F(MainWindow, ConversionKindCommands) {
     Pump();
     EXPECT_EQ(filters, QStringList{"Import Similar Tables Session File (*.uls) (*.[uU][lL][sS])"});
     EXPECT_EQ(suffix, "uls");
+    // Sessions are looked for where they are saved.
+    EXPECT_EQ(folder, TSessionSaveDlg::SessionFolder());
+    EXPECT_TRUE(folder.endsWith("/Velmora")) << folder.toStdString();
 
     const std::string file = sides.DbfDir + "/similar.uls";
     TRecentList::OfKind(*FindConvertKind("TableSetToTable")).Add(file);
