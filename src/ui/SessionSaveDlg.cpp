@@ -50,6 +50,7 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent, const QString& defaultExt, con
     connect(batch, &QPushButton::clicked, this, [this] { Confirm(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QToolButton::clicked, this, [this] {
+        QDir().mkpath(SessionFolder());
         QString start = FEdit->text().contains('/') ? FEdit->text() : SessionFolder();
         QString name = SaveFileName(this, FFilter.toStdString(), FExt.toStdString(), "Save Session", start);
         if (!name.isEmpty()) FEdit->setText(name);
