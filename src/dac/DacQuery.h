@@ -63,6 +63,7 @@ protected:
     TDacValueView SourceCell(int col) const override { return FStmt.ColumnValue(col + FFirstColumn); }
     std::int64_t SourceRowId() const override;
     std::int64_t SourceRecordCount() override;
+    std::int64_t SourceKnownRecordCount() override;
     std::string UpdateTableName() const override { return FUpdateTable; }
     std::string ReadOnlyReason() const override;
 
