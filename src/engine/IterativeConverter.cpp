@@ -7,6 +7,7 @@
 #include "engine/DataReader.h"
 #include "engine/DataWriter.h"
 #include "engine/RunInterrupt.h"
+#include "engine/WriteVerifier.h"
 #include "platform/Exception.h"
 #include "platform/Incomplete.h"
 
@@ -92,6 +93,9 @@ void TIterativeConverter::DoAfterConvertOneRecord() {
 
 // --- TGridDataConverter ---
 
+TGridDataConverter::TGridDataConverter() = default;
+TGridDataConverter::~TGridDataConverter() = default;
+
 void TGridDataConverter::Init() {
     if (!FConvertItem) throw Exception("TGridDataConverter: no convert item");
     FReaderOpened = false;
@@ -100,6 +104,8 @@ void TGridDataConverter::Init() {
     Incomplete = false;
     IncompleteReason.clear();
     FKeptBase = 0;
+    FVerifier.reset();
+    FVerifyResult.reset();
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     FConvertItem->Prepare();
@@ -146,7 +152,9 @@ void TGridDataConverter::StartConvert() {
     FStatus->StartTick = TickCount();
     FStatus->FireStart();
     try {
+        bool startedNow = false;
         if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
+            startedNow = true;
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             try {
                 FDataWriter->BeforeWork();
@@ -161,6 +169,10 @@ void TGridDataConverter::StartConvert() {
                 FWriterStarted = true;
         }
         FKeptBase = std::max(0LL, FDataWriter->KeptRows());
+        if (FVerify) {
+            FVerifier = FDataWriter->NewVerifier();
+            if (FVerifier) FVerifier->Start(startedNow);
+        }
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
         Debug("TGridDataConverter.StartConvert Done");
@@ -203,6 +215,7 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         FDataWriter->Write();
+        if (FVerifier) FVerifier->RowWritten(FDataReader->GetRowIndex());
     } catch (const EDestinationFailed& e) {
         ++FStatus->ErrorCount;
         ReportException(e.what());
@@ -319,6 +332,29 @@ void TGridDataConverter::EndConvert() {
         FStatus->Message = line;
         FStatus->FireMessage();
     }
+    if (FVerify) VerifyItem();
+}
+
+void TGridDataConverter::VerifyItem() {
+    TVerifyResult r;
+    if (Stopped) {
+        r.Status = TVerifyResult::vsSkipped;
+        r.Message = "the item was stopped";
+    } else if (!FVerifier) {
+        r.Status = TVerifyResult::vsFailed;
+        r.Message = "this destination cannot be read back";
+    } else {
+        r = FVerifier->Verify(*FDataReader);
+    }
+    FVerifier.reset();
+    // Differences are the data's, not the program's: no error lines (which
+    // would open a problem report after a graphical run).
+    for (const std::string& line : r.Lines()) {
+        TLog::Global().Info(line);
+        FStatus->Message = line;
+        FStatus->FireMessage();
+    }
+    FVerifyResult = std::move(r);
 }
 
 void TGridDataConverter::DoneConvert() {
@@ -335,6 +371,7 @@ void TGridDataConverter::DoneConvert() {
     // A failed run counts the rows the destination kept, not the rows it took.
     long long kept = !FEnded && FDataWriter ? FDataWriter->KeptRows() : -1;
     if (kept >= 0) FStatus->SucceededRows = std::max(0LL, kept - FKeptBase);
+    FVerifier.reset();
     if (FBadFileCreator) FBadFileCreator->EndCreate();
     if (FDataReader && FReaderOpened) FDataReader->Close();
     FReaderOpened = false;

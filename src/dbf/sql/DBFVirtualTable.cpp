@@ -459,7 +459,16 @@ bool TSQLiteVirtualTableCursor::ColumnFromRecord(TSqliteResult& result, int col)
     // Visual FoxPro says null with its null-flag bits; blanks are values there.
     const bool foxPro = FTable->FoxProNulls();
     if (foxPro) {
-        if (!std::strchr("CNFDL", fi.Type)) return false;
+        switch (fi.Type) {
+        case 'C':
+        case 'N':
+        case 'F':
+        case 'D':
+        case 'L':
+            break;
+        default:
+            return false;
+        }
         if (file->GetFieldNull(col)) {
             result.SetNull();
             return true;
