@@ -19,6 +19,7 @@
 #include "ui/areas/ItemMapController.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -315,7 +316,7 @@ void TConvertWizard::RunConversion() {
         Warn(QString::fromUtf8(e.what()));
         return;
     }
-    FViews->StartConvert();
+    FViews->StartConvert(FSummaryPage->VerifyBox()->isChecked());
     if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController())) map->ShowResults();
     UpdateButtons();
     if (FCloseAfterRun) {
