@@ -1,7 +1,7 @@
 // Cost of keeping a production index current while appending, and point
 // lookups through it.
 //
-//   velmora_bench_dbf_index <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups]
+//   velmora_bench_dbf_index <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups] [tag|pk]
 //
 // Appends `rows` records (ID C(10), NAME C(20)) twice: once into a table
 // whose ID is the primary key (so every append also adds a key) and once
@@ -12,6 +12,8 @@
 // the longest stretch of that build without a call of the progress hook (the
 // longest a window waits for a repaint), in wall time and in the thread's
 // processor time (which leaves out the time other programs had the processor).
+// With "pk" the key is named as the SQL gateway names primary keys, so every
+// append also checks that its key is not there yet.
 #include "dbf/index/IndexBuildProgress.h"
 #include "dbf/index/IndexTree.h"
 #include "dbf/table/DBFData.h"
@@ -65,7 +67,7 @@ struct TCloseGaps {
 };
 
 double Append(const std::string& dir, const std::string& name, TDBFFormat format, long rows, bool keyed,
-              bool random, double& cpu, TCloseGaps& gaps) {
+              bool random, bool primary, double& cpu, TCloseGaps& gaps) {
     // Clearing out the files of an earlier run is not part of the work measured.
     std::string base = dir + "/" + name;
     for (const char* ext : {".DBF", ".CDX", ".MDX"})
@@ -76,7 +78,7 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
     if (keyed) {
         TConstraintInfo c;
         c.ConstraintType = ctPrimaryKey;
-        c.ConstraintName = "id";
+        c.ConstraintName = primary ? "pk_keyed" : "id";
         c.Columns.push_back({0, false});
         m.Constraints.push_back(c);
     }
@@ -121,7 +123,8 @@ double Append(const std::string& dir, const std::string& name, TDBFFormat format
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups]\n",
+        std::fprintf(stderr,
+                     "usage: %s <folder> [rows] [vfp|dbase7|dbase5] [asc|random] [lookups] [tag|pk]\n",
                      argv[0]);
         return 2;
     }
@@ -130,17 +133,18 @@ int main(int argc, char** argv) {
     std::string flavour = argc > 3 ? argv[3] : "vfp";
     bool random = argc > 4 && std::string(argv[4]) == "random";
     long lookups = argc > 5 ? std::atol(argv[5]) : 100000;
+    bool primary = argc > 6 && std::string(argv[6]) == "pk";
     TDBFFormat format = flavour == "dbase7" ? dfdBaseVII : flavour == "dbase5" ? dfdBaseV : dfVisualFoxPro;
 
     double plainCpu, keyedCpu;
     TCloseGaps plainGaps, gaps;
-    double plain = Append(dir, "PLAIN", format, rows, false, random, plainCpu, plainGaps);
-    double keyed = Append(dir, "KEYED", format, rows, true, random, keyedCpu, gaps);
-    std::printf(
-        "%s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), ratio %.2f; "
-        "processor time %.2f s / %.2f s, ratio %.2f\n",
-        flavour.c_str(), random ? "random" : "ascending", rows, plain, rows / plain, keyed, rows / keyed,
-        keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
+    double plain = Append(dir, "PLAIN", format, rows, false, random, false, plainCpu, plainGaps);
+    double keyed = Append(dir, "KEYED", format, rows, true, random, primary, keyedCpu, gaps);
+    std::printf("%s %s %s keys, %ld rows: without key %.2f s (%.0f rows/s), with key %.2f s (%.0f rows/s), "
+                "ratio %.2f; "
+                "processor time %.2f s / %.2f s, ratio %.2f\n",
+                flavour.c_str(), random ? "random" : "ascending", primary ? "primary" : "tag", rows, plain,
+                rows / plain, keyed, rows / keyed, keyed / plain, plainCpu, keyedCpu, keyedCpu / plainCpu);
     std::printf(
         "tags built as the table closed: %.2f s, %ld hook calls, longest stretch without one %.0f ms "
         "(before the first %.0f ms, after the last %.0f ms); in processor time %.1f ms (ended by call %ld)\n",

@@ -11,21 +11,18 @@ namespace velmora {
 void TAccessDBDictionary::GetConstraints(const std::string& schema, const std::string& table,
                                          TTableInfo& info) {
     TLog::Global().Info("TAccessDBDictionary.GetConstraints: " + schema + "." + table);
-    if (GuessIdKey(info, "TAccessDBDictionary.GetConstraints")) return;
-    // A row marks its column when it comes first or its position is lower
-    // than every position seen before it.
-    bool first = true;
-    long long lowest = 0;
+    // Every column of the table's primary index: tables made from this
+    // description keep their keys unique, so a key marked in part would
+    // refuse rows of the source. A column named "id" is taken for the key
+    // only when the table has no primary index.
+    bool indexed = false;
     ForEachMetaRow("SpecialColumns",
                    {{"TABLE_SCHEMA", FormatName(schema)}, {"TABLE_NAME", FormatName(table)}},
                    [&](TDacMetaData& md) {
-                       long long position = md.FieldByName("COLUMN_POSITION").AsLargeInt();
-                       if (first || position < lowest) {
-                           info.PrimaryKeyFields.SetBool(md.FieldByName("COLUMN_NAME").AsString(), true);
-                           lowest = position;
-                           first = false;
-                       }
+                       info.PrimaryKeyFields.SetBool(md.FieldByName("COLUMN_NAME").AsString(), true);
+                       indexed = true;
                    });
+    if (!indexed) GuessIdKey(info, "TAccessDBDictionary.GetConstraints");
 }
 
 std::vector<std::string> TAccessDBDictionary::GetTables(const std::string& schema) {

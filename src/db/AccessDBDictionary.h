@@ -1,7 +1,7 @@
 #pragma once
 // The dictionary of an Access file: its user tables, its saved select queries
-// as views, and a primary key taken from a column named "id" or else from the
-// file's primary index.
+// as views, and a primary key taken from the file's primary index or else
+// from a column named "id".
 #include "db/DBDictionary.h"
 
 namespace velmora {
@@ -10,8 +10,8 @@ class TAccessDBDictionary : public TDacDBDictionary {
 public:
     using TDacDBDictionary::TDacDBDictionary;
 
-    // A column named "id" is taken as the key; otherwise the "SpecialColumns"
-    // rows name it.
+    // The "SpecialColumns" rows (the primary index) name every column of the
+    // key; a table without them takes a column named "id" as its key.
     void GetConstraints(const std::string& schema, const std::string& table, TTableInfo& info) override;
     std::vector<std::string> GetSchemas() override { return {}; }
     std::string GetDefaultSchema() override { return {}; }

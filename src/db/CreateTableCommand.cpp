@@ -74,15 +74,15 @@ bool TDestTableCreator::Execute() {
     command.SetDictionary(FDestFactory->DictionaryAs<TDBDictionary>());
     command.SetHelper(&FHelper);
     bool created = false;
+    const std::string& table = FDestTableName.empty() ? FSource.Name : FDestTableName;
     if (FSource.Kind == TDestTableSource::skTable) {
         TTableInfoMapper mapper(FSource.Dictionary);
         mapper.SetDestDBFFormat(DBFFormatOf(FDestFactory));
-        auto info =
-            mapper.Map(FSource.DBType, FSource.Schema, FSource.Name, FDestType, FDestSchema, FSource.Name);
+        auto info = mapper.Map(FSource.DBType, FSource.Schema, FSource.Name, FDestType, FDestSchema, table);
         created = command.ShowForTableInfo(*info);
     } else {
         FHelper.Schema = FDestSchema;
-        FHelper.TableName = FSource.Name;
+        FHelper.TableName = table;
         if (FSource.Kind == TDestTableSource::skQuery)
             FHelper.MapQueryFields(FSource.FieldKindNames, FDestType, DBFFormatOf(FDestFactory));
         else

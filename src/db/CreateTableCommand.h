@@ -68,6 +68,8 @@ public:
     ~TDestTableCreator();
 
     void SetSource(const TDestTableSource& source) { FSource = source; }
+    // The name the dialog proposes; the source's name when none is set.
+    void SetDestTableName(const std::string& name) { FDestTableName = name; }
     // True when the dialog created the table.
     bool Execute();
     const std::string& GetCreatedTableName() const { return FCreatedTableName; }
@@ -76,6 +78,7 @@ private:
     IDBSide* FDestFactory;
     std::string FDestType, FDestSchema;
     TDestTableSource FSource;
+    std::string FDestTableName;
     TTableCreateHelper FHelper;
     std::unique_ptr<TTableCreator> FCreator;
     std::string FCreatedTableName;

@@ -43,12 +43,61 @@ std::unique_ptr<TDBHelper> TDBFTableCreator::CreateDBHelper() const {
     return std::make_unique<TDBFDBHelper>();
 }
 
+namespace {
+
+// Every type name the gateway takes in CREATE TABLE, in the order the
+// create-table dialog offers them. A flavour offers the first name of each
+// type letter it holds ("Double" is "B" in Visual FoxPro, where "Binary"
+// would make a double too).
+const std::vector<std::string> kTypeNames = {"Char(254)", "Varchar(254)",  "Memo",      "Numeric", "Integer",
+                                             "Double",    "Float",         "DateTime",  "Date",    "Currency",
+                                             "Logical",   "General",       "Timestamp", "Binary",  "Blob",
+                                             "Autoinc",   "Varbinary(254)"};
+
+} // namespace
+
 void TDBFTableCreator::FillDataTypes() {
-    // "Char(254)" first and as the default: every flavour holds it, while
-    // "Varchar" is a Visual FoxPro type only.
-    FDataTypes = {"Char(254)", "Varchar(254)", "Memo", "Numeric",  "Integer", "Double",
-                  "Float",     "DateTime",     "Date", "Currency", "Logical", "General"};
+    // "Char(254)" is the default: every flavour holds it, while "Varchar" is
+    // a Visual FoxPro type only.
+    FDataTypes = kTypeNames;
     FDefaultType = "Char(254)";
+}
+
+std::vector<std::string> TDBFTableCreator::FlavourTypes(TDBFFormat flavour) {
+    const TDBFFlavourInfo& f = DBFFlavour(flavour);
+    std::vector<std::string> out;
+    std::string letters;
+    for (const std::string& name : kTypeNames) {
+        char letter = TypeLetterIn(name, flavour);
+        if (!f.Allows(letter) || letters.find(letter) != std::string::npos) continue;
+        letters += letter;
+        out.push_back(name);
+    }
+    return out;
+}
+
+bool TDBFTableCreator::CanBeKey(const std::string& type) const {
+    std::string why;
+    return TTableCreator::CanBeKey(type) && Indexable(type, why);
+}
+
+std::string DBFFieldTypeNote(const std::string& message) {
+    static const std::string marker = "not allowed for table type ";
+    size_t at = message.find(marker);
+    if (at == std::string::npos || message.find("Feild type ") == std::string::npos) return {};
+    size_t start = at + marker.size(), end = start;
+    while (end < message.size() && std::isalnum(static_cast<unsigned char>(message[end])))
+        ++end;
+    std::optional<TDBFFormat> flavour = FindDBFFormat(message.substr(start, end - start));
+    if (!flavour) return {};
+    std::vector<std::string> types = TDBFTableCreator::FlavourTypes(*flavour);
+    std::string list;
+    for (size_t i = 0; i < types.size(); ++i) {
+        std::string name = types[i].substr(0, types[i].find('('));
+        list += (i == 0 ? "" : i + 1 == types.size() ? " and " : ", ") + name;
+    }
+    return "A " + std::string(DBFFlavour(*flavour).DisplayName) +
+           " table cannot hold this field type; it holds " + list + " fields.";
 }
 
 TDBFFormat TDBFTableCreator::Flavour() const {
@@ -111,7 +160,7 @@ std::string TDBFTableCreator::CreatedTableName(const std::string& name) const {
     return IsSqlWord(table) ? table + "_" : table;
 }
 
-char TDBFTableCreator::TypeLetter(const std::string& type) const {
+char TDBFTableCreator::TypeLetterIn(const std::string& type, TDBFFormat flavour) {
     static const struct {
         const char* Name;
         char Letter;
@@ -125,7 +174,7 @@ char TDBFTableCreator::TypeLetter(const std::string& type) const {
     for (const auto& l : letters)
         if (base == l.Name) {
             // Visual FoxPro keeps doubles in "B" fields.
-            if (Flavour() == dfVisualFoxPro && l.Letter == 'O') return 'B';
+            if (flavour == dfVisualFoxPro && l.Letter == 'O') return 'B';
             return l.Letter;
         }
     return 0;

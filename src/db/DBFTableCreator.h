@@ -38,6 +38,13 @@ public:
     bool SupportsDefaultValue() const override { return false; }
     bool SupportsNotNull() const override { return false; }
     bool SupportsIndexes() const override { return false; }
+    // The types the flavour holds, one name per type letter: "Char(254)",
+    // "Memo", "Numeric", "Date", "Logical" for FoxPro 2, ...
+    std::vector<std::string> DataTypes() const override { return FlavourTypes(Flavour()); }
+    static std::vector<std::string> FlavourTypes(TDBFFormat flavour);
+    // A key needs the flavour's production index and a type it indexes.
+    bool SupportsPrimaryKey() const override { return DBFFlavour(Flavour()).IndexKind != itNDX; }
+    bool CanBeKey(const std::string& type) const override;
 
     // The flavour to create for; without one it is read from the executor's
     // connection, and dBase VII when there is none.
@@ -65,7 +72,8 @@ protected:
 
 private:
     // The type letter a column gets, as far as indexes care ("" for unknown).
-    char TypeLetter(const std::string& type) const;
+    char TypeLetter(const std::string& type) const { return TypeLetterIn(type, Flavour()); }
+    static char TypeLetterIn(const std::string& type, TDBFFormat flavour);
     bool Indexable(const std::string& type, std::string& why) const;
     // Bytes a column of the type takes in a key joining several columns, or
     // -1 when the joined form has no text for it.
@@ -74,5 +82,12 @@ private:
     std::optional<TDBFFormat> FFlavour;
     TStringList FFieldNameMap;
 };
+
+// The engine refuses a field type with "Feild type %s not allowed for table
+// type %s", naming the flavour by its enumeration name. For showing that
+// message to users: a line naming the flavour as they know it and the types
+// it holds ("A FoxPro 2 table cannot hold this field type; it holds Char,
+// Memo, Numeric, Date and Logical fields."), or "" for any other message.
+std::string DBFFieldTypeNote(const std::string& message);
 
 } // namespace velmora

@@ -39,6 +39,12 @@ public:
     virtual std::string QuoteTableName(const std::string& name) const { return QuoteName(name); }
     virtual std::string GetBlobTypeName() const { return "BLOB"; }
     virtual std::string GetClobTypeName() const { return "CLOB"; }
+    // A statement that removes deleted rows and the space they hold from a
+    // table for good (after a Replace); empty when the database needs none.
+    virtual std::string GetPackSql(const std::string& qualifiedTable) const {
+        (void)qualifiedTable;
+        return {};
+    }
     virtual bool CanCountRecords(TDacConnection* connection, const std::string& sql) const;
 
     // QuoteName of the trimmed table, after QuoteName of the trimmed schema

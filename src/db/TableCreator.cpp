@@ -88,6 +88,12 @@ std::string TTableCreator::QualifiedTableName() const {
     return FDBHelper->QualifiedName(FTableInfo->Schema, FTableInfo->TableName);
 }
 
+bool TTableCreator::CanBeKey(const std::string& type) const {
+    for (const std::string& lob : FLobTypes)
+        if (SameText(lob, Trim(type))) return false;
+    return true;
+}
+
 void TTableCreator::Build() {
     if (!FTableInfo) throw Exception("TTableCreator.Build: no table description was given");
     TTableInfo& info = *FTableInfo;

@@ -45,6 +45,12 @@ public:
     virtual bool SupportsIndexes() const { return true; }
     // The longest index name; the field-name limit unless a database says otherwise.
     virtual int MaxIndexNameLength() const { return MaxFieldNameLength(); }
+    // The type names the create-table dialog offers.
+    virtual std::vector<std::string> DataTypes() const { return FDataTypes; }
+    // Whether the dialog offers a primary key at all, and whether a column of
+    // the type may be one (not a LobTypes type unless a database says otherwise).
+    virtual bool SupportsPrimaryKey() const { return true; }
+    virtual bool CanBeKey(const std::string& type) const;
 
     void SetSqlExecutor(TSqlExecutor* executor) { FSqlExecutor = executor; }
     TSqlExecutor* SqlExecutor() const { return FSqlExecutor; }
@@ -76,7 +82,6 @@ public:
     const std::string& CreateSql() const { return FCreateSql; }
     const std::vector<std::string>& IndexStatements() const { return FIndexStatements; }
     const std::string& DefaultType() const { return FDefaultType; }
-    const std::vector<std::string>& DataTypes() const { return FDataTypes; }
     const std::vector<std::string>& LobTypes() const { return FLobTypes; }
     TDBHelper* DBHelper() const { return FDBHelper.get(); }
     const TFieldInfo& CurrentField() const { return FCurrentField; }

@@ -35,6 +35,22 @@ void TConvertItem::Prepare() {
     }
 }
 
+void TConvertItem::CheckWindowBeforeReplace() {
+    if (!FRowWindow || !FDataWriter->ReplacesRows()) return;
+    // Counted by walking to the window: the count a source declares may be
+    // unknown or wrong.
+    FRowWindow->GotoIndex(1);
+    if (FRowWindow->HasNext()) return;
+    if (!FBaseReader->HasNext()) {
+        const long long total = FBaseReader->GetRowIndex() - 1LL; // the rows walked past
+        if (total <= 0) return;
+        throw Exception("Error: Skip rows (" + std::to_string(SkipRows) + ") >= Total rows (" +
+                        std::to_string(total) + ")");
+    }
+    throw Exception("Error: Load rows (" + std::to_string(LoadRows) +
+                    ") selects no row of the source; the rows of the destination are not replaced");
+}
+
 void TConvertItem::DoAfterDataReaderOpen() {
     FBadFileCreator->Configure(FDataReader);
     int r = FDataReader->GetFieldCount(), w = FDataWriter->GetFieldCount();

@@ -32,6 +32,13 @@ public:
     virtual void Prepare();
     // Configures the bad-row file and checks the column counts.
     virtual void DoAfterDataReaderOpen();
+    // Before a writer that replaces the destination's rows starts: a row
+    // window that selects none of the rows the source has fails the item,
+    // so that the destination is left as it was ("Error: Skip rows (n) >=
+    // Total rows (m)" when the skip passes the source's rows). An empty
+    // source passes: it empties the destination. Leaves the reader on the
+    // window's first row. Called with the reader open.
+    void CheckWindowBeforeReplace();
     virtual int GetErrorsToAllow() const { return ErrorsToAllow; }
     // Descriptions logged at debug level after Prepare.
     virtual std::string DescribeOptions() const { return {}; }

@@ -9,6 +9,7 @@
 #include "engine/WriteVerifier.h"
 #include "parse/ParseError.h"
 #include "platform/CodePage.h"
+#include "platform/Incomplete.h"
 
 #include <cerrno>
 #include <charconv>
@@ -78,6 +79,10 @@ std::string TDBWriter::LoadType() const {
     return FTable ? FTable->LoadType : std::string();
 }
 
+bool TDBWriter::ReplacesRows() const {
+    return SameText(LoadType(), "replace");
+}
+
 // --- TDacDBWriter ---
 
 TDacDBWriter::TDacDBWriter() = default;
@@ -112,6 +117,7 @@ void TDacDBWriter::BeforeWork() {
     if (FFieldCount == 0) throw Exception("FieldNames is not init.");
     FUseUnicode = FConnection->SpecificOptions().AsBoolean("UseUnicode", false);
     FUpsert = SameText(LoadType(), "upsert");
+    FReplaced = false;
     // The statement is ready before anything is deleted: a run that cannot
     // write leaves the destination as it was.
     Prepare();
@@ -121,13 +127,16 @@ void TDacDBWriter::BeforeWork() {
     } catch (const std::exception& e) {
         RaiseStatement("code page of " + FTable->TableName, e);
     }
-    if (SameText(LoadType(), "replace")) {
+    if (ReplacesRows()) {
         std::string sql = FSqlCreator->BuildDeleteSql();
         try {
             FConnection->ExecSQL(sql);
         } catch (const std::exception& e) {
             RaiseStatement(sql, e);
         }
+        // Compacted even when it deleted no row: rows an earlier run left
+        // marked deleted go too.
+        FReplaced = true;
     }
     try {
         if (FSqlCreator->Helper().UseTransactions()) FConnection->StartTransaction();
@@ -380,6 +389,23 @@ void TDacDBWriter::Write() {
     // An upsert's statements commit on their own.
     if (FUpsert) FCommittedRows = FWrittenRows;
     if (++FUncommitted >= FCommitInterval) Commit();
+}
+
+void TDacDBWriter::Compact() {
+    if (!FReplaced || !FConnection || !FConnection->Connected()) return;
+    FReplaced = false;
+    const std::string sql = FSqlCreator->Helper().GetPackSql(FSqlCreator->QualifiedTableName());
+    if (sql.empty()) return;
+    try {
+        FConnection->ExecSQL(sql);
+    } catch (const EStopped&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The new rows are all there; the old ones stay, marked deleted.
+        throw EIncomplete("The rows of " + FTable->TableName +
+                          " were replaced, but the old rows stay in its files, marked deleted: " + sql +
+                          "\r\n" + e.what());
+    }
 }
 
 bool TDacDBWriter::DestinationFull(const std::exception& e) const {

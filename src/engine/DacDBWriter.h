@@ -36,6 +36,7 @@ public:
     bool NeedInitBySourceTableStruct() const override { return false; }
     bool NeedReadSourceSample() const override;
     std::string LoadType() const;
+    bool ReplacesRows() const override;
 
 protected:
     const TWriteTable* FTable = nullptr;
@@ -55,6 +56,10 @@ public:
     void BeginRecord() override { FRowAltered.clear(); }
     void SetValue(int i, const std::string& text) override;
     void Write() override;
+    // After a Replace: the database's statement that drops the old rows and
+    // their space for good (PACK of the DBF gateway), when it has one; when
+    // that fails the item ends partly (EIncomplete).
+    void Compact() override;
     std::string GetDescText() const override;
     std::vector<std::string> TakeWarnings() override;
     long long KeptRows() const override { return FCommittedRows; }
@@ -97,6 +102,7 @@ protected:
     bool FUseUnicode = false;
     bool FUpsert = false;
     bool FStarted = false;
+    bool FReplaced = false;          // rows were deleted by this run
     bool FDestinationFailed = false; // no later row can be written: AfterWork rolls back
     long long FWrittenRows = 0;      // rows the statements took
     long long FCommittedRows = 0;    // of them, committed

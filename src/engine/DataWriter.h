@@ -37,6 +37,13 @@ public:
         (void)text;
     }
     virtual void Write() {}
+    // Whether BeforeWork removes the rows the destination holds (load type
+    // Replace).
+    virtual bool ReplacesRows() const { return false; }
+    // Called after AfterWork when the item read its source to the end (no
+    // Stop, no error limit): a destination whose rows were replaced gives
+    // up what the old rows left behind. Nothing here.
+    virtual void Compact() {}
     virtual std::string GetDescText() const { return {}; }
     // Lines on values the destination altered during the last run (cut
     // texts, dropped times of day), one per column, counted; emptied by the call.

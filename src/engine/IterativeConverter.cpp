@@ -55,7 +55,12 @@ bool TIterativeConverter::Execute() {
     LoopCount = 0;
     FRowsDone = 0;
     CurrentStep = "HasNext";
-    while (CanGoOn() && HasNext()) {
+    ReachedEnd = false;
+    while (CanGoOn()) {
+        if (!HasNext()) {
+            ReachedEnd = true;
+            break;
+        }
         CurrentStep = "ConvertOneRecord";
         ConvertOneRecord();
         CurrentStep = "DoAfterConvertOneRecord";
@@ -155,6 +160,8 @@ void TGridDataConverter::StartConvert() {
         bool startedNow = false;
         if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
             startedNow = true;
+            // Before anything is deleted.
+            FConvertItem->CheckWindowBeforeReplace();
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
             try {
                 FDataWriter->BeforeWork();
@@ -292,7 +299,13 @@ void TGridDataConverter::EndConvert() {
                 FDataWriter->AfterWork();
             }
             warnings = FDataWriter->TakeWarnings();
-            FStatus->Warnings = warnings;
+            // Only a complete run lets go of what the replaced rows left:
+            // one that ended early keeps them (marked deleted) beside the
+            // rows it wrote.
+            if (ReachedEnd && !Stopped) {
+                Debug("TGridDataConverter.EndConvert DataWriter.Compact");
+                FDataWriter->Compact();
+            }
             Debug("TGridDataConverter.EndConvert Done");
         } catch (const EStopped& e) {
             // Stopped while the destination built its indexes: the rows are
@@ -314,6 +327,9 @@ void TGridDataConverter::EndConvert() {
             ReportException(e.what());
             throw Exception(e.what());
         }
+        // Also when the rows all arrived but the item ends partly.
+        if (warnings.empty()) warnings = FDataWriter->TakeWarnings();
+        FStatus->Warnings = warnings;
     }
     if (FBadFileCreator->HasBadRows()) {
         ReportException("Please see the Bad File: " + FBadFileCreator->FileName() + ".");

@@ -39,6 +39,9 @@ public:
     std::string CurrentStep;
     int ErrorsToAllow = 0; // 0: no limit
     bool Stopped = false;
+    // The row loop ended because the source had no more rows (not by a
+    // Stop or the error limit).
+    bool ReachedEnd = false;
     bool Incomplete = false;
     std::string IncompleteReason;
 

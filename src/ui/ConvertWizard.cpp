@@ -5,6 +5,7 @@
 #include "app/DBObjectFactory.h"
 #include "core/ConvertKinds.h"
 #include "core/Log.h"
+#include "db/DBDictionary.h"
 #include "platform/Exception.h"
 #include "session/ConvertSession.h"
 #include "session/SessionSides.h"
@@ -12,21 +13,25 @@
 #include "ui/ConvertDlg.h"
 #include "ui/ItemMapDlg.h"
 #include "ui/SessionSaveDlg.h"
+#include "ui/TableListEvents.h"
 #include "ui/ViewDataForm.h"
 #include "ui/WizardLauncher.h"
 #include "ui/WizardSteps.h"
+#include "ui/areas/DestControllers.h"
 #include "ui/areas/ExecuteControllers.h"
 #include "ui/areas/ItemMapController.h"
 #include "ui/framework/ConvertSessionViewConfiguration.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -284,6 +289,18 @@ QString TConvertWizard::SourceNext() {
 QString TConvertWizard::DestNext() {
     TDataConvertController& dests = FViews->DestSetController();
     if (QString m = Failed(dests.ValidateTree()); !m.isEmpty()) return m;
+    // A table that does not exist has no fields to map to: offer to make it
+    // from the source, after which the map is filled.
+    auto* one = dynamic_cast<T1ItemDestSetController*>(&dests);
+    if (TTableDestController* table = one ? one->TableDest() : nullptr) {
+        if (std::string missing = table->MissingTable(); !missing.empty()) {
+            QString question = "Table \"" + QString::fromStdString(missing) +
+                               "\" does not exist in the destination. Create it now?";
+            if (Ask(question) != QMessageBox::Yes) return question;
+            if (!table->CreateMissingTable())
+                return "Table \"" + QString::fromStdString(missing) + "\" was not created.";
+        }
+    }
     if (TDataConvertController* map = FViews->FieldMapController()) {
         if (QString m = Failed(map->ValidateTree()); !m.isEmpty()) return m;
         dests.SaveTree();
@@ -304,6 +321,38 @@ QString TConvertWizard::CheckAll() {
     return v.Message;
 }
 
+void TConvertWizard::Preselect(bool sourceSide, const std::string& table) {
+    if (table.empty()) return;
+    QString name = QString::fromStdString(table);
+    if (!sourceSide) {
+        if (auto* dest = StepOf<TSetTableDlg>()) dest->TableBox()->setCurrentText(name);
+        return;
+    }
+    QWidget* page = FSteps.front();
+    // A view is listed once views are shown.
+    auto showViews = [page] {
+        if (auto* views = page->findChild<QCheckBox*>("chkShowViews")) views->setChecked(true);
+    };
+    if (auto* source = dynamic_cast<TOpenTableDlg*>(page)) {
+        QComboBox* box = source->TableBox();
+        if (box->findText(name) < 0) showViews();
+        box->setCurrentIndex(box->findText(name));
+    } else if (auto* set = dynamic_cast<TSelectSourceDBSchemaDlg*>(page)) {
+        auto row = [set, &name] {
+            for (int r = 0; r < set->Grid()->rowCount(); ++r)
+                if (set->Grid()->item(r, 1)->text() == name) return r;
+            return -1;
+        };
+        if (row() < 0) showViews();
+        if (int r = row(); r >= 0) set->Grid()->item(r, 0)->setCheckState(Qt::Checked);
+    } else if (auto* query = dynamic_cast<TOpenQueryDlg*>(page)) {
+        TDBObjectFactory* f = AppGlobals().SourceDBObjectFactory;
+        if (!f) return;
+        query->SetSql(QString::fromStdString(f->DictionaryAs<TDBDictionary>()->GetSelectAllSql("", table)));
+        if (auto* fields = query->findChild<QPushButton*>("btnGetFields")) fields->click();
+    }
+}
+
 void TConvertWizard::Back() {
     int i = CurrentStep();
     if (i > 0 && !Running()) ShowStep(i - 1);
@@ -317,6 +366,8 @@ void TConvertWizard::RunConversion() {
         return;
     }
     FViews->StartConvert(FSummaryPage->VerifyBox()->isChecked());
+    // A run may have created tables and filled others.
+    TTableListEvents::Instance().Changed(AppGlobals().DestDBObjectFactory);
     if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController())) map->ShowResults();
     UpdateButtons();
     if (FCloseAfterRun) {

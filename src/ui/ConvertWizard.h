@@ -51,6 +51,10 @@ public:
     // name and the cause when it cannot be loaded.
     void OpenSession(const std::string& fileName);
 
+    // Chooses a table (or view) as a user would on the first page (a source)
+    // or on the destination page: the wizard was started from that table.
+    void Preselect(bool sourceSide, const std::string& table);
+
     TConvertSession& Session() const { return *FSession; }
     int StepCount() const { return static_cast<int>(FSteps.size()); }
     int CurrentStep() const;

@@ -80,6 +80,7 @@ void TCreateTableDlg::SetCreator(TTableCreator* creator) {
     ui->grdColumns->setColumnHidden(colAutoInc, !creator->SupportsAutoIncrement());
     ui->grdColumns->setColumnHidden(colDefault, !creator->SupportsDefaultValue());
     ui->grdColumns->setColumnHidden(colNotNull, !creator->SupportsNotNull());
+    ui->grdColumns->setColumnHidden(colPrimaryKey, !creator->SupportsPrimaryKey());
     ui->pcTable->setTabVisible(1, creator->SupportsIndexes());
 }
 
@@ -296,7 +297,6 @@ bool TCreateTableDlg::ValidateInput() {
         Focus(g, -1, 0, "No Field, Please add");
         return false;
     }
-    const std::vector<std::string>& lobs = FCreator->LobTypes();
     for (int r = 0; r < g->rowCount(); ++r) {
         QString n = QString::number(r + 1);
         std::string name = Trim(StdStr(CellText(g, r, colName)));
@@ -313,9 +313,7 @@ bool TCreateTableDlg::ValidateInput() {
             Focus(g, r, colType, "Please select Data Type, Row: " + n);
             return false;
         }
-        bool lob =
-            std::any_of(lobs.begin(), lobs.end(), [&](const std::string& l) { return SameText(l, type); });
-        if (lob && Checked(r, colPrimaryKey)) {
+        if (Checked(r, colPrimaryKey) && !FCreator->CanBeKey(type)) {
             Focus(g, r, colPrimaryKey, QStr("can not set primary key to data type " + type));
             return false;
         }
@@ -395,6 +393,9 @@ bool TCreateTableDlg::OkClicked() {
         ShowError(this, QStr(e.what()));
         return false;
     }
+    // The creator may have made the name one the database holds ("Order" -> "Order_"):
+    // callers read the table that exists.
+    if (created) ui->edtTableName->setText(QStr(info.TableName));
     FMessageForm->SetResultText(created ? "Table created." : "Table create failed.", false);
     FMessageForm->SetScript(QStr(FCreator->GetScript()));
     FCreator->SetTableInfo(nullptr);

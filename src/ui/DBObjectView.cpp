@@ -133,12 +133,19 @@ void TDBObjectView::RefreshTree() {
     if (!FDictionary || !FRoot || TStatementProgress::Current()) return;
     THourGlass hourglass;
     std::string schema = GetSchema();
+    // The selected table or view stays selected when it is still there.
+    QTreeWidgetItem* current = FTree->currentItem();
+    QTreeWidgetItem* selectedFolder = current && current->isSelected() ? current->parent() : nullptr;
+    QString selected = selectedFolder ? current->text(0) : QString();
     auto fill = [&](QTreeWidgetItem* folder, const std::vector<std::string>& names, int image) {
         qDeleteAll(folder->takeChildren());
         for (const std::string& n : names)
             new QTreeWidgetItem(folder, {QStr(n)});
-        for (int i = 0; i < folder->childCount(); ++i)
+        for (int i = 0; i < folder->childCount(); ++i) {
             folder->child(i)->setIcon(0, Image(FTree, image));
+            if (folder == selectedFolder && folder->child(i)->text(0) == selected)
+                FTree->setCurrentItem(folder->child(i));
+        }
     };
     fill(FTables, FDictionary->GetTables(schema), imgTable);
     FRoot->setExpanded(true);
@@ -206,6 +213,7 @@ void TDBObjectView::ViewTableStruct() {
     std::unique_ptr<TTableInfo> info = FDictionary->GetTableInfo(GetSchema(), table);
     std::unique_ptr<TObject> object = TDBObjectFactory::NewTableCreator(FFactory->GetDBType());
     auto* creator = TRttiUtil::Cast<TTableCreator>(object.get());
+    creator->SetSqlExecutor(FExecutor.get()); // the side's flavour: its types and keys
     FStructDlg->SetCreator(creator);
     FStructDlg->SetDictionary(FDictionary);
     FStructDlg->LoadTableInfo(*info);

@@ -16,6 +16,7 @@
 #include "ui/MDIPager.h"
 #include "ui/SqlForm.h"
 #include "ui/StatementProgress.h"
+#include "ui/TableListEvents.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
 #include "ui/WizardLauncher.h"
@@ -57,10 +58,17 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
         menu->setObjectName(source ? "pmSourceTree" : "pmTargetTree");
         QAction* view = menu->addAction("View Table Data", this, [this, source] { ViewTableData(source); });
         view->setObjectName(source ? "actViewSourceData" : "actViewTargetData");
-        qsizetype i = 0;
+        // The tree's wizards start from the selected table.
         for (const TConvertKind& kind : ConvertKinds()) {
-            QAction* wizard = FWizardActions[i++];
-            if (kind.OnTreeMenu) menu->addAction(wizard);
+            if (!kind.OnTreeMenu) continue;
+            std::string type = kind.ConvertType;
+            QAction* wizard = menu->addAction(kind.MenuCaption, this, [this, source, type] {
+                TDBObjectView* view = source ? FSourceView.get() : FTargetView.get();
+                RunNewWizard(this, type,
+                             {source, source ? view->GetSelectedObject() : view->GetSelectedTable()});
+            });
+            wizard->setObjectName(QStr((source ? "actSourceTree" : "actTargetTree") + type));
+            FTreeWizardActions.push_back(wizard);
         }
         return menu;
     };
@@ -76,6 +84,14 @@ TMainForm::TMainForm(TDBObjectFactory* source, TDBObjectFactory* dest, QWidget* 
     FTargetView->OnDoubleClick = [this] {
         if (!FTargetView->GetSelectedObject().empty()) ViewTableData(false);
     };
+
+    // A side whose tables changed elsewhere (a wizard's run, an SQL window)
+    // has its tree read again.
+    connect(&TTableListEvents::Instance(), &TTableListEvents::TablesChanged, this,
+            [this](TDBObjectFactory* side) {
+                if (side == FSource) FSourceView->RefreshTree();
+                if (side == FDest) FTargetView->RefreshTree();
+            });
 
     ui->splMain->setStretchFactor(0, 0);
     ui->splMain->setStretchFactor(1, 1);
@@ -243,7 +259,7 @@ bool TMainForm::AnyRunning() const {
 void TMainForm::UpdateActions() {
     bool on = LoggedOn();
     bool running = AnyRunning();
-    for (QAction* a : FWizardActions + FSessionActions)
+    for (QAction* a : FWizardActions + FSessionActions + FTreeWizardActions)
         a->setEnabled(on);
     for (QAction* a : {ui->actSourceSqlQuery, ui->actTargetSqlQuery, ui->actOpenSourceSqlFile,
                        ui->actOpenTargetSqlFile, ui->actCreateBatchFile})

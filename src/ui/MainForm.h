@@ -91,8 +91,9 @@ private:
     std::unique_ptr<TDBObjectView> FTargetView;
     QTabBar* FTabs = nullptr;
     QList<QToolButton*> FLogonButtons;
-    QList<QAction*> FWizardActions;  // in catalogue order
-    QList<QAction*> FSessionActions; // in catalogue order
+    QList<QAction*> FWizardActions;     // in catalogue order
+    QList<QAction*> FSessionActions;    // in catalogue order
+    QList<QAction*> FTreeWizardActions; // the trees' popups: from the selected table
     bool FShown = false;
     bool FStartTaskShown = false;
 };

@@ -15,6 +15,7 @@
 #include "ui/DefinedValuesParser.h"
 #include "ui/SqlEditor.h"
 #include "ui/StatementProgress.h"
+#include "ui/TableListEvents.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
 #include "ui_SqlForm.h"
@@ -218,7 +219,7 @@ bool TSqlForm::ApplyEdits() {
         if (own) c->Commit();
     } catch (const std::exception& e) {
         if (own && c->InTransaction()) c->Rollback();
-        AddMemoLine(QStr(e.what()));
+        AddMemoLine(WithFlavourNote(QStr(e.what())));
         AddMemoLine("");
         SetMemoRed(true);
         ui->SqlGrid->Model()->Refresh();
@@ -307,6 +308,7 @@ bool TSqlForm::RunSql() {
     FElapsed = 0;
     FAffected = 0;
     FAborted = false;
+    FTablesChanged = false;
     QElapsedTimer timer;
     timer.start();
     ui->SqlStatusBar->clearMessage();
@@ -320,12 +322,14 @@ bool TSqlForm::RunSql() {
         try {
             ExecuteStatement(statement);
         } catch (const std::exception& e) {
-            AddMemoLine(QStr(e.what()));
+            AddMemoLine(WithFlavourNote(QStr(e.what())));
             SetMemoRed(true);
         }
         FProgress = nullptr;
     }
     SetRunning(false);
+    // The tree of this side lists the tables as they are now.
+    if (FTablesChanged) TTableListEvents::Instance().Changed(FFactory);
     if (FAborted) {
         ui->memInfo->setPlainText("Cancelled.");
         ShowGridPanel(false);
@@ -394,12 +398,13 @@ bool TSqlForm::AskMacros(std::string& text) {
 void TSqlForm::RunScript(const std::string& text) {
     FScript->OnError = [this](TDacScript&, const std::string&, const std::exception& error,
                               TDacErrorAction& action) {
-        AddMemoLine(QStr(Trim(error.what())));
+        AddMemoLine(WithFlavourNote(QStr(Trim(error.what()))));
         AddMemoLine("");
         SetMemoRed(true);
         action = eaAbort;
     };
-    FScript->AfterExecute = [this](TDacScript& script, const std::string&, std::int64_t rows) {
+    FScript->AfterExecute = [this](TDacScript& script, const std::string& statement, std::int64_t rows) {
+        FTablesChanged = FTablesChanged || TTableListEvents::ChangesTables(statement);
         if (!FQuery->Active() && rows > 0) {
             std::int64_t before = FAffected;
             FAffected += rows;
@@ -428,7 +433,7 @@ void TSqlForm::OpenQuery(const std::string& text) {
     try {
         FQuery->Open();
     } catch (const std::exception& e) {
-        AddMemoLine(QStr(Trim(e.what())));
+        AddMemoLine(WithFlavourNote(QStr(Trim(e.what()))));
         SetMemoRed(true);
         ShowGridPanel(false);
     }

@@ -107,6 +107,7 @@ private:
     bool FMemoRed = false;
     bool FAborted = false;
     bool FCanCount = false;
+    bool FTablesChanged = false; // a statement of the run created, dropped or altered
     double FElapsed = 0;
     std::int64_t FAffected = 0;
     std::string FLastStatement;

@@ -94,6 +94,7 @@ void TDestTableUIPackage::InitByForm(QWidget* form) {
     cbbUpdateKey = Required<QComboBox>(form, "cbbUpdateKey");
     btnShowTableData = Optional<QPushButton>(form, "btnShowTableData");
     btnShowTableCount = Optional<QPushButton>(form, "btnShowTableCount");
+    lblDestTableNote = Optional<QLabel>(form, "lblDestTableNote");
 }
 
 void TTableDestUIPackage::InitByForm(QWidget* form) {

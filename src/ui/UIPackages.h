@@ -126,6 +126,7 @@ public:
     QComboBox* cbbUpdateKey = nullptr;
     QPushButton* btnShowTableData = nullptr;  // optional
     QPushButton* btnShowTableCount = nullptr; // optional
+    QLabel* lblDestTableNote = nullptr;       // optional: says that the table is still to be made
 };
 
 class TTableDestUIPackage : public TPartUIPackage {

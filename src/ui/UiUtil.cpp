@@ -1,5 +1,7 @@
 #include "ui/UiUtil.h"
 
+#include "db/DBFTableCreator.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -18,7 +20,12 @@ void ShowMessage(QWidget* parent, const QString& text) {
 }
 
 void ShowError(QWidget* parent, const QString& text) {
-    QMessageBox::critical(parent, QCoreApplication::applicationName(), text);
+    QMessageBox::critical(parent, QCoreApplication::applicationName(), WithFlavourNote(text));
+}
+
+QString WithFlavourNote(const QString& text) {
+    std::string note = DBFFieldTypeNote(text.toStdString());
+    return note.empty() ? text : QString::fromStdString(note) + "\n" + text;
 }
 
 bool ConfirmOkCancel(QWidget* parent, const QString& text) {

@@ -33,7 +33,11 @@ template <class T> T* FindControl(QWidget* form, const QString& name) {
 }
 
 void ShowMessage(QWidget* parent, const QString& text);
+// An error box; the text goes through WithFlavourNote.
 void ShowError(QWidget* parent, const QString& text);
+// An error text as users read it: the engine's refusal of a field type gets
+// a line in front naming the DBF flavour as users know it and what it holds.
+QString WithFlavourNote(const QString& text);
 // OK/Cancel question; true on OK.
 bool ConfirmOkCancel(QWidget* parent, const QString& text);
 

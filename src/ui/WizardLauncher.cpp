@@ -26,10 +26,11 @@ void ShowBatchFileDialog(QWidget* parent, const QString& sessionFile) {
     dlg.exec();
 }
 
-void RunNewWizard(QWidget* parent, const std::string& convertType) {
+void RunNewWizard(QWidget* parent, const std::string& convertType, const TWizardPreselect& preselect) {
     std::unique_ptr<TConvertWizard> wizard;
     try {
         wizard = std::make_unique<TConvertWizard>(convertType, parent);
+        wizard->Preselect(preselect.SourceSide, preselect.Table);
     } catch (const std::exception& e) {
         ShowMessage(parent, QString::fromUtf8(e.what()));
         return;

@@ -3,6 +3,7 @@
 // saved session opened at its summary.
 //
 //   RunNewWizard(mainWindow, "TableSetToTableSet");
+//   RunNewWizard(mainWindow, "TableToTable", {true, "Orders"}); // from the tree's popup
 //   RunSessionWizard(mainWindow, "TableToTable", "");   // asks for the file
 #include <QString>
 
@@ -12,12 +13,19 @@ class QWidget;
 
 namespace velmora {
 
-// The conversion kind the session file holds ("" when it is no session),
-// else the kind of the command that opened it.
-void RunNewWizard(QWidget* parent, const std::string& convertType);
-// An empty name asks for one with the kind's open-session filter. A file that is gone is
-// reported and leaves the kind's recent list; a file that does not load is
-// reported as "file: message".
+// A table the wizard starts from (a tree's popup menu): a source table or
+// view, or a destination table.
+struct TWizardPreselect {
+    bool SourceSide = true;
+    std::string Table;
+};
+
+// A new session of the kind, with the preselected table chosen.
+void RunNewWizard(QWidget* parent, const std::string& convertType, const TWizardPreselect& preselect = {});
+// A saved session in the wizard of the kind the file holds (else of
+// `convertType`). An empty name asks for one with the kind's open-session
+// filter. A file that is gone is reported and leaves the kind's recent list;
+// a file that does not load is reported as "file: message".
 void RunSessionWizard(QWidget* parent, const std::string& convertType, QString fileName);
 // "Create Batch File" with both sides' logons; a session file fills the names.
 void ShowBatchFileDialog(QWidget* parent, const QString& sessionFile = {});

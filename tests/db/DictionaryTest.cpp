@@ -207,28 +207,33 @@ protected:
 
 } // namespace
 
-TEST_F(CannedMetaData, KeyFromSpecialColumnsTakesDescendingPositionsOnly) {
-    struct {
-        std::vector<int> Positions;
-        std::vector<bool> Marked;
-    } cases[] = {{{3, 1, 2}, {true, true, false}}, {{1, 2, 3}, {true, false, false}}};
-    for (auto& tc : cases) {
+// Every column of the primary index is a key column (a key marked in part
+// would refuse rows once the table made from it keeps its keys unique); an
+// "id" column is the key only of a table without a primary index.
+TEST_F(CannedMetaData, KeyFromSpecialColumnsTakesEveryColumnOfThePrimaryIndex) {
+    const char* names[] = {"A", "B", "C"};
+    for (const std::vector<int>& positions : {std::vector<int>{3, 1, 2}, std::vector<int>{1, 2, 3}}) {
         CannedMeta().clear();
-        const char* names[] = {"A", "B", "C"};
         for (size_t i = 0; i < 3; ++i) {
             Column(names[i], "INTEGER", TDacValue());
-            Special(names[i], tc.Positions[i]);
+            if (i < 2) Special(names[i], positions[i]);
         }
         auto info = Dict.GetTableInfo("", "T");
-        for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(info->PrimaryKeyFields.BoolValue(names[i]), tc.Marked[i]) << i;
+        EXPECT_TRUE(info->PrimaryKeyFields.BoolValue("A"));
+        EXPECT_TRUE(info->PrimaryKeyFields.BoolValue("B"));
+        EXPECT_FALSE(info->PrimaryKeyFields.BoolValue("C"));
     }
-    // An "id" column wins without asking for SpecialColumns.
     CannedMeta().clear();
     Column("ID", "INTEGER", TDacValue());
     Column("Name", "VARCHAR", I(20));
     Special("Name", 1);
     auto info = Dict.GetTableInfo("", "T");
+    EXPECT_FALSE(info->PrimaryKeyFields.BoolValue("ID"));
+    EXPECT_TRUE(info->PrimaryKeyFields.BoolValue("Name"));
+    CannedMeta().clear();
+    Column("ID", "INTEGER", TDacValue());
+    Column("Name", "VARCHAR", I(20));
+    info = Dict.GetTableInfo("", "T");
     EXPECT_TRUE(info->PrimaryKeyFields.BoolValue("ID"));
     EXPECT_FALSE(info->PrimaryKeyFields.BoolValue("Name"));
 }

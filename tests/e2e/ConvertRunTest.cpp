@@ -147,6 +147,37 @@ TEST(ConvertRun, SavedTableSessionIntoAnExistingTable) {
     EXPECT_EQ(TConvertRun::LineCount(r.Rows("CUSTOMERS.DBF", "CUSTID")), 182u);
 }
 
+// A table made with a primary key keeps its keys unique: appending the same
+// rows again fails each one as a row error naming its key, the rows go to
+// the bad-row file, and the table keeps one row per key.
+TEST(ConvertRun, RowsRepeatingAPrimaryKeyAreRowErrors) {
+    VELMORA_REQUIRE_FIXTURES();
+    for (const char* flavour : {"dBaseIV", "VisualFoxPro"}) {
+        SCOPED_TRACE(flavour);
+        TConvertRun r;
+        r.CreateTables("CREATE TABLE ORDERS (ORDERID NUMERIC(10,0) NOT NULL, CUSTID CHAR(5), "
+                       "CONSTRAINT pk_ORDERS PRIMARY KEY(ORDERID));",
+                       "real/nwind.mdb", flavour);
+        std::string s =
+            r.Session("orders.uld",
+                      Head("TableToTable", "Table", "Table") +
+                          std::vector<std::string>{"Columns=1|2", "SourceTable=Orders", "DestTable=ORDERS",
+                                                   "LoadType=0", "DestFields=ORDERID;;;|CUSTID;;;"} +
+                          kTail);
+        ASSERT_EQ(r.Run("session=" + s, "real/nwind.mdb", flavour), 0) << r.Log;
+        EXPECT_NE(r.Log.find("] Total Convert Records: 830\r\n"), std::string::npos) << r.Log;
+        EXPECT_EQ(r.Run("session=" + s, "real/nwind.mdb", flavour), 1);
+        EXPECT_NE(r.Log.find("Duplicate key ORDERID = 10330 in primary key PK_ORDERS of " + r.Dbf() +
+                             "/ORDERS.DBF: record 1 holds it already"),
+                  std::string::npos)
+            << r.Log;
+        const std::string bad = r.Root + "/docs/Velmora/orders_bad.csv";
+        EXPECT_NE(r.Log.find("Please see the Bad File: " + bad), std::string::npos) << r.Log;
+        EXPECT_EQ(TConvertRun::LineCount(ReadFileBytes(bad)), 830u);
+        EXPECT_EQ(TConvertRun::LineCount(r.Rows("ORDERS.DBF", "ORDERID")), 830u);
+    }
+}
+
 TEST(ConvertRun, QueryWithAJoinAndATwoLineStatement) {
     VELMORA_REQUIRE_FIXTURES();
     TConvertRun r;

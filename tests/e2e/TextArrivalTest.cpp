@@ -41,6 +41,10 @@ std::string Cut(const std::string& field, int n, const std::string& unit) {
 
 } // namespace
 
+// The text columns of nwind's Customers (field names cut to 10 characters).
+const char* const kNwindCustomers =
+    "CompanyName=CompanyNam,ContactName=ContactNam,Address=Address,City=City,Region=Region";
+
 TEST(TextArrival, TextAndMemosInTheCodePageOfTheRun) {
     VELMORA_REQUIRE_FIXTURES();
     const struct Case {
@@ -90,6 +94,30 @@ TEST(TextArrival, TextAndMemosInTheCodePageOfTheRun) {
          "Unicode=Unicode",
          {Unconvertible("Unicode", 6, "866"), Cut("Unicode", 1, "characters")},
          "Unicode: unconvertible 6 cut 1\n"},
+        // Access 97 text (a code page of its own): what 1252 holds arrives
+        // whole, 1251 loses the accents.
+        {"real/nwind.mdb",
+         "Customers",
+         "Customers.DBF",
+         "dBaseIII",
+         "",
+         "cp1252",
+         kNwindCustomers,
+         {},
+         "CompanyNam: unconvertible 0 cut 0\nContactNam: unconvertible 0 cut 0\n"
+         "Address: unconvertible 0 cut 0\nCity: unconvertible 0 cut 0\nRegion: unconvertible 0 cut 0\n"},
+        {"real/nwind.mdb",
+         "Customers",
+         "Customers.DBF",
+         "FoxPro2",
+         "1251",
+         "cp1251",
+         kNwindCustomers,
+         {Unconvertible("CompanyNam", 21, "1251"), Unconvertible("ContactNam", 12, "1251"),
+          Unconvertible("Address", 18, "1251"), Unconvertible("City", 19, "1251"),
+          Unconvertible("Region", 2, "1251")},
+         "CompanyNam: unconvertible 21 cut 0\nContactNam: unconvertible 12 cut 0\n"
+         "Address: unconvertible 18 cut 0\nCity: unconvertible 19 cut 0\nRegion: unconvertible 2 cut 0\n"},
         // A character outside the Basic Multilingual Plane (record 19 of
         // C_TEXT, 9 of C_TEXT_NC) is one "?" more than mdb-export can tell.
         {"generated/types.mdb",

@@ -78,7 +78,8 @@ std::vector<std::string> TableSetSession(const std::string& table) {
 
 } // namespace
 
-// AllTypes of types_v2016.accdb into each flavour: Currency and Decimal digit
+// AllTypes of types.mdb and types_v2016.accdb (which adds BigInt) into each
+// flavour: Currency and Decimal digit
 // for digit (the smallest currency needs 21 characters: one decimal goes),
 // BigInt exact, Singles and Doubles from their shortest text rounded to the
 // field's decimals (the smallest Single is its exact value where a double
@@ -114,53 +115,68 @@ TEST(ValueArrival, EdgeValuesOfEveryNumberAndDateTypeIntoEachFlavour) {
         {9, 5, "18991230", "42cb406017580c00", "abd9240018582605"}, // 1899-12-30 23:59:59
         {6, 5, "99991231", "42f1efae9730c180", "2cfe510018582605"}, // 9999-12-31 23:59:59
     };
-    for (const char* flavour : kFlavours) {
-        SCOPED_TRACE(flavour);
-        const TStorage storage = StorageOf(flavour);
-        TConvertRun r;
-        r.Run("session=" + r.Session("all.ula", TableSetSession("AllTypes")), "generated/types_v2016.accdb",
-              flavour);
-        // Rows whose Single or Double needs more than 20 characters fail in
-        // the flavours that keep them in number fields; dBase VII's integers
-        // cannot hold -2147483648.
-        const char* counts =
-            storage == stNumbers    ? "] 47 records    Elapsed: 00:00:00.  3 rows can not convert.\r\n"
-            : storage == stDBaseVII ? "] 49 records    Elapsed: 00:00:00.  1 rows can not convert.\r\n"
-                                    : "] 50 records    Elapsed: 00:00:00\r\n";
-        EXPECT_NE(r.Log.find(counts), std::string::npos) << r.Log;
-        auto rows =
-            ById(r.Fields("AllTypes.DBF", "ID,C_MONEY,C_FLOAT,C_DOUBLE,C_NUMERIC,C_BIGINT,C_DATE"), storage);
-        for (int id : {3, 4, 7})
-            EXPECT_EQ(rows.count(id),
-                      storage == stVisualFoxPro || (storage == stDBaseVII && id != 3) ? 1u : 0u)
-                << id;
-        for (const Case& c : cases) {
-            if (!rows.count(c.Id)) continue;
-            const char* want = storage == stDBaseVII       ? c.DBaseVII
-                               : storage == stVisualFoxPro ? c.VisualFoxPro
-                                                           : nullptr;
-            if (!want) want = c.Numbers;
-            EXPECT_EQ(rows[c.Id][static_cast<size_t>(c.Column)], want)
-                << "ID " << c.Id << " column " << c.Column;
+    // The random rows of the two files differ: the counts of values with more
+    // decimals than the fields hold were taken from the exact doubles that
+    // dBase VII stores.
+    const struct File {
+        const char* Name;
+        bool BigInt;
+        int Singles, Doubles; // rounded to 6 and 8 decimals
+    } files[] = {{"generated/types.mdb", false, 5, 37}, {"generated/types_v2016.accdb", true, 4, 36}};
+    for (const File& file : files)
+        for (const char* flavour : kFlavours) {
+            SCOPED_TRACE(std::string(file.Name) + " " + flavour);
+            const bool bigInt = file.BigInt;
+            const TStorage storage = StorageOf(flavour);
+            TConvertRun r;
+            r.Run("session=" + r.Session("all.ula", TableSetSession("AllTypes")), file.Name, flavour);
+            // Rows whose Single or Double needs more than 20 characters fail in
+            // the flavours that keep them in number fields; dBase VII's integers
+            // cannot hold -2147483648.
+            const char* counts =
+                storage == stNumbers    ? "] 47 records    Elapsed: 00:00:00.  3 rows can not convert.\r\n"
+                : storage == stDBaseVII ? "] 49 records    Elapsed: 00:00:00.  1 rows can not convert.\r\n"
+                                        : "] 50 records    Elapsed: 00:00:00\r\n";
+            EXPECT_NE(r.Log.find(counts), std::string::npos) << r.Log;
+            auto rows = ById(r.Fields("AllTypes.DBF", std::string("ID,C_MONEY,C_FLOAT,C_DOUBLE,C_NUMERIC,") +
+                                                          (bigInt ? "C_BIGINT," : "") + "C_DATE"),
+                             storage);
+            for (int id : {3, 4, 7})
+                EXPECT_EQ(rows.count(id),
+                          storage == stVisualFoxPro || (storage == stDBaseVII && id != 3) ? 1u : 0u)
+                    << id;
+            for (const Case& c : cases) {
+                if (!rows.count(c.Id) || (c.Column == 4 && !bigInt)) continue;
+                const int column = c.Column == 5 && !bigInt ? 4 : c.Column;
+                const char* want = storage == stDBaseVII       ? c.DBaseVII
+                                   : storage == stVisualFoxPro ? c.VisualFoxPro
+                                                               : nullptr;
+                if (!want) want = c.Numbers;
+                EXPECT_EQ(rows[c.Id][static_cast<size_t>(column)], want)
+                    << "ID " << c.Id << " column " << c.Column;
+            }
+            std::vector<std::string> expected;
+            if (storage != stVisualFoxPro)
+                expected.push_back(
+                    "Warning: field C_MONEY: 1 values were rounded to 4 decimals, 1 of them to "
+                    "fewer to fit 20 characters");
+            if (storage == stNumbers) {
+                expected.push_back("Warning: field C_FLOAT: " + std::to_string(file.Singles) +
+                                   " values were rounded to 6 decimals");
+                expected.push_back("Warning: field C_DOUBLE: " + std::to_string(file.Doubles) +
+                                   " values were rounded to 8 decimals");
+                expected.push_back(
+                    "Warning: field C_DATE: 38 values lost their time of day (the field holds dates only)");
+            }
+            expected.push_back(std::string("Warning: field C_DATE: ") +
+                               (storage == stVisualFoxPro ? "2" : "1") +
+                               " values of 1899-12-30 00:00 were written empty");
+            EXPECT_EQ(Warnings(r.Log, {"C_MONEY", "C_FLOAT", "C_DOUBLE", "C_NUMERIC", "C_BIGINT", "C_DATE"}),
+                      expected)
+                << r.Log;
+            // The warnings of an item come after its From and To lines.
+            EXPECT_LT(r.Log.find("] To Table: AllTypes\r\n"), r.Log.find("] Warning: field ")) << r.Log;
         }
-        std::vector<std::string> expected;
-        if (storage != stVisualFoxPro)
-            expected.push_back("Warning: field C_MONEY: 1 values were rounded to 4 decimals, 1 of them to "
-                               "fewer to fit 20 characters");
-        if (storage == stNumbers) {
-            expected.push_back("Warning: field C_FLOAT: 4 values were rounded to 6 decimals");
-            expected.push_back("Warning: field C_DOUBLE: 36 values were rounded to 8 decimals");
-            expected.push_back(
-                "Warning: field C_DATE: 38 values lost their time of day (the field holds dates only)");
-        }
-        expected.push_back(std::string("Warning: field C_DATE: ") + (storage == stVisualFoxPro ? "2" : "1") +
-                           " values of 1899-12-30 00:00 were written empty");
-        EXPECT_EQ(Warnings(r.Log, {"C_MONEY", "C_FLOAT", "C_DOUBLE", "C_NUMERIC", "C_BIGINT", "C_DATE"}),
-                  expected)
-            << r.Log;
-        // The warnings of an item come after its From and To lines.
-        EXPECT_LT(r.Log.find("] To Table: AllTypes\r\n"), r.Log.find("] Warning: field ")) << r.Log;
-    }
 }
 
 // Currency and Decimal extremes, BigInt and CCur of a 16-digit text reach

@@ -38,10 +38,13 @@ public:
         Rows.push_back(FRow);
     }
     std::string GetDescText() const override { return "To Table: MEM"; }
+    bool ReplacesRows() const override { return Replace; }
+    void Compact() override { ++CompactCount; }
 
     TRows Rows;
-    int BeforeCount = 0, AfterCount = 0;
+    int BeforeCount = 0, AfterCount = 0, CompactCount = 0;
     bool FailAfterWork = false;
+    bool Replace = false;
 
 private:
     int FColumns;
@@ -115,6 +118,66 @@ TEST(Converter, RowWindow) {
             EXPECT_EQ(w.Rows[0][0], std::to_string(k.ExpectFirst));
         }
         EXPECT_EQ(c.Status().SucceededRows, k.ExpectCount);
+    }
+}
+
+// Replace with a row window that selects none of the rows its source has
+// fails before the writer starts, whatever count the source declares; an
+// empty source is replaced by nothing. Append converts what the window
+// selects, nothing included.
+TEST(Converter, ReplaceWithAWindowThatSelectsNoRowLeavesTheDestination) {
+    const std::string noRow =
+        "Error: Load rows (0) selects no row of the source; the rows of the destination are not replaced";
+    const struct Case {
+        int Rows, Skip, Take;
+        long long Declared; // -1: unknown, 0: not counted yet
+        std::string Error;
+    } cases[] = {
+        {20, 20, 5, -1, "Error: Skip rows (20) >= Total rows (20)"},
+        {20, 25, 5, 0, "Error: Skip rows (25) >= Total rows (20)"},
+        {20, 25, 5, 3, "Error: Skip rows (25) >= Total rows (20)"},
+        {20, 3, 0, -1, noRow},
+        {20, 25, 0, -1, "Error: Skip rows (25) >= Total rows (20)"},
+        {0, 0, 0, -1, ""}, // an empty source empties the destination
+        {0, 5, 5, -1, ""},
+        {20, 19, 5, -1, ""}, // the last row
+    };
+    for (const Case& k : cases) {
+        for (bool replace : {true, false}) {
+            SCOPED_TRACE(std::to_string(k.Skip) + "/" + std::to_string(k.Take) + "/" +
+                         std::to_string(k.Declared) + (replace ? " replace" : " append"));
+            TMemoryReader r({"ID", "V"}, Numbered(k.Rows), k.Declared);
+            TMemoryWriter w(2);
+            w.Replace = replace;
+            TTestItem item(&r, &w);
+            item.LoadRowsType = "Part";
+            item.SkipRows = k.Skip;
+            item.LoadRows = k.Take;
+            TGridDataConverter c;
+            c.SetConvertItem(&item);
+            const std::string error = replace ? k.Error : std::string();
+            EXPECT_EQ(ErrorOf([&] { c.Execute(); }), error);
+            EXPECT_EQ(w.BeforeCount, error.empty() ? 1 : 0);
+            EXPECT_EQ(w.Rows.size(), k.Skip < k.Rows && error.empty() ? std::min<size_t>(1, k.Take) : 0u);
+        }
+    }
+}
+
+// Only a run that read its source to the end lets the writer compact the
+// destination; one ended by the error limit keeps what the old rows left.
+TEST(Converter, OnlyACompleteRunCompacts) {
+    for (int errors : {0, 2}) {
+        TMemoryReader r({"ID", "V"}, Numbered(10, errors ? 3 : -1, errors ? 4 : -1));
+        r.BadFileName = MakeTempDir() + "/memory_bad.csv";
+        TMemoryWriter w(2);
+        w.Replace = true;
+        TTestItem item(&r, &w);
+        item.ErrorsToAllow = 1;
+        TGridDataConverter c;
+        c.SetConvertItem(&item);
+        c.Execute();
+        EXPECT_EQ(c.ReachedEnd, errors == 0);
+        EXPECT_EQ(w.CompactCount, errors == 0 ? 1 : 0);
     }
 }
 

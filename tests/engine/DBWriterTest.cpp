@@ -65,6 +65,41 @@ TEST(DBWriter, LoadTypesAppendReplaceUpdateUpsert) {
                                    {"8", "new", "a\nb", "1", "<null>", "<null>"}}));
 }
 
+// A Replace that ran to its end leaves the new rows only, and a memo file
+// holding only their memos: the files of a table filled once with them,
+// also when the rows it replaces were already marked deleted.
+TEST(DBWriter, CompactedReplaceLeavesOnlyTheNewRows) {
+    const TRows first = {{"1", "a", "first memo of a", "1", "", ""},
+                         {"2", "b", "first memo of b", "2", "", ""},
+                         {"3", "c", std::string(3000, 'm'), "3", "", ""}};
+    const TRows next = {{"7", "x", "memo of x", "7", "", ""}, {"8", "y", "", "8", "", ""}};
+    for (const char* format : {"dBaseVII", "VisualFoxPro"}) {
+        SCOPED_TRACE(format);
+        const std::string memo = std::string(format) == "dBaseVII" ? "/T.DBT" : "/T.FPT";
+        TWriterFixture once("Append", format);
+        once.Run(next);
+        TWriterFixture f("Append", format);
+        f.Run(first);
+        // All of them marked deleted, as a Replace killed before its new
+        // rows leaves them: the next one deletes none but compacts.
+        f.Db.Exec("delete from T");
+        f.Table.LoadType = "Replace";
+        for (int run = 0; run < 2; ++run) {
+            f.Run(next);
+            f.Writer.Compact();
+        }
+        EXPECT_EQ(f.All(), once.All());
+        for (const char* file : {"/T.DBF", memo.c_str()})
+            EXPECT_EQ(ReadFileBytes(f.Db.Folder + file).size(), ReadFileBytes(once.Db.Folder + file).size())
+                << file;
+        // A Replace that did not reach its end keeps the old rows beside the new.
+        f.Run(first);
+        EXPECT_EQ(f.All().size(), 3u);
+        EXPECT_GT(ReadFileBytes(f.Db.Folder + "/T.DBF").size(),
+                  ReadFileBytes(once.Db.Folder + "/T.DBF").size());
+    }
+}
+
 TEST(DBWriter, UpdateKeyNamingNoFieldIsRefusedBeforeAnythingChanges) {
     for (const char* load : {"Update", "Upsert"}) {
         TWriterFixture f;

@@ -8,7 +8,9 @@
 #include "db/TableInfo.h"
 #include "ui/CreateTableDlg.h"
 #include "ui/DBObjectView.h"
+#include "ui/MDIPager.h"
 #include "ui/MainForm.h"
+#include "ui/SqlForm.h"
 #include "ui/SqlMessageForm.h"
 
 #include <QComboBox>
@@ -137,6 +139,108 @@ TEST_F(CreateTable, CreatesATableThatDbfreadReads) {
                             sides.DbfDir + "/people.dbf' 2>&1");
     // Visual FoxPro adds its hidden _NullFlags field after the columns.
     EXPECT_EQ(out.substr(0, out.find(" _NullFlags")), "ID:I NAME:C BORN:D NOTES:M") << out;
+}
+
+// Each flavour's dialog offers exactly the types the flavour holds: a new
+// row gets Char(254), a table with a column of every offered type is
+// created, and the primary key is offered only where the flavour has an
+// index file, for columns whose keys it can index.
+TEST_F(CreateTable, TypesAndKeysPerFlavour) {
+    const QStringList dBaseIV{"Char(254)", "Memo",    "Numeric", "Double", "Float",
+                              "Date",      "Logical", "General", "Binary"};
+    const QStringList xbase{"Char(254)", "Memo", "Numeric", "Date", "Logical"};
+    struct TCase {
+        const char* Flavour;
+        QStringList Types;
+        bool Keys;
+    } cases[] = {
+        {"dBaseIII", xbase, false},
+        {"dBaseIV", dBaseIV, true},
+        {"dBaseV", dBaseIV, true},
+        {"dBaseVII",
+         {"Char(254)", "Memo", "Numeric", "Integer", "Double", "Float", "Date", "Logical", "General",
+          "Timestamp", "Binary", "Autoinc"},
+         true},
+        {"FoxPro2", xbase, true},
+        {"VisualFoxPro",
+         {"Char(254)", "Varchar(254)", "Memo", "Numeric", "Integer", "Double", "Float", "DateTime", "Date",
+          "Currency", "Logical", "General", "Blob", "Varbinary(254)"},
+         true},
+        {"HiPerSix", xbase, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Flavour);
+        TTwoSides side;
+        ASSERT_TRUE(side.Logon(c.Flavour));
+        auto dbf = Creator("Dbf");
+        dbf->SetSqlExecutor(side.Dest.SqlExecutorAs<TSqlExecutor>());
+        TCreateTableDlg d;
+        d.SetCreator(dbf.get());
+        d.SetDictionary(side.Dest.DictionaryAs<TDBDictionary>());
+        d.InsertRow(0);
+        auto* combo = qobject_cast<QComboBox*>(d.Columns()->cellWidget(0, 1));
+        QStringList offered;
+        for (int i = 0; i < combo->count(); ++i)
+            offered << combo->itemText(i);
+        EXPECT_EQ(offered, c.Types);
+        EXPECT_EQ(combo->currentText(), "Char(254)");
+        EXPECT_EQ(!d.Columns()->isColumnHidden(4), c.Keys);
+
+        d.findChild<QLineEdit*>("edtTableName")->setText("kinds");
+        if (c.Keys) {
+            // A key of 254 bytes is longer than MDX and CDX keys; 20 is fine; a
+            // memo never is one.
+            for (auto [type, ok] : {std::pair{"Char(254)", false}, {"Memo", false}, {"Char(20)", true}}) {
+                d.Columns()->setRowCount(1);
+                d.SetColumnRow(0, "K", type, {}, false, true);
+                QString text;
+                if (!ok) ClickOnNextBox("OK", &text);
+                EXPECT_EQ(d.ValidateInput(), ok) << type;
+                EXPECT_EQ(text, ok ? QString() : QString("can not set primary key to data type ") + type);
+            }
+        }
+        d.Columns()->setRowCount(0);
+        for (const QString& type : c.Types) {
+            int r = d.Columns()->rowCount();
+            d.Columns()->insertRow(r);
+            d.SetColumnRow(r, "F" + QString::number(r + 1), type);
+        }
+        AnswerNextModal([](QWidget* w) { w->close(); }); // "Table created."
+        ASSERT_TRUE(d.OkClicked());
+        auto info = side.Dest.DictionaryAs<TDBDictionary>()->GetTableInfo("", "kinds");
+        EXPECT_EQ(info->Fields.Count(), static_cast<size_t>(c.Types.size()));
+    }
+}
+
+// A type the flavour refuses, typed into the dialog: the engine's message
+// comes with a line in front naming the flavour as users know it; the same
+// in an SQL window.
+TEST_F(CreateTable, RefusedTypeNamesTheFlavour) {
+    TTwoSides side;
+    ASSERT_TRUE(side.Logon("FoxPro2"));
+    auto dbf = Creator("Dbf");
+    dbf->SetSqlExecutor(side.Dest.SqlExecutorAs<TSqlExecutor>());
+    TCreateTableDlg d;
+    d.SetCreator(dbf.get());
+    d.findChild<QLineEdit*>("edtTableName")->setText("t");
+    d.InsertRow(0);
+    d.SetColumnRow(0, "N", "Integer");
+    const QString engine = "Feild type I not allowed for table type dfFoxPro2";
+    const QString note =
+        "A FoxPro 2 table cannot hold this field type; it holds Char, Memo, Numeric, Date and "
+        "Logical fields.";
+    QString text;
+    ClickOnNextBox("OK", &text);
+    EXPECT_FALSE(d.OkClicked());
+    EXPECT_EQ(text, note + "\n" + engine);
+
+    TMainForm form(&side.Source, &side.Dest);
+    form.RefreshLogonState();
+    TSqlForm* sql = form.NewQuery(false);
+    sql->SetSqlText("create table t (n integer)");
+    sql->RunSql();
+    EXPECT_TRUE(sql->MemoText().contains(note + "\n" + engine)) << sql->MemoText().toStdString();
+    form.Pager()->CloseAll();
 }
 
 // View-only shows a table's structure: OK just closes, View SQL still works.

@@ -6,6 +6,7 @@
 #include "app/AppSettings.h"
 #include "core/ConvertKinds.h"
 #include "dac/DacQuery.h"
+#include "db/SqlExecutor.h"
 #include "session/RecentList.h"
 #include "ui/DBObjectView.h"
 #include "ui/DataSetModel.h"
@@ -217,6 +218,40 @@ TEST_F(MainWindow, LogoffClosesWindowsEmptiesTreesAndDisablesCommands) {
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     EXPECT_FALSE(form->findChild<QToolButton*>("tbImport")->isEnabled());
     EXPECT_TRUE(Action("actLogon")->isEnabled());
+}
+
+// Statements of an SQL window that create, drop or alter tables (after
+// comments, in any case, among other statements) have the tree of their
+// side read again; a failed one and other statements do not.
+TEST_F(MainWindow, SqlWindowStatementsRefreshTheirTree) {
+    TSqlForm* sql = form->NewQuery(false);
+    QTreeWidgetItem* tables = form->TargetView()->TablesNode();
+    // A table made behind the tree's back shows only once a run refreshes it.
+    sides.Dest.SqlExecutorAs<TSqlExecutor>()->Execute("create table d (x int)");
+    form->TargetView()->RefreshTree();
+    sides.Dest.SqlExecutorAs<TSqlExecutor>()->Execute("drop table d");
+    struct TCase {
+        const char* Sql;
+        QStringList Listed;
+    } cases[] = {
+        {"drop table nosuch", {"d"}},
+        {"select 1", {"d"}},
+        {"create table a (x int)", {"a"}},
+        {"-- two more\n/* and rows */ CREATE TABLE b (x int); insert into b values (1); create table c (x "
+         "int)",
+         {"a", "b", "c"}},
+        {"drop table a; Drop Table c", {"b"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Sql);
+        sql->SetSqlText(c.Sql);
+        sql->RunSql();
+        QStringList listed;
+        for (const QString& n : Children(tables))
+            listed << n.toLower();
+        listed.sort();
+        EXPECT_EQ(listed, c.Listed) << sql->MemoText().toStdString();
+    }
 }
 
 // A pending grid edit is never lost silently: Cancel keeps the logon and the

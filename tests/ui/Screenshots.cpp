@@ -11,6 +11,7 @@
 #include "dac/access/AccessClassInit.h"
 #include "db/DBClassInit.h"
 #include "db/DBDictionary.h"
+#include "db/DBFTableCreator.h"
 #include "db/DBLogon.h"
 #include "db/SqlExecutor.h"
 #include "db/TableCreator.h"
@@ -29,6 +30,7 @@
 #include "ui/StartTaskDlg.h"
 #include "ui/TabRenameDlg.h"
 #include "ui/TextViewerForm.h"
+#include "ui/UiUtil.h"
 #include "ui/ViewDataForm.h"
 
 #include <QApplication>
@@ -36,6 +38,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -63,6 +67,18 @@ void Shot(QWidget* w, const QString& name) {
     Settle();
     QString file = gOut + "/" + name + ".png";
     if (!w->grab().save(file))
+        std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
+    else
+        std::printf("%s\n", qPrintable(file));
+}
+
+// What the screen shows inside `area` (popups of a window included).
+void ShotScreen(const QRect& area, const QString& name) {
+    Settle();
+    QString file = gOut + "/" + name + ".png";
+    QPixmap shot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (!shot.save(file))
         std::fprintf(stderr, "cannot save %s\n", qPrintable(file));
     else
         std::printf("%s\n", qPrintable(file));
@@ -189,6 +205,29 @@ int main(int argc, char** argv) {
         ShotAndClose(create, "create-table");
         create.ViewSql();
         ShotAndClose(create, "create-table-sql");
+    }
+    {
+        // A FoxPro 2 folder: the types it holds, and the message for one it
+        // refuses.
+        std::unique_ptr<TObject> fox = TDBObjectFactory::NewTableCreator("Dbf");
+        auto* foxCreator = dynamic_cast<TDBFTableCreator*>(fox.get());
+        foxCreator->SetDBFFormat("FoxPro2");
+        TCreateTableDlg create(&main);
+        create.SetCreator(foxCreator);
+        create.SetTableName("people");
+        create.SetFieldList(TStringList{"ID=Numeric", "NAME=", "BORN=Date"});
+        create.resize(760, 420);
+        create.show();
+        Settle();
+        auto* types = qobject_cast<QComboBox*>(create.Columns()->cellWidget(1, 1));
+        types->showPopup();
+        ShotScreen(create.frameGeometry(), "create-table-foxpro2-types");
+        types->hidePopup();
+        create.close();
+        QMessageBox box(QMessageBox::Critical, "Velmora",
+                        WithFlavourNote("Feild type I not allowed for table type dfFoxPro2"), QMessageBox::Ok,
+                        &main);
+        ShotAndClose(box, "create-table-refused-type");
     }
     {
         auto info = dest.DictionaryAs<TDBDictionary>()->GetTableInfo("", "customers");

@@ -103,6 +103,15 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         w->hide();
     }
     {
+        // A destination table that does not exist yet: the page says so.
+        auto w = make("TableToTable");
+        auto* table = w->StepOf<TOpenTableDlg>()->TableBox();
+        table->setCurrentIndex(table->findText("Employees"));
+        w->Next();
+        step(*w, "wizard-table-target-missing", false);
+        w->hide();
+    }
+    {
         auto w = make("QueryToTable");
         w->StepOf<TOpenQueryDlg>()->SetSql(
             "select CompanyName, City\nfrom Customers\nwhere Country = 'Germany'");

@@ -8,6 +8,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/AccessDBLogonOption.h"
+#include "db/DBDictionary.h"
 #include "db/DBFDBLogonOption.h"
 #include "db/DBLogon.h"
 #include "platform/ConsoleCommand.h"
@@ -19,8 +20,10 @@
 #include "ui/BatchFileDlg.h"
 #include "ui/ConvertDlg.h"
 #include "ui/CreateTableDlg.h"
+#include "ui/DBObjectView.h"
 #include "ui/FieldMapGrid.h"
 #include "ui/ItemMapDlg.h"
+#include "ui/MainForm.h"
 #include "ui/SessionSaveDlg.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
@@ -46,6 +49,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -73,6 +77,30 @@ struct TWizards : test::TWizardTest {
         ASSERT_GE(i, 0) << text.toStdString();
         box->setCurrentIndex(i);
     }
+    // While it lives: OK (or Cancel) on each create-table dialog that shows,
+    // and the window that follows it (the statements) closed; what showed is
+    // recorded.
+    struct TCreateTableAnswer {
+        QStringList Shown;
+        bool Accept = true;
+        QTimer Timer;
+        TCreateTableAnswer() {
+            Timer.setInterval(5);
+            QObject::connect(&Timer, &QTimer::timeout, [this] {
+                auto* dlg = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
+                if (!dlg || !dlg->isVisible()) return;
+                Shown << "dialog";
+                QTimer::singleShot(0, [this] {
+                    QWidget* inner = QApplication::activeModalWidget();
+                    if (!inner || qobject_cast<TCreateTableDlg*>(inner)) return;
+                    if (auto* box = qobject_cast<QMessageBox*>(inner)) Shown << box->text();
+                    inner->close();
+                });
+                if (!Accept || !dlg->OkClicked()) dlg->reject();
+            });
+            Timer.start();
+        }
+    };
     // A table-to-table wizard on Customers into CUST, at its summary.
     std::unique_ptr<TConvertWizard> CustomersAtSummary(bool createTable = true) {
         if (createTable) Dbf("create table CUST (CUSTID char(5), NAME char(40), CITY char(15))");
@@ -93,8 +121,12 @@ struct TWizards : test::TWizardTest {
 };
 
 // Every Northwind table into an empty folder, each "To Be Created": the
-// tables exist afterwards with the source's row counts, and dbfread agrees.
+// tables exist afterwards with the source's row counts, dbfread agrees, and
+// the main window's target tree lists them without a Refresh.
 TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
+    TMainForm form(Source.get(), Dest.get());
+    form.RefreshLogonState();
+    ASSERT_EQ(form.TargetView()->TablesNode()->childCount(), 0);
     auto w = NewWizard("TableSetToTableSet");
     auto* source = w->StepOf<TSelectSourceDBSchemaDlg>();
     source->findChild<QPushButton*>("btnSelectAll")->click();
@@ -123,10 +155,16 @@ TEST_F(TWizards, TableSetToTableSetCreatesEveryTable) {
 
     QTableWidget* results = w->ConvertStep().ResultGrid();
     ASSERT_EQ(results->rowCount(), tables) << w->ConvertStep().Output()->toPlainText().toStdString();
+    QTreeWidgetItem* tree = form.TargetView()->TablesNode();
+    EXPECT_EQ(tree->childCount(), tables);
     for (int r = 0; r < tables; ++r) {
         std::string source = map->Grid()->item(r, TItemMapUIPackage::ColSource)->text().toStdString();
         std::string dest = map->MapView().DestOf(r).toStdString(); // the created table now
         ASSERT_NE(dest, "To Be Created") << source;
+        EXPECT_FALSE(form.findChild<QTreeWidget*>("tvTarget")
+                         ->findItems(QString::fromStdString(dest), Qt::MatchFixedString | Qt::MatchRecursive)
+                         .isEmpty())
+            << dest;
         EXPECT_EQ(results->item(r, 1)->text(), "Success") << source;
         std::string count = std::to_string(SourceCount(source));
         EXPECT_EQ(Column("select count(*) from " + dest), std::vector<std::string>{count}) << source;
@@ -209,7 +247,8 @@ TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
     ASSERT_EQ(w->Next(), "");
     auto* target = w->StepOf<TSetTableDlg>();
     TFieldMapView& map = test::FieldMapOf(*w);
-    EXPECT_EQ(w->Next(), "please config field #1"); // table proposed from the source; no such fields
+    // The table proposed from the source does not exist: Next offers to create it.
+    EXPECT_EQ(w->Next(), "Table \"Shippers\" does not exist in the destination. Create it now?");
     target->TableBox()->setCurrentText("");
     EXPECT_EQ(w->Next(), "select table name");
     target->TableBox()->setCurrentText("SHIP");
@@ -758,27 +797,11 @@ TEST_F(TWizards, CreateNewTableChoosesIt) {
     Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Shippers");
     ASSERT_EQ(w->Next(), "");
     auto* target = w->StepOf<TSetTableDlg>();
-    // OK on the dialog; the window it opens then (the statements, or a
-    // message box, recorded) is closed.
-    QStringList shown;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&shown] {
-        auto* dlg = qobject_cast<TCreateTableDlg*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible()) return;
-        shown << "dialog";
-        QTimer::singleShot(0, [&shown] {
-            QWidget* inner = QApplication::activeModalWidget();
-            if (!inner || qobject_cast<TCreateTableDlg*>(inner)) return;
-            if (auto* box = qobject_cast<QMessageBox*>(inner)) shown << box->text();
-            inner->close();
-        });
-        if (!dlg->OkClicked()) dlg->reject();
-    });
-    answer.start();
-    target->findChild<QPushButton*>("btnNewTable")->click();
-    answer.stop();
-    EXPECT_EQ(shown, QStringList{"dialog"});
+    {
+        TCreateTableAnswer ok;
+        target->findChild<QPushButton*>("btnNewTable")->click();
+        EXPECT_EQ(ok.Shown, QStringList{"dialog"});
+    }
     EXPECT_EQ(target->TableBox()->currentText().compare("Shippers", Qt::CaseInsensitive), 0)
         << target->TableBox()->currentText().toStdString() << Warnings.join("\n").toStdString();
     ASSERT_EQ(test::FieldMapOf(*w).RowCount(), 3);
@@ -788,6 +811,117 @@ TEST_F(TWizards, CreateNewTableChoosesIt) {
     ASSERT_EQ(w->Next(), ""); // run
     EXPECT_EQ(Column("select count(*) from " + target->TableBox()->currentText().toStdString()),
               std::vector<std::string>{"3"});
+}
+
+// The first wizard a new user opens: Employees into a folder without such a
+// table. The page says so, Next offers to create it (No and a cancelled
+// dialog stay on the page), the dialog made from the source creates it, the
+// map is filled by the new table's fields, and the run fills the table.
+TEST_F(TWizards, MissingDestinationIsCreatedAndMapped) {
+    auto w = NewWizard("TableToTable");
+    Choose(w->StepOf<TOpenTableDlg>()->TableBox(), "Employees");
+    ASSERT_EQ(w->Next(), "");
+    auto* target = w->StepOf<TSetTableDlg>();
+    EXPECT_EQ(target->TableBox()->currentText(), "Employees");
+    auto* note = target->findChild<QLabel*>("lblDestTableNote");
+    EXPECT_TRUE(note->isVisibleTo(target));
+    EXPECT_TRUE(note->text().contains("\"Employees\" does not exist")) << note->text().toStdString();
+
+    const QString question = "Table \"Employees\" does not exist in the destination. Create it now?";
+    EXPECT_EQ(w->Next(), question); // answered No
+    QStringList asked;
+    w->Ask = [&asked](const QString& text) {
+        asked << text;
+        return static_cast<int>(QMessageBox::Yes);
+    };
+    {
+        TCreateTableAnswer cancel;
+        cancel.Accept = false;
+        EXPECT_EQ(w->Next(), "Table \"Employees\" was not created.");
+        EXPECT_EQ(cancel.Shown, QStringList{"dialog"});
+    }
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Target");
+    {
+        TCreateTableAnswer ok;
+        EXPECT_EQ(w->Next(), "") << Warnings.join("\n").toStdString();
+        EXPECT_EQ(ok.Shown, QStringList{"dialog"});
+    }
+    EXPECT_EQ(asked, (QStringList{question, question}));
+    EXPECT_EQ(w->StepName(w->CurrentStep()), "Summary");
+    EXPECT_FALSE(note->isVisibleTo(target));
+    TFieldMapView& map = test::FieldMapOf(*w);
+    ASSERT_EQ(map.RowCount(), w->Session().SourceOptions().OriginCount());
+    for (int r = 0; r < map.RowCount(); ++r)
+        EXPECT_TRUE(map.Included(r) && !map.DestField(r).isEmpty()) << r;
+    ASSERT_EQ(w->Next(), ""); // run
+    EXPECT_EQ(Column("select count(*) from Employees"),
+              std::vector<std::string>{std::to_string(SourceCount("Employees"))})
+        << w->ConvertStep().Output()->toPlainText().toStdString();
+    EXPECT_EQ(Column("select LastName from Employees where EmployeeID = 1"),
+              std::vector<std::string>{"Davolio"});
+}
+
+// A wizard started from a table's popup menu in a tree starts from that
+// table: the source table (a view too), the ticked table of a set, a query
+// on it, or, from the target tree, the destination table.
+TEST_F(TWizards, TreeMenusPreselectTheTable) {
+    Dbf("create table SHIP (NAME char(40))");
+    TMainForm form(Source.get(), Dest.get());
+    form.RefreshLogonState();
+    QTreeWidgetItem* views = form.SourceView()->ViewsNode();
+    ASSERT_GT(views->childCount(), 0);
+    const std::string view = views->child(0)->text(0).toStdString();
+    auto* dictionary = Source->DictionaryAs<TDBDictionary>();
+    auto tableBox = [](TConvertWizard& w) { return w.StepOf<TOpenTableDlg>()->TableBox()->currentText(); };
+    auto destBox = [](TConvertWizard& w) { return w.StepOf<TSetTableDlg>()->TableBox()->currentText(); };
+    struct TCase {
+        const char* Action;
+        bool Source;
+        std::string Table;
+        std::function<QString(TConvertWizard&)> Shown;
+        QString Expected;
+    } cases[] = {
+        {"actSourceTreeTableToTable", true, "Customers",
+         [&](TConvertWizard& w) { return tableBox(w) + " -> " + destBox(w); }, "Customers -> Customers"},
+        {"actSourceTreeTableToTable", true, view, tableBox, QString::fromStdString(view)},
+        {"actSourceTreeQueryToTable", true, "Orders",
+         [](TConvertWizard& w) {
+             return w.StepOf<TOpenQueryDlg>()->findChild<QsciScintilla*>("edtSql")->text();
+         },
+         QString::fromStdString(dictionary->GetSelectAllSql("", "Orders"))},
+        {"actSourceTreeTableSetToTableSet", true, "Shippers",
+         [](TConvertWizard& w) {
+             QStringList ticked;
+             QTableWidget* g = w.StepOf<TSelectSourceDBSchemaDlg>()->Grid();
+             for (int r = 0; r < g->rowCount(); ++r)
+                 if (g->item(r, 0)->checkState() == Qt::Checked) ticked << g->item(r, 1)->text();
+             return ticked.join(",");
+         },
+         "Shippers"},
+        {"actTargetTreeTableToTable", false, "SHIP", destBox, "SHIP"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Action + (" " + c.Table));
+        TDBObjectView* side = c.Source ? form.SourceView() : form.TargetView();
+        auto* tree = form.findChild<QTreeWidget*>(c.Source ? "tvSource" : "tvTarget");
+        QList<QTreeWidgetItem*> found =
+            tree->findItems(QString::fromStdString(c.Table), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_FALSE(found.isEmpty());
+        tree->setCurrentItem(found.first());
+        ASSERT_EQ(side->GetSelectedObject(), c.Table);
+        QString shown = "no wizard";
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TConvertWizard*>(QApplication::activeModalWidget());
+            if (!w) return;
+            shown = c.Shown(*w);
+            w->Ask = [](const QString&) { return static_cast<int>(QMessageBox::No); };
+            w->reject();
+        });
+        QAction* action = form.findChild<QAction*>(c.Action);
+        ASSERT_TRUE(action && action->isEnabled());
+        action->trigger();
+        EXPECT_EQ(shown, c.Expected);
+    }
 }
 
 // Each area finds its controls by name; a form without one is refused

@@ -89,6 +89,19 @@ bool TCDXFile::GetIndexIsUnique(int idxNo) const {
     if (idxNo == kDirectory) return true;
     return idxNo >= 0 && idxNo < GetIndexCount() && (FIndexInfos[idxNo].Options & 0x01) != 0;
 }
+bool TCDXFile::GetIndexIsPlain(int idxNo) const {
+    // Options: 0x01 unique, 0x08 a FOR filter, 0x80 a candidate key.
+    return idxNo >= 0 && idxNo < GetIndexCount() && (FIndexInfos[idxNo].Options & 0x89) == 0 &&
+           !FIndexInfos[idxNo].IsDesc;
+}
+std::string TCDXFile::StoredTagName(const std::string& name) const {
+    // As AddIndex stores it in the directory, and Open reads it back.
+    std::string n = const_cast<TCDXFile*>(this)->AnsiName(UpperCase(name));
+    n.resize(std::min(n.size(), static_cast<size_t>(std::max(0, GetIndexKeyLength(kDirectory)))));
+    while (!n.empty() && (n.back() == ' ' || n.back() == '\0'))
+        n.pop_back();
+    return n;
+}
 bool TCDXFile::GetIndexNullable(int idxNo) const {
     return idxNo >= 0 && idxNo < GetIndexCount() && FIndexInfos[idxNo].Nullable;
 }

@@ -46,6 +46,8 @@ public:
     bool GetIndexIsValid(int idxNo) const override;
     bool GetIndexIsDescending(int idxNo) const override;
     bool GetIndexIsUnique(int idxNo) const override;
+    bool GetIndexIsPlain(int idxNo) const override;
+    std::string StoredTagName(const std::string& name) const override;
     bool GetIndexNullable(int idxNo) const override;
     char GetIndexKeyType(int idxNo) const override;
     int GetIndexKeyLength(int idxNo) const override;

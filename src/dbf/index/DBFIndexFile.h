@@ -59,6 +59,14 @@ public:
     virtual bool GetIndexIsDescending(int /*idxNo*/) const { return false; }
     virtual bool GetIndexIsUnique(int /*idxNo*/) const { return false; }
     virtual bool GetIndexNullable(int /*idxNo*/) const { return false; }
+    // Ascending, neither unique nor filtered: the only kind of tag this
+    // program writes.
+    virtual bool GetIndexIsPlain(int idxNo) const {
+        return !GetIndexIsUnique(idxNo) && !GetIndexIsDescending(idxNo);
+    }
+    // A tag name (UTF-8) as GetIndexName gives it back once stored: upper
+    // case, in the table's code page, cut to the file's name length.
+    virtual std::string StoredTagName(const std::string& name) const { return name; }
     // The column a tag's key is built from (-1 when none: a key joined from
     // several columns, or an expression that cannot be evaluated).
     virtual int GetIndexKeyFieldNo(int /*idxNo*/) const { return -1; }

@@ -40,6 +40,7 @@ public:
     bool GetIndexIsValid(int idxNo) const override { return idxNo >= 0 && idxNo < GetIndexCount(); }
     bool GetIndexIsDescending(int idxNo) const override;
     bool GetIndexIsUnique(int idxNo) const override;
+    std::string StoredTagName(const std::string& name) const override { return TagName(name); }
     char GetIndexKeyType(int idxNo) const override;
     int GetIndexKeyLength(int idxNo) const override;
     void GetIndexFields(std::vector<std::string>& list) const override;

@@ -142,6 +142,28 @@ bool DbfFileExists(const std::string& fileName) {
     return ::stat(fileName.c_str(), &st) == 0;
 }
 
+namespace {
+
+void SyncPath(const std::string& path, int flags) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        int err = errno;
+        if (fd >= 0) ::close(fd);
+        DbfRaise("Cannot flush \"%s\" to the disk: %s", path.c_str(), strerror(err));
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+void DbfSyncFile(const std::string& fileName) {
+    SyncPath(fileName, 0);
+}
+
+void DbfSyncDirectory(const std::string& folder) {
+    SyncPath(folder.empty() ? std::string(".") : folder, O_DIRECTORY);
+}
+
 TDBFTempFileGuard::~TDBFTempFileGuard() {
     // The failure that unwinds past here is the one to report.
     for (const std::string& name : FFiles)

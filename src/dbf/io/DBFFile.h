@@ -76,6 +76,10 @@ void DbfDeleteFile(const std::string& fileName);
 // Renames a file over another; "Cannot rename file, error \"%s\"".
 void DbfRenameFile(const std::string& from, const std::string& to);
 bool DbfFileExists(const std::string& fileName);
+// Waits until the file's contents, or the folder's entries (renames), are
+// on the disk; "Cannot flush \"%s\" to the disk: %s" otherwise.
+void DbfSyncFile(const std::string& fileName);
+void DbfSyncDirectory(const std::string& folder);
 // Temporary files being written to replace others: deleted when the guard
 // goes out of scope before Keep, i.e. when writing them failed. Declare the
 // guard before the objects that write the files, so that those are closed

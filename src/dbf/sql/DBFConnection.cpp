@@ -165,6 +165,11 @@ std::vector<std::string> TDBFConnection::FinishWrites() {
         const bool written = file->TakeWritten();
         const std::string name = file->FileName();
         try {
+            if (file->TakeIndexRebuilt()) {
+                // Taken up before the item's first row (a killed run had left it).
+                notes.push_back("The index of " + name + " did not hold every record; it was rebuilt");
+                TLog::Global().Info(notes.back());
+            }
             if (file->BulkIndexPending()) {
                 // The tags put off while the rows came are built now.
                 data->Close();

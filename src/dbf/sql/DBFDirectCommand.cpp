@@ -3,8 +3,11 @@
 #include "core/Log.h"
 #include "core/TextUtils.h"
 #include "dbf/io/DBFError.h"
+#include "dbf/io/DBFFile.h"
 #include "dbf/sql/DBFDirectConnector.h"
 #include "dbf/table/DBFEngine.h"
+
+#include <filesystem>
 
 namespace velmora {
 
@@ -60,11 +63,19 @@ void TDBFDirectCommand::CreateTable() {
     }
     const std::string& folder = vc.Database();
     // A file of that name that is not registered (made after connecting, or
-    // left out as unreadable) is not overwritten either.
+    // left out as unreadable) is not overwritten either, unless it is too
+    // short to hold a table header: what a creation killed before its one
+    // write of the table file leaves, holding nothing.
     std::vector<std::string> files;
     TDBFDatabase(folder).GetTableNames(files);
     for (const auto& f : files)
         if (SameText(f.substr(0, f.size() - 4), tableName)) {
+            std::error_code ec;
+            const auto size = std::filesystem::file_size(folder + "/" + f, ec);
+            if (!ec && size < 32) { // not even the fixed part of a header
+                DbfDeleteFile(folder + "/" + f);
+                continue;
+            }
             if (FIfNotExists) return;
             DbfRaise("Table \"%s\" already exists", tableName.c_str());
         }

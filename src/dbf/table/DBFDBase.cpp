@@ -109,6 +109,9 @@ void TDBFDBase::ResetState() {
     FFieldInfo.clear();
     FFieldCount = 0;
     FKeyFields.clear();
+    FJoinedTags.clear();
+    FPrimaryKeyTag = -1;
+    FPrimaryKeyLast.clear();
     FCurrentRecNo = -1;
     FCurrentRecordBuffer.clear();
     FNullMaskFieldIndex = -1;
@@ -120,6 +123,8 @@ void TDBFDBase::ResetState() {
     FIndexFields.clear();
     FIndexFileType = itNDX;
     FIndexDamaged = false;
+    FIndexTakenUp = false;
+    FIndexRebuilt = false;
     FIndexDirty = false;
     FIndexIncomplete = false;
     FDiskIndexFlag = false;

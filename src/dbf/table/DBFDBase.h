@@ -141,6 +141,13 @@ public:
     // (its flag is down: a build failed, stopped or was killed, or the file
     // is damaged): REINDEX builds it.
     bool IndexNeedsRebuild() const;
+    // True once after the first insert or edit rebuilt an index file whose
+    // flag a killed or stopped run had left down (TakeUpIndexBeforeWrite).
+    bool TakeIndexRebuilt() {
+        bool r = FIndexRebuilt;
+        FIndexRebuilt = false;
+        return r;
+    }
     // Why the table may not be written (its files contradict each other),
     // empty when it may; reading goes on where it is safe.
     const std::string& WriteRefusal() const { return FWriteRefusal; }
@@ -267,6 +274,11 @@ protected:
     // disagreement leaves the table readable as far as its records are whole
     // and refuses writes (WriteRefusal).
     void CheckRecordArea(int recordBytes);
+    // Before the first insert or edit after opening: an intact index file
+    // whose flag is down is rebuilt, so that its tags (a primary key among
+    // them) serve the records written from then on. A build that fails
+    // leaves the table without it, as before; the end of the run tries again.
+    void TakeUpIndexBeforeWrite();
     // Before the first memo value written after opening: the memo file's
     // next free block must lie past every value a record names, or the new
     // value would overwrite one (the table is then refused for writing).
@@ -355,6 +367,19 @@ protected:
     // a tag, and the tags joined from columns. With log, tags whose
     // expression cannot be evaluated are named in the log.
     void NoteIndexTags(bool log);
+    // The tag of a primary key made through the SQL gateway, whose keys stay
+    // unique among the live records (DBFPrimaryKeys.cpp).
+    void NotePrimaryKeyTag();
+    // Raises, naming the key, when the record buffer would repeat the
+    // primary key of another live record; returns its key ("" when the
+    // table has no such key or the record gives none). `before`: the record
+    // as it was, for an edit (a key it keeps is not looked up).
+    std::string CheckPrimaryKey(const std::string* before);
+    // The primary key of the record buffer; `shown` gets its columns and
+    // values for a message. False when the tag takes no key for it.
+    bool PrimaryKeyOf(std::string& key, std::string* shown);
+    // Whether record recNo (0-based) is counted and not marked deleted.
+    bool RecordLive(int recNo);
     // The expression of one tag for a primary key of several columns:
     // character columns as they are, STR() of numbers, DTOS() of dates.
     std::string JoinedKeyExpression(const TConstraintInfo& key) const;
@@ -380,8 +405,9 @@ protected:
     // column its descriptor marks as indexed (dBase); without such columns
     // the table loses its index flag.
     void RebuildDamagedIndex();
-    // PACK MEMO: the memo file rewritten with only the values records refer to.
-    void PackMemoFile();
+    // Opening: the renames of a pack that was killed after its new files
+    // were complete (see PackTable); true when it found one.
+    bool FinishInterruptedPack();
     // The column a descriptor stands for, as CreateTable takes it.
     virtual TColumnInfo ColumnOfDescriptor(int fieldNo) const;
     // While a table is rebuilt: takes the autoincrement counter of column
@@ -395,6 +421,8 @@ protected:
     std::unique_ptr<TDBFIndexFile> FIndexFile;
     TIndexFileType FIndexFileType = itNDX;
     bool FIndexDamaged = false;    // the header names an index file that could not be read
+    bool FIndexTakenUp = false;    // TakeUpIndexBeforeWrite ran since the table was opened
+    bool FIndexRebuilt = false;    // it rebuilt the index (TakeIndexRebuilt)
     bool FIndexDirty = false;      // the index file is being changed: its flag is down until RaiseIndexFlag
     bool FIndexIncomplete = false; // the tags miss records until they are built
     bool FDiskIndexFlag = false;   // the index flag as the header on disk has it
@@ -409,6 +437,9 @@ protected:
     std::vector<TDBFFieldInfo> FFieldInfo;
     std::vector<bool> FKeyFields;
     std::vector<int> FJoinedTags; // tags whose key is joined from columns
+    int FPrimaryKeyTag = -1;      // the gateway's primary key, -1 when none
+    std::string FPrimaryKeyLast;  // its last key while a load defers the tags
+    std::vector<int> FKeyHolders; // records found under a key (reused)
     int FCurrentRecNo = -1;
     std::string FCurrentRecordBuffer;
     bool FHasDbtMemoFiles = false;

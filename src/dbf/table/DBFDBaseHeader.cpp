@@ -202,9 +202,12 @@ void TDBFDBase::CreateTable(const std::string& database, const std::string& tabl
             FIndexFileType = GetIndexClass();
             NoteIndexTags(false);
         }
-        FFileStream.WriteAt(0, FHeader.data(), FHeaderSize);
-        FFileStream.WriteAt(FHeaderSize, block.data(), block.size());
-        FFileStream.WriteAt(static_cast<int64_t>(dataOffset), &kEof, 1);
+        // One write: a process killed here leaves an empty file or a whole
+        // table, never a header without its columns.
+        std::string bytes(reinterpret_cast<const char*>(FHeader.data()), FHeaderSize);
+        bytes.append(reinterpret_cast<const char*>(block.data()), block.size());
+        bytes += kEof;
+        FFileStream.WriteAt(0, bytes);
         FDiskIndexFlag = (FHeader[28] & 0x01) != 0;
     } catch (...) {
         // A table that could not be made leaves none of its files.
@@ -275,6 +278,11 @@ bool TDBFDBase::Open() {
     ResetState();
     FFileStream.Open(FFileName);
     try {
+        // Under the lock of the old table, as the pack itself renames.
+        if (FinishInterruptedPack()) {
+            FFileStream.Close();
+            FFileStream.Open(FFileName);
+        }
         FHeader.fill(0);
         size_t n = FFileStream.ReadAt(0, FHeader.data(), FHeaderSize);
         if (n < static_cast<size_t>(FHeaderSize))
@@ -471,6 +479,7 @@ void TDBFDBase::NoteIndexTags(bool log) {
                                  " cannot be added or changed");
         }
     }
+    NotePrimaryKeyTag();
 }
 
 void TDBFDBase::WriteHeader() {

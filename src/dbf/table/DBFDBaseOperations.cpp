@@ -16,113 +16,137 @@
 
 namespace velmora {
 
+namespace {
+
+// The files of a pack beside the table T.DBF: the new table while it is
+// written, the new table once it is complete, and the new memo file (a
+// dBase memo file names itself in its header without its extension: "T").
+struct TPackFiles {
+    explicit TPackFiles(const std::string& tableFile)
+        : Writing(DbfWithoutExtension(tableFile) + ".PACK.TMP"),
+          Complete(DbfWithoutExtension(tableFile) + ".PACK.NEW"),
+          Memo(DbfWithoutExtension(tableFile) + ".PKM") {}
+    std::string Writing, Complete, Memo;
+};
+
+} // namespace
+
+// A pack writes the new table and memo file beside the old ones and renames
+// them over the old ones, in an order that leaves, whenever the process is
+// killed, either the old files or the new ones:
+// 1. The new memo file (T.PKM) and the new table (T.PACK.TMP) are written,
+//    streaming record by record, and flushed to the disk. Without its
+//    deleted records the new header has its index flag down: the index file
+//    holds the old record numbers.
+// 2. T.PACK.TMP becomes T.PACK.NEW and the folder is flushed. From here on
+//    the new files are complete and the pack goes forward.
+// 3. T.PKM is renamed over the memo file, then T.PACK.NEW over the table
+//    (the table last: T.PACK.NEW gone means the swap is done), and the
+//    folder is flushed. The renames happen while this object still holds
+//    the old table locked, so no other opener comes in between.
+// 4. The index is rebuilt with its flag down and the flag raised once its
+//    tags are written (ReindexTable).
+// Killed before 2: the old files are untouched; the temporary ones are
+// left, and the next pack overwrites them. Killed during 3: opening the
+// table finishes 3 first (FinishInterruptedPack), so this program never
+// reads the old table with the new memo file; only another program that
+// reads in that moment, two renames long, would. Killed during 4: the new
+// table opens without its index until REINDEX or the next pack builds it.
 void TDBFDBase::PackTable(bool packMemo, bool packDbf) {
     if (!Active() && !Open()) DbfRaise("Cannot open %s", FFileName.c_str());
     CheckWritable();
     if (packDbf) CheckTagsMaintainable();
     Commit();
-    if (packDbf) {
-        int recLen = RecordLength();
-        int dataOffset = DataOffset();
-        int count = GetRecordCount();
-        std::string tmpName = DbfWithoutExtension(FFileName) + ".PACK.TMP";
-        {
-            TDBFTempFileGuard temp;
-            TDBFFileStream out;
-            out.Create(tmpName);
-            temp.Add(tmpName);
-            std::string head(dataOffset, '\0');
-            size_t got = FFileStream.ReadAt(0, head.data(), dataOffset);
-            if (got < static_cast<size_t>(dataOffset)) DbfRaise("error: read %d", static_cast<int>(got));
-            out.WriteAt(0, head);
-            // Stream the live records through a bounded chunk.
-            const int chunkRecords = std::max(1, static_cast<int>(kAppendFlushBytes / recLen));
-            std::string chunk, kept;
-            int live = 0;
-            int64_t outPos = dataOffset;
-            for (int first = 0; first < count; first += chunkRecords) {
-                int n = std::min(chunkRecords, count - first);
-                chunk.resize(static_cast<size_t>(n) * recLen);
-                got = FFileStream.ReadAt(dataOffset + static_cast<int64_t>(first) * recLen, chunk.data(),
-                                         chunk.size());
-                int whole = static_cast<int>(got / recLen);
-                kept.clear();
-                for (int k = 0; k < whole; ++k) {
-                    const char* r = chunk.data() + static_cast<size_t>(k) * recLen;
-                    if (r[0] == '*') continue;
-                    if (r[0] == kEof) break;
-                    kept.append(r, recLen);
-                    ++live;
-                }
-                out.WriteAt(outPos, kept);
-                outPos += static_cast<int64_t>(kept.size());
-                if (whole < n) break; // the file ended before the header said
-            }
-            out.WriteAt(outPos, &kEof, 1);
-            uint8_t hdr[32];
-            std::memcpy(hdr, FHeader.data(), 32);
-            PutLE32(hdr + 4, static_cast<uint32_t>(live));
-            out.WriteAt(0, hdr, 32);
-            temp.Keep();
-        }
-        Close();
-        DbfRenameFile(tmpName, FFileName);
-        if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
-        ReindexTable();
-    }
-    if (packMemo && FMemo) PackMemoFile();
-}
-
-void TDBFDBase::PackMemoFile() {
-    // The new memo file and a copy of the table with the new references are
-    // both written aside; only when both are complete do they replace the
-    // old pair, so a failure on the way (a damaged block, a full disk) leaves
-    // the table and its memo file as they were.
-    const std::string memoName = FMemo->FileName();
-    const std::string base = DbfWithoutExtension(FFileName);
-    const std::string tmpMemo = base + ".TMP", tmpTable = base + ".PACK.TMP";
+    const bool memo = packMemo && FMemo;
+    if (!packDbf && !memo) return;
+    const bool tagsDeferred = FBulkIndex; // their flag is down: they are built below
+    const TPackFiles files(FFileName);
     std::vector<int> memoFields;
-    for (int i = 0; i < FFieldCount; ++i)
-        if (GetFieldTypeIsMemo(FFieldInfo[i].Type)) memoFields.push_back(i);
-    TDBFTempFileGuard temp;
+    if (memo)
+        for (int i = 0; i < FFieldCount; ++i)
+            if (GetFieldTypeIsMemo(FFieldInfo[i].Type)) memoFields.push_back(i);
+    const int dataOffset = DataOffset();
     {
-        std::unique_ptr<TDBFMemoFile> newMemo = GetMemoClass();
-        newMemo->Create(tmpMemo, true);
-        temp.Add(tmpMemo);
-        TDBFFileStream out;
-        out.Create(tmpTable);
-        temp.Add(tmpTable);
-        std::string chunk(kAppendFlushBytes, '\0');
-        for (int64_t pos = 0;; pos += static_cast<int64_t>(chunk.size())) {
-            size_t got = FFileStream.ReadAt(pos, chunk.data(), chunk.size());
-            out.WriteAt(pos, chunk.data(), got);
-            if (got < chunk.size()) break;
+        TDBFTempFileGuard temp;
+        // What lies beside the new table as T.PKM is taken for its memo file.
+        DbfDeleteFile(files.Memo);
+        std::unique_ptr<TDBFMemoFile> newMemo;
+        // Guarded before they are made: making them writes already.
+        if (memo) {
+            temp.Add(files.Memo);
+            newMemo = GetMemoClass();
+            newMemo->Create(files.Memo, true);
         }
-        std::string bytes;
-        // Deleted records keep their memos too, so that undeleting one
-        // never finds a reference into the wrong file.
+        TDBFFileStream out;
+        temp.Add(files.Writing);
+        out.Create(files.Writing);
+        std::string head(static_cast<size_t>(dataOffset), '\0');
+        size_t got = FFileStream.ReadAt(0, head.data(), head.size());
+        if (got < head.size()) DbfRaise("error: read %d", static_cast<int>(got));
+        std::string chunk, bytes;
+        int64_t outPos = dataOffset;
+        int kept = 0;
         for (int r = 0; r < GetRecordCount(); ++r) {
             FCurrentRecNo = r;
             if (!ReadRecord()) break;
-            bool changed = false;
+            // A memo-only pack keeps deleted records, and their memos, so
+            // that undeleting one never finds a reference into the wrong file.
+            if (packDbf && GetRecordDeleted()) continue;
             for (int i : memoFields) {
-                if (GetFieldNull(i) || !ReadMemoBytes(i, bytes)) continue;
+                if (GetFieldNull(i)) continue;
+                if (!ReadMemoBytes(i, bytes)) {
+                    WriteMemoReference(i, 0, 0);
+                    continue;
+                }
                 int64_t block = newMemo->Write(bytes, FFieldInfo[i].Type == 'M');
                 WriteMemoReference(i, block, static_cast<int64_t>(bytes.size()));
-                changed = true;
             }
-            if (changed)
-                out.WriteAt(DataOffset() + static_cast<int64_t>(r) * RecordLength(), FCurrentRecordBuffer);
+            chunk += FCurrentRecordBuffer;
+            ++kept;
+            if (chunk.size() >= kAppendFlushBytes) {
+                out.WriteAt(outPos, chunk);
+                outPos += static_cast<int64_t>(chunk.size());
+                chunk.clear();
+            }
         }
         FCurrentRecNo = -1;
         FReadAheadCount = 0;
-        newMemo->Close();
+        chunk += kEof;
+        out.WriteAt(outPos, chunk);
+        std::memcpy(head.data(), FHeader.data(), static_cast<size_t>(FHeaderSize));
+        PutLE32(reinterpret_cast<uint8_t*>(head.data()) + 4, static_cast<uint32_t>(kept));
+        if (packDbf && !GetIndexExt().empty()) head[28] = static_cast<char>(head[28] & ~0x01);
+        out.WriteAt(0, head);
+        out.Close();
+        DbfSyncFile(files.Writing);
+        if (newMemo) {
+            newMemo->Close();
+            DbfSyncFile(files.Memo);
+        }
+        DbfRenameFile(files.Writing, files.Complete);
+        temp.Keep();
     }
-    Close();
-    DbfRenameFile(tmpMemo, memoName);
-    temp.Keep();
-    DbfRenameFile(tmpTable, FFileName);
+    DbfSyncDirectory(DbfDirectory(FFileName));
+    const std::string memoName = FMemo ? FMemo->FileName() : CompanionFile(FFileName, GetMemoExt());
+    if (memo) DbfRenameFile(files.Memo, memoName);
+    DbfRenameFile(files.Complete, FFileName);
+    DbfSyncDirectory(DbfDirectory(FFileName));
+    // The old files go with the handles; nothing is left to write to them.
+    CloseFiles();
     if (!Open()) DbfRaise("Cannot open %s", FFileName.c_str());
+    // A memo-only pack keeps the record numbers the tags hold.
+    if (packDbf || tagsDeferred) ReindexTable();
+}
+
+bool TDBFDBase::FinishInterruptedPack() {
+    const TPackFiles files(FFileName);
+    if (!DbfFileExists(files.Complete)) return false;
+    if (DbfFileExists(files.Memo)) DbfRenameFile(files.Memo, CompanionFile(FFileName, GetMemoExt()));
+    DbfRenameFile(files.Complete, FFileName);
+    DbfSyncDirectory(DbfDirectory(FFileName));
+    TLog::Global().Info(FFileName + ": a pack that was interrupted after its new files were complete is "
+                                    "finished");
+    return true;
 }
 
 void TDBFDBase::ZapTable() {
@@ -186,6 +210,20 @@ void TDBFDBase::RebuildDamagedIndex() {
 bool TDBFDBase::IndexNeedsRebuild() const {
     if (!Active() || FIndexFile || GetIndexExt().empty() || !FindDBFIndexClass(GetIndexClass())) return false;
     return FIndexDamaged || DbfFileExists(CompanionFile(FFileName, GetIndexExt()));
+}
+
+void TDBFDBase::TakeUpIndexBeforeWrite() {
+    if (FIndexTakenUp || FIndexDamaged || !IndexNeedsRebuild()) return;
+    FIndexTakenUp = true;
+    const int recNo = FCurrentRecNo;
+    try {
+        ReindexTable();
+        FIndexRebuilt = true;
+    } catch (const EDBFError&) {
+        // The table goes on without its index (set aside, flag down); the
+        // rebuild at the end of the run reports why it cannot be built.
+    }
+    FCurrentRecNo = recNo;
 }
 
 void TDBFDBase::ReindexTable() {

@@ -381,6 +381,7 @@ void TDBFDBase::AppendCurrentRecord() {
 
 void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
     PrepareWrite();
+    TakeUpIndexBeforeWrite();
     CheckTagsMaintainable();
     StartNewRecord();
     static const TVirtualValue absent;
@@ -394,10 +395,13 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
         AddErrorContext(e, i);
         throw;
     }
+    std::string primaryKey = CheckPrimaryKey(nullptr);
     AddUndo(trActionInsert);
     if (FIndexFile && (FIndexFileType == itMDX || FIndexFileType == itCDX)) {
         try {
             if (FCurrentRecNo == 0 && !FBulkIndex) BeginBulkIndex();
+            // The keys a load collects arrive in ascending order while it lasts.
+            if (FBulkIndex) FPrimaryKeyLast = std::move(primaryKey);
             TDBFIndexTree* tree = FIndexFile->Tree();
             for (int i = 0; i < FFieldCount; ++i) {
                 if (!FKeyFields[i]) continue;
@@ -419,6 +423,7 @@ void TDBFDBase::InsertRecord(const std::vector<TVirtualValue>& values) {
 
 void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
     PrepareWrite();
+    TakeUpIndexBeforeWrite();
     CheckTagsMaintainable();
     if (!ReadRecord()) DbfRaise("No current record in %s", FFileName.c_str());
     const std::string before = FCurrentRecordBuffer;
@@ -434,6 +439,12 @@ void TDBFDBase::EditRecord(const std::vector<TVirtualValue>& values) {
         FCurrentRecordBuffer = before;
         AddErrorContext(e, i < n ? i : -1);
         throw;
+    } catch (...) {
+        FCurrentRecordBuffer = before;
+        throw;
+    }
+    try {
+        CheckPrimaryKey(&before);
     } catch (...) {
         FCurrentRecordBuffer = before;
         throw;

@@ -14,6 +14,7 @@
 #include "session/SourceSetOptions.h"
 #include "session/TableDestOptions.h"
 #include "session/TableSourceOptions.h"
+#include "ui/TableListEvents.h"
 #include "ui/UIPackages.h"
 #include "ui/ViewDataForm.h"
 
@@ -41,13 +42,19 @@ std::vector<std::string> DestTables() {
     return f->DictionaryAs<TDBDictionary>()->GetTables("");
 }
 
+namespace {
+
+bool DestHasTable(const std::string& table) {
+    for (const std::string& t : DestTables())
+        if (SameText(t, table)) return true;
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<TDBTableStruct> DestTableStruct(const std::string& table) {
     TDBObjectFactory* f = AppGlobals().DestDBObjectFactory;
-    if (!f || table.empty()) return nullptr;
-    bool exists = false;
-    for (const std::string& t : DestTables())
-        exists = exists || SameText(t, table);
-    if (!exists) return nullptr;
+    if (!f || table.empty() || !DestHasTable(table)) return nullptr;
     auto s = std::make_unique<TDBTableStruct>();
     s->SetFactory(f);
     s->TableName = table;
@@ -123,6 +130,16 @@ TDestTableView::TDestTableView(TDestTableUIPackage& ui) : TDataConvertView(ui.Fo
     if (FUI.btnShowTableCount)
         RegisterEvent(FUI.btnShowTableCount, "OnClick", &QPushButton::clicked, [show] { show(true); });
     LoadTypeChanged();
+    ShowMissingTable({});
+}
+
+void TDestTableView::ShowMissingTable(const QString& table) {
+    if (!FUI.lblDestTableNote) return;
+    FUI.lblDestTableNote->setVisible(!table.isEmpty());
+    FUI.lblDestTableNote->setText(table.isEmpty() ? QString()
+                                                  : "Table \"" + table +
+                                                        "\" does not exist yet: Next offers to create it "
+                                                        "from the source.");
 }
 
 void TDestTableView::FillTables() {
@@ -206,9 +223,11 @@ void TDestTableController::LoadSessionOptions() {
     TableView().SetTable(QString::fromStdString(o.TableName));
     TableView().SetLoadType(QString::fromStdString(o.LoadType));
     std::vector<std::string> fields;
-    if (auto s = DestTableStruct(o.TableName))
+    auto s = DestTableStruct(o.TableName);
+    if (s)
         for (size_t i = 0; i < s->FieldNames.Count(); ++i)
             fields.push_back(s->FieldNames[i]);
+    TableView().ShowMissingTable(s || o.TableName.empty() ? QString() : QString::fromStdString(o.TableName));
     TableView().SetKeyFields(fields);
     TableView().SetUpdateKey(QString::fromStdString(o.UpdateKey));
 }
@@ -248,7 +267,9 @@ void TTableDestController::InitUIForSubControllers() {
             TableChanged();
         });
     };
-    FTable.TableView().OnNewTable = [this] { FTable.TableView().Guarded([this] { CreateNewTable(); }); };
+    FTable.TableView().OnNewTable = [this] {
+        FTable.TableView().Guarded([this] { CreateNewTable(MissingTable()); });
+    };
 }
 
 void TTableDestController::LoadSessionOptions() {
@@ -278,18 +299,31 @@ void TTableDestController::TableChanged() {
     // The update keys of the table as it is now (the key chosen stays when
     // the table still has it).
     std::vector<std::string> fields;
-    if (auto s = DestTableStruct(table))
+    auto s = DestTableStruct(table);
+    if (s)
         for (size_t i = 0; i < s->FieldNames.Count(); ++i)
             fields.push_back(s->FieldNames[i]);
+    FTable.TableView().ShowMissingTable(s || table.empty() ? QString() : QString::fromStdString(table));
     FTable.TableView().SetKeyFields(fields);
     FTable.SaveSessionOptions();
     NotifyChange();
 }
 
-void TTableDestController::CreateNewTable() {
+std::string TTableDestController::MissingTable() const {
+    std::string table = FTable.TableView().Table().toStdString();
+    if (table.empty() || !AppGlobals().DestDBObjectFactory || DestHasTable(table)) return {};
+    return table;
+}
+
+bool TTableDestController::CreateMissingTable() {
+    std::string table = MissingTable();
+    return !table.empty() && CreateNewTable(table);
+}
+
+bool TTableDestController::CreateNewTable(const std::string& name) {
     TDBObjectFactory* destFactory = AppGlobals().DestDBObjectFactory;
     TDBObjectFactory* sourceFactory = AppGlobals().SourceDBObjectFactory;
-    if (!destFactory || !sourceFactory || !FSource) return;
+    if (!destFactory || !sourceFactory || !FSource) return false;
     TSourceOptions& src = *FSource;
     if (src.OriginCount() == 0) src.Refresh();
     TDestTableSource source;
@@ -308,7 +342,9 @@ void TTableDestController::CreateNewTable() {
     }
     TDestTableCreator creator(destFactory, destFactory->GetDBType(), "");
     creator.SetSource(source);
-    if (!creator.Execute()) return;
+    creator.SetDestTableName(name);
+    if (!creator.Execute()) return false;
+    TTableListEvents::Instance().Changed(destFactory);
     FTable.TableView().FillTables();
     {
         TEventsOff off(FTable.View());
@@ -316,6 +352,7 @@ void TTableDestController::CreateNewTable() {
     }
     FShownTable.clear(); // the fields of the new table
     TableChanged();
+    return true;
 }
 
 // --- T1ItemDestSetController ---

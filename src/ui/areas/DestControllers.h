@@ -51,6 +51,8 @@ public:
     void SetUpdateKey(const QString& key);
     // "Update" and "Upsert" need a key: only then are its label and box shown.
     bool UsesKey() const;
+    // The note that the named table does not exist yet ("" hides it).
+    void ShowMissingTable(const QString& table);
     QString ValidateInput() override;
 
     std::function<void()> OnNewTable, OnRefreshTables;
@@ -85,15 +87,20 @@ public:
     void LoadSessionOptions() override;
     // The table name is proposed from the source item while none is given.
     void SourceChanged() override;
+    // The table named on the page when the destination does not have it, else "".
+    std::string MissingTable() const;
+    // The create-table dialog for the source under the missing table's name;
+    // when the table was made it is chosen and the field map follows it.
+    bool CreateMissingTable();
 
 protected:
     void SubChanged(TDataConvertController& sub) override;
 
 private:
     void TableChanged();
-    // "Create New Table": the create-table dialog for the source; the new
-    // table is chosen.
-    void CreateNewTable();
+    // "Create New Table": the create-table dialog for the source, proposing
+    // `name` (the source's name when empty); the new table is chosen.
+    bool CreateNewTable(const std::string& name = {});
     TDestSchemaController& FSchema;
     TDestTableController& FTable;
     TSourceOptions* FSource = nullptr;
@@ -104,6 +111,8 @@ private:
 class T1ItemDestSetController : public TDataConvertController {
 public:
     explicit T1ItemDestSetController(const TClassArgs& args);
+    // The one destination table's controller.
+    TTableDestController* TableDest() const { return dynamic_cast<TTableDestController*>(&FDest); }
     void SetOptions(TDataConvertModel* options) override;
     void SetSourceOptions(TDataConvertModel* sourceSet) override;
     void InitUIForSubControllers() override;

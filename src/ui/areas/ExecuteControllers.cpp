@@ -11,6 +11,7 @@
 #include "session/ConvertSession.h"
 #include "ui/StatementProgress.h"
 #include "ui/UIPackages.h"
+#include "ui/UiUtil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -177,7 +178,7 @@ bool TConvertSessionExecuteController::StartConvert() {
         std::make_unique<TWidgetProgressMonitor>(ui.pbConvert, ui.lblPercent, ui.lblMessage, ui.lblNotify));
     out.LogFile = FSession->MiscOptions().LogFile;
     out.OnOutputLine = [&ui](const std::string& line) {
-        ui.memOutput->appendPlainText(QString::fromStdString(line));
+        ui.memOutput->appendPlainText(WithFlavourNote(QString::fromStdString(line)));
     };
     out.OnClear = [&ui] { ui.memOutput->clear(); };
     std::unique_ptr<TGridBatchOutputer> batch;
@@ -232,7 +233,7 @@ bool TConvertSessionExecuteController::StartConvert() {
     try {
         ok = executor.Execute();
     } catch (const std::exception& e) {
-        ui.memOutput->appendPlainText(QString::fromUtf8(e.what()));
+        ui.memOutput->appendPlainText(WithFlavourNote(QString::fromUtf8(e.what())));
     }
     TIterativeConverter::SetProcessMessages(nullptr);
     FSourceStatements = FDestStatements = nullptr;

@@ -301,11 +301,13 @@ TEST_P(DBFGatewayFlavours, NumberTextIgnoresTheProcessLocale) {
 
 // A table loaded while empty puts its tags off (its index flag down): they
 // are built when the writes end, not only when the connection closes, and
-// the table serves indexed searches again after.
+// the table serves indexed searches again after. (A tag, not a primary key:
+// a key checks keys that do not ascend against the tags, which it builds.)
 TEST_P(DBFGatewayFlavours, FinishWritesBuildsTheTagsPutOff) {
     TGatewayFolder f(GetParam());
     f.Connect();
-    f.Exec("CREATE TABLE T (ID CHAR(8), CONSTRAINT pk PRIMARY KEY (ID))");
+    f.Exec("CREATE TABLE T (ID CHAR(8))");
+    f.Exec("CREATE INDEX ID ON T ID");
     f.Connection.StartTransaction();
     for (int i = 0; i < 3000; ++i)
         f.Exec("INSERT INTO T (ID) VALUES ('" + std::to_string(i * 7919 % 3000) + "')");
@@ -322,8 +324,9 @@ TEST_P(DBFGatewayFlavours, FinishWritesBuildsTheTagsPutOff) {
 
 // A table whose index file is there but does not hold every record (its
 // flag down: a load killed before its tags were built, a build that failed)
-// gets its tags back when a run of writes into it ends, with a line saying
-// so; when they cannot be built the run hears why, and the rows all stay.
+// gets its tags back before the first row written into it, and the run of
+// writes says so as it ends; when they cannot be built the rows go in
+// without them, the run hears why, and the next run builds them.
 TEST_P(DBFGatewayFlavours, FinishWritesRebuildsAnIndexThatMissesRecords) {
     TGatewayFolder f(GetParam());
     f.Connect();
@@ -349,15 +352,21 @@ TEST_P(DBFGatewayFlavours, FinishWritesRebuildsAnIndexThatMissesRecords) {
     EXPECT_EQ(f.Rows("SELECT ID FROM T WHERE ID = '7'"), (TRows{{"7"}}));
     EXPECT_TRUE(f.Connection.FinishWrites().empty()) << "nothing written since";
 
-    // More keys than the old file had room for.
-    dropFlag();
+    // More keys than the old file has room for, and no room to grow it.
+    const std::string format = GetParam(),
+                      ext = format == "VisualFoxPro" || format == "FoxPro2" ? ".CDX" : ".MDX";
+    f.Connection.Disconnect();
+    const std::string smallIndex = f.Bytes("T" + ext);
+    f.Connect();
     f.Connection.StartTransaction();
     for (int i = 0; i < 2000; ++i)
         f.Exec("INSERT INTO T (ID) VALUES ('y" + std::to_string(i) + "')");
     f.Connection.Commit();
-    const std::string format = GetParam(),
-                      ext = format == "VisualFoxPro" || format == "FoxPro2" ? ".CDX" : ".MDX";
+    f.Connection.Disconnect();
+    WriteFileBytes(f.Path("T" + ext), smallIndex);
+    dropFlag();
     SetDBFWriteLimit(0, ext);
+    f.Exec("INSERT INTO T (ID) VALUES ('w')");
     std::string err;
     try {
         f.Connection.FinishWrites();
@@ -368,7 +377,7 @@ TEST_P(DBFGatewayFlavours, FinishWritesRebuildsAnIndexThatMissesRecords) {
     EXPECT_NE(err.find(f.Path("T")), std::string::npos) << err;
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
     EXPECT_EQ(indexFlag(), 0);
-    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"2021"}}));
+    EXPECT_EQ(f.Rows("SELECT count(*) FROM T"), (TRows{{"2022"}}));
     f.Exec("INSERT INTO T (ID) VALUES ('z')");
     EXPECT_EQ(f.Connection.FinishWrites().size(), 1u);
     EXPECT_EQ(indexFlag(), 0x01);

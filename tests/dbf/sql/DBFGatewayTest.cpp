@@ -113,6 +113,14 @@ TEST(DBFGateway, CreateTableTwiceAndUnknownTables) {
     WriteTable(f.Folder, "late.dbf", dfdBaseIII, 1);
     EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE TABLE LATE (A CHAR(1))"); }), "Table \"LATE\" already exists");
     EXPECT_EQ(RecordCountOf(f.Bytes("late.dbf")), 1u);
+    // Nor is a file that is not a table but has bytes; one too short for a
+    // header (a creation killed before it wrote the table file) is replaced.
+    WriteFileBytes(f.Path("HALF.DBF"), std::string(32, 'x'));
+    EXPECT_EQ(ErrorOf([&] { f.Exec("CREATE TABLE HALF (A CHAR(1))"); }), "Table \"HALF\" already exists");
+    WriteFileBytes(f.Path("KILLED.DBF"), "");
+    f.Exec("CREATE TABLE KILLED (A CHAR(1))");
+    f.Exec("INSERT INTO KILLED (A) VALUES ('k')");
+    EXPECT_EQ(f.Rows("SELECT A FROM KILLED"), (TRows{{"k"}}));
     // Created tables are queryable at once.
     f.Exec("INSERT INTO T (A, B, C) VALUES ('x', 1.25, '2024-02-29')");
     EXPECT_EQ(f.Rows("SELECT A, B, C FROM T"), (TRows{{"x", "1.25", "2024-02-29"}}));

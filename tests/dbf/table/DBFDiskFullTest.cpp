@@ -218,7 +218,16 @@ TEST_F(DBFDiskFullTest, RealSmallFileSystem) {
     int status = -1;
     RunShellCommand("mount -t tmpfs -o size=512k tmpfs '" + mount + "' 2>/dev/null", Dir, &status);
     if (status != 0) GTEST_SKIP() << "cannot mount a small file system here (needs root)";
-    std::string outer = Dir;
+    // Unmounted, and the test's folder back, however the test ends (a failed
+    // assertion returns early).
+    struct TUnmount {
+        std::string Point, Outer;
+        std::string& Dir;
+        ~TUnmount() {
+            RunShellCommand("umount '" + Point + "'", "/");
+            Dir = Outer;
+        }
+    } unmount{mount, Dir, Dir};
     for (TDBFFormat format : {dfdBaseIV, dfVisualFoxPro}) {
         SCOPED_TRACE(DBFFormatName(format));
         Dir = mount;
@@ -249,8 +258,6 @@ TEST_F(DBFDiskFullTest, RealSmallFileSystem) {
         for (const char* ext : {".DBF", ".DBT", ".FPT", ".MDX", ".CDX"})
             DbfDeleteFile(Path(std::string("T") + ext));
     }
-    Dir = outer;
-    RunShellCommand("umount '" + mount + "'", Dir);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Appending, deleting, undo, pack, zap, drop, alter, table lists and search.
 #include "DBFTestUtil.h"
 
+#include "dbf/index/IndexTree.h"
 #include "dbf/table/DBFData.h"
 #include "dbf/table/DBFMemoFile.h"
 
@@ -112,11 +113,84 @@ TEST_F(DBFOperationsTest, PackKeepsLiveRecordsAndTheirMemos) {
         EXPECT_EQ(Column(*t, 1), (V{"changed", "note of cid"})) << name;
         EXPECT_LT(t->Memo()->NextBlock(), before) << name;
         t->Close();
-        EXPECT_FALSE(DbfFileExists(Path(name + ".TMP"))) << name;
+        for (const char* temp : {".PKM", ".PACK.TMP", ".PACK.NEW"})
+            EXPECT_FALSE(DbfFileExists(Path(name + temp))) << name << temp;
         std::string bytes = File(name + ".DBF");
         auto r = OpenDBFTable(Dir, name);
         EXPECT_EQ(bytes.size(), static_cast<size_t>(r->DataOffset() + 2 * r->RecordLength() + 1)) << name;
         EXPECT_EQ(Column(*r, 1), (V{"changed", "note of cid"})) << name;
+    }
+}
+
+// A pack killed at any step leaves the old files or the new ones. The files
+// of each step are made here as the pack makes them: the new table and memo file
+// come from packing a copy of the table elsewhere, the table's index flag
+// down as the pack writes it.
+TEST_F(DBFOperationsTest, PackKilledAtEachStepLeavesTheOldOrTheNewFiles) {
+    namespace fs = std::filesystem;
+    for (TDBFFormat format : {dfdBaseIV, dfFoxPro2}) {
+        const std::string memoExt = format == dfdBaseIV ? ".DBT" : ".FPT";
+        const std::string indexExt = format == dfdBaseIV ? ".MDX" : ".CDX";
+        TTableMembers m;
+        m.Add("NAME", "CHAR", 8).Add("NOTE", "MEMO");
+        m.Constraints.push_back({ctPrimaryKey, "pk", {{0, false}}});
+        {
+            auto t = Create(format, "OLD", m);
+            for (const char* name : {"ann", "bob", "cid"})
+                t->InsertRecord({Text(name), Text(std::string("note of ") + name)});
+            t->Commit();
+            t->SetRecno(1);
+            t->SetRecordDeleted(true);
+            t->Close();
+        }
+        const std::string packed = MakeTempDir("dbf-packed");
+        for (const std::string& ext : std::vector<std::string>{".DBF", memoExt, indexExt})
+            fs::copy_file(Path("OLD" + ext), packed + "/OLD" + ext);
+        OpenDBFTable(packed, "OLD")->PackTable(true, true);
+        std::string newTable = ReadFileBytes(packed + "/OLD.DBF");
+        newTable[28] = static_cast<char>(newTable[28] & ~0x01);
+        const std::string newMemo = ReadFileBytes(packed + "/OLD" + memoExt);
+
+        const struct Step {
+            const char* Name;
+            bool Finished; // the new files are complete
+            std::vector<std::pair<std::string, std::string>> Files;
+        } steps[] = {
+            {"writing", false, {{".PACK.TMP", newTable.substr(0, 100)}, {".PKM", newMemo.substr(0, 600)}}},
+            {"complete", true, {{".PACK.NEW", newTable}, {".PKM", newMemo}}},
+            {"memo renamed", true, {{".PACK.NEW", newTable}, {memoExt, newMemo}}},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(DBFFormatName(format) + " " + step.Name);
+            const std::string name = "T" + std::to_string(format) + std::to_string(&step - steps);
+            for (const std::string& ext : std::vector<std::string>{".DBF", memoExt, indexExt})
+                fs::copy_file(Path("OLD" + ext), Path(name + ext));
+            for (const auto& [ext, bytes] : step.Files)
+                WriteFileBytes(Path(name + ext), bytes);
+            auto t = OpenDBFTable(Dir, name);
+            if (step.Finished) {
+                EXPECT_EQ(Column(*t, 0), (V{"ann", "cid"}));
+                EXPECT_EQ(Column(*t, 1), (V{"note of ann", "note of cid"}));
+                EXPECT_EQ(t->IndexFile(), nullptr); // its flag is down until REINDEX
+                EXPECT_FALSE(DbfFileExists(Path(name + ".PACK.NEW")));
+                EXPECT_FALSE(DbfFileExists(Path(name + ".PKM")));
+                t->ReindexTable();
+                ASSERT_NE(t->IndexFile(), nullptr);
+                EXPECT_EQ(t->HeaderBytes()[28] & 0x01, 1);
+            } else {
+                EXPECT_EQ(Column(*t, 0), (V{"ann", "*bob", "cid"}));
+                EXPECT_EQ(Column(*t, 1), (V{"note of ann", "*note of bob", "note of cid"}));
+                ASSERT_NE(t->IndexFile(), nullptr);
+                // The next pack writes over what the killed one left.
+                t->PackTable(true, true);
+                EXPECT_EQ(Column(*t, 1), (V{"note of ann", "note of cid"}));
+                EXPECT_FALSE(DbfFileExists(Path(name + ".PACK.TMP")));
+            }
+            std::vector<int> keys;
+            t->IndexFile()->Tree()->WalkTag(
+                0, [&](const std::string&, uint32_t recNo) { keys.push_back(static_cast<int>(recNo)); });
+            EXPECT_EQ(keys, (std::vector<int>{1, 2}));
+        }
     }
 }
 
