@@ -54,10 +54,10 @@ TEST(VerifyRun, NwindPassesInSeveralFlavoursAndLoadTypes) {
             EXPECT_EQ(r.Run(args + " verify=1", "real/nwind.mdb", flavour), 0) << args << "\n" << r.Log;
             return VerifiedLines(r.Log, from);
         };
-        const auto tables = Verified({2155, 830, 77, 3, 8, 91, 9, 29, 830});
-        EXPECT_EQ(run("'tables=*'"), tables);
-        EXPECT_EQ(run("'tables=*'"), tables); // appended after the rows there
-        EXPECT_EQ(run("'tables=Orders,Order Details' load=replace"), Verified({2155, 830}));
+        EXPECT_EQ(run("'tables=*'"), Verified({2155, 830, 77, 3, 8, 91, 9, 29, 830}));
+        EXPECT_EQ(run("'tables=Orders,Order Details' load=replace take=100"), Verified({100, 100}));
+        // Appended after the rows there.
+        EXPECT_EQ(run("'tables=Orders,Order Details' skip=100"), Verified({2055, 730}));
         EXPECT_EQ(run("tables=Orders load=upsert key=OrderID skip=100 take=50"), Verified({50}));
         EXPECT_EQ(run("tables=Customers load=update key=CustomerID"), Verified({91}));
     }
@@ -69,7 +69,9 @@ TEST(VerifyRun, NwindPassesInSeveralFlavoursAndLoadTypes) {
 TEST(VerifyRun, EdgeValuesPass) {
     TConvertRun r;
     const std::string sample = SourceDir() + "/examples/sample.accdb";
-    for (const char* load : {"load=replace", "load=append"}) {
+    const std::pair<const char*, std::vector<std::string>> runs[] = {
+        {"load=replace take=2", Verified({2, 2, 2, 2, 2})}, {"skip=2", Verified({48, 18, 38, 23, 1})}};
+    for (const auto& [load, verified] : runs) {
         std::string env = "env -u DISPLAY HOME=" + r.Root + " VELMORA_CONFIG_HOME=" + r.Root +
                           "/config VELMORA_APPDATA=" + r.Root + "/data VELMORA_DOCUMENTS=" + r.Root +
                           "/docs ";
@@ -80,9 +82,10 @@ TEST(VerifyRun, EdgeValuesPass) {
                         r.Root, &status);
         std::string log = ReadFileBytes(r.Root + "/run.log");
         EXPECT_EQ(status, 0) << log;
-        EXPECT_NE(log.find("] Warning: field "), std::string::npos) << log;
-        EXPECT_EQ(VerifiedLines(log, log.rfind("Start Convert")), Verified({50, 20, 40, 25, 3})) << log;
+        EXPECT_EQ(VerifiedLines(log, log.rfind("Start Convert")), verified) << log;
     }
+    // The values that arrived changed were counted, and compared as such.
+    EXPECT_NE(ReadFileBytes(r.Root + "/run.log").find("] Warning: field "), std::string::npos);
 }
 
 // A change planted between the write and the read-back: the first
@@ -105,7 +108,7 @@ TEST(VerifyRun, APlantedDifferenceFailsTheRun) {
                                              "Shippers Partly Differences rows=3 differing=1\n"
                                              "  2|CompanyNam|United Package|Changed\n");
     // Without verify=1 nothing is compared, and a wrong value is refused.
-    ASSERT_EQ(r.Run("tables=Shippers report=" + report, "real/nwind.mdb"), 0) << r.Log;
+    ASSERT_EQ(r.Run("tables=Shippers load=replace report=" + report, "real/nwind.mdb"), 0) << r.Log;
     EXPECT_EQ(r.Log.find("Verified:", r.Log.rfind("Start Convert")), std::string::npos);
     EXPECT_EQ(r.Run("tables=Shippers verify=maybe", "real/nwind.mdb"), 1);
     EXPECT_NE(r.Log.find("verify=maybe: give verify=1 or verify=0; nothing was run."), std::string::npos)
