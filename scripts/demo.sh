@@ -1,5 +1,6 @@
 #!/bin/sh
-# The program's main job, once: installs what is needed, builds, converts
+# The program's main job, once: installs what building and running need,
+# builds the program (not the tests), converts
 # every table of an Access file into DBF tables of one flavour through the
 # saved table-set session examples/sample-all.ula, prints the run's log and
 # reads every table back with an independent DBF reader (python3 dbfread).
@@ -18,7 +19,7 @@ SOURCE="$(realpath "${1:-examples/sample.accdb}")"
 FLAVOUR="${2:-VisualFoxPro}"
 if [ "${VELMORA_DEMO_SKIP_BUILD:-}" != 1 ]; then
   sh scripts/install-deps.sh
-  sh scripts/build.sh
+  sh scripts/build.sh --program -DVELMORA_UNITY_BUILD=ON
 fi
 OUT="${OUT:-$ROOT/demo-output}"
 rm -rf "$OUT" && mkdir -p "$OUT/dbf"

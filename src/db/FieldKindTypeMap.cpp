@@ -13,7 +13,7 @@ namespace {
 
 // Kind (lower-case, without "ft") -> type, in the order of DBFamilies; "" where
 // a family has no entry.
-const std::vector<std::pair<const char*, std::vector<const char*>>>& KindTable() {
+const std::vector<std::pair<const char*, std::vector<const char*>>>& KindTypeNames() {
     static const std::vector<std::pair<const char*, std::vector<const char*>>> t = {
         {"integer", {"number", "int", "number", "bigint", "integer", "integer", "integer"}},
         {"largeint", {"number", "bigint", "number", "bigint", "bigint", "bigint", "bigint"}},
@@ -45,7 +45,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>>& KindTable()
 
 TFieldKindTypeMap::TFieldKindTypeMap() {
     for (size_t f = 0; f < std::size(DBFamilies); ++f)
-        for (const auto& [kind, types] : KindTable())
+        for (const auto& [kind, types] : KindTypeNames())
             if (*types[f]) FLists[DBFamilies[f]][kind] = types[f];
 }
 

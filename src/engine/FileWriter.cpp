@@ -44,7 +44,7 @@ std::string ToUtf16(const std::string& text, bool bigEndian) {
 }
 
 std::string TwoDigits(int v) {
-    char b[8];
+    char b[16]; // any int fits
     std::snprintf(b, sizeof b, "%.2d", v);
     return b;
 }

@@ -65,7 +65,7 @@ void RemoveChar(std::string& s, char c) {
     s.resize(j);
 }
 
-void ReplaceChar(std::string& s, char from, char to) {
+void ReplaceCharInPlace(std::string& s, char from, char to) {
     for (char& c : s)
         if (c == from) c = to;
 }
@@ -129,7 +129,7 @@ std::string TNumberFormatParser::Convert(std::string_view text, TNumberFormat ki
             result = text;
         }
         RemoveChar(result, '.');
-        ReplaceChar(result, ',', '.');
+        ReplaceCharInPlace(result, ',', '.');
         break;
     case nfBoolean: {
         std::string_view t = TrimView(text);
@@ -160,13 +160,13 @@ std::string TNumberFormatParser::Convert(std::string_view text, TNumberFormat ki
     default:
         result = text;
         if (db && FDecimalSeparator == ',')
-            ReplaceChar(result, '.', ',');
+            ReplaceCharInPlace(result, '.', ',');
         else
             RemoveChar(result, ',');
         break;
     }
     if (db && FDecimalSeparator != ',' && static_cast<unsigned char>(FDecimalSeparator) > ' ')
-        ReplaceChar(result, '.', FDecimalSeparator);
+        ReplaceCharInPlace(result, '.', FDecimalSeparator);
     Unquote(result, '\'');
     Unquote(result, '"');
     return std::string(TrimView(result));

@@ -2,42 +2,28 @@
 
 #include "app/AppGlobals.h"
 #include "app/ConvertSessionObjectFactory.h"
+#include "core/ConvertKinds.h"
 #include "db/LogonOption.h"
 #include "platform/Exception.h"
 #include "platform/SystemInfo.h"
 #include "session/MyIniFile.h"
 #include "ui/Crontab.h"
 #include "ui/CrontabForm.h"
+#include "ui/FileNameEdit.h"
 #include "ui/TextViewerForm.h"
 #include "ui/UiUtil.h"
+#include "ui_BatchFileDlg.h"
 
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
-
-QLineEdit* FileEdit(const char* name) {
-    auto* e = new QLineEdit;
-    e->setObjectName(name);
-    e->setMinimumWidth(420);
-    return e;
-}
-
-QLabel* WrapLabel(const char* name, const QString& text) {
-    auto* l = new QLabel(text);
-    l->setObjectName(name);
-    l->setWordWrap(true);
-    return l;
-}
 
 // The name with its extension replaced (or added).
 QString WithExt(const QString& file, const QString& ext) {
@@ -46,45 +32,42 @@ QString WithExt(const QString& file, const QString& ext) {
     return base + "." + ext;
 }
 
+// Every kind's session files ("Session files (*.uld *.ulq ...)|*.uld;*.ulq;...").
+std::string AllSessionFilesFilter() {
+    std::string shown, patterns;
+    for (const TConvertKind& kind : ConvertKinds()) {
+        shown += std::string(shown.empty() ? "" : " ") + "*." + kind.Extension;
+        patterns += std::string(patterns.empty() ? "" : ";") + "*." + kind.Extension;
+    }
+    return "Session files (" + shown + ")|" + patterns;
+}
+
 } // namespace
 
 TBatchFileCreateDlg::TBatchFileCreateDlg(QWidget* parent, TLogonOption* source, TLogonOption* dest)
-    : QDialog(parent), ExeName(ExecutablePath()), FSourceOption(source), FDestOption(dest) {
-    setObjectName("BatchFileCreateDlg");
-    setWindowTitle("Create Batch File");
-    auto* lay = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
+    : QDialog(parent), ExeName(ExecutablePath()), ui(std::make_unique<Ui::BatchFileCreateDlg>()),
+      FSourceOption(source), FDestOption(dest) {
+    ui->setupUi(this);
+    // A side without logon settings has no row.
+    ui->layForm->setRowVisible(ui->lblSourceDBType, source != nullptr);
+    ui->layForm->setRowVisible(ui->lblDestDBType, dest != nullptr);
     if (source) {
-        form->addRow(
-            WrapLabel("lblSourceDBType", QString::fromStdString(source->GetKindName()) + " (Source DB)"),
-            WrapLabel("lblSourceDBOptionString", MaskedCommandLine(*source)));
+        ui->lblSourceDBType->setText(QString::fromStdString(source->GetKindName()) + " (Source DB)");
+        ui->lblSourceDBOptionString->setText(WrapAnywhere(MaskedCommandLine(*source)));
     }
     if (dest) {
-        form->addRow(WrapLabel("lblDestDBType", QString::fromStdString(dest->GetKindName()) + " (Target DB)"),
-                     WrapLabel("lblDestDBOptionString", MaskedCommandLine(*dest)));
+        ui->lblDestDBType->setText(QString::fromStdString(dest->GetKindName()) + " (Target DB)");
+        ui->lblDestDBOptionString->setText(WrapAnywhere(MaskedCommandLine(*dest)));
     }
-    FSession = FileEdit("edtSessionFile");
-    FLog = FileEdit("edtLogFile");
-    FScript = FileEdit("edtBatchFile");
-    form->addRow("Session File", FSession);
-    form->addRow("Log File", FLog);
-    form->addRow("Batch File", FScript);
-    lay->addLayout(form);
-    auto* buttons = new QDialogButtonBox;
-    auto* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("btnOK");
-    auto* schedule = buttons->addButton("Create && Schedule Task", QDialogButtonBox::ActionRole);
-    schedule->setObjectName("btnScheduleTask");
-    auto* cancel = buttons->addButton("Cancel", QDialogButtonBox::RejectRole);
-    cancel->setObjectName("btnCancel");
-    lay->addWidget(buttons);
+    ui->edtSessionFile->SetDialog(AllSessionFilesFilter(), "", TFileNameEdit::fmOpen, "Session File");
+    ui->edtLogFile->SetDialog("Log files (*.log)|*.log", "log", TFileNameEdit::fmSave, "Log File");
+    ui->edtBatchFile->SetDialog("Shell scripts (*.sh)|*.sh", "sh", TFileNameEdit::fmSave, "Batch File");
 
     Warn = [this](const QString& text) { QMessageBox::warning(this, "Create Batch File", text); };
     // Shown as text: opening a script with the desktop's handler may run it.
     ShowScript = [this](const QString& text) {
         TTextViewerForm viewer(this);
         viewer.ShowText(text);
-        viewer.exec();
     };
     Schedule = [this](const QString& script) {
         TCrontabForm cron(this);
@@ -92,18 +75,37 @@ TBatchFileCreateDlg::TBatchFileCreateDlg(QWidget* parent, TLogonOption* source, 
         if (cron.TaskDialog()->exec() == QDialog::Accepted) cron.StoreTask(-1, cron.TaskDialog()->Task());
         cron.exec();
     };
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(ui->btnOK, &QPushButton::clicked, this, [this] {
         if (Create()) accept();
     });
-    connect(schedule, &QPushButton::clicked, this, [this] {
+    connect(ui->btnScheduleTask, &QPushButton::clicked, this, [this] {
         if (!Create()) return;
-        Schedule(FScript->text().trimmed());
+        Schedule(ui->edtBatchFile->text().trimmed());
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(FSession, &QLineEdit::editingFinished, this, [this] {
-        if (FLog->text().isEmpty() && FScript->text().isEmpty()) SetSessionFile(FSession->text().trimmed());
+    connect(ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->edtSessionFile, &TFileNameEdit::editingFinished, this, [this] {
+        if (ui->edtLogFile->text().isEmpty() && ui->edtBatchFile->text().isEmpty())
+            SetSessionFile(ui->edtSessionFile->text().trimmed());
     });
+}
+
+TBatchFileCreateDlg::~TBatchFileCreateDlg() = default;
+
+QLineEdit* TBatchFileCreateDlg::SessionEdit() const {
+    return ui->edtSessionFile->LineEdit();
+}
+QLineEdit* TBatchFileCreateDlg::LogEdit() const {
+    return ui->edtLogFile->LineEdit();
+}
+QLineEdit* TBatchFileCreateDlg::ScriptEdit() const {
+    return ui->edtBatchFile->LineEdit();
+}
+TFileNameEdit* TBatchFileCreateDlg::SessionFileEdit() const {
+    return ui->edtSessionFile;
+}
+TFileNameEdit* TBatchFileCreateDlg::ScriptFileEdit() const {
+    return ui->edtBatchFile;
 }
 
 QString TBatchFileCreateDlg::MaskedCommandLine(TLogonOption& option) {
@@ -123,16 +125,16 @@ QString TBatchFileCreateDlg::DestOptionText() const {
 }
 
 void TBatchFileCreateDlg::SetSessionFile(const QString& file) {
-    FSession->setText(file);
-    FLog->setText(WithExt(file, "log"));
-    FScript->setText(WithExt(file, "sh"));
+    ui->edtSessionFile->setText(file);
+    ui->edtLogFile->setText(WithExt(file, "log"));
+    ui->edtBatchFile->setText(WithExt(file, "sh"));
 }
 
 QString TBatchFileCreateDlg::Validate() const {
     for (TLogonOption* option : {FSourceOption, FDestOption})
         if (option && !option->Validate()) return QString::fromStdString(option->ErrorText);
-    QString session = FSession->text().trimmed(), log = FLog->text().trimmed(),
-            script = FScript->text().trimmed();
+    QString session = ui->edtSessionFile->text().trimmed(), log = ui->edtLogFile->text().trimmed(),
+            script = ui->edtBatchFile->text().trimmed();
     if (session.isEmpty()) return "Please enter sessoin file name.";
     if (log.isEmpty()) return "Please enter log file name.";
     if (script.isEmpty()) return "Please enter batch file name.";
@@ -168,9 +170,9 @@ std::string TBatchFileCreateDlg::ScriptText(const std::string& exe, const std::s
 }
 
 void TBatchFileCreateDlg::CreateBatchFile() const {
-    std::string session = FSession->text().trimmed().toStdString();
-    std::string script = FScript->text().trimmed().toStdString();
-    std::string text = ScriptText(ExeName, session, FLog->text().trimmed().toStdString());
+    std::string session = ui->edtSessionFile->text().trimmed().toStdString();
+    std::string script = ui->edtBatchFile->text().trimmed().toStdString();
+    std::string text = ScriptText(ExeName, session, ui->edtLogFile->text().trimmed().toStdString());
     {
         TMyIniFile ini(session);
         bool secret = false;
@@ -203,7 +205,7 @@ bool TBatchFileCreateDlg::Create() {
         Warn(QString::fromUtf8(e.what()));
         return false;
     }
-    QString script = FScript->text().trimmed();
+    QString script = ui->edtBatchFile->text().trimmed();
     QFile f(script);
     f.open(QIODevice::ReadOnly);
     ShowScript("File " + script + " Created.\n\n" + QString::fromUtf8(f.readAll()));

@@ -14,24 +14,32 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <string>
 
-class QLabel;
+namespace Ui {
+class BatchFileCreateDlg;
+}
 class QLineEdit;
 
 namespace velmora {
 
+class TFileNameEdit;
 class TLogonOption;
 
 class TBatchFileCreateDlg : public QDialog {
     Q_OBJECT
 public:
     TBatchFileCreateDlg(QWidget* parent, TLogonOption* source, TLogonOption* dest);
+    ~TBatchFileCreateDlg() override;
 
     void SetSessionFile(const QString& file);
-    QLineEdit* SessionEdit() const { return FSession; }
-    QLineEdit* LogEdit() const { return FLog; }
-    QLineEdit* ScriptEdit() const { return FScript; }
+    // The boxes of the three file-name edits (each with its browse button).
+    QLineEdit* SessionEdit() const;
+    QLineEdit* LogEdit() const;
+    QLineEdit* ScriptEdit() const;
+    TFileNameEdit* SessionFileEdit() const;
+    TFileNameEdit* ScriptFileEdit() const;
     QString SourceOptionText() const;
     QString DestOptionText() const;
 
@@ -50,6 +58,7 @@ public:
 
     // Message boxes and the scheduling hand-over (tests replace them).
     std::function<void(const QString&)> Warn;
+    // "File ... Created." with the script, in one window shown once.
     std::function<void(const QString& text)> ShowScript;
     std::function<void(const QString& script)> Schedule;
     // The program the script runs (the running executable by default).
@@ -57,11 +66,9 @@ public:
 
 private:
     bool Create();
+    std::unique_ptr<Ui::BatchFileCreateDlg> ui;
     TLogonOption* FSourceOption;
     TLogonOption* FDestOption;
-    QLineEdit* FSession;
-    QLineEdit* FLog;
-    QLineEdit* FScript;
 };
 
 } // namespace velmora

@@ -34,6 +34,15 @@ bool ConfirmOkCancel(QWidget* parent, const QString& text) {
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+QString WrapAnywhere(const QString& text) {
+    QString out;
+    for (QChar c : text) {
+        out += c;
+        if (c == '/' || c == '\\') out += QChar(0x200B); // zero-width space
+    }
+    return out;
+}
+
 namespace {
 
 QString CaseFreePattern(const QString& pattern) {
@@ -69,13 +78,18 @@ QString WithDefaultExt(const QString& name, const std::string& ext) {
 namespace {
 
 QString RunFileDialog(QWidget* parent, const std::string& filter, const std::string& ext,
-                      const QString& caption, QFileDialog::AcceptMode mode) {
+                      const QString& caption, const QString& start, QFileDialog::AcceptMode mode) {
     QFileDialog dlg(parent, caption);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(mode);
     dlg.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dlg.setNameFilter(QtFileFilter(filter));
     dlg.setDefaultSuffix(QStr(ext));
+    if (!start.isEmpty()) {
+        QFileInfo file(start);
+        dlg.setDirectory(file.isDir() ? file.absoluteFilePath() : file.absolutePath());
+        if (!file.isDir()) dlg.selectFile(file.fileName());
+    }
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
     return WithDefaultExt(dlg.selectedFiles().first(), ext);
 }
@@ -83,13 +97,13 @@ QString RunFileDialog(QWidget* parent, const std::string& filter, const std::str
 } // namespace
 
 QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption) {
-    return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptOpen);
+                     const QString& caption, const QString& start) {
+    return RunFileDialog(parent, filter, ext, caption, start, QFileDialog::AcceptOpen);
 }
 
 QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption) {
-    return RunFileDialog(parent, filter, ext, caption, QFileDialog::AcceptSave);
+                     const QString& caption, const QString& start) {
+    return RunFileDialog(parent, filter, ext, caption, start, QFileDialog::AcceptSave);
 }
 
 QString HelpPagePath(const QString& topic) {

@@ -50,17 +50,22 @@ public:
     THourGlass& operator=(const THourGlass&) = delete;
 };
 
+// `text` with a break chance after every "/" and backslash, so that a word-wrapped
+// label can break a long path (shown the same).
+QString WrapAnywhere(const QString& text);
+
 // "Sql File (*.sql)|*.sql" as a Qt filter whose patterns match without regard
 // to case ("Sql File (*.sql) (*.[sS][qQ][lL])").
 QString QtFileFilter(const std::string& filter);
 // `name` with ".<ext>" appended when it has no extension of its own.
 QString WithDefaultExt(const QString& name, const std::string& ext);
 // File dialogs over a "Description|patterns" filter; the default extension is
-// appended to a typed name without one. "" when cancelled.
+// appended to a typed name without one. They start at `start` (a file, or
+// the folder of one that does not exist yet) when given. "" when cancelled.
 QString OpenFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption = {});
+                     const QString& caption = {}, const QString& start = {});
 QString SaveFileName(QWidget* parent, const std::string& filter, const std::string& ext,
-                     const QString& caption = {});
+                     const QString& caption = {}, const QString& start = {});
 
 // Help pages live under share/velmora/help beside the program's prefix (or
 // the source tree while developing). The full path of a topic ("" when the

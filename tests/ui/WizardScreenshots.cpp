@@ -124,6 +124,21 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         w->hide();
     }
     {
+        // A long query: the run page's progress lines stay one line each.
+        auto w = make("QueryToTable");
+        std::string query = "select CompanyName, City\nfrom Customers\nwhere Country = 'Germany'";
+        for (int i = 0; i < 30; ++i)
+            query += "\n  and CompanyName <> 'no customer number " + std::to_string(i) + " of this name'";
+        w->StepOf<TOpenQueryDlg>()->SetSql(QString::fromStdString(query));
+        w->Next();
+        w->StepOf<TSetTableDlg>()->TableBox()->setCurrentText("customers");
+        fieldMap(*w).SetDestField(0, "name");
+        w->Next();
+        w->Next();
+        step(*w, "wizard-query-convert-long", false);
+        w->hide();
+    }
+    {
         auto w = make("TableSetToTableSet");
         tick(*w, {"Categories", "Products", "Shippers", "Order Details"});
         step(*w, "wizard-set-source");

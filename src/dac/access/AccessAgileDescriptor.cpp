@@ -22,7 +22,7 @@ std::string Name(const char* ns, const char* local) {
     return std::string(ns) + " " + local;
 }
 
-[[noreturn]] void Damaged(const std::string& what) {
+[[noreturn]] void DamagedDescriptor(const std::string& what) {
     throw EAccessEncryptionError("the encryption descriptor " + what, true);
 }
 
@@ -34,7 +34,7 @@ std::string Base64(const std::string& attr, const char* text) {
     size_t len = out.size();
     if (!base64_decode_update(&ctx, &len, reinterpret_cast<uint8_t*>(out.data()), n, text) ||
         !base64_decode_final(&ctx))
-        Damaged("has a value " + attr + " that is not base64");
+        DamagedDescriptor("has a value " + attr + " that is not base64");
     out.resize(len);
     return out;
 }
@@ -44,7 +44,7 @@ long Number(const std::string& attr, const char* text, long max) {
     const char* end = text + std::strlen(text);
     auto [p, ec] = std::from_chars(text, end, v);
     if (ec != std::errc() || p != end || v < 0 || v > max)
-        Damaged("has an invalid " + attr + " \"" + text + "\"");
+        DamagedDescriptor("has an invalid " + attr + " \"" + text + "\"");
     return v;
 }
 
@@ -68,7 +68,7 @@ const char* Attr(const XML_Char** attrs, const char* name) {
 
 const char* Required(const XML_Char** attrs, const char* element, const char* name) {
     const char* v = Attr(attrs, name);
-    if (!v) Damaged("lacks " + std::string(element) + "." + name);
+    if (!v) DamagedDescriptor("lacks " + std::string(element) + "." + name);
     return v;
 }
 
@@ -84,7 +84,8 @@ void ReadCipher(const XML_Char** attrs, const char* element, TAgileCipherParams&
 void StartElement(TParse& s, const XML_Char* name, const XML_Char** attrs) {
     ++s.Depth;
     if (s.Depth == 1) {
-        if (name != Name(kEncryptionNs, "encryption")) Damaged("does not start with an encryption element");
+        if (name != Name(kEncryptionNs, "encryption"))
+            DamagedDescriptor("does not start with an encryption element");
         s.RootSeen = true;
     } else if (name == Name(kEncryptionNs, "keyData")) {
         ReadCipher(attrs, "keyData", s.Result.KeyData);
@@ -143,10 +144,10 @@ TAgileDescriptor ParseAgileDescriptor(std::string_view xml) {
     XML_Status status = XML_Parse(parser.get(), xml.data(), int(xml.size()), XML_TRUE);
     if (!s.Error.empty()) throw EAccessEncryptionError(s.Error, true);
     if (status != XML_STATUS_OK)
-        Damaged(std::string("is not well-formed XML (") + XML_ErrorString(XML_GetErrorCode(parser.get())) +
-                ")");
-    if (!s.RootSeen) Damaged("is empty");
-    if (!s.KeyDataSeen) Damaged("lacks keyData");
+        DamagedDescriptor(std::string("is not well-formed XML (") +
+                          XML_ErrorString(XML_GetErrorCode(parser.get())) + ")");
+    if (!s.RootSeen) DamagedDescriptor("is empty");
+    if (!s.KeyDataSeen) DamagedDescriptor("lacks keyData");
     if (!s.PasswordKeySeen)
         throw EAccessEncryptionError("its key is encrypted for a certificate, not under a password", false);
     return s.Result;

@@ -10,6 +10,7 @@
 
 #include "core/TextUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -31,8 +32,8 @@ int WeekdayOf(double serial) {
 }
 
 std::string Num(int v, int width) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*d", width, v);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*d", std::clamp(width, 0, 20), v);
     return buf;
 }
 

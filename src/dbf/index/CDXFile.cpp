@@ -15,12 +15,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int kNodeSize = 512;
 constexpr int kHeaderSize = 1024;
-constexpr int kLeafFreeSpace = 488; // 512 less the 24 bytes before the entries
-constexpr int kInteriorSpace = 500; // 512 less the 12 bytes of the common part
-constexpr uint16_t kAttrRoot = 1;
-constexpr uint16_t kAttrLeaf = 2;
 
 int BitsFor(uint64_t v) {
     return static_cast<int>(std::bit_width(v));
@@ -148,11 +143,12 @@ std::string TCDXFile::DirectoryKey(const std::string& name) const {
 // ---------------------------------------------------------------- node I/O
 
 void TCDXFile::ReadNodeBytes(uint32_t offset, std::string& out) {
-    out.assign(kNodeSize, '\0');
-    if (offset < kNodeSize || static_cast<int64_t>(offset) + kNodeSize > FFileSize)
+    out.assign(TCDXFile::kNodeSize, '\0');
+    if (offset < TCDXFile::kNodeSize || static_cast<int64_t>(offset) + TCDXFile::kNodeSize > FFileSize)
         DbfRaise("Seek error: %d instead of %d", static_cast<int>(std::min<int64_t>(FFileSize, INT32_MAX)),
                  static_cast<int>(offset));
-    if (FFileStream.ReadAt(offset, out.data(), kNodeSize) < static_cast<size_t>(kNodeSize))
+    if (FFileStream.ReadAt(offset, out.data(), TCDXFile::kNodeSize) <
+        static_cast<size_t>(TCDXFile::kNodeSize))
         DbfRaise("Read FPageSize exception");
 }
 
@@ -162,7 +158,7 @@ void TCDXFile::WriteNodeBytes(uint32_t offset, const std::string& bytes) {
         GatherNode(offset, bytes);
     else
         WriteNodeRun(offset, bytes);
-    FFileSize = std::max<int64_t>(FFileSize, static_cast<int64_t>(offset) + kNodeSize);
+    FFileSize = std::max<int64_t>(FFileSize, static_cast<int64_t>(offset) + TCDXFile::kNodeSize);
 }
 
 void TCDXFile::WriteNodeRun(int64_t offset, const std::string& bytes) {
@@ -170,9 +166,9 @@ void TCDXFile::WriteNodeRun(int64_t offset, const std::string& bytes) {
 }
 
 uint32_t TCDXFile::AppendNode() {
-    if (FFileSize + kNodeSize > INT32_MAX) DbfRaise("Index file %s is full", FFileName.c_str());
+    if (FFileSize + TCDXFile::kNodeSize > INT32_MAX) DbfRaise("Index file %s is full", FFileName.c_str());
     uint32_t offset = static_cast<uint32_t>(FFileSize);
-    FFileSize += kNodeSize;
+    FFileSize += TCDXFile::kNodeSize;
     return offset;
 }
 
@@ -192,7 +188,7 @@ static int TrailingFill(const std::string& key, char keyType) {
 // A zeroed node with the part every node starts with: attributes, entry
 // count and the two siblings.
 static uint8_t* NewNodeBytes(const TIndexNode& node, std::string& out) {
-    out.assign(kNodeSize, '\0');
+    out.assign(TCDXFile::kNodeSize, '\0');
     uint8_t* p = ByteData(out);
     PutLE16(p, node.Attributes);
     PutLE16(p + 2, static_cast<uint32_t>(node.Entries.size()));
@@ -204,11 +200,11 @@ static uint8_t* NewNodeBytes(const TIndexNode& node, std::string& out) {
 bool TCDXFile::CompressLeaf(const TIndexNode& node, char keyType, int keyLength, std::string& out) {
     uint8_t* p = NewNodeBytes(node, out);
     int d = BitsFor(static_cast<uint64_t>(keyLength)), t = d;
-    int free = kLeafFreeSpace;
-    int end = kNodeSize;
+    int free = TCDXFile::kLeafFreeSpace;
+    int end = TCDXFile::kNodeSize;
     // Every entry takes at least one byte of the free space.
-    if (node.Entries.size() > static_cast<size_t>(kLeafFreeSpace)) return false;
-    uint8_t dups[kLeafFreeSpace], trails[kLeafFreeSpace];
+    if (node.Entries.size() > static_cast<size_t>(TCDXFile::kLeafFreeSpace)) return false;
+    uint8_t dups[TCDXFile::kLeafFreeSpace], trails[TCDXFile::kLeafFreeSpace];
     uint32_t maxRec = 0xFFFF;
     for (size_t i = 0; i < node.Entries.size(); ++i) {
         const std::string& k = node.Entries[i].Key;
@@ -260,7 +256,7 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
     TIndexNode n;
     n.BlockNo = offset;
     n.Attributes = GetLE16(p);
-    n.IsLeaf = (n.Attributes & kAttrLeaf) != 0;
+    n.IsLeaf = (n.Attributes & TCDXFile::kAttrLeaf) != 0;
     int count = GetLE16(p + 2);
     n.LeftSibling = static_cast<int32_t>(GetLE32(p + 4));
     n.RightSibling = static_cast<int32_t>(GetLE32(p + 8));
@@ -268,7 +264,7 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
         DbfRaise("Index file %s is damaged: node at %u %s", FFileName.c_str(), offset, what);
     };
     if (!n.IsLeaf) {
-        if (count * (keyLen + 8) > kInteriorSpace) damaged("holds too many entries");
+        if (count * (keyLen + 8) > TCDXFile::kInteriorSpace) damaged("holds too many entries");
         n.Entries.resize(count);
         for (int i = 0; i < count; ++i) {
             const uint8_t* e = p + 12 + i * (keyLen + 8);
@@ -276,17 +272,18 @@ TIndexNode TCDXFile::DecodeNode(int idxNo, uint32_t offset) {
             n.Entries[i].RecNo = GetBE32(e + keyLen);
             n.Entries[i].Child = GetBE32(e + keyLen + 4);
             uint32_t c = n.Entries[i].Child;
-            if (c < kNodeSize || c == offset || static_cast<int64_t>(c) + kNodeSize > FFileSize)
+            if (c < TCDXFile::kNodeSize || c == offset ||
+                static_cast<int64_t>(c) + TCDXFile::kNodeSize > FFileSize)
                 damaged("points outside the file");
         }
         return n;
     }
     int r = p[20], d = p[21], t = p[22], e = p[23];
     if (e < 1 || e > 8 || r + d + t > 8 * e || r > 32 || d > 16 || t > 16) damaged("has a bad entry layout");
-    if (count * e > kLeafFreeSpace) damaged("holds too many entries");
+    if (count * e > TCDXFile::kLeafFreeSpace) damaged("holds too many entries");
     uint64_t recMask = r >= 32 ? 0xFFFFFFFFull : (1ull << r) - 1;
     uint64_t dupMask = (1ull << d) - 1, trailMask = (1ull << t) - 1;
-    int end = kNodeSize;
+    int end = TCDXFile::kNodeSize;
     int floor = 24 + count * e;
     char filler = keyType == 'C' ? ' ' : '\0';
     n.Entries.resize(count);
@@ -329,7 +326,7 @@ static int StoredBytes(const std::string& key, const std::string* prev, char key
 // to a leaf costs a few key comparisons, not a full compression.
 bool TCDXFile::Fits(int idxNo, TIndexNode& node, int inserted) {
     int keyLen = GetIndexKeyLength(idxNo);
-    if (!node.IsLeaf) return static_cast<int>(node.Entries.size()) * (keyLen + 8) <= kInteriorSpace;
+    if (!node.IsLeaf) return static_cast<int>(node.Entries.size()) * (keyLen + 8) <= TCDXFile::kInteriorSpace;
     char keyType = GetIndexKeyType(idxNo);
     auto& en = node.Entries;
     int n = static_cast<int>(en.size());
@@ -353,7 +350,7 @@ bool TCDXFile::Fits(int idxNo, TIndexNode& node, int inserted) {
     int d = BitsFor(static_cast<uint64_t>(keyLen));
     int r = BitsFor(std::max<uint32_t>(node.MaxRecNo, 0xFFFF));
     int e = (r + 2 * d + 7) / 8;
-    return node.KeyBytes + n * e <= kLeafFreeSpace;
+    return node.KeyBytes + n * e <= TCDXFile::kLeafFreeSpace;
 }
 
 void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
@@ -362,7 +359,7 @@ void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
     if (node.IsLeaf) {
         if (!CompressLeaf(node, GetIndexKeyType(idxNo), keyLen, out)) DbfRaise("Error compressing node");
     } else {
-        if (static_cast<int>(node.Entries.size()) * (keyLen + 8) > kInteriorSpace)
+        if (static_cast<int>(node.Entries.size()) * (keyLen + 8) > TCDXFile::kInteriorSpace)
             DbfRaise("Error compressing node");
         uint8_t* p = NewNodeBytes(node, out);
         for (size_t i = 0; i < node.Entries.size(); ++i) {
@@ -378,7 +375,7 @@ void TCDXFile::EncodeNode(int idxNo, const TIndexNode& node) {
 void TCDXFile::WriteEmptyRoot(uint32_t offset) {
     TIndexNode n;
     n.BlockNo = offset;
-    n.Attributes = kAttrRoot | kAttrLeaf;
+    n.Attributes = TCDXFile::kAttrRoot | TCDXFile::kAttrLeaf;
     n.IsLeaf = true;
     std::string out;
     CompressLeaf(n, 'C', 10, out);
@@ -544,7 +541,7 @@ void TCDXFile::ZapIndex() {
     FFileSize = FFileStream.Size();
     if (FFileStream.ReadAt(0, FHeader.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
         DbfRaise("TCDXFile.Open exception");
-    int64_t furthest = GetLE32(ByteData(FHeader)) + kNodeSize;
+    int64_t furthest = GetLE32(ByteData(FHeader)) + TCDXFile::kNodeSize;
     // The directory's own nodes stay where they are.
     std::vector<uint32_t> stack{GetLE32(ByteData(FHeader))};
     size_t visited = 0;
@@ -552,7 +549,7 @@ void TCDXFile::ZapIndex() {
         uint32_t off = stack.back();
         stack.pop_back();
         TIndexNodePtr n = GetNode(kDirectory, off);
-        furthest = std::max<int64_t>(furthest, static_cast<int64_t>(off) + kNodeSize);
+        furthest = std::max<int64_t>(furthest, static_cast<int64_t>(off) + TCDXFile::kNodeSize);
         if (!n->IsLeaf)
             for (auto& e : n->Entries)
                 stack.push_back(e.Child);
@@ -562,10 +559,10 @@ void TCDXFile::ZapIndex() {
         if (FFileStream.ReadAt(info.RecNo, th.data(), kHeaderSize) < static_cast<size_t>(kHeaderSize))
             DbfRaise("TCDXFile node exception");
         info.RootNode = GetLE32(ByteData(th));
-        if (info.RootNode < kNodeSize) DbfRaise("TCDXFile node exception");
+        if (info.RootNode < TCDXFile::kNodeSize) DbfRaise("TCDXFile node exception");
         WriteEmptyRoot(info.RootNode);
         furthest = std::max<int64_t>(furthest, static_cast<int64_t>(info.RecNo) + kHeaderSize);
-        furthest = std::max<int64_t>(furthest, static_cast<int64_t>(info.RootNode) + kNodeSize);
+        furthest = std::max<int64_t>(furthest, static_cast<int64_t>(info.RootNode) + TCDXFile::kNodeSize);
     }
     FFileStream.Truncate(furthest);
     FFileSize = furthest;
@@ -701,7 +698,7 @@ void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
     TIndexNode node = std::move(*cur);
     Restructured();
     int s = pos < n ? n / 2 + 1 : n;
-    uint16_t attrs = node.Attributes & ~kAttrRoot;
+    uint16_t attrs = node.Attributes & ~TCDXFile::kAttrRoot;
     TIndexNode left, right;
     left.IsLeaf = right.IsLeaf = node.IsLeaf;
     left.Attributes = right.Attributes = attrs;
@@ -721,7 +718,7 @@ void TCDXFile::InsertEntry(int idxNo, const TDBFIndexPosition& path, int level, 
         TIndexNode root;
         root.BlockNo = node.BlockNo;
         root.IsLeaf = false;
-        root.Attributes = kAttrRoot;
+        root.Attributes = TCDXFile::kAttrRoot;
         root.Entries.push_back({left.Entries.back().Key, left.Entries.back().RecNo, left.BlockNo});
         root.Entries.push_back({right.Entries.back().Key, right.Entries.back().RecNo, right.BlockNo});
         PutNode(idxNo, std::move(right));
@@ -802,7 +799,7 @@ void TCDXFile::RemoveEntry(int idxNo, const TDBFIndexPosition& path, int level, 
     Restructured();
     if (level == 0) {
         node.IsLeaf = true;
-        node.Attributes = kAttrRoot | kAttrLeaf;
+        node.Attributes = TCDXFile::kAttrRoot | TCDXFile::kAttrLeaf;
         PutNode(idxNo, std::move(node));
         return;
     }

@@ -30,6 +30,13 @@ class TCDXFile : public TDBFIndexTree {
 public:
     // The longest key a tag may have: two interior entries must fit a node.
     static constexpr int kMaxKeyLength = 242;
+    // Node layout: 512-byte nodes, 488 bytes for a leaf's entries (24 before
+    // them), 500 for an interior node's (12 of the common part); attributes.
+    static constexpr int kNodeSize = 512;
+    static constexpr int kLeafFreeSpace = 488;
+    static constexpr int kInteriorSpace = 500;
+    static constexpr uint16_t kAttrRoot = 1;
+    static constexpr uint16_t kAttrLeaf = 2;
     static constexpr int kDirectory = -1; // tag number of the tag directory
 
     TCDXFile(TDBFDBase* parent, const std::string& fileName, const std::vector<TIndexFieldValue>& fields,

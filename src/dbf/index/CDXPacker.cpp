@@ -14,14 +14,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int kNodeSize = 512;
-constexpr int kLeafFreeSpace = 488;
-constexpr int kInteriorSpace = 500;
-constexpr uint16_t kAttrRoot = 1;
-constexpr uint16_t kAttrLeaf = 2;
-
 void PutCommon(std::string& out, uint16_t attributes, int count, uint32_t left, uint32_t right) {
-    out.assign(kNodeSize, '\0');
+    out.assign(TCDXFile::kNodeSize, '\0');
     uint8_t* p = ByteData(out);
     PutLE16(p, attributes);
     PutLE16(p + 2, static_cast<uint32_t>(count));
@@ -55,7 +49,9 @@ public:
         const int stored = len - dup - trail;
         const uint32_t maxRec = std::max(FMaxRec, recNo);
         const int e = EntryBytes(maxRec);
-        if (FCount >= kLeafFreeSpace || FKeyBytes + stored + (FCount + 1) * e > kLeafFreeSpace) return false;
+        if (FCount >= TCDXFile::kLeafFreeSpace ||
+            FKeyBytes + stored + (FCount + 1) * e > TCDXFile::kLeafFreeSpace)
+            return false;
         FEnd -= stored;
         std::memcpy(FKeys + FEnd, key.data() + dup, static_cast<size_t>(stored));
         FKeyBytes += stored;
@@ -71,7 +67,8 @@ public:
     bool Empty() const override { return FCount == 0; }
 
     void Encode(std::string& out, uint32_t, uint32_t left, uint32_t right, bool root) override {
-        PutCommon(out, root ? kAttrRoot | kAttrLeaf : kAttrLeaf, FCount, left, right);
+        PutCommon(out, root ? TCDXFile::kAttrRoot | TCDXFile::kAttrLeaf : TCDXFile::kAttrLeaf, FCount, left,
+                  right);
         uint8_t* p = ByteData(out);
         const int d = FCountBits;
         const int e = EntryBytes(FMaxRec);
@@ -82,8 +79,8 @@ public:
             for (int b = 0; b < e; ++b)
                 p[24 + i * e + b] = static_cast<uint8_t>(v >> (8 * b));
         }
-        std::memcpy(p + FEnd, FKeys + FEnd, static_cast<size_t>(kNodeSize - FEnd));
-        PutLE16(p + 12, static_cast<uint32_t>(kLeafFreeSpace - FKeyBytes - FCount * e));
+        std::memcpy(p + FEnd, FKeys + FEnd, static_cast<size_t>(TCDXFile::kNodeSize - FEnd));
+        PutLE16(p + 12, static_cast<uint32_t>(TCDXFile::kLeafFreeSpace - FKeyBytes - FCount * e));
         PutLE32(p + 14, r >= 32 ? 0xFFFFFFFFu : (1u << r) - 1);
         p[18] = static_cast<uint8_t>((1u << d) - 1);
         p[19] = static_cast<uint8_t>((1u << d) - 1);
@@ -96,7 +93,7 @@ public:
     void Clear() override {
         FCount = 0;
         FKeyBytes = 0;
-        FEnd = kNodeSize;
+        FEnd = TCDXFile::kNodeSize;
         FMaxRec = 0xFFFF;
     }
 
@@ -113,12 +110,12 @@ private:
     int FCountBits;
     int FCount = 0;
     int FKeyBytes = 0;
-    int FEnd = kNodeSize;
+    int FEnd = TCDXFile::kNodeSize;
     uint32_t FMaxRec = 0xFFFF;
-    uint8_t FDup[kLeafFreeSpace];
-    uint8_t FTrail[kLeafFreeSpace];
-    uint32_t FRec[kLeafFreeSpace];
-    char FKeys[kNodeSize];
+    uint8_t FDup[TCDXFile::kLeafFreeSpace];
+    uint8_t FTrail[TCDXFile::kLeafFreeSpace];
+    uint32_t FRec[TCDXFile::kLeafFreeSpace];
+    char FKeys[TCDXFile::kNodeSize];
     std::string FLast;
 };
 
@@ -127,7 +124,7 @@ private:
 class TCDXPackedInterior final : public TPackedNode {
 public:
     explicit TCDXPackedInterior(int keyLength)
-        : FKeyLength(keyLength), FCapacity(kInteriorSpace / (keyLength + 8)) {
+        : FKeyLength(keyLength), FCapacity(TCDXFile::kInteriorSpace / (keyLength + 8)) {
         FEntries.reserve(static_cast<size_t>(FCapacity * (keyLength + 8)));
     }
 
@@ -147,7 +144,7 @@ public:
     bool Empty() const override { return FCount == 0; }
 
     void Encode(std::string& out, uint32_t, uint32_t left, uint32_t right, bool root) override {
-        PutCommon(out, root ? kAttrRoot : 0, FCount, left, right);
+        PutCommon(out, root ? TCDXFile::kAttrRoot : 0, FCount, left, right);
         std::memcpy(out.data() + 12, FEntries.data(), FEntries.size());
     }
 
@@ -186,7 +183,7 @@ public:
     uint32_t RootAddress(bool) override { return FFile.RootBlock(FIdxNo); }
     void SetRoot(uint32_t) override {}
     int64_t FileOffset(uint32_t address) const override { return address; }
-    size_t NodeSize() const override { return kNodeSize; }
+    size_t NodeSize() const override { return TCDXFile::kNodeSize; }
     void WriteNodes(int64_t offset, const std::string& bytes) override { FFile.WriteNodeRun(offset, bytes); }
 
 private:

@@ -16,8 +16,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kBlockSize = 1024;
-constexpr int kPageSize = 512;
 constexpr int kIndexHeaderSize = 260;
 
 // A decimal number as sign, digits without leading zeros and the number of

@@ -22,6 +22,9 @@ struct TDBaseNumeric {
 class TMDXFile : public TDBFIndexTree {
 public:
     static constexpr int kMaxTags = 48;
+    // The file is made of 512-byte pages, allocated in 1,024-byte blocks.
+    static constexpr int kBlockSize = 1024;
+    static constexpr int kPageSize = 512;
 
     // isNew: create the file with one tag per field; otherwise open the
     // existing file (Open reads it).

@@ -13,9 +13,6 @@ namespace velmora {
 
 namespace {
 
-constexpr int kBlockSize = 1024;
-constexpr int kPageSize = 512;
-
 using TPrevBlocks = std::unordered_map<uint32_t, uint32_t>;
 
 // A block's entries: a 4-byte number (a leaf's record number, an interior
@@ -43,7 +40,7 @@ public:
     bool Empty() const override { return FCount == 0; }
 
     void Encode(std::string& out, uint32_t self, uint32_t, uint32_t, bool) override {
-        out.assign(kBlockSize, '\0');
+        out.assign(TMDXFile::kBlockSize, '\0');
         uint8_t* p = ByteData(out);
         auto prev = FPrev.find(self);
         if (prev != FPrev.end()) {
@@ -107,8 +104,10 @@ public:
         FFile.FTagHeaderPending.resize(std::max(FFile.FTagHeaderPending.size(), FFile.FTags.size()));
         FFile.FTagHeaderPending[static_cast<size_t>(FIdxNo)] = true;
     }
-    int64_t FileOffset(uint32_t address) const override { return static_cast<int64_t>(address) * kPageSize; }
-    size_t NodeSize() const override { return kBlockSize; }
+    int64_t FileOffset(uint32_t address) const override {
+        return static_cast<int64_t>(address) * TMDXFile::kPageSize;
+    }
+    size_t NodeSize() const override { return TMDXFile::kBlockSize; }
     void WriteNodes(int64_t offset, const std::string& bytes) override { FFile.WriteNodeRun(offset, bytes); }
 
 private:
