@@ -6,8 +6,8 @@
 #include "dbf/sql/DBFColumnReader.h"
 #include "dbf/sql/DBFSqlParser.h"
 #include "dbf/sql/VirtualConnection.h"
-#include "dbf/table/DBFData.h"
 #include "dbf/table/DBFDBase.h"
+#include "dbf/table/DBFData.h"
 
 namespace velmora {
 
