@@ -489,6 +489,13 @@ std::int64_t TDacDataSet::RecordCount() {
     return FRecordCount;
 }
 
+std::int64_t TDacDataSet::KnownRecordCount() {
+    if (!FActive) return -1;
+    if (FBuffered && FSourceEnd) return static_cast<std::int64_t>(FRows.size());
+    if (FRecordCountKnown) return FRecordCount;
+    return SourceKnownRecordCount();
+}
+
 TDacField* TDacDataSet::FindField(std::string_view name) {
     for (auto& f : FFields)
         if (SameText(f->FieldName(), name)) return f.get();

@@ -104,6 +104,9 @@ public:
     // once (may raise, the data set stays open). Without it: the rows fetched
     // so far.
     std::int64_t RecordCount();
+    // The number of rows of the result when it is known without counting
+    // them (every row fetched, or the source knows it); -1 otherwise.
+    std::int64_t KnownRecordCount();
     // Scrollable data sets: the rows fetched so far, whether the source is
     // read to its end, and whether row `recNo` (1-based) has a change that
     // is not applied yet. Grids fetch as they scroll with these.
@@ -175,6 +178,8 @@ protected:
     virtual std::int64_t SourceRowId() const { return 0; }
     // The full row count (record-count option on); -1 when it cannot be told.
     virtual std::int64_t SourceRecordCount() { return -1; }
+    // The full row count when the source knows it without a scan; -1 otherwise.
+    virtual std::int64_t SourceKnownRecordCount() { return -1; }
     // Whether rows are kept whatever Unidirectional says (metadata).
     virtual bool AlwaysBuffered() const { return false; }
     // Editing support: table to write and whether row ids are known.

@@ -291,6 +291,10 @@ std::int64_t TDacQuery::SourceRecordCount() {
     return st.Step() ? st.ColumnInt64(0) : 0;
 }
 
+std::int64_t TDacQuery::SourceKnownRecordCount() {
+    return ProviderConnection().KnownRecordCount(FSql);
+}
+
 std::string TDacQuery::ReadOnlyReason() const {
     const TDacProviderConnection* pc = Connection() ? Connection()->ProviderConnection() : nullptr;
     if (pc && !pc->ReadOnlyMessage().empty()) return pc->ReadOnlyMessage();

@@ -65,6 +65,7 @@ protected:
     }
     std::int64_t SourceRowId() const override;
     std::int64_t SourceRecordCount() override;
+    std::int64_t SourceKnownRecordCount() override;
     std::string UpdateTableName() const override { return FUpdateTable; }
     std::string ReadOnlyReason() const override;
 

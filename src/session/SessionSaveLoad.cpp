@@ -64,6 +64,7 @@ bool TConvertSessionSaveLoadAgent::SaveAs() {
         FView.ShowError(request.FileName + ": " + e.what());
         return false;
     }
+    FView.ShowSaved(request.FileName);
     if (request.MakeBatchFile) FView.ShowBatchFileDialog(request.FileName);
     return true;
 }

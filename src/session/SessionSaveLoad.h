@@ -39,6 +39,8 @@ public:
     // False on Cancel.
     virtual bool ShowSaveDialog(TSessionSaveRequest& request) = 0;
     virtual void ShowBatchFileDialog(const std::string& sessionFile) = 0;
+    // A save that succeeded, so the user learns where the file went.
+    virtual void ShowSaved(const std::string& fileName) { (void)fileName; }
     // A save that failed: "file: cause".
     virtual void ShowError(const std::string& text) = 0;
 };

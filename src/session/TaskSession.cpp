@@ -3,11 +3,25 @@
 #include "core/Log.h"
 #include "platform/Exception.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
 namespace velmora {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+bool IsBlankFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    char c;
+    while (in.get(c))
+        if (!std::isspace(static_cast<unsigned char>(c))) return false;
+    return true;
+}
+
+} // namespace
 
 TTaskSession::TTaskSession() : FRecentList(std::make_unique<TRecentList>()) {}
 
@@ -23,7 +37,9 @@ void TTaskSession::ApplyFileSetting(const TSessionFileSetting& setting) {
 void TTaskSession::SaveToFile(const std::string& fileName) {
     FFileName = fileName;
     std::error_code ec;
-    if (fs::exists(fileName, ec)) {
+    // A blank file (what the save dialog makes before the first save) has
+    // nothing worth keeping: it gets no backup.
+    if (fs::exists(fileName, ec) && !IsBlankFile(fileName)) {
         std::string backup = fileName + ".bak";
         fs::copy_file(fileName, backup, fs::copy_options::overwrite_existing, ec);
         if (ec) throw EPlatformError("Cannot back up " + fileName + " to " + backup + ": " + ec.message());

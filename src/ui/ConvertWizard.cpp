@@ -132,6 +132,7 @@ TConvertWizard::TConvertWizard(const std::string& convertType, QWidget* parent) 
             this, "Velmora", text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel));
     };
     Warn = [this](const QString& text) { QMessageBox::warning(this, "Velmora", text); };
+    Inform = [this](const QString& text) { QMessageBox::information(this, "Velmora", text); };
     ChooseSaveFile = [this](const TSessionSaveRequest& request, bool& makeBatch) {
         TSessionSaveDlg dlg(this, QString::fromStdString(request.DefaultExt),
                             QString::fromStdString(request.Filter));
@@ -434,6 +435,10 @@ bool TConvertWizard::ShowSaveDialog(TSessionSaveRequest& request) {
     request.FileName = name.toStdString();
     request.MakeBatchFile = makeBatch;
     return true;
+}
+
+void TConvertWizard::ShowSaved(const std::string& fileName) {
+    Inform("Session saved to \"" + QString::fromStdString(fileName) + "\".");
 }
 
 void TConvertWizard::ShowBatchFileDialog(const std::string& sessionFile) {

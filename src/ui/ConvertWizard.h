@@ -91,6 +91,7 @@ public:
     std::function<QString(const TSessionSaveRequest& request, bool& makeBatch)>
         ChooseSaveFile; // "" = cancelled
     std::function<void(const QString& text)> Warn;
+    std::function<void(const QString& text)> Inform;
 
     // Cancel, Close, Esc and the window's close button: refused while a run
     // goes on (offering to stop it), else ask-and-save, then close.
@@ -119,6 +120,7 @@ private:
     TSaveAnswer AskSave(const std::string& question) override;
     bool ShowSaveDialog(TSessionSaveRequest& request) override;
     void ShowBatchFileDialog(const std::string& sessionFile) override;
+    void ShowSaved(const std::string& fileName) override;
     void ShowError(const std::string& text) override;
 
     std::unique_ptr<TConvertSession> FSession;

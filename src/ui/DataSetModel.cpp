@@ -6,6 +6,7 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QFont>
 
 namespace velmora {
 
@@ -79,17 +80,34 @@ QString TDataSetModel::CellText(int row, int col) const {
     return QStr(f.AsString());
 }
 
+bool TDataSetModel::IsNullCell(const QModelIndex& index) const {
+    try {
+        FDataSet->SetRecNo(index.row() + 1);
+        return FDataSet->Fields(index.column()).IsNull();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 QVariant TDataSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !Active()) return {};
     if (role == Qt::BackgroundRole) {
         if (FDataSet->RowPending(index.row() + 1)) return QBrush(QColor(255, 243, 176));
         return {};
     }
+    // NULL reads "(null)" in grey italics, so it is never taken for empty text.
+    if (role == Qt::ForegroundRole || role == Qt::FontRole) {
+        if (!IsNullCell(index)) return {};
+        if (role == Qt::ForegroundRole) return QBrush(QColor(128, 128, 128));
+        QFont italic;
+        italic.setItalic(true);
+        return italic;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
     try {
         FDataSet->SetRecNo(index.row() + 1);
         const TDacField& f = FDataSet->Fields(index.column());
-        if (f.IsNull()) return role == Qt::EditRole ? QVariant(QString()) : QVariant();
+        if (f.IsNull()) return role == Qt::EditRole ? QString() : NullText();
         if (IsBinaryFieldType(f.DataType()) && f.DataType() != ftVarBytes) return QString("(BLOB)");
         QString text = CellText(index.row(), index.column());
         if (role == Qt::DisplayRole && (IsMemo(f.DataType()) || text.size() > kShownChars)) {

@@ -1,6 +1,6 @@
 // A table model over an open data-access data set. Rows are fetched in the
 // data set's blocks as the view scrolls (canFetchMore/fetchMore), never all
-// at once; cells show the fields' text. With editing on, a cell edit goes into
+// at once; cells show the fields' text, NULL as a grey "(null)". With editing on, a cell edit goes into
 // the data set's cache and the row is marked until the cache is applied.
 //
 //   TDataSetModel model;
@@ -30,6 +30,8 @@ public:
     bool EnsureRow(int row);
     // The text of a cell as copy and the viewer use it (whole memo text).
     QString CellText(int row, int col) const;
+    // What a NULL cell shows (copy and the viewer give empty text).
+    static QString NullText() { return QStringLiteral("(null)"); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -42,6 +44,7 @@ public:
 
 private:
     bool Active() const;
+    bool IsNullCell(const QModelIndex& index) const;
     TDacDataSet* FDataSet = nullptr;
     int FRows = 0;
     bool FEditable = false;

@@ -161,6 +161,9 @@ void TPanDBGrid::CopySelection() {
 }
 
 void TPanDBGrid::CapColumnWidths(int width) {
+    // Every fetched row counts, not only those on screen (none before the
+    // grid is laid out).
+    horizontalHeader()->setResizeContentsPrecision(-1);
     resizeColumnsToContents();
     for (int c = 0; c < FModel->columnCount(); ++c)
         if (columnWidth(c) > width) setColumnWidth(c, width);

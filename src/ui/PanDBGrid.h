@@ -42,7 +42,8 @@ public:
     // cancelled a long copy.
     bool SelectionText(QString& text);
     void CopySelection();
-    // Caps every column wider than `width` pixels.
+    // Fits every column to its title and the rows fetched, at most `width`
+    // pixels wide.
     void CapColumnWidths(int width = 200);
 
 signals:

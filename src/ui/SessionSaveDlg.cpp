@@ -50,9 +50,29 @@ TSessionSaveDlg::TSessionSaveDlg(QWidget* parent, const QString& defaultExt, con
     connect(batch, &QPushButton::clicked, this, [this] { Confirm(true); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QToolButton::clicked, this, [this] {
-        QString name = SaveFileName(this, FFilter.toStdString(), FExt.toStdString(), "Save Session");
+        QDir().mkpath(SessionFolder());
+        QString start = FEdit->text().contains('/') ? FEdit->text() : SessionFolder();
+        QString name = SaveFileName(this, FFilter.toStdString(), FExt.toStdString(), "Save Session", start);
         if (!name.isEmpty()) FEdit->setText(name);
     });
+}
+
+namespace {
+
+QString& LastSessionFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QString TSessionSaveDlg::SessionFolder() {
+    if (!LastSessionFolder().isEmpty() && QFileInfo(LastSessionFolder()).isDir()) return LastSessionFolder();
+    return QString::fromStdString(GetMyDocumentsFolder()) + "/Velmora";
+}
+
+void TSessionSaveDlg::RememberFolderOf(const QString& sessionFile) {
+    if (!sessionFile.isEmpty()) LastSessionFolder() = QFileInfo(sessionFile).absolutePath();
 }
 
 void TSessionSaveDlg::SetFileName(const QString& name) {
@@ -109,6 +129,7 @@ void TSessionSaveDlg::Confirm(bool batch) {
         return;
     }
     FEdit->setText(name);
+    RememberFolderOf(name);
     FMakeBatch = batch;
     accept();
 }

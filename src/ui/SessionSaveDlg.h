@@ -28,6 +28,10 @@ public:
     static QString CompleteName(const QString& entered, const QString& defaultExt, QString& error);
     // Makes sure the file exists and can be written; "" with `error` when not.
     static QString CreateFile(const QString& name, QString& error);
+    // Where session dialogs start: the folder of the session file last
+    // opened or saved in this run, else the documents folder's "Velmora".
+    static QString SessionFolder();
+    static void RememberFolderOf(const QString& sessionFile);
 
 private:
     void Confirm(bool batch);

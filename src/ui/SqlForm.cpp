@@ -346,7 +346,12 @@ bool TSqlForm::RunSql() {
         ui->SqlGrid->SetDataSet(FQuery.get());
         ui->SqlGrid->CapColumnWidths(200);
         ui->actCountRecords->setEnabled(FCanCount);
-        ui->SqlStatusBar->showMessage(SecondsText(ms) + " second(s)");
+        // The count shows at once when it costs nothing (a plain table's
+        // known size, or every row already read); else Count Records asks.
+        std::int64_t known = FCanCount ? FQuery->KnownRecordCount() : -1;
+        QString count = known >= 0 ? QString::number(known) + " record(s)  " : QString();
+        FRunTimeText = SecondsText(ms) + " second(s)";
+        ui->SqlStatusBar->showMessage(count + FRunTimeText);
         UpdateEditState();
     } else {
         FElapsed = ms;
@@ -442,11 +447,10 @@ void TSqlForm::OpenQuery(const std::string& text) {
 void TSqlForm::CountRecords() {
     if (!FQuery->Active() || !FCanCount) return;
     THourGlass hourglass;
-    QString seconds = ui->SqlStatusBar->currentMessage();
     try {
         FQuery->SetQueryRecCount(true);
         std::int64_t n = FQuery->RecordCount();
-        ui->SqlStatusBar->showMessage(QString::number(n) + " record(s)  " + seconds);
+        ui->SqlStatusBar->showMessage(QString::number(n) + " record(s)  " + FRunTimeText);
     } catch (const std::exception& e) {
         ShowError(this, QStr(e.what()));
     }

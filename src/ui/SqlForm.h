@@ -109,6 +109,7 @@ private:
     bool FCanCount = false;
     bool FTablesChanged = false; // a statement of the run created, dropped or altered
     double FElapsed = 0;
+    QString FRunTimeText; // "<seconds> second(s)" of the last run that opened rows
     std::int64_t FAffected = 0;
     std::string FLastStatement;
 };

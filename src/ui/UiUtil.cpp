@@ -1,6 +1,7 @@
 #include "ui/UiUtil.h"
 
 #include "db/DBFTableCreator.h"
+#include "ui/HelpWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -120,12 +121,7 @@ QString HelpPagePath(const QString& topic) {
 }
 
 void OpenHelpTopic(QWidget* parent, const QString& topic) {
-    QString page = HelpPagePath(topic);
-    if (page.isEmpty()) {
-        ShowError(parent, "Help page \"" + topic + "\" not found.");
-        return;
-    }
-    OpenWithShell(parent, page);
+    THelpWindow::ShowTopic(parent, topic);
 }
 
 void OpenWithShell(QWidget* parent, const QString& fileOrUrl) {

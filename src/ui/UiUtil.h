@@ -75,7 +75,8 @@ QString HelpPagePath(const QString& topic);
 // Alt mnemonic: the first letter of its caption not yet taken among its
 // siblings; a caption that already holds "&" keeps it.
 void AddMnemonics(QMenuBar* bar);
-// Opens the topic with the desktop's browser; a missing page gets a message.
+// Shows the topic in the program's help window (no browser needed); a
+// missing page gets a message.
 void OpenHelpTopic(QWidget* parent, const QString& topic);
 // Opens a file or URL with the desktop's handler; a failure gets a message.
 void OpenWithShell(QWidget* parent, const QString& fileOrUrl);

@@ -57,6 +57,8 @@ void TViewDataForm::OpenQuery(const std::string& sql) {
         FQuery->Open();
     }
     ui->txtCount->clear();
+    if (std::int64_t known = FCanCount ? FQuery->KnownRecordCount() : -1; known >= 0)
+        ui->txtCount->setText(QString::number(known) + " Records");
     ui->grdData->SetDataSet(FQuery.get());
     ui->grdData->CapColumnWidths(200);
 }

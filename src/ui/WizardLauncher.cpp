@@ -7,8 +7,10 @@
 #include "session/RecentList.h"
 #include "ui/BatchFileDlg.h"
 #include "ui/ConvertWizard.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/UiUtil.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <memory>
@@ -42,9 +44,12 @@ void RunSessionWizard(QWidget* parent, const std::string& convertType, QString f
     const TConvertKind* kind = FindConvertKind(convertType);
     if (fileName.isEmpty()) {
         if (!kind) return;
-        fileName = OpenFileName(parent, kind->OpenFilter, kind->Extension, "Open Session");
+        QDir().mkpath(TSessionSaveDlg::SessionFolder());
+        fileName = OpenFileName(parent, kind->OpenFilter, kind->Extension, "Open Session",
+                                TSessionSaveDlg::SessionFolder());
         if (fileName.isEmpty()) return;
     }
+    TSessionSaveDlg::RememberFolderOf(fileName);
     if (!QFileInfo::exists(fileName)) {
         if (kind) TRecentList::OfKind(*kind).Remove(fileName.toStdString());
         ShowMessage(parent, fileName + ": the file does not exist; it was removed from the recent list.");

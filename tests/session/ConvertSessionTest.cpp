@@ -260,6 +260,11 @@ TEST_F(TSessions, RecentListsAndBackups) {
     EXPECT_EQ(s->RecentList().Items().size(), 2u);
     EXPECT_EQ(TMyIniFile(dump).ReadString("Load", "ConvertType", ""), "TableToTable");
     EXPECT_FALSE(TMyIniFile(dump).ValueExists("Load", "UpdateKey"));
+    // The blank file the save dialog makes first is not backed up.
+    std::string fresh = Dir + "/fresh.uld";
+    test::WriteFileBytes(fresh, "\r\n");
+    s->SaveToFile(fresh);
+    EXPECT_FALSE(std::filesystem::exists(fresh + ".bak"));
 }
 
 TEST_F(TSessions, ChangeDetectionSeesPersistedSettingsOnly) {

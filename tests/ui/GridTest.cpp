@@ -11,6 +11,7 @@
 #include "ui/ViewDataForm.h"
 
 #include <QClipboard>
+#include <QFont>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,15 +110,50 @@ TEST_F(Grid, LongValuesOpenTheTextViewer) {
               source->Query()->Fields(0).DataType() == ftVarBytes ? "0AFF" : "\n\xFF");
 }
 
-TEST_F(Grid, DataViewerOpensAtOnceAndCountsOnRequest) {
+TEST_F(Grid, DataViewerCountsAtOnceWhenCheapElseOnRequest) {
     TViewDataForm view;
     view.BindFactory(&sides.Source);
+    // A plain table's size is known without reading it.
     view.OpenQuery(sides.Source.DictionaryAs<TDBDictionary>()->GetSelectAllSql("", "Order Details"));
     EXPECT_EQ(view.windowTitle(), "View Data");
-    EXPECT_EQ(view.CountText(), "");
+    EXPECT_EQ(view.CountText(), "2155 Records");
     int rows = view.Grid()->Model()->rowCount();
     EXPECT_GT(rows, 0);
     EXPECT_LT(rows, 2155);
+    // A filtered result is counted only when asked.
+    view.OpenQuery("select * from [Order Details] where Quantity > 10");
+    EXPECT_EQ(view.CountText(), "");
     view.CountRecords();
-    EXPECT_EQ(view.CountText(), "2155 Records");
+    EXPECT_EQ(view.CountText(), "1547 Records");
+}
+
+TEST_F(Grid, ColumnsFitTheFetchedRowsAndNullDiffersFromEmpty) {
+    form->SetSqlText("create table w (s varchar(20), l memo); insert into w values ('" + QString(12, 'n') +
+                     "', '" + QString(300, 'l') + "'); insert into w values ('n', 'l')");
+    ASSERT_TRUE(form->RunSql());
+    // Never shown: the widths come from the rows, not from what is on screen.
+    TSqlForm fresh;
+    fresh.BindFactory(&sides.Dest);
+    fresh.SetSqlText("select s, l from w");
+    ASSERT_TRUE(fresh.RunSql());
+    TPanDBGrid* g = fresh.Grid();
+    EXPECT_GT(g->columnWidth(0), g->fontMetrics().horizontalAdvance(QString(10, 'n')));
+    EXPECT_LT(g->columnWidth(0), 200);
+    EXPECT_EQ(g->columnWidth(1), 200);
+    // Every row is read already, so the count costs nothing.
+    EXPECT_TRUE(fresh.StatusText().startsWith("2 record(s)  ")) << fresh.StatusText().toStdString();
+
+    // Employee 5 has no region: NULL, shown apart from the empty text beside it.
+    fresh.BindFactory(&sides.Source);
+    fresh.SetSqlText(
+        "select Region, '' as Empty from Employees where EmployeeID in (1, 5) order by EmployeeID");
+    ASSERT_TRUE(fresh.RunSql());
+    TDataSetModel* m = g->Model();
+    EXPECT_EQ(m->index(0, 0).data().toString(), "WA");
+    EXPECT_EQ(m->index(1, 0).data().toString(), TDataSetModel::NullText());
+    EXPECT_TRUE(m->index(1, 0).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(m->index(1, 1).data().toString(), "");
+    EXPECT_FALSE(m->index(1, 1).data(Qt::FontRole).isValid());
+    // Copying a NULL gives no text.
+    EXPECT_EQ(m->CellText(1, 0), "");
 }

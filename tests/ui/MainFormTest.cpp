@@ -10,9 +10,11 @@
 #include "session/RecentList.h"
 #include "ui/DBObjectView.h"
 #include "ui/DataSetModel.h"
+#include "ui/HelpWindow.h"
 #include "ui/MDIPager.h"
 #include "ui/MainForm.h"
 #include "ui/PanDBGrid.h"
+#include "ui/SessionSaveDlg.h"
 #include "ui/SqlForm.h"
 #include "ui/StartTaskDlg.h"
 
@@ -21,10 +23,12 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSet>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -115,11 +119,12 @@ TEST_F(MainWindow, ConversionKindCommands) {
 
     // Open Session > Similar Tables To 1 Table Session: the kind's open filter and extension.
     QStringList filters;
-    QString suffix;
+    QString suffix, folder;
     AnswerNextModal([&](QWidget* w) {
         if (auto* dlg = qobject_cast<QFileDialog*>(w)) {
             filters = dlg->nameFilters();
             suffix = dlg->defaultSuffix();
+            folder = dlg->directory().absolutePath();
         }
         w->close();
     });
@@ -127,6 +132,9 @@ TEST_F(MainWindow, ConversionKindCommands) {
     Pump();
     EXPECT_EQ(filters, QStringList{"Import Similar Tables Session File (*.uls) (*.[uU][lL][sS])"});
     EXPECT_EQ(suffix, "uls");
+    // Sessions are looked for where they are saved.
+    EXPECT_EQ(folder, TSessionSaveDlg::SessionFolder());
+    EXPECT_TRUE(folder.endsWith("/Velmora")) << folder.toStdString();
 
     const std::string file = sides.DbfDir + "/similar.uls";
     TRecentList::OfKind(*FindConvertKind("TableSetToTable")).Add(file);
@@ -311,4 +319,26 @@ TEST_F(MainWindow, MnemonicsAndShortcutsOnTheMenus) {
     for (QShortcut* s : form->findChildren<QShortcut*>())
         keys << s->key().toString();
     EXPECT_TRUE(keys.contains("Ctrl+O") && keys.contains("Ctrl+W")) << keys.join(' ').toStdString();
+}
+
+// Help > Content shows the guide in the program's own window (no browser
+// needed); later topics reuse that window, and Back returns to the guide.
+TEST_F(MainWindow, HelpPagesShowInTheProgramsOwnWindow) {
+    Action("actContent")->trigger();
+    Pump();
+    auto* help = form->findChild<THelpWindow*>();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    EXPECT_TRUE(help->CurrentPage().endsWith("/help/index.html")) << help->CurrentPage().toStdString();
+    EXPECT_EQ(help->windowTitle(), "Velmora user guide - Velmora Help");
+    auto* page = help->findChild<QTextBrowser*>("txtPage");
+    EXPECT_TRUE(page->toPlainText().contains("First steps"));
+
+    EXPECT_EQ(THelpWindow::ShowTopic(form.get(), "logon/dbf_logon.html"), help);
+    EXPECT_TRUE(help->CurrentPage().endsWith("/help/logon/dbf_logon.html"));
+    auto* back = help->findChild<QPushButton*>("btnBack");
+    ASSERT_TRUE(back->isEnabled());
+    back->click();
+    EXPECT_TRUE(help->CurrentPage().endsWith("/help/index.html"));
+    help->close();
 }

@@ -23,6 +23,7 @@
 #include "ui/DBLogonForm.h"
 #include "ui/DBObjectView.h"
 #include "ui/DBToDBLogonForm.h"
+#include "ui/HelpWindow.h"
 #include "ui/MDIPager.h"
 #include "ui/MainForm.h"
 #include "ui/SqlForm.h"
@@ -148,9 +149,9 @@ int main(int argc, char** argv) {
     main.findChild<QTreeWidget*>("tvSource")->expandAll();
     Shot(&main, "main-empty");
     TSqlForm* join = main.NewQuery(true);
-    join->SetSqlText(
-        "select o.OrderID, o.OrderDate, c.CompanyName, c.City\nfrom Orders o inner join Customers c "
-        "on o.CustomerID = c.CustomerID\norder by o.OrderID");
+    join->SetSqlText("select o.OrderID, o.OrderDate, c.CompanyName, c.City, c.Region\nfrom Orders o inner "
+                     "join Customers c "
+                     "on o.CustomerID = c.CustomerID\norder by o.OrderID");
     join->RunSql();
     TSqlForm* target = main.NewQuery(false);
     target->SetSqlText("update customers set city = 'Berlin' where id = 1");
@@ -173,6 +174,7 @@ int main(int argc, char** argv) {
                      "She also completed \"The Art of the Cold Call.\"");
         ShotAndClose(text, "text-viewer");
     }
+    if (THelpWindow* help = THelpWindow::ShowTopic(&main, "index.html")) ShotAndClose(*help, "help-window");
     {
         TSqlMessageForm msg(&main);
         msg.SetResultText("Table created.", false);

@@ -58,7 +58,9 @@ struct TWindowFit : test::TWizardTest {
         EXPECT_LE(w.height(), 740) << w.width() << "x" << w.height();
         EXPECT_GT(w.maximumWidth(), need.width());
         EXPECT_GT(w.maximumHeight(), need.height());
-        if (w.layout()) EXPECT_NE(w.layout()->sizeConstraint(), QLayout::SetFixedSize);
+        if (w.layout()) {
+            EXPECT_NE(w.layout()->sizeConstraint(), QLayout::SetFixedSize);
+        }
         w.hide();
     }
     std::string LongPath() const {

@@ -54,6 +54,7 @@ void ShootWizards(TDBObjectFactory& source, TDBObjectFactory& dest, const TShot&
         auto w = std::make_unique<TConvertWizard>(kind);
         w->resize(900, 620);
         w->Warn = [](const QString& text) { std::fprintf(stderr, "wizard: %s\n", qPrintable(text)); };
+        w->Inform = w->Warn;
         return w;
     };
     // Shoots the current step, then goes on with Next.

@@ -1398,6 +1398,7 @@ TEST_F(TWizards, SavedSessionsRunFromTheCommandLine) {
     std::string uld = Dir + "/cust.uld";
     one->ChooseSaveFile = [&](const TSessionSaveRequest&, bool&) { return QString::fromStdString(uld); };
     ASSERT_TRUE(one->SaveSession()) << Warnings.join("\n").toStdString();
+    EXPECT_EQ(Informed.value(0), QString::fromStdString("Session saved to \"" + uld + "\"."));
     std::vector<std::string> keys;
     std::string text = test::ReadFileBytes(uld);
     for (size_t at = 0, end; at < text.size(); at = end + 2) {

@@ -99,6 +99,7 @@ void TWizardTest::TearDown() {
 std::unique_ptr<TConvertWizard> TWizardTest::NewWizard(const std::string& kind) {
     auto w = std::make_unique<TConvertWizard>(kind);
     w->Warn = [this](const QString& text) { Warnings << text; };
+    w->Inform = [this](const QString& text) { Informed << text; };
     w->Ask = [this](const QString& text) {
         Warnings << "ask: " + text;
         return 0;

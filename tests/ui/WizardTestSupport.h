@@ -42,6 +42,7 @@ struct TWizardTest : testing::Test {
     std::string Dir = MakeTempDir("velmora-wizard");
     std::string Folder = Dir + "/dbf";
     QStringList Warnings;
+    QStringList Informed; // the wizards' information boxes
 
     static void SetUpTestSuite();
     void SetUp() override;
