@@ -35,8 +35,13 @@ void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format
         std::string la = LowerCase(a), lb = LowerCase(b);
         return la != lb ? la < lb : a < b;
     });
-    for (const auto& f : files)
+    for (const auto& f : files) {
+        // A file too short for a table header is what a creation killed
+        // before its one write leaves: no table (CREATE TABLE replaces it).
+        struct stat fileStat {};
+        if (stat((database + "/" + f).c_str(), &fileStat) == 0 && fileStat.st_size < 32) continue;
         conn->RegisterFoundTable(f.substr(0, f.size() - 4), f);
+    }
     conn->Open();
     FInternalConnection = std::move(conn);
 }
