@@ -5,6 +5,8 @@
 # to a CSV file and GDAL's ogr2ogr over ODBC (MDBTools driver) into a
 # shapefile's DBF. Best of three wall times, ratios, and peak RSS; the peak
 # RSS of a 50,000-row window shows that memory does not grow with the rows.
+# The same conversion with verify=1 (each item's rows read back and
+# compared) shows what verification adds, in wall and processor time.
 #   bench/convert/run.sh [build-dir]
 set -e
 here=$(cd "$(dirname "$0")/../.." && pwd)
@@ -39,7 +41,7 @@ best() {
   echo "$best_s $best_rss $best_cpu"
 }
 
-printf '%-18s %-14s %7s %7s %13s %9s %7s %10s\n' file converter "best s" "cpu s" "vs mdb-export" "ogr/ours" "RSS MB" "RSS 50k MB"
+printf '%-18s %-14s %7s %7s %13s %9s %7s %10s %9s %9s %7s %7s %9s\n' file converter "best s" "cpu s" "vs mdb-export" "ogr/ours" "RSS MB" "RSS 50k MB" "verify s" "v cpu s" "+wall" "+cpu" "v RSS MB"
 for f in bench_200k.mdb bench_200k.accdb; do
   src="$fixtures/access/generated/$f"
   set -- $(best sh -c "mdb-export '$src' Sales > '$work/out/sales.csv'"); export_s=$1; export_cpu=$3
@@ -51,8 +53,11 @@ for f in bench_200k.mdb bench_200k.accdb; do
       dbf_format=$flavour logfile="$work/out/run.log"); ours_s=$1; ours_rss=$2; ours_cpu=$3
     set -- $(best "$build/velmora" session="$work/50k.ula" access_database="$src" dbf_database="$work/out" \
       dbf_format=$flavour logfile="$work/out/run.log"); rss50=$2
+    set -- $(best "$build/velmora" session="$work/all.ula" access_database="$src" dbf_database="$work/out" \
+      dbf_format=$flavour logfile="$work/out/run.log" verify=1); v_s=$1; v_rss=$2; v_cpu=$3
+    grep -q "Verified: 200000 rows" "$work/out/run.log" || { echo "verify=1 did not verify the rows" >&2; exit 1; }
     awk -v f="$f" -v c="$flavour" -v s="$ours_s" -v cpu="$ours_cpu" -v e="$export_s" -v o="$ogr_s" \
-      -v r="$ours_rss" -v r5="$rss50" \
-      'BEGIN{printf "%-18s %-14s %7s %7s %13.2f %9.1f %7.1f %10.1f\n", f, c, s, cpu, s/e, o/s, r/1024, r5/1024}'
+      -v r="$ours_rss" -v r5="$rss50" -v vs="$v_s" -v vc="$v_cpu" -v vr="$v_rss" \
+      'BEGIN{printf "%-18s %-14s %7s %7s %13.2f %9.1f %7.1f %10.1f %9s %9s %6.0f%% %6.0f%% %9.1f\n", f, c, s, cpu, s/e, o/s, r/1024, r5/1024, vs, vc, 100*(vs-s)/s, 100*(vc-cpu)/cpu, vr/1024}'
   done
 done

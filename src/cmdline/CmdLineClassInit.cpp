@@ -24,6 +24,9 @@ namespace {
 // when every item succeeded.
 bool RunConvertSession(TObject& executor, TObject& session, TObject& outputer) {
     auto* ex = TRttiUtil::Cast<TConvertSessionExecutor>(&executor);
+    bool verify = false;
+    ParseVerifyArgument(TApp::CommandLine(), verify);
+    ex->SetVerify(verify);
     ex->SetSession(TRttiUtil::Cast<TConvertSession>(&session));
     ex->SetOutputer(TRttiUtil::Cast<TOutputer>(&outputer));
     bool ok = ex->Execute();

@@ -44,6 +44,12 @@ std::vector<std::string> TextLines(const std::string& text) {
 
 } // namespace
 
+bool ParseVerifyArgument(const TParamList& params, bool& verify) {
+    const std::string value = LowerCase(ParamValue(params, "verify"));
+    verify = value == "1" || value == "true" || value == "yes";
+    return verify || value.empty() || value == "0" || value == "false" || value == "no";
+}
+
 TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(TDBObjectFactory* sourceDB, TDBObjectFactory* destDB,
                                                        TDBConvertObjectFactory* sourceConvert,
                                                        TDBConvertObjectFactory* destConvert,
@@ -53,6 +59,10 @@ TDBConvertCmdLineProcessor::TDBConvertCmdLineProcessor(TDBObjectFactory* sourceD
 
 bool TDBConvertCmdLineProcessor::Run() {
     FSessionFile = ParamValue("session");
+    if (bool verify = false; !ParseVerifyArgument(FParams, verify)) {
+        Logger().Error("verify=" + ParamValue("verify") + ": give verify=1 or verify=0; nothing was run.");
+        return false;
+    }
     if (!Logon()) return false;
     FWorkspaceFile = ParamValue("workspace");
     if (!FWorkspaceFile.empty()) return RunWorkspace();

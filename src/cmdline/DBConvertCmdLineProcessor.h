@@ -6,6 +6,10 @@ namespace velmora {
 class TDBObjectFactory;
 class TDBConvertObjectFactory;
 
+// verify=: 1, true or yes asks for the written rows to be read back and
+// compared, 0, false, no or no argument not; false for any other value.
+bool ParseVerifyArgument(const TParamList& params, bool& verify);
+
 // The command line of a database-to-database product: logs on to both sides
 // (from logon arguments or the session file's "SourceDB"/"TargetDB"
 // sections), then runs a workspace, a session, a one-line conversion, a

@@ -53,6 +53,24 @@ std::string LoadTypeName(const std::string& value) {
     return value;
 }
 
+nlohmann::json VerificationJson(const std::optional<TVerifyResult>& v) {
+    if (!v) return nullptr;
+    nlohmann::json differences = nlohmann::json::array();
+    for (const TVerifyDifference& d : v->Differences) {
+        auto text = [](const std::string& s, bool present) {
+            return present ? nlohmann::json(s) : nlohmann::json();
+        };
+        const bool value = d.Note.empty();
+        differences.push_back({{"row", d.Row > 0 ? nlohmann::json(d.Row) : nlohmann::json()},
+                               {"field", text(d.Field, !d.Field.empty())},
+                               {"source", text(d.Source, d.Row > 0 && !d.Field.empty())},
+                               {"destination", text(d.Dest, value && !d.DestNull && d.Row > 0)},
+                               {"text", TVerifyResult::DifferenceLine(d)}});
+    }
+    return {{"status", v->StatusText()},  {"rows", v->Rows},   {"differing_rows", v->DifferentRows},
+            {"differences", differences}, {"notes", v->Notes}, {"message", v->Message}};
+}
+
 } // namespace
 
 TRunReport::TRunReport() : FStartTick(TickCount()), FStarted(NowIso()) {}
@@ -101,7 +119,8 @@ std::string TRunReport::Text(int exitCode) const {
              {"warnings", warnings},
              {"elapsed_ms", static_cast<long long>(i.Result.ElapsedMs + 0.5)},
              {"bad_file", i.Result.BadFile.empty() ? nlohmann::json() : nlohmann::json(i.Result.BadFile)},
-             {"message", i.Result.Message}});
+             {"message", i.Result.Message},
+             {"verification", VerificationJson(i.Result.Verification)}});
     }
     int signal = InterruptSignal();
     std::string status = signal != 0 ? "Stopped" : exitCode == 0 ? "Success" : "Failed";

@@ -47,6 +47,20 @@ struct TDacColumnDesc {
     std::string DeclType;   // declared type of the origin column
 };
 
+// The rows of a plain read of one table ("select a, b from t") that a
+// provider serves itself instead of SQLite, with the columns SQLite
+// describes and the values it would give (see TDacProviderConnection::OpenDirect).
+class TDacDirectCursor {
+public:
+    virtual ~TDacDirectCursor() = default;
+    virtual const std::vector<TDacColumnDesc>& Columns() const = 0;
+    // Moves to the next row (the first at the first call); false after the last.
+    virtual bool Next() = 0;
+    // A cell of the current row, valid until Next.
+    virtual TDacValueView Cell(int col) const = 0;
+    virtual std::int64_t RowId() const = 0;
+};
+
 // The live side of a provider: owns the in-memory SQLite database and may take
 // statements before SQLite sees them. TDacConnection creates one per Connect
 // and frees it on Disconnect. The defaults serve a plain SQLite database.
@@ -79,6 +93,13 @@ public:
                                                                const TDacParams& params) {
         (void)sql;
         (void)params;
+        return nullptr;
+    }
+    // A forward-only read without parameters that the provider serves
+    // faster itself, with the same columns and rows; nullptr (the default)
+    // leaves it to SQLite. Called at each open.
+    virtual std::unique_ptr<TDacDirectCursor> OpenDirect(const std::string& sql) {
+        (void)sql;
         return nullptr;
     }
     // The text SQLite prepares for `sql` (dialect translation); may raise, for

@@ -39,6 +39,7 @@ TDacProviderConnection& TDacQuery::ProviderConnection() const {
 }
 
 void TDacQuery::ResetStatement() {
+    FCursor.reset();
     FStmt.Finalize();
     FDirect.reset();
     FParamMap.clear();
@@ -228,17 +229,8 @@ void TDacQuery::TryRowIdStatement(TDacProviderConnection& pc) {
 std::vector<TDacDataSet::TFieldDesc> TDacQuery::InternalOpen() {
     TDacProviderConnection& pc = ProviderConnection();
     if (FSpecificOptions.Has("FetchAll")) SetFetchAll(FSpecificOptions.AsBoolean("FetchAll", true));
-    if (!EnsurePrepared() || FStmt.ColumnCount() == 0) throw EDacError("Query does not return rows");
-    if (!Unidirectional() && !ReadOnly() && FFirstColumn == 0 && !FRowIdTried && pc.ReadOnlyMessage().empty())
-        TryRowIdStatement(pc);
-    FStmt.Reset();
-    BindParams(FStmt, FParamMap);
     std::vector<TFieldDesc> descs;
-    const int n = FStmt.ColumnCount();
-    descs.reserve(static_cast<size_t>(n - FFirstColumn));
-    for (int c = FFirstColumn; c < n; ++c) {
-        TDacColumnDesc d;
-        pc.DescribeColumn(FStmt, c, d);
+    auto add = [&descs](const TDacColumnDesc& d) {
         TFieldDesc f;
         f.Name = d.Name;
         f.DataType = d.DataType;
@@ -248,11 +240,30 @@ std::vector<TDacDataSet::TFieldDesc> TDacQuery::InternalOpen() {
         f.TableName = d.TableName;
         f.OriginName = d.OriginName;
         descs.push_back(std::move(f));
+    };
+    // Rows read once, front to back: the provider may read them itself.
+    if (Unidirectional() && FParams.Count() == 0 && (FCursor = pc.OpenDirect(FSql))) {
+        for (const TDacColumnDesc& d : FCursor->Columns())
+            add(d);
+        return descs;
+    }
+    if (!EnsurePrepared() || FStmt.ColumnCount() == 0) throw EDacError("Query does not return rows");
+    if (!Unidirectional() && !ReadOnly() && FFirstColumn == 0 && !FRowIdTried && pc.ReadOnlyMessage().empty())
+        TryRowIdStatement(pc);
+    FStmt.Reset();
+    BindParams(FStmt, FParamMap);
+    const int n = FStmt.ColumnCount();
+    descs.reserve(static_cast<size_t>(n - FFirstColumn));
+    for (int c = FFirstColumn; c < n; ++c) {
+        TDacColumnDesc d;
+        pc.DescribeColumn(FStmt, c, d);
+        add(d);
     }
     return descs;
 }
 
 void TDacQuery::InternalClose() {
+    FCursor.reset();
     if (!FPrepared && !FAutoPrepare)
         ResetStatement();
     else if (FStmt.Valid())
@@ -260,10 +271,11 @@ void TDacQuery::InternalClose() {
 }
 
 bool TDacQuery::SourceNext() {
-    return FStmt.Step();
+    return FCursor ? FCursor->Next() : FStmt.Step();
 }
 
 std::int64_t TDacQuery::SourceRowId() const {
+    if (FCursor) return FCursor->RowId();
     return FFirstColumn ? FStmt.ColumnInt64(0) : 0;
 }
 

@@ -60,7 +60,9 @@ protected:
     std::vector<TFieldDesc> InternalOpen() override;
     void InternalClose() override;
     bool SourceNext() override;
-    TDacValueView SourceCell(int col) const override { return FStmt.ColumnValue(col + FFirstColumn); }
+    TDacValueView SourceCell(int col) const override {
+        return FCursor ? FCursor->Cell(col) : FStmt.ColumnValue(col + FFirstColumn);
+    }
     std::int64_t SourceRowId() const override;
     std::int64_t SourceRecordCount() override;
     std::int64_t SourceKnownRecordCount() override;
@@ -81,6 +83,7 @@ private:
     TDacOptions FSpecificOptions;
     TSqliteStatement FStmt;
     std::unique_ptr<TDacDirectStatement> FDirect; // the provider runs FSql without SQLite
+    std::unique_ptr<TDacDirectCursor> FCursor;    // the provider reads the open rows without SQLite
     std::vector<int> FParamMap;      // SQLite parameter index - 1 -> our parameter index (-1: none)
     bool FStmtReady = false;         // FStmt holds the prepared text of FSql
     bool FReturnsRows = false;       // FStmt has result columns

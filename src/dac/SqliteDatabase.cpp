@@ -117,8 +117,12 @@ TDacValueView TSqliteStatement::ColumnValue(int col) const {
         break;
     case SQLITE_TEXT: {
         v.Kind = TDacValueKind::Text;
-        const unsigned char* p = sqlite3_value_text(sv);
-        if (p) v.Bytes = std::string_view(reinterpret_cast<const char*>(p), sqlite3_value_bytes(sv));
+        // The bytes as they are: sqlite3_value_text first gives text that a
+        // virtual table handed in by length a terminating zero, which costs
+        // a reallocation per value. The database is UTF-8, and the value
+        // stays text.
+        const void* p = sqlite3_value_blob(sv);
+        if (p) v.Bytes = std::string_view(static_cast<const char*>(p), sqlite3_value_bytes(sv));
         break;
     }
     case SQLITE_BLOB: {

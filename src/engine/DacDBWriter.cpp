@@ -6,6 +6,7 @@
 #include "dac/DacConnection.h"
 #include "dac/DacQuery.h"
 #include "db/DBHelper.h"
+#include "engine/WriteVerifier.h"
 #include "parse/ParseError.h"
 #include "platform/CodePage.h"
 #include "platform/Incomplete.h"
@@ -259,6 +260,32 @@ void TDacDBWriter::SetValue(int i, const std::string& text) {
     }
 }
 
+const TDacValue& TDacDBWriter::BoundValue(int i) const {
+    static const TDacValue kNull;
+    const size_t k = static_cast<size_t>(i);
+    if (k < FParams.size() && FParams[k]) return FParams[k]->Value();
+    if (k < FInsertParams.size() && FInsertParams[k]) return FInsertParams[k]->Value();
+    return kNull;
+}
+
+TDacValue TDacDBWriter::BindText(int i, const std::string& text) {
+    TDacParam p("verify");
+    try {
+        Bind(p, i, text);
+    } catch (const std::exception&) {
+        // A value that does not bind failed its row in the run.
+        p.Clear();
+    }
+    // Nothing of this binding belongs to a row of the run.
+    FRowAltered.clear();
+    FDateLog.clear();
+    return p.Value();
+}
+
+std::unique_ptr<TWriteVerifier> TDacDBWriter::NewVerifier() {
+    return std::make_unique<TWriteVerifier>(*this);
+}
+
 void TDacDBWriter::NoteAltered(int i, TValueChange change) {
     FRowAltered.emplace_back(i, change);
 }
@@ -335,9 +362,11 @@ void TDacDBWriter::Write() {
     TDacQuery* running = FQuery.get();
     try {
         FQuery->Execute();
-        if (FUpsert && FQuery->RowsAffected() == 0) {
+        FLastRowsAffected = FQuery->RowsAffected();
+        if (FUpsert && FLastRowsAffected == 0) {
             running = FInsertQuery.get();
             FInsertQuery->Execute();
+            FLastRowsAffected = FInsertQuery->RowsAffected();
         }
     } catch (const std::exception& e) {
         if (FRowCount <= 20 && !FDateLog.empty())

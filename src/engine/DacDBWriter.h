@@ -73,6 +73,16 @@ public:
     int CommitInterval() const { return FCommitInterval; }
     bool IsUpsert() const { return FUpsert; }
 
+    // What a verification of the run asks: the code page the destination
+    // table stores text in (0: as it is), the value field i of the last row
+    // was bound as, the destination rows the last Write changed or added,
+    // and the value a text binds to field i, by the rules of the run.
+    int CodePage() const { return FCodePage; }
+    const TDacValue& BoundValue(int i) const;
+    long long LastRowsAffected() const { return FLastRowsAffected; }
+    TDacValue BindText(int i, const std::string& text);
+    std::unique_ptr<TWriteVerifier> NewVerifier() override;
+
 protected:
     void Bind(TDacParam& p, int i, const std::string& text);
     [[noreturn]] void RaiseStatement(const std::string& sql, const std::exception& e) const;
@@ -96,6 +106,7 @@ protected:
     bool FDestinationFailed = false; // no later row can be written: AfterWork rolls back
     long long FWrittenRows = 0;      // rows the statements took
     long long FCommittedRows = 0;    // of them, committed
+    long long FLastRowsAffected = 0;
     std::vector<std::string> FNotes; // what the destination repaired as the writes ended
     std::string FDateLog;
     std::string FBytes; // decode buffer

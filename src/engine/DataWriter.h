@@ -3,8 +3,10 @@
 // per row BeginRecord, SetValue(i, text) for every column and Write, and
 // AfterWork once at the end.
 #include "core/Object.h"
+#include "engine/WriteVerifier.h"
 #include "platform/Exception.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,9 @@ public:
     // Rows the destination keeps since BeforeWork (committed), -1 when the
     // writer cannot tell.
     virtual long long KeptRows() const { return -1; }
+    // Reads the rows of a run back and compares them (verify=1); null when
+    // the destination cannot be read back.
+    virtual std::unique_ptr<TWriteVerifier> NewVerifier() { return nullptr; }
     virtual bool NeedInitBySourceTableStruct() const { return true; }
     virtual void InitBySourceTableStruct(TTableStruct* tableStruct) { (void)tableStruct; }
     virtual bool NeedReadSourceSample() const { return false; }

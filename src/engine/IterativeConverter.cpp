@@ -8,6 +8,7 @@
 #include "engine/DataWriter.h"
 #include "engine/RowPipeline.h"
 #include "engine/RunInterrupt.h"
+#include "engine/WriteVerifier.h"
 #include "platform/Exception.h"
 #include "platform/Incomplete.h"
 
@@ -114,6 +115,8 @@ void TGridDataConverter::Init() {
     Incomplete = false;
     IncompleteReason.clear();
     FKeptBase = 0;
+    FVerifier.reset();
+    FVerifyResult.reset();
     FStatus->SucceededRows = FStatus->ErrorCount = 0;
     Debug("TGridDataConverter.Init ConvertItem.Prepare");
     FConvertItem->Prepare();
@@ -160,7 +163,9 @@ void TGridDataConverter::StartConvert() {
     FStatus->StartTick = TickCount();
     FStatus->FireStart();
     try {
+        bool startedNow = false;
         if (!FConvertItem->SharedDest || !FConvertItem->SharedWriterStarted) {
+            startedNow = true;
             // Before anything is deleted.
             FConvertItem->CheckWindowBeforeReplace();
             Debug("TGridDataConverter.StartConvert DataWriter.BeforeWork");
@@ -177,6 +182,10 @@ void TGridDataConverter::StartConvert() {
                 FWriterStarted = true;
         }
         FKeptBase = std::max(0LL, FDataWriter->KeptRows());
+        if (FVerify) {
+            FVerifier = FDataWriter->NewVerifier();
+            if (FVerifier) FVerifier->Start(startedNow);
+        }
         Debug("TGridDataConverter.StartConvert DataReader.GotoIndex");
         FDataReader->GotoIndex(1);
         // From here the reader reads ahead on a thread of its own.
@@ -235,6 +244,7 @@ void TGridDataConverter::ConvertOneRecord() {
     }
     try {
         FDataWriter->Write();
+        if (FVerifier) FVerifier->RowWritten(GetCurrentIndex());
     } catch (const EDestinationFailed& e) {
         ++FStatus->ErrorCount;
         ReportException(e.what());
@@ -358,6 +368,29 @@ void TGridDataConverter::EndConvert() {
         FStatus->Message = line;
         FStatus->FireMessage();
     }
+    if (FVerify) VerifyItem();
+}
+
+void TGridDataConverter::VerifyItem() {
+    TVerifyResult r;
+    if (Stopped) {
+        r.Status = TVerifyResult::vsSkipped;
+        r.Message = "the item was stopped";
+    } else if (!FVerifier) {
+        r.Status = TVerifyResult::vsFailed;
+        r.Message = "this destination cannot be read back";
+    } else {
+        r = FVerifier->Verify(*FDataReader);
+    }
+    FVerifier.reset();
+    // Differences are the data's, not the program's: no error lines (which
+    // would open a problem report after a graphical run).
+    for (const std::string& line : r.Lines()) {
+        TLog::Global().Info(line);
+        FStatus->Message = line;
+        FStatus->FireMessage();
+    }
+    FVerifyResult = std::move(r);
 }
 
 void TGridDataConverter::DoneConvert() {
@@ -377,6 +410,7 @@ void TGridDataConverter::DoneConvert() {
     // A failed run counts the rows the destination kept, not the rows it took.
     long long kept = !FEnded && FDataWriter ? FDataWriter->KeptRows() : -1;
     if (kept >= 0) FStatus->SucceededRows = std::max(0LL, kept - FKeptBase);
+    FVerifier.reset();
     if (FBadFileCreator) FBadFileCreator->EndCreate();
     if (FDataReader && FReaderOpened) FDataReader->Close();
     FReaderOpened = false;

@@ -8,9 +8,11 @@
 //   c.Execute();   // raises when the item cannot be prepared, started or ended
 #include "core/Object.h"
 #include "engine/ConvertStatus.h"
+#include "engine/VerifyResult.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -21,6 +23,7 @@ class TDataWriter;
 class TBadFileCreator;
 class TRowPipeline;
 class TRowView;
+class TWriteVerifier;
 
 class TIterativeConverter : public TObject {
 public:
@@ -75,6 +78,12 @@ public:
     ~TGridDataConverter() override;
     void SetConvertItem(TConvertItem* item) { FConvertItem = item; }
     TConvertItem* ConvertItem() const { return FConvertItem; }
+    // verify=1: after each item its written rows are read back and compared
+    // (see WriteVerifier.h); the outcome of the last item, none when it was
+    // not verified (not asked, or the item failed).
+    void SetVerify(bool on) { FVerify = on; }
+    bool Verify() const { return FVerify; }
+    const std::optional<TVerifyResult>& VerifyResult() const { return FVerifyResult; }
 
 protected:
     void Init() override;
@@ -96,6 +105,7 @@ private:
     void Notify(const std::string& line);
     // Ends the reader thread and waits for it.
     void StopReading();
+    void VerifyItem();
 
     TConvertItem* FConvertItem = nullptr;
     TDataReader* FDataReader = nullptr;
@@ -110,6 +120,9 @@ private:
     bool FWriterStarted = false; // a writer of its own, started and not yet ended
     bool FEnded = false;         // EndConvert finished: the run did not fail
     long long FKeptBase = 0;     // the writer's kept rows before this item (a shared writer)
+    bool FVerify = false;
+    std::unique_ptr<TWriteVerifier> FVerifier;
+    std::optional<TVerifyResult> FVerifyResult;
 };
 
 } // namespace velmora

@@ -82,6 +82,7 @@ void TConvertSessionExecutor::RecordResult(const std::string& status, const std:
         r.RowsRead = st.SucceededRows + st.ErrorCount;
         r.Warnings = st.Warnings;
         r.ElapsedMs = (st.EndTick > 0 ? st.EndTick : TickCount()) - st.StartTick;
+        r.Verification = FConverter->VerifyResult();
     }
     TBadFileCreator& bad = FSession->ConvertItem().BadFileCreator();
     if (bad.HasBadRows()) r.BadFile = bad.FileName();
@@ -158,13 +159,16 @@ void TConvertSessionExecutor::ExecuteItems() {
             TLog::Global().Debug("ConvertSession.AfterConvertOne(" + std::to_string(i) + "): " + e.what());
         }
         FTotalRecords += FConverter->Status().SucceededRows;
-        bool partly =
-            FConverter->IsStopped() || FConverter->IsIncomplete() || FConverter->Status().ErrorCount > 0;
+        const auto& verified = FConverter->VerifyResult();
+        const bool differs = verified && !verified->Passed();
+        bool partly = FConverter->IsStopped() || FConverter->IsIncomplete() ||
+                      FConverter->Status().ErrorCount > 0 || differs;
         if (partly) MarkFailed(i, name);
         UpdateBatchRow(partly ? "Partly" : "Success");
         RecordResult(partly ? "Partly" : "Success",
                      FConverter->IsStopped() && InterruptSignal() != 0 ? "Stopped"
                      : FConverter->IsIncomplete()                      ? FConverter->IncompleteReason
+                     : differs                                         ? verified->Lines().front()
                                                                        : std::string());
     }
     // A writer shared by the items of a set is finished once, however the

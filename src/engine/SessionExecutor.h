@@ -9,8 +9,10 @@
 #include "core/Object.h"
 #include "core/RttiUtil.h"
 #include "engine/IterativeConverter.h"
+#include "engine/VerifyResult.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,8 +58,9 @@ struct TItemResult {
     long long RowsRead = 0, RowsWritten = 0, RowsFailed = 0;
     std::vector<std::string> Warnings;
     double ElapsedMs = 0;
-    std::string BadFile; // "" when no row went there
-    std::string Message; // why it failed or stopped early
+    std::string BadFile;                       // "" when no row went there
+    std::string Message;                       // why it failed or stopped early
+    std::optional<TVerifyResult> Verification; // verify=1: how the read-back compared
 };
 
 class TSessionExecutor : public TObject {
@@ -87,6 +90,9 @@ public:
     // A run started from a window: the session is dumped to the recent
     // template before it starts.
     void SetGuiRun(bool on) { FGuiRun = on; }
+    // verify=1: each item's written rows are read back and compared; a
+    // difference makes the item "Partly". A run option, never saved.
+    void SetVerify(bool on) { FConverter->SetVerify(on); }
 
     TGridDataConverter& Converter() const { return *FConverter; }
     long long TotalRecords() const { return FTotalRecords; }

@@ -146,4 +146,15 @@ std::string TCodePageConverter::ToUtf8(std::string_view bytes, size_t* unconvert
     return Convert(FFromCp, bytes, unconvertible, [](unsigned char) -> size_t { return 1; });
 }
 
+void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter) {
+    if (bytes.size() <= length) return;
+    bytes.resize(length);
+    for (int guard = 0; guard < 3 && !bytes.empty(); ++guard) {
+        size_t bad = 0;
+        converter.ToUtf8(bytes, &bad);
+        if (bad == 0) return;
+        bytes.pop_back();
+    }
+}
+
 } // namespace velmora

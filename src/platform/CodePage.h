@@ -42,4 +42,9 @@ private:
     void* FFromCp = nullptr; // iconv_t code page -> UTF-8
 };
 
+// Cuts text in a code page to at most `length` bytes, never in the middle of
+// a character of a multi-byte code page: what a text field of that length
+// keeps of longer text.
+void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter);
+
 } // namespace velmora

@@ -366,7 +366,7 @@ void TConvertWizard::RunConversion() {
         Warn(QString::fromUtf8(e.what()));
         return;
     }
-    FViews->StartConvert();
+    FViews->StartConvert(FSummaryPage->VerifyBox()->isChecked());
     // A run may have created tables and filled others.
     TTableListEvents::Instance().Changed(AppGlobals().DestDBObjectFactory);
     if (auto* map = dynamic_cast<TNToNItemMapController*>(&FViews->ItemMapController())) map->ShowResults();

@@ -75,6 +75,10 @@ QPlainTextEdit* TSummaryDlg::Memo() const {
     return findChild<QPlainTextEdit*>("memSummary");
 }
 
+QCheckBox* TSummaryDlg::VerifyBox() const {
+    return findChild<QCheckBox*>("chkVerify");
+}
+
 void TSummaryDlg::ShowSession(const TConvertSession& session) {
     Memo()->setPlainText(QString::fromStdString(session.GetDescription()).replace("\r\n", "\n"));
 }

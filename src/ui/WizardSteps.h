@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -76,6 +77,9 @@ class TSummaryDlg : public TWizardStep {
 public:
     TSummaryDlg();
     QPlainTextEdit* Memo() const;
+    // "Verify the written rows after each item": a choice for the run
+    // started here, not an option of the session.
+    QCheckBox* VerifyBox() const;
     // The session's description into the summary memo.
     virtual void ShowSession(const TConvertSession& session);
 };

@@ -115,7 +115,9 @@ TEST(RunMode, HelpVersionAndNoDisplay) {
                             "dbf_username=",
                             "dbf_password=",
                             "dbf_unicode=",
-                            "logfile="})
+                            "logfile=",
+                            "report=",
+                            "verify="})
         EXPECT_NE(help.Output.find(arg), std::string::npos) << arg;
     EXPECT_NE(
         help.Output.find("\n  dbf_format=dBaseIII|dBaseIV|dBaseV|dBaseVII|FoxPro2|VisualFoxPro|HiPerSix\n"),

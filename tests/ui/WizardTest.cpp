@@ -215,6 +215,29 @@ TEST_F(TWizards, TableToTableWithAnEditedMap) {
     EXPECT_EQ(Column("select count(*) from CUST"), std::vector<std::string>{"91"});
 }
 
+// The summary's "Verify the written rows after each item" reaches the run:
+// the rows are read back and compared, and the choice stays out of the
+// session file.
+TEST_F(TWizards, VerifyBoxReachesTheRun) {
+    auto w = CustomersAtSummary();
+    ASSERT_EQ(w->StepName(w->CurrentStep()), "Summary") << Warnings.join("\n").toStdString();
+    auto* summary = w->StepOf<TSummaryDlg>();
+    ASSERT_TRUE(summary->VerifyBox());
+    EXPECT_FALSE(summary->VerifyBox()->isChecked());
+    summary->VerifyBox()->setChecked(true);
+    EXPECT_EQ(w->Next(), ""); // runs
+    const QString output = w->ConvertStep().Output()->toPlainText();
+    EXPECT_TRUE(output.contains("Verified: 91 rows")) << output.toStdString();
+    const std::string saved = Dir + "/verified.ses";
+    w->WriteSession(saved);
+    EXPECT_EQ(LowerCase(test::ReadFileBytes(saved)).find("verif"), std::string::npos);
+    // Unticked, the next run compares nothing.
+    w->Back();
+    summary->VerifyBox()->setChecked(false);
+    EXPECT_EQ(w->Next(), "");
+    EXPECT_FALSE(w->ConvertStep().Output()->toPlainText().contains("Verified:"));
+}
+
 // What Next refuses, step by step, with the message shown.
 TEST_F(TWizards, NextRefusesWithTheStepsMessages) {
     Dbf("create table SHIP (NAME char(40), PHONE char(24))");

@@ -6,6 +6,7 @@
 #include "dbf/io/DBFError.h"
 #include "dbf/sql/DBFDirectCommand.h"
 #include "dbf/sql/DBFDirectInsert.h"
+#include "dbf/sql/DBFDirectSelect.h"
 #include "dbf/sql/DBFDirectTransaction.h"
 #include "dbf/sql/DBFMetaData.h"
 #include "dbf/sql/DBFVirtualTable.h"
@@ -128,6 +129,12 @@ std::unique_ptr<TDacDirectStatement> TDBFConnection::PrepareDirect(const std::st
     std::string text = TranslateSql(sql);
     if (text != sql) return nullptr;
     return TDBFDirectInsert::Prepare(Internal(), sql, params);
+}
+
+std::unique_ptr<TDacDirectCursor> TDBFConnection::OpenDirect(const std::string& sql) {
+    // A table that cannot be opened is reported as the SQLite path reports it.
+    if (TranslateSql(sql) != sql) return nullptr;
+    return TDBFDirectSelect::Open(Internal(), *this, sql);
 }
 
 // A statement naming a table whose file could not be opened says why, where

@@ -22,6 +22,8 @@ public:
     // Prepared single-row INSERTs with parameters go straight to the table.
     std::unique_ptr<TDacDirectStatement> PrepareDirect(const std::string& sql,
                                                        const TDacParams& params) override;
+    // Forward-only plain reads of one table are read straight from it.
+    std::unique_ptr<TDacDirectCursor> OpenDirect(const std::string& sql) override;
     std::string TranslateSql(const std::string& sql) override;
     void StartTransaction() override;
     void Commit() override;

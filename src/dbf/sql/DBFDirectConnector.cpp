@@ -35,8 +35,14 @@ void TDBFDirectConnector::Connect(const std::string& database, TDBFFormat format
         std::string la = LowerCase(a), lb = LowerCase(b);
         return la != lb ? la < lb : a < b;
     });
-    for (const auto& f : files)
+    for (const auto& f : files) {
+        // An empty file is what a creation killed before its one write of
+        // the table leaves: no table (CREATE TABLE replaces it). A file with
+        // bytes that is no table stays listed, so that using it says why.
+        struct stat fileStat {};
+        if (stat((database + "/" + f).c_str(), &fileStat) == 0 && fileStat.st_size == 0) continue;
         conn->RegisterFoundTable(f.substr(0, f.size() - 4), f);
+    }
     conn->Open();
     FInternalConnection = std::move(conn);
 }

@@ -86,14 +86,12 @@ private:
     // Brings the table data back to this cursor's scan when another cursor or
     // a change moved it.
     void Reclaim();
-    bool ColumnFromRecord(TSqliteResult& result, int col);
 
     TSQLiteVirtualTable* FTable;
     std::vector<TVirtualConstraint> FConstraints;
     std::vector<TDBFFilterCondition> FFilter;
     int FBookmark = -1;
     bool FSingleRow = false; // row identifier lookup: at most one row
-    std::string FText;       // bytes of the last text column handed out
 };
 
 // The module "DBFModule": connects a virtual table to its registered table.

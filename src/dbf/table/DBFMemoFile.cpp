@@ -31,6 +31,10 @@ constexpr size_t KAssembleLimit = 64 * 1024;
 // system time of 256 KB ones for the same file), and 256 KB still carries
 // 256 short dBase IV values or 4,096 FoxPro ones per write.
 constexpr size_t KPendingLimit = 256 * 1024;
+// Reads of a scan come from windows of this size; a read that starts within
+// KReadAheadGap bytes after the end of the one before counts as a scan's.
+constexpr size_t KReadAheadBytes = 64 * 1024;
+constexpr uint64_t KReadAheadGap = 4096;
 
 } // namespace
 
@@ -49,6 +53,7 @@ TDBFMemoFile::~TDBFMemoFile() {
 void TDBFMemoFile::Create(const std::string& FileName, bool New) {
     Close();
     FFileName = FileName;
+    FReadAhead.clear();
     // The stream empties a new file only once it holds the lock, so a file
     // that another process has open is never damaged by a second creator.
     if (New)
@@ -99,6 +104,7 @@ void TDBFMemoFile::WritePending() {
 
 void TDBFMemoFile::CutAfterFailedWrite(uint64_t size) {
     try {
+        FReadAhead.clear();
         if (uint64_t(FStream.Size()) > size) FStream.Truncate(int64_t(size));
         FDiskSize = size;
     } catch (const EDBFError&) {
@@ -170,6 +176,7 @@ void TDBFMemoFile::ZapMemo() {
     StoreHeaderFields();
     WriteHeader();
     FDiskSize = uint64_t(FNextBlock) * FBlockSize;
+    FReadAhead.clear();
     FStream.Truncate(int64_t(FDiskSize));
 }
 
@@ -182,6 +189,7 @@ void TDBFMemoFile::CutBack(uint32_t nextBlock, uint64_t size) {
     // bytes behind.
     FDiskSize = uint64_t(FStream.Size());
     if (FDiskSize > size) {
+        FReadAhead.clear();
         FStream.Truncate(int64_t(size));
         FDiskSize = size;
     }
@@ -243,7 +251,27 @@ uint64_t TDBFMemoFile::FileSize() const {
 }
 
 size_t TDBFMemoFile::ReadAt(uint64_t Offset, char* Data, size_t Count) const {
-    return FStream.ReadAt(int64_t(Offset), Data, Count);
+    const uint64_t windowEnd = FReadAheadAt + FReadAhead.size();
+    const bool inWindow = Offset >= FReadAheadAt && Offset + Count <= windowEnd;
+    // A scan reads values one after another: they come from a window read
+    // ahead. Values read here and there (and large ones) are read alone, so
+    // that a single value never costs a whole window.
+    const bool sequential = Offset >= FLastReadEnd && Offset - FLastReadEnd <= KReadAheadGap;
+    if (!inWindow && (!sequential || Count > KReadAheadBytes / 2)) {
+        size_t got = FStream.ReadAt(int64_t(Offset), Data, Count);
+        FLastReadEnd = Offset + got;
+        return got;
+    }
+    if (!inWindow) {
+        FReadAhead.resize(KReadAheadBytes);
+        FReadAhead.resize(FStream.ReadAt(int64_t(Offset), FReadAhead.data(), KReadAheadBytes));
+        FReadAheadAt = Offset;
+    }
+    const uint64_t available = FReadAheadAt + FReadAhead.size() - Offset;
+    const size_t got = size_t(std::min<uint64_t>(Count, available));
+    std::copy_n(FReadAhead.data() + (Offset - FReadAheadAt), got, Data);
+    FLastReadEnd = Offset + got;
+    return got;
 }
 
 void TDBFMemoFile::ReadExact(uint64_t Offset, char* Data, size_t Count) const {
@@ -252,6 +280,7 @@ void TDBFMemoFile::ReadExact(uint64_t Offset, char* Data, size_t Count) const {
 }
 
 void TDBFMemoFile::WriteExact(uint64_t Offset, const char* Data, size_t Count) {
+    FReadAhead.clear();
     FStream.WriteAt(int64_t(Offset), Data, Count);
     FDiskSize = std::max(FDiskSize, Offset + Count);
 }

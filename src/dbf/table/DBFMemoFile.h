@@ -134,6 +134,11 @@ protected:
     std::string FPending;   // buffered bytes, to go at FPendingAt
     uint64_t FPendingAt = 0;
     uint32_t FDiskNextBlock = 0; // next free block in the header on disk
+    // Bytes of the file read ahead for a scan, from FReadAheadAt; emptied by
+    // every change of the file.
+    mutable std::string FReadAhead;
+    mutable uint64_t FReadAheadAt = 0;
+    mutable uint64_t FLastReadEnd = 0;
 };
 
 // dBase IV, V and VII ".DBT": 1024-byte blocks at creation, a 22-byte header

@@ -110,17 +110,6 @@ double JoinDateTime(int64_t day, int64_t msOfDay) {
                           static_cast<int>(msOfDay % 1000));
 }
 
-void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter) {
-    if (bytes.size() <= length) return;
-    bytes.resize(length);
-    for (int guard = 0; guard < 3 && !bytes.empty(); ++guard) {
-        size_t bad = 0;
-        converter.ToUtf8(bytes, &bad);
-        if (bad == 0) return;
-        bytes.pop_back();
-    }
-}
-
 void CheckColumnSize(const std::string& name, char letter, int length, int scale) {
     if (length > 255)
         DbfRaise("Field %s type %s: length %d is not allowed, the length must be 1 to 255", name.c_str(),

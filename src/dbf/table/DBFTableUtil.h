@@ -12,8 +12,6 @@
 
 namespace velmora {
 
-class TCodePageConverter;
-
 inline constexpr uint8_t kTerminator = 0x0D; // ends the field descriptors
 inline constexpr char kEof = 0x1A;           // follows the last record
 inline constexpr size_t kAppendFlushBytes = 256 * 1024;
@@ -43,9 +41,6 @@ bool ValueToDateTime(const TVirtualValue& v, const std::string& fieldName, doubl
 // Visual FoxPro store these two with their own day origin.
 void SplitDateTime(double dateTime, int64_t& day, int64_t& msOfDay);
 double JoinDateTime(int64_t day, int64_t msOfDay);
-// Cuts text bytes to at most `length`, never in the middle of a character of
-// a multi-byte code page.
-void CutText(std::string& bytes, size_t length, const TCodePageConverter& converter);
 // The length rule of a type letter (the flavour's fixed lengths first); ""
 // when the length is fine.
 std::string LengthRule(TDBFFormat format, char type, int length);

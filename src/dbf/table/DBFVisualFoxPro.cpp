@@ -5,6 +5,7 @@
 #include "dbf/io/DBFError.h"
 #include "dbf/table/DBFTableUtil.h"
 #include "platform/ByteOrder.h"
+#include "platform/CodePage.h"
 
 #include <algorithm>
 #include <cmath>

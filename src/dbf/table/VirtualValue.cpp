@@ -131,23 +131,55 @@ bool ParseDateTimeText(std::string_view text, double& value) {
     return true;
 }
 
-std::string FormatDate(double value) {
-    int y, m, d, h, n, s, ms;
-    DecodeDateTime(value, y, m, d, h, n, s, ms);
-    char buf[32];
-    snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
-    return buf;
+namespace {
+
+// Zero-padded decimal digits; scans format a date or two per row, so no printf.
+char* PutDigits(char* p, int v, int width) {
+    for (int i = width - 1; i >= 0; --i, v /= 10)
+        p[i] = static_cast<char>('0' + v % 10);
+    return p + width;
 }
 
-std::string FormatDateTime(double value) {
+// "yyyy-mm-dd[ hh:nn:ss[.zzz]]"; years outside 0 to 9999 as printf writes them.
+std::string DateText(double value, bool time) {
     int y, m, d, h, n, s, ms;
     DecodeDateTime(value, y, m, d, h, n, s, ms);
     char buf[48];
-    if (ms)
-        snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, h, n, s, ms);
-    else
-        snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, s);
-    return buf;
+    if (y < 0 || y > 9999) {
+        int len =
+            time ? ms ? snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d.%03d", y, m, d, h, n, s, ms)
+                      : snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, h, n, s)
+                 : snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, d);
+        return std::string(buf, static_cast<size_t>(len));
+    }
+    char* p = PutDigits(buf, y, 4);
+    *p++ = '-';
+    p = PutDigits(p, m, 2);
+    *p++ = '-';
+    p = PutDigits(p, d, 2);
+    if (time) {
+        *p++ = ' ';
+        p = PutDigits(p, h, 2);
+        *p++ = ':';
+        p = PutDigits(p, n, 2);
+        *p++ = ':';
+        p = PutDigits(p, s, 2);
+        if (ms) {
+            *p++ = '.';
+            p = PutDigits(p, ms, 3);
+        }
+    }
+    return std::string(buf, p);
+}
+
+} // namespace
+
+std::string FormatDate(double value) {
+    return DateText(value, false);
+}
+
+std::string FormatDateTime(double value) {
+    return DateText(value, true);
 }
 
 static std::string ShortestDouble(double v) {

@@ -194,6 +194,7 @@ bool TConvertSessionExecuteController::StartConvert() {
     executor.SetSession(FSession);
     executor.SetOutputer(&out);
     executor.SetGuiRun(true);
+    executor.SetVerify(FVerify);
     // Repaints and button clicks between rows, at most every 20 ms.
     QElapsedTimer clock;
     clock.start();

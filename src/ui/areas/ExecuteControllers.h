@@ -28,6 +28,9 @@ public:
     explicit TConvertSessionExecuteController(const TClassArgs&) {}
     ~TConvertSessionExecuteController() override;
     void SetSession(TConvertSession* session) { FSession = session; }
+    // The next runs read each item's rows back and compare them (a choice
+    // of the run, not of the session).
+    void SetVerify(bool on) { FVerify = on; }
     void CreateView() override;
 
     // Both sides connected, the log file handed to the outputer,
@@ -52,6 +55,7 @@ private:
     TConvertSession* FSession = nullptr;
     QMetaObject::Connection FStopClicked;
     bool FRunning = false;
+    bool FVerify = false;
     TConvertSessionExecutor* FExecutor = nullptr; // the running one
     // Long statements of the run on either side (opening the reader,
     // Replace's delete, creating a table or index) let events through too;

@@ -91,8 +91,10 @@ void TConvertSessionViewConfiguration::InitUI() {
     FMisc->InitUI(FPackage.MiscUIPackage.get());
 }
 
-bool TConvertSessionViewConfiguration::StartConvert() {
-    return TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get())->StartConvert();
+bool TConvertSessionViewConfiguration::StartConvert(bool verify) {
+    auto* execute = TRttiUtil::Cast<TConvertSessionExecuteController>(FExecute.get());
+    execute->SetVerify(verify);
+    return execute->StartConvert();
 }
 
 void TConvertSessionViewConfiguration::StopConvert() {

@@ -54,8 +54,9 @@ public:
     virtual TDataConvertController* FieldMapController() const { return nullptr; }
 
     // The execute controller runs the session (true when every item
-    // succeeded); stopping sets the application title to "VelmoraConvert Stop".
-    bool StartConvert();
+    // succeeded), reading each item's rows back when `verify`; stopping sets
+    // the application title to "VelmoraConvert Stop".
+    bool StartConvert(bool verify = false);
     void StopConvert();
 
     // Messages of the views that do not stop the user; the wizard shows them.

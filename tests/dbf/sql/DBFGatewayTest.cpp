@@ -121,6 +121,13 @@ TEST(DBFGateway, CreateTableTwiceAndUnknownTables) {
     f.Exec("CREATE TABLE KILLED (A CHAR(1))");
     f.Exec("INSERT INTO KILLED (A) VALUES ('k')");
     EXPECT_EQ(f.Rows("SELECT A FROM KILLED"), (TRows{{"k"}}));
+    // Found on connecting, such a file is no table either: a run that finds
+    // it makes the table again.
+    WriteFileBytes(f.Path("STUB.DBF"), "");
+    f.Connection.Disconnect();
+    f.Connect();
+    f.Exec("CREATE TABLE STUB (A CHAR(1))");
+    EXPECT_EQ(f.Rows("SELECT A FROM STUB"), TRows{});
     // Created tables are queryable at once.
     f.Exec("INSERT INTO T (A, B, C) VALUES ('x', 1.25, '2024-02-29')");
     EXPECT_EQ(f.Rows("SELECT A, B, C FROM T"), (TRows{{"x", "1.25", "2024-02-29"}}));
