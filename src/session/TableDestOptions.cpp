@@ -159,12 +159,13 @@ int TextLengthOf(const std::string& dbType) {
 // Width and decimals of a DBF field that holds numbers in decimal, as the
 // DBF dictionary names it: "numeric(20,4)" for N and F fields with decimals,
 // "bigint" (no width) for those without, "money" for Visual FoxPro currency
-// (four decimals). Decimals -1 for every other type.
+// (four decimals), "integer" for the binary integers (I), which keep no
+// decimals either. Decimals -1 for every other type.
 void NumberFieldOf(const std::string& dbType, int& width, int& decimals) {
     width = 0;
     decimals = -1;
     std::string t = LowerCase(Trim(dbType));
-    if (t == "bigint" || t == "money") {
+    if (t == "bigint" || t == "integer" || t == "money") {
         decimals = t == "money" ? 4 : 0;
         return;
     }

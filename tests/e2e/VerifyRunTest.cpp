@@ -88,6 +88,30 @@ TEST(VerifyRun, EdgeValuesPass) {
     EXPECT_NE(ReadFileBytes(r.Root + "/run.log").find("] Warning: field "), std::string::npos);
 }
 
+// Fractions written into a binary integer field are rounded as a number
+// field's decimals are: counted in the warnings, so the rows verify (before,
+// they were rounded without a word and verification found every row changed).
+TEST(VerifyRun, FractionsIntoAnIntegerFieldAreCountedAndVerify) {
+    VELMORA_REQUIRE_FIXTURES();
+    for (const char* flavour : {"VisualFoxPro", "dBaseVII"}) {
+        TConvertRun r;
+        r.CreateTables("CREATE TABLE TI (ID INTEGER, N CHAR(5));", "real/nwind.mdb", flavour);
+        ASSERT_EQ(r.Run("'query=SELECT ShipperID + 0.5 AS ID, CompanyName AS N FROM Shippers' dest_table=TI "
+                        "verify=1",
+                        "real/nwind.mdb", flavour),
+                  0)
+            << r.Log;
+        EXPECT_NE(r.Log.find("] Warning: field ID: 3 values were rounded to 0 decimals\r\n"),
+                  std::string::npos)
+            << r.Log;
+        // dbfread reads Visual FoxPro tables (not dBase VII's): rounded half away from zero.
+        if (std::string(flavour) == "VisualFoxPro") {
+            EXPECT_EQ(r.Rows("TI.DBF", "ID"), "2\n3\n4\n");
+        }
+        EXPECT_EQ(VerifiedLines(r.Log, 0), Verified({3}));
+    }
+}
+
 // A change planted between the write and the read-back: the first
 // differences with row, field and both values in the log and the report,
 // the item "Partly" and exit status 1.
