@@ -243,11 +243,21 @@ void TDacDBReader::Next() {
     FQuery->Next();
 }
 
-void TDacDBReader::AppendValue(std::string& out, int i) const {
+void TDacDBReader::AppendValue(std::string& out, int i, TSourceNumber* number) const {
     const TDacField& f = FQuery->Fields(i);
     TDacValueView v = f.Value();
+    if (number) *number = {};
     if (v.IsNull()) return;
     TFieldType t = static_cast<TFieldType>(FFieldTypes[static_cast<size_t>(i)]);
+    if (number && t != ftBoolean && !IsBinaryFieldType(t) && !IsDateTimeFieldType(t)) {
+        if (v.Kind == TDacValueKind::Integer) {
+            number->Kind = TSourceNumber::snInteger;
+            number->Int = v.Int;
+        } else if (v.Kind == TDacValueKind::Float) {
+            number->Kind = TSourceNumber::snFloat;
+            number->Float = v.Float;
+        }
+    }
     if (IsBinaryFieldType(t)) {
         if (v.Kind == TDacValueKind::Blob || v.Kind == TDacValueKind::Text)
             AppendHex(out, v.Bytes);
@@ -270,7 +280,7 @@ void TDacDBReader::Interrupt() {
 std::string TDacDBReader::GetValue(int i) const {
     std::string s;
     s.reserve(32);
-    AppendValue(s, i);
+    AppendValue(s, i, nullptr);
     return s;
 }
 

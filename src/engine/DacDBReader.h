@@ -62,7 +62,10 @@ public:
     void Next() override;
     std::string GetValue(int i) const override;
     std::string FilteredValue(int i) const override { return GetValue(i); }
-    void AppendFilteredValue(int i, std::string& out) const override { AppendValue(out, i); }
+    void AppendFilteredValue(int i, std::string& out) const override { AppendValue(out, i, nullptr); }
+    void ReadValue(int i, std::string& out, TSourceNumber& number) const override {
+        AppendValue(out, i, &number);
+    }
     // Ends the statement running on the connection (a read on the reader thread).
     void Interrupt() override;
 
@@ -75,7 +78,8 @@ private:
     // Field names and kinds; the row count only when `count` (a count query
     // can take as long as the read itself).
     void AfterOpen(bool count = true);
-    void AppendValue(std::string& out, int i) const;
+    // The value's text; with `number`, also the number it is when it is one.
+    void AppendValue(std::string& out, int i, TSourceNumber* number) const;
 
     TDacConnection* FConnection = nullptr;
     std::unique_ptr<TDacQuery> FQuery;

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <sys/statvfs.h>
 
@@ -28,20 +29,20 @@ std::vector<TDacParam*> ParamsOf(TDacQuery& q, const std::vector<std::string>& n
 }
 
 // Date text with a time of day other than midnight ("2018-03-19 10:30:00").
-bool HasTimeOfDay(const std::string& date) {
+bool HasTimeOfDay(std::string_view date) {
     size_t space = date.find_first_of(" T");
-    if (space == std::string::npos || date.find(':', space) == std::string::npos) return false;
-    return date.find_first_of("123456789", space) != std::string::npos;
+    if (space == std::string_view::npos || date.find(':', space) == std::string_view::npos) return false;
+    return date.find_first_of("123456789", space) != std::string_view::npos;
 }
 
-size_t Utf8Length(const std::string& s) {
+size_t Utf8Length(std::string_view s) {
     size_t n = 0;
     for (unsigned char c : s)
         n += (c & 0xC0) != 0x80;
     return n;
 }
 
-bool IsAscii(const std::string& s) {
+bool IsAscii(std::string_view s) {
     for (unsigned char c : s)
         if (c >= 0x80) return false;
     return true;
@@ -176,7 +177,7 @@ void TDacDBWriter::Prepare() {
     make(FInsertQuery, FInsertParams, insertSql);
 }
 
-void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
+void TDacDBWriter::Bind(TDacParam& p, int i, std::string_view text, const TSourceNumber& number) {
     TFieldType t = FSqlCreator->FieldType(i);
     p.Clear();
     p.SetDataType(t);
@@ -192,33 +193,38 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         return;
     }
     if (IsDateTimeFieldType(t) || FSqlCreator->IsDateColumn(i)) {
-        FDateLog.append(FTable->FieldNames[static_cast<size_t>(i)])
-            .append("=>\"")
-            .append(text)
-            .append("\"    ");
+        // Logged only when one of the first 20 rows fails to write.
+        if (FRowCount < 20)
+            FDateLog.append(FTable->FieldNames[static_cast<size_t>(i)])
+                .append("=>\"")
+                .append(text)
+                .append("\"    ");
         if (IsNullDate(text)) {
             // Access keeps a time of day as a date on 1899-12-30, midnight
             // as that day alone: written empty, and said so.
             if (text == "1899-12-30" || text == "1899-12-30 00:00:00") NoteAltered(i, vcMidnightEmpty);
             return;
         }
-        std::string date = FSqlCreator->ParseDate(i, text);
+        std::string_view date = text;
+        if (FSqlCreator->HasDateFormat(i)) date = FDate = FSqlCreator->ParseDate(i, std::string(text));
         if (t == ftDate && HasTimeOfDay(date)) NoteAltered(i, vcTimeDropped);
         p.SetAsString(date);
         p.SetDataType(t);
         return;
     }
     if (t == ftBoolean) {
-        if (Trim(text).empty() || SameText(Trim(text), "N/A")) return;
-        p.SetAsBoolean(ParseBooleanText(text));
+        const std::string trimmed = Trim(std::string(text));
+        if (trimmed.empty() || SameText(trimmed, "N/A")) return;
+        p.SetAsBoolean(ParseBooleanText(std::string(text)));
         return;
     }
     if (IsIntegerFieldType(t) || IsFloatFieldType(t) || FSqlCreator->IsNumberColumn(i)) {
+        if (number.Kind != TSourceNumber::snNone && BindNumber(p, i, t, text, number)) return;
         // Most values have no blanks around them: no trimmed copy then.
         std::string trimmed;
         const bool padded = text.empty() || static_cast<unsigned char>(text.front()) <= ' ' ||
                             static_cast<unsigned char>(text.back()) <= ' ';
-        const std::string& r = padded ? (trimmed = Trim(text)) : text;
+        const std::string_view r = padded ? std::string_view(trimmed = Trim(std::string(text))) : text;
         if (r.empty() || r == "-" || SameText(r, "N/A")) return;
         std::string n = FSqlCreator->ParseNumber(i, text);
         RoundForField(i, n);
@@ -229,7 +235,7 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
             double d = 0;
             auto [end, ec] = std::from_chars(n.data(), n.data() + n.size(), d);
             if (ec != std::errc() || end != n.data() + n.size() || n.empty())
-                throw EParseError("'" + text + "' is not a valid number");
+                throw EParseError("'" + std::string(text) + "' is not a valid number");
             // More digits than a double holds (currency near its limits, wide
             // decimals): the checked text goes on, so no digit is lost.
             if (SignificantDigits(n) > 15)
@@ -247,14 +253,41 @@ void TDacDBWriter::Bind(TDacParam& p, int i, const std::string& text) {
         p.SetAsString(text);
 }
 
-void TDacDBWriter::SetValue(int i, const std::string& text) {
+bool TDacDBWriter::BindNumber(TDacParam& p, int i, TFieldType t, std::string_view text,
+                              const TSourceNumber& number) {
+    // The text road would take the text as it is and round nothing: then
+    // it binds what the number is.
+    const size_t k = static_cast<size_t>(i);
+    if (!FSqlCreator->KeepsPlainNumbers(i) ||
+        (k < FTable->NumberDecimals.size() && FTable->NumberDecimals[k] >= 0))
+        return false;
+    if (number.Kind == TSourceNumber::snInteger) {
+        if (IsIntegerFieldType(t))
+            p.SetAsLargeInt(number.Int);
+        else if (SignificantDigits(text) > 15)
+            p.SetAsString(text);
+        else
+            p.SetAsFloat(static_cast<double>(number.Int));
+    } else {
+        // An integer field reads the text as an integer when it is one.
+        if (IsIntegerFieldType(t) || !std::isfinite(number.Float)) return false;
+        if (SignificantDigits(text) > 15)
+            p.SetAsString(text);
+        else
+            p.SetAsFloat(number.Float == 0 ? 0.0 : number.Float);
+    }
+    p.SetDataType(t);
+    return true;
+}
+
+void TDacDBWriter::SetSourceValue(int i, std::string_view text, const TSourceNumber& number) {
     if (i < 0 || i >= FFieldCount) throw Exception("Column index " + std::to_string(i) + " out of range");
     size_t k = static_cast<size_t>(i);
     try {
-        if (FParams[k]) Bind(*FParams[k], i, text);
+        if (FParams[k]) Bind(*FParams[k], i, text, number);
         if (FUpsert && FInsertParams[k])
             FInsertParams[k]->SetValue(FParams[k] ? FParams[k]->Value() : TDacValue());
-        if (FUpsert && FInsertParams[k] && !FParams[k]) Bind(*FInsertParams[k], i, text);
+        if (FUpsert && FInsertParams[k] && !FParams[k]) Bind(*FInsertParams[k], i, text, number);
     } catch (const std::exception& e) {
         throw Exception("Set value to field " + FTable->FieldNames[k] + "\r\n" + e.what());
     }
@@ -271,7 +304,7 @@ const TDacValue& TDacDBWriter::BoundValue(int i) const {
 TDacValue TDacDBWriter::BindText(int i, const std::string& text) {
     TDacParam p("verify");
     try {
-        Bind(p, i, text);
+        Bind(p, i, text, {});
     } catch (const std::exception&) {
         // A value that does not bind failed its row in the run.
         p.Clear();
@@ -290,7 +323,7 @@ void TDacDBWriter::NoteAltered(int i, TValueChange change) {
     FRowAltered.emplace_back(i, change);
 }
 
-void TDacDBWriter::NoteTextChanges(int i, const std::string& text) {
+void TDacDBWriter::NoteTextChanges(int i, std::string_view text) {
     const size_t k = static_cast<size_t>(i);
     const size_t length = k < FTable->TextLengths.size() && FTable->TextLengths[k] > 0
                               ? static_cast<size_t>(FTable->TextLengths[k])

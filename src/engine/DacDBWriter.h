@@ -54,7 +54,8 @@ public:
     void BeforeWork() override;
     void AfterWork() override;
     void BeginRecord() override { FRowAltered.clear(); }
-    void SetValue(int i, const std::string& text) override;
+    void SetValue(int i, const std::string& text) override { SetSourceValue(i, text, {}); }
+    void SetSourceValue(int i, std::string_view text, const TSourceNumber& number) override;
     void Write() override;
     // After a Replace: the database's statement that drops the old rows and
     // their space for good (PACK of the DBF gateway), when it has one; when
@@ -84,7 +85,12 @@ public:
     std::unique_ptr<TWriteVerifier> NewVerifier() override;
 
 protected:
-    void Bind(TDacParam& p, int i, const std::string& text);
+    void Bind(TDacParam& p, int i, std::string_view text, const TSourceNumber& number);
+    // A number that arrived as one, bound as the text road would bind its
+    // text; false when only that road knows (the field's spelling is not
+    // settled yet, it rounds to fixed decimals, or the number is no finite
+    // double).
+    bool BindNumber(TDacParam& p, int i, TFieldType t, std::string_view text, const TSourceNumber& number);
     [[noreturn]] void RaiseStatement(const std::string& sql, const std::exception& e) const;
     void Commit();
     // The failure says the destination's file system is full (or it is).
@@ -110,6 +116,7 @@ protected:
     std::vector<std::string> FNotes; // what the destination repaired as the writes ended
     std::string FDateLog;
     std::string FBytes; // decode buffer
+    std::string FDate;  // a date in the destination's spelling
     // Values that arrive changed, per field: counted once their row is written.
     enum TValueChange {
         vcTimeDropped,
@@ -125,7 +132,7 @@ protected:
     void RoundForField(int i, std::string& number);
     // Notes what text loses in the destination: characters its code page
     // cannot hold, and the bytes beyond a text field's length.
-    void NoteTextChanges(int i, const std::string& text);
+    void NoteTextChanges(int i, std::string_view text);
     std::vector<std::array<long long, vcCount>> FChanges;
     std::vector<std::pair<int, TValueChange>> FRowAltered;
     std::string FRounded; // rounding buffer

@@ -8,6 +8,7 @@
 //   while (reader.HasNext()) { for (i...) use(reader.FilteredValue(i)); reader.Next(); }
 //   reader.Close();
 #include "core/Object.h"
+#include "engine/SourceNumber.h"
 
 #include <algorithm>
 #include <climits>
@@ -40,6 +41,12 @@ public:
     virtual std::string FilteredValue(int i) const { return GetValue(i); }
     // FilteredValue appended to `out`: a reader that can, spares the copy.
     virtual void AppendFilteredValue(int i, std::string& out) const { out += FilteredValue(i); }
+    // AppendFilteredValue, and the number behind the text when the value is
+    // a plain number (an integer or a double); snNone here.
+    virtual void ReadValue(int i, std::string& out, TSourceNumber& number) const {
+        number = {};
+        AppendFilteredValue(i, out);
+    }
     // Asks a read running on another thread to end soon (it then fails);
     // safe to call from any thread. Nothing here.
     virtual void Interrupt() {}
@@ -73,6 +80,9 @@ public:
     std::string GetValue(int i) const override { return FInner->GetValue(i); }
     std::string FilteredValue(int i) const override { return FInner->FilteredValue(i); }
     void AppendFilteredValue(int i, std::string& out) const override { FInner->AppendFilteredValue(i, out); }
+    void ReadValue(int i, std::string& out, TSourceNumber& number) const override {
+        FInner->ReadValue(i, out, number);
+    }
     void Interrupt() override { FInner->Interrupt(); }
     long long GetRecordCount() const override { return FInner->GetRecordCount(); }
     int GetFieldCount() const override { return FInner->GetFieldCount(); }
@@ -96,6 +106,9 @@ public:
     std::string FilteredValue(int i) const override { return FInner->FilteredValue(Map(i)); }
     void AppendFilteredValue(int i, std::string& out) const override {
         FInner->AppendFilteredValue(Map(i), out);
+    }
+    void ReadValue(int i, std::string& out, TSourceNumber& number) const override {
+        FInner->ReadValue(Map(i), out, number);
     }
     int GetFieldCount() const override { return static_cast<int>(FColumns.size()); }
     const std::vector<int>& Columns() const { return FColumns; }

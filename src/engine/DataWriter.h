@@ -3,11 +3,13 @@
 // per row BeginRecord, SetValue(i, text) for every column and Write, and
 // AfterWork once at the end.
 #include "core/Object.h"
+#include "engine/SourceNumber.h"
 #include "engine/WriteVerifier.h"
 #include "platform/Exception.h"
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace velmora {
@@ -35,6 +37,12 @@ public:
     virtual void SetValue(int i, const std::string& text) {
         (void)i;
         (void)text;
+    }
+    // SetValue with the value as the reader handed it over: its text and,
+    // when it is a plain number, that number. Here the text goes to SetValue.
+    virtual void SetSourceValue(int i, std::string_view text, const TSourceNumber& number) {
+        (void)number;
+        SetValue(i, std::string(text));
     }
     virtual void Write() {}
     // Whether BeforeWork removes the rows the destination holds (load type

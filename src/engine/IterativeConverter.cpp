@@ -13,6 +13,8 @@
 #include "platform/Incomplete.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string_view>
 
 #include <utility>
 
@@ -27,6 +29,16 @@ std::function<void()>& ProcessMessages() {
 
 void Debug(const std::string& text) {
     TLog::Global().Debug(text);
+}
+
+// VELMORA_VALUES_AS_TEXT=1: numbers reach the writer as text only, as they
+// did before they came typed; for comparing the two.
+bool ValuesAsText() {
+    static const bool asText = [] {
+        const char* v = std::getenv("VELMORA_VALUES_AS_TEXT");
+        return v && std::string_view(v) == "1";
+    }();
+    return asText;
 }
 
 std::string PositionText(int rowIndex) {
@@ -190,7 +202,7 @@ void TGridDataConverter::StartConvert() {
         FDataReader->GotoIndex(1);
         // From here the reader reads ahead on a thread of its own.
         FRow = nullptr;
-        FPipeline = std::make_unique<TRowPipeline>(*FDataReader);
+        FPipeline = std::make_unique<TRowPipeline>(*FDataReader, !ValuesAsText());
         FPipeline->Start();
         Debug("TGridDataConverter.StartConvert Done");
     } catch (const std::exception& e) {
@@ -233,12 +245,11 @@ void TGridDataConverter::ConvertOneRecord() {
             RecordError(reRead, i, {}, Exception(*FRow->ReadFailure()));
             return;
         }
-        FValue.assign(FRow->Value(i));
         try {
-            FDataWriter->SetValue(i, FValue);
+            FDataWriter->SetSourceValue(i, FRow->Value(i), FRow->Number(i));
         } catch (const std::exception& e) {
             Debug("TGridDataConverter.ConvertOneRecord DataWriter.SetValue(" + std::to_string(i) + ")");
-            RecordError(reSetValue, i, FValue, e);
+            RecordError(reSetValue, i, std::string(FRow->Value(i)), e);
             return;
         }
     }

@@ -114,7 +114,6 @@ private:
     // The rows as the reader thread hands them over; FRow is the row in hand.
     std::unique_ptr<TRowPipeline> FPipeline;
     const TRowView* FRow = nullptr;
-    std::string FValue;
     int FFieldCount = 0;
     bool FReaderOpened = false;
     bool FWriterStarted = false; // a writer of its own, started and not yet ended

@@ -28,15 +28,16 @@ void TRowBatch::Clear() {
     Rows.clear();
     Text.clear();
     Ends.clear();
+    Numbers.clear();
     Failures.clear();
     Error = nullptr;
     Last = false;
 }
 
-std::string_view TRowView::Value(int i) const {
+const TSourceNumber& TRowView::Number(int i) const {
+    static const TSourceNumber none;
     const size_t cell = Row().FirstCell + static_cast<size_t>(i);
-    const size_t begin = cell == 0 ? 0 : FBatch->Ends[cell - 1];
-    return std::string_view(FBatch->Text).substr(begin, FBatch->Ends[cell] - begin);
+    return cell < FBatch->Numbers.size() ? FBatch->Numbers[cell] : none;
 }
 
 const std::string* TRowView::ReadFailure() const {
@@ -44,9 +45,10 @@ const std::string* TRowView::ReadFailure() const {
     return f < 0 ? nullptr : &FBatch->Failures[static_cast<size_t>(f)];
 }
 
-TRowPipeline::TRowPipeline(TDataReader& reader, size_t batchRows, size_t batchBytes, size_t batches)
-    : FReader(reader), FColumns(reader.GetFieldCount()), FBatchRows(batchRows ? batchRows : 1),
-      FBatchBytes(batchBytes) {
+TRowPipeline::TRowPipeline(TDataReader& reader, bool numbers, size_t batchRows, size_t batchBytes,
+                           size_t batches)
+    : FReader(reader), FColumns(reader.GetFieldCount()), FNumbers(numbers),
+      FBatchRows(batchRows ? batchRows : 1), FBatchBytes(batchBytes) {
     // Two at least: one filled while the other is drained.
     for (size_t i = 0; i < std::max<size_t>(batches, 2); ++i) {
         FBatches.push_back(std::make_unique<TRowBatch>());
@@ -127,7 +129,10 @@ void TRowPipeline::Fill(TRowBatch& b) {
             row.FirstCell = b.Ends.size();
             for (int i = 0; i < FColumns; ++i) {
                 try {
-                    FReader.AppendFilteredValue(i, b.Text);
+                    if (FNumbers)
+                        FReader.ReadValue(i, b.Text, b.Numbers.emplace_back());
+                    else
+                        FReader.AppendFilteredValue(i, b.Text);
                 } catch (const std::exception& e) {
                     row.Failure = static_cast<int>(b.Failures.size());
                     row.FailedColumn = i;
@@ -138,6 +143,7 @@ void TRowPipeline::Fill(TRowBatch& b) {
             }
             // The values after a failed one stay empty.
             b.Ends.resize(row.FirstCell + static_cast<size_t>(FColumns), b.Text.size());
+            if (FNumbers) b.Numbers.resize(b.Ends.size());
             b.Rows.push_back(row);
             FReader.Next();
             // The owner waits for rows: a slow source hands over what it has.

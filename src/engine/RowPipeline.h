@@ -14,6 +14,8 @@
 // failure of the reader's HasNext or Next ends the rows and is raised by Next
 // at its place in the order. The reader thread touches the reader only:
 // events, counters, the writer and the bad-row file stay with the owner.
+#include "engine/DataReader.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -29,8 +31,6 @@
 
 namespace velmora {
 
-class TDataReader;
-
 // Rows read in one go: their values back to back in one buffer that keeps
 // its capacity when the batch comes round again.
 struct TRowBatch {
@@ -42,7 +42,8 @@ struct TRowBatch {
     };
     std::vector<TRow> Rows;
     std::string Text;
-    std::vector<size_t> Ends; // end of each cell's text in Text
+    std::vector<size_t> Ends;           // end of each cell's text in Text
+    std::vector<TSourceNumber> Numbers; // per cell, when the pipeline reads them
     std::vector<std::string> Failures;
     std::exception_ptr Error; // HasNext or Next failed after these rows
     bool Last = false;        // no rows follow
@@ -54,7 +55,13 @@ class TRowView {
 public:
     int Index() const { return Row().Index; }
     int Count() const { return FColumns; }
-    std::string_view Value(int i) const;
+    std::string_view Value(int i) const {
+        const size_t cell = Row().FirstCell + static_cast<size_t>(i);
+        const size_t begin = cell == 0 ? 0 : FBatch->Ends[cell - 1];
+        return std::string_view(FBatch->Text).substr(begin, FBatch->Ends[cell] - begin);
+    }
+    // The number behind the value (snNone when the pipeline reads text only).
+    const TSourceNumber& Number(int i) const;
     // The reader's message when a value of the row failed to read, else null.
     const std::string* ReadFailure() const;
     // The column whose value failed to read, -1 when all did.
@@ -70,10 +77,11 @@ private:
 
 class TRowPipeline {
 public:
-    // A batch ends at `batchRows` rows or once its texts reach `batchBytes`;
-    // `batches` of them circulate.
-    explicit TRowPipeline(TDataReader& reader, size_t batchRows = 256, size_t batchBytes = 1 << 20,
-                          size_t batches = 4);
+    // With `numbers` the values come with the numbers behind them
+    // (TDataReader::ReadValue). A batch ends at `batchRows` rows or once its
+    // texts reach `batchBytes`; `batches` of them circulate.
+    explicit TRowPipeline(TDataReader& reader, bool numbers = false, size_t batchRows = 256,
+                          size_t batchBytes = 1 << 20, size_t batches = 4);
     ~TRowPipeline();
     TRowPipeline(const TRowPipeline&) = delete;
     TRowPipeline& operator=(const TRowPipeline&) = delete;
@@ -99,6 +107,7 @@ private:
 
     TDataReader& FReader;
     const int FColumns;
+    const bool FNumbers;
     const size_t FBatchRows, FBatchBytes;
     std::vector<std::unique_ptr<TRowBatch>> FBatches;
     std::mutex FLock;

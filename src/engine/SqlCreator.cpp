@@ -49,11 +49,11 @@ void ReplaceToken(std::string& text, const std::string& token, const std::string
 
 } // namespace
 
-bool IsNullText(const std::string& text) {
+bool IsNullText(std::string_view text) {
     return text == "null" || text == "(null)";
 }
 
-bool IsNullDate(const std::string& text) {
+bool IsNullDate(std::string_view text) {
     return text.empty() || text == "null" || SameText(text, "N/A") || text == "1899-12-30" ||
            text == "1899-12-30 00:00:00" || text == "0000-00-00 00:00:00.0" || text == "00-00-0000";
 }
@@ -257,15 +257,16 @@ bool TSqlCreator::HasLobColumns() const {
     return false;
 }
 
-bool TSqlCreator::IsColumnNullText(int i, const std::string& value) const {
+bool TSqlCreator::IsColumnNullText(int i, std::string_view value) const {
     size_t k = static_cast<size_t>(i);
     return k < FTable->NullTexts.size() && !FTable->NullTexts[k].empty() &&
            SameText(value, FTable->NullTexts[k]);
 }
 
-std::string TSqlCreator::ParseNumber(int i, const std::string& value) {
+std::string TSqlCreator::ParseNumber(int i, std::string_view value) {
     std::string inner;
-    const std::string& v = value.find('(') == std::string::npos ? value : (inner = InsideParentheses(value));
+    std::string_view v =
+        value.find('(') == std::string_view::npos ? value : (inner = InsideParentheses(std::string(value)));
     TNumberFormat& fmt = FNumberFormats[static_cast<size_t>(i)];
     if (fmt == nfUndefined) {
         fmt = FNumberParser.Classify(v);
@@ -273,6 +274,17 @@ std::string TSqlCreator::ParseNumber(int i, const std::string& value) {
                              " => " + std::to_string(static_cast<int>(fmt)));
     }
     return FNumberParser.Convert(v, fmt, "DB");
+}
+
+bool TSqlCreator::KeepsPlainNumbers(int i) const {
+    const char separator = FNumberParser.DecimalSeparator();
+    return FNumberFormats[static_cast<size_t>(i)] == nfNormal &&
+           (separator == '.' || static_cast<unsigned char>(separator) <= ' ');
+}
+
+bool TSqlCreator::HasDateFormat(int i) const {
+    size_t k = static_cast<size_t>(i);
+    return FTable->DateParser && k < FTable->DateFormats.size() && !FTable->DateFormats[k].empty();
 }
 
 std::string TSqlCreator::ParseDate(int i, const std::string& value) {

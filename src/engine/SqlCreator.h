@@ -19,10 +19,10 @@ namespace velmora {
 class TDBHelper;
 
 // "null" and "(null)", case-sensitive.
-bool IsNullText(const std::string& text);
+bool IsNullText(std::string_view text);
 // Empty, "null", "N/A" (any case), "1899-12-30", "1899-12-30 00:00:00",
 // "0000-00-00 00:00:00.0", "00-00-0000".
-bool IsNullDate(const std::string& text);
+bool IsNullDate(std::string_view text);
 // true/false, yes/no, y/n, t/f, on/off and common words of other languages in
 // any case, and numbers (0 is false). Raises for any other text.
 bool ParseBooleanText(const std::string& text);
@@ -60,13 +60,18 @@ public:
     bool IsLobColumn(int i) const { return FKinds[static_cast<size_t>(i)] == kLob; }
     bool HasLobColumns() const;
     // The value equals the field's configured null text (case ignored).
-    bool IsColumnNullText(int i, const std::string& value) const;
+    bool IsColumnNullText(int i, std::string_view value) const;
 
     // Number text of field i as the number parser rewrites it: the spelling
     // is detected on the field's first value and kept for the run; text in
     // parentheses is taken from inside them. Plain digits with "." as
     // decimal point.
-    std::string ParseNumber(int i, const std::string& value);
+    std::string ParseNumber(int i, std::string_view value);
+    // ParseNumber hands plain number text of field i (digits, "." and "-")
+    // back as it is: the field's spelling was detected as the plain one.
+    bool KeepsPlainNumbers(int i) const;
+    // Field i has a date format that ParseDate applies.
+    bool HasDateFormat(int i) const;
     // The date text of field i in the destination's spelling.
     std::string ParseDate(int i, const std::string& value);
 

@@ -33,7 +33,8 @@ struct TConvertRun {
     // Runs the program with logon arguments; returns the exit status.
     int Run(const std::string& args, const std::string& access, const std::string& flavour = "dBaseIV") {
         std::string env = "env -u DISPLAY HOME=" + Root + " VELMORA_CONFIG_HOME=" + Root +
-                          "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs ";
+                          "/config VELMORA_APPDATA=" + Root + "/data VELMORA_DOCUMENTS=" + Root + "/docs " +
+                          Env;
         int status = -1;
         Output = RunShellCommand(env + "'" + ::velmora::test::VelmoraExe() + "' " + args +
                                      " 'access_database=" + Access(access) + "' dbf_database=" + Dbf() +
@@ -69,6 +70,7 @@ struct TConvertRun {
     }
 
     std::string Root, Output, Log;
+    std::string Env; // more "NAME=value " settings for the program's environment
 };
 
 inline std::vector<std::string> Head(const std::string& kind, const std::string& source,

@@ -137,6 +137,65 @@ TEST(DBWriter, NullTextsAndValueRules) {
                               {"4", "x", "", "123456789012", "2018-03-19", "True"}}));
 }
 
+// Numbers handed over beside their text bind as their text would: the same
+// rows arrive either way, whatever the column's null text or spelling, and
+// a row the destination refuses is refused either way.
+TEST(DBWriter, NumbersBesideTheirTextBindAsTheTextWould) {
+    using N = TSourceNumber;
+    struct TCase {
+        const char* Name;
+        const char* NullText;
+        std::vector<std::pair<std::string, N>> Amounts;
+    } cases[] = {
+        {"plain",
+         "",
+         {{"1", {N::snInteger, 1, 0}},
+          {"-42", {N::snInteger, -42, 0}},
+          {"1234567890123", {N::snInteger, 1234567890123, 0}},
+          {"1234567890123456789", {N::snInteger, 1234567890123456789, 0}},
+          {"0.30000000000000004", {N::snFloat, 0, 0.30000000000000004}},
+          {"2.675", {N::snFloat, 0, 2.675}},
+          {"0", {N::snFloat, 0, -0.0}}}},
+        {"null text",
+         "0",
+         {{"0", {N::snInteger, 0, 0}}, {"5", {N::snInteger, 5, 0}}, {"0", {N::snFloat, 0, 0}}}},
+        {"spelled", "", {{"$7", {}}, {"8", {N::snInteger, 8, 0}}, {"9.5", {N::snFloat, 0, 9.5}}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRows got[2];
+        for (int typed = 0; typed < 2; ++typed) {
+            TWriterFixture f;
+            f.Table.NullTexts = {"", "", "", c.NullText, "", ""};
+            f.Writer.BeforeWork();
+            int id = 0;
+            for (const auto& [text, number] : c.Amounts) {
+                ++id;
+                f.Writer.BeginRecord();
+                const std::string idText = std::to_string(id);
+                const N idNumber{N::snInteger, id, 0};
+                for (int i = 0; i < 6; ++i) {
+                    const std::string& v = i == 0 ? idText : i == 3 ? text : std::string(i == 1 ? "n" : "");
+                    if (typed)
+                        f.Writer.SetSourceValue(i, v, i == 0 ? idNumber : i == 3 ? number : N{});
+                    else
+                        f.Writer.SetValue(i, v);
+                }
+                try {
+                    f.Writer.Write();
+                } catch (const std::exception& e) {
+                    got[typed].push_back({idText, e.what()});
+                }
+            }
+            f.Writer.AfterWork();
+            for (const auto& row : f.All())
+                got[typed].push_back(row);
+        }
+        EXPECT_EQ(got[1], got[0]);
+        EXPECT_FALSE(got[0].empty());
+    }
+}
+
 TEST(DBWriter, BadValuesFailTheirRowWithTheFieldName) {
     TWriterFixture f;
     f.Writer.BeforeWork();
