@@ -328,6 +328,9 @@ protected:
     // After a failed or stopped build of the tags: the table goes on without
     // its index file, the flag down, so that REINDEX builds it again.
     void SetIndexAside();
+    // Closes and forgets the index file and the table's key state; the
+    // index flag goes down in memory only.
+    void ForgetIndexFile();
     // The index file is about to change on disk: its flag goes down on disk
     // first and comes up again (SettleIndex) only once every change is
     // written, so a table left at any moment never claims tags that miss a

@@ -153,23 +153,9 @@ bool TDBFDBase::IndexFailure(const EDBFError& e) {
     }
     if (!dynamic_cast<const EDBFIndexDamaged*>(&e)) return false;
     ReportIndexDamage(FIndexFile ? FIndexFile->FileName() : IndexFileName(), e.what());
-    if (FIndexFile) {
-        try {
-            FIndexFile->Close();
-        } catch (...) {
-            // A damaged file is dropped as it is.
-        }
-    }
-    FIndexFile.reset();
-    FIndexFileType = itNDX;
-    FIndexDirty = false;
-    FIndexIncomplete = false;
-    FBulkIndex = false;
-    std::fill(FKeyFields.begin(), FKeyFields.end(), false);
-    FJoinedTags.clear();
-    FIndexDamaged = true;
     // In memory only: the header goes down with the first write.
-    FHeader[28] &= ~0x01;
+    ForgetIndexFile();
+    FIndexDamaged = true;
     return true;
 }
 
@@ -509,12 +495,12 @@ void TDBFDBase::FinishBulkIndex() {
     WriteHeader();
 }
 
-void TDBFDBase::SetIndexAside() {
+void TDBFDBase::ForgetIndexFile() {
     if (FIndexFile) {
         try {
             FIndexFile->Close();
         } catch (...) {
-            // The file is set aside whatever state it is in.
+            // The file is dropped whatever state it is in.
         }
     }
     FIndexFile.reset();
@@ -525,6 +511,10 @@ void TDBFDBase::SetIndexAside() {
     std::fill(FKeyFields.begin(), FKeyFields.end(), false);
     FJoinedTags.clear();
     FHeader[28] &= ~0x01;
+}
+
+void TDBFDBase::SetIndexAside() {
+    ForgetIndexFile();
     if (FDiskIndexFlag) WriteHeader();
 }
 
